@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds Vimlo with AddressSanitizer and UndefinedBehaviorSanitizer, starts the
+# test mail servers on loopback, and runs the whole test suite.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-test"
+
+"$root/tools/setup.sh"
+
+mailserver="$root/tests/mailserver/mailserver.sh"
+if [ -x "$mailserver" ]; then
+    "$mailserver" install
+    trap '"$mailserver" stop || true' EXIT
+    "$mailserver" start
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIMLO_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+runtime=$(mktemp -d)
+export XDG_RUNTIME_DIR="$runtime"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" "$@"
