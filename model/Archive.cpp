@@ -1,0 +1,352 @@
+#include "model/Archive.h"
+
+#include "model/VimloObject.h"
+#include "platform/Windows1252.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+constexpr std::uint16_t kNullTag = 0x0000;
+constexpr std::uint16_t kNewClassTag = 0xFFFF;
+constexpr std::uint16_t kClassTag = 0x8000;
+constexpr std::uint16_t kBigObjectTag = 0x7FFF;
+constexpr std::uint32_t kBigClassTag = 0x80000000;
+constexpr std::uint16_t kMaxClassNameLength = 64;
+
+template <typename T> T FromLittleEndian(const unsigned char* bytes)
+{
+    T value = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        value |= static_cast<T>(static_cast<T>(bytes[i]) << (8 * i));
+    return value;
+}
+
+std::string Hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", value);
+    return text;
+}
+
+} // namespace
+
+CArchive::CArchive(CByteSource& source, std::string fileName)
+    : m_source(&source), m_fileName(std::move(fileName)), m_buffer(kBufferSize), m_sourceSize(source.Size())
+{
+}
+
+CArchive::CArchive(CByteSink& sink, std::string fileName)
+    : m_sink(&sink), m_fileName(std::move(fileName)), m_buffer(kBufferSize)
+{
+}
+
+std::uint64_t CArchive::GetPosition() const
+{
+    return m_bufferStart + m_bufferPos;
+}
+
+void CArchive::Fail(const std::string& what, std::uint64_t atByte) const
+{
+    throw CArchiveException(m_fileName + ": " + what + " at byte " + std::to_string(atByte));
+}
+
+// ---- storing ----
+
+void CArchive::WriteBytes(const char* data, std::size_t count)
+{
+    if (count >= m_buffer.size()) {
+        Flush();
+        m_sink->Write(data, count);
+        m_bufferStart += count;
+        return;
+    }
+    if (m_bufferPos + count > m_buffer.size())
+        Flush();
+    std::memcpy(m_buffer.data() + m_bufferPos, data, count);
+    m_bufferPos += count;
+}
+
+void CArchive::Flush()
+{
+    if (m_sink != nullptr && m_bufferPos > 0) {
+        m_sink->Write(m_buffer.data(), m_bufferPos);
+        m_bufferStart += m_bufferPos;
+        m_bufferPos = 0;
+    }
+}
+
+void CArchive::WriteByte(std::uint8_t value)
+{
+    WriteBytes(reinterpret_cast<const char*>(&value), 1);
+}
+
+void CArchive::WriteWord(std::uint16_t value)
+{
+    const unsigned char bytes[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
+    WriteBytes(reinterpret_cast<const char*>(bytes), 2);
+}
+
+void CArchive::WriteDword(std::uint32_t value)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                    static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    WriteBytes(reinterpret_cast<const char*>(bytes), 4);
+}
+
+void CArchive::WriteString(const std::string& text)
+{
+    const std::size_t length = text.size();
+    if (length > 0xFFFFFFFEu)
+        throw CArchiveException(m_fileName + ": a text of " + std::to_string(length) + " bytes is too long to store");
+    if (length < 0xFF) {
+        WriteByte(static_cast<std::uint8_t>(length));
+    } else if (length < 0xFFFE) {
+        WriteByte(0xFF);
+        WriteWord(static_cast<std::uint16_t>(length));
+    } else {
+        WriteByte(0xFF);
+        WriteWord(0xFFFF);
+        WriteDword(static_cast<std::uint32_t>(length));
+    }
+    WriteBytes(text.data(), length);
+}
+
+void CArchive::WriteCount(std::uint32_t count)
+{
+    if (count < 0xFFFF) {
+        WriteWord(static_cast<std::uint16_t>(count));
+    } else {
+        WriteWord(0xFFFF);
+        WriteDword(count);
+    }
+}
+
+void CArchive::WriteObject(const CVimloObject* object)
+{
+    if (object == nullptr) {
+        WriteWord(kNullTag);
+        return;
+    }
+    // Every object we store is owned by exactly one collection, so it is never
+    // written twice and needs no lookup; it still takes a number.
+    const CRuntimeClass& runtimeClass = object->GetRuntimeClass();
+    std::uint32_t classNumber = 0;
+    for (const auto& [storedClass, number] : m_storedClasses) {
+        if (storedClass == &runtimeClass)
+            classNumber = number;
+    }
+    if (classNumber == 0) {
+        WriteWord(kNewClassTag);
+        WriteWord(runtimeClass.m_wSchema);
+        WriteWord(static_cast<std::uint16_t>(runtimeClass.m_lpszClassName.size()));
+        WriteBytes(runtimeClass.m_lpszClassName.data(), runtimeClass.m_lpszClassName.size());
+        m_storedClasses.emplace_back(&runtimeClass, m_storeMapCount++);
+    } else if (classNumber < kBigObjectTag) {
+        WriteWord(static_cast<std::uint16_t>(kClassTag | classNumber));
+    } else {
+        WriteWord(kBigObjectTag);
+        WriteDword(kBigClassTag | classNumber);
+    }
+    ++m_storeMapCount;
+    const_cast<CVimloObject*>(object)->Serialize(*this);
+}
+
+// ---- loading ----
+
+void CArchive::ReadBytes(char* destination, std::size_t count, const char* what, std::uint64_t start)
+{
+    if (count <= m_bufferEnd - m_bufferPos) {
+        std::memcpy(destination, m_buffer.data() + m_bufferPos, count);
+        m_bufferPos += count;
+        return;
+    }
+    // Refuse what the file cannot hold before allocating or reading anything.
+    if (count > GetRemaining())
+        Fail(std::string(what) + " starting here runs past the end of the file", start);
+    while (count > 0) {
+        if (m_bufferPos == m_bufferEnd) {
+            m_bufferStart += m_bufferEnd;
+            m_bufferPos = 0;
+            m_bufferEnd = 0;
+            if (count >= m_buffer.size()) {
+                // Large strings go straight into their destination.
+                const std::size_t n = m_source->ReadSome(destination, count);
+                if (n == 0)
+                    Fail(std::string(what) + " starting here runs past the end of the file", start);
+                destination += n;
+                count -= n;
+                m_bufferStart += n;
+                continue;
+            }
+            m_bufferEnd = m_source->ReadSome(m_buffer.data(), m_buffer.size());
+            if (m_bufferEnd == 0)
+                Fail(std::string(what) + " starting here runs past the end of the file", start);
+        }
+        const std::size_t n = std::min(count, m_bufferEnd - m_bufferPos);
+        std::memcpy(destination, m_buffer.data() + m_bufferPos, n);
+        m_bufferPos += n;
+        destination += n;
+        count -= n;
+    }
+}
+
+std::uint8_t CArchive::ReadByte()
+{
+    unsigned char byte = 0;
+    ReadBytes(reinterpret_cast<char*>(&byte), 1, "a byte", GetPosition());
+    return byte;
+}
+
+std::uint16_t CArchive::ReadWord()
+{
+    unsigned char bytes[2];
+    ReadBytes(reinterpret_cast<char*>(bytes), 2, "a 2-byte number", GetPosition());
+    return FromLittleEndian<std::uint16_t>(bytes);
+}
+
+std::uint32_t CArchive::ReadDword()
+{
+    unsigned char bytes[4];
+    ReadBytes(reinterpret_cast<char*>(bytes), 4, "a 4-byte number", GetPosition());
+    return FromLittleEndian<std::uint32_t>(bytes);
+}
+
+std::uint32_t CArchive::ReadCount()
+{
+    const std::uint16_t count = ReadWord();
+    return count == 0xFFFF ? ReadDword() : count;
+}
+
+std::uint32_t CArchive::ReadStringLength(std::uint64_t start)
+{
+    unsigned char bytes[4];
+    ReadBytes(reinterpret_cast<char*>(bytes), 1, "a string", start);
+    if (bytes[0] < 0xFF)
+        return bytes[0];
+    ReadBytes(reinterpret_cast<char*>(bytes), 2, "a string", start);
+    const auto word = FromLittleEndian<std::uint16_t>(bytes);
+    if (word < 0xFFFF)
+        return word;
+    ReadBytes(reinterpret_cast<char*>(bytes), 4, "a string", start);
+    return FromLittleEndian<std::uint32_t>(bytes);
+}
+
+std::string CArchive::ReadString()
+{
+    const std::uint64_t start = GetPosition();
+    std::uint32_t length = ReadStringLength(start);
+    bool wide = false;
+    if (length == 0xFFFE) {
+        // FF FE FF: a second length follows, counting UTF-16 characters.
+        unsigned char bytes[4];
+        ReadBytes(reinterpret_cast<char*>(bytes), 1, "a string", start);
+        length = bytes[0];
+        if (bytes[0] == 0xFF) {
+            ReadBytes(reinterpret_cast<char*>(bytes), 2, "a string", start);
+            length = FromLittleEndian<std::uint16_t>(bytes);
+            if (length == 0xFFFF) {
+                ReadBytes(reinterpret_cast<char*>(bytes), 4, "a string", start);
+                length = FromLittleEndian<std::uint32_t>(bytes);
+            }
+        }
+        wide = true;
+    }
+    if (!wide) {
+        std::string text;
+        if (length > GetRemaining())
+            Fail("a string of " + std::to_string(length) + " bytes starting here runs past the end of the file",
+                 start);
+        text.resize(length);
+        ReadBytes(text.data(), length, "a string", start);
+        return text;
+    }
+
+    const std::uint64_t byteCount = std::uint64_t{length} * 2;
+    if (byteCount > GetRemaining())
+        Fail("a wide string of " + std::to_string(length) + " characters starting here runs past the end of the file",
+             start);
+    std::string raw(static_cast<std::size_t>(byteCount), '\0');
+    ReadBytes(raw.data(), raw.size(), "a wide string", start);
+    std::string text;
+    text.reserve(length);
+    for (std::size_t i = 0; i < raw.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
+                                                (static_cast<unsigned char>(raw[i + 1]) << 8));
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < raw.size()) {
+            const auto low = static_cast<char16_t>(static_cast<unsigned char>(raw[i + 2]) |
+                                                   (static_cast<unsigned char>(raw[i + 3]) << 8));
+            if (low >= 0xDC00 && low <= 0xDFFF)
+                i += 2; // a character outside the code page, whatever it is
+            text += '?';
+            continue;
+        }
+        text += platform::UnicodeToCp1252(unit);
+    }
+    return text;
+}
+
+const CRuntimeClass* CArchive::ReadClassDescription(std::uint64_t start)
+{
+    const std::uint16_t schema = ReadWord();
+    const std::uint16_t nameLength = ReadWord();
+    if (nameLength >= kMaxClassNameLength)
+        Fail("a class name of " + std::to_string(nameLength) + " bytes (too long) in the object tag starting here",
+             start);
+    std::string name(nameLength, '\0');
+    ReadBytes(name.data(), nameLength, "a class name", start);
+    const CRuntimeClass* runtimeClass = FindRuntimeClass(name);
+    if (runtimeClass == nullptr)
+        Fail("an unknown class \"" + name + "\" in the object tag starting here", start);
+    if (schema != runtimeClass->m_wSchema)
+        Fail("class \"" + name + "\" with schema " + std::to_string(schema) + " (expected " +
+                 std::to_string(runtimeClass->m_wSchema) + ") in the object tag starting here",
+             start);
+    return runtimeClass;
+}
+
+std::shared_ptr<CVimloObject> CArchive::ReadObject()
+{
+    const std::uint64_t start = GetPosition();
+    const std::uint16_t tag = ReadWord();
+    const CRuntimeClass* runtimeClass = nullptr;
+
+    if (tag == kNewClassTag) {
+        runtimeClass = ReadClassDescription(start);
+        m_loadMap.push_back(MapEntry{runtimeClass, nullptr});
+    } else {
+        const std::uint32_t bigTag = tag == kBigObjectTag
+                                         ? ReadDword()
+                                         : (std::uint32_t{static_cast<std::uint16_t>(tag & kClassTag)} << 16) |
+                                               (tag & ~kClassTag & 0xFFFF);
+        const bool isClass = (bigTag & kBigClassTag) != 0;
+        const std::uint32_t number = bigTag & ~kBigClassTag;
+        if (!isClass && number == kNullTag)
+            return nullptr;
+        if (number == 0 || number >= m_loadMap.size())
+            Fail("the object tag " + Hex(tag) + " refers to number " + std::to_string(number) +
+                     ", which was not read yet,",
+                 start);
+        const MapEntry& entry = m_loadMap[number];
+        if (isClass) {
+            if (entry.runtimeClass == nullptr || entry.object != nullptr)
+                Fail("the object tag " + Hex(tag) + " refers to number " + std::to_string(number) +
+                         ", which is not a class,",
+                     start);
+            runtimeClass = entry.runtimeClass;
+        } else {
+            if (entry.object == nullptr)
+                Fail("the object tag " + Hex(tag) + " refers to number " + std::to_string(number) +
+                         ", which is not an object,",
+                     start);
+            return entry.object;
+        }
+    }
+
+    std::shared_ptr<CVimloObject> object = runtimeClass->m_pfnCreateObject();
+    m_loadMap.push_back(MapEntry{runtimeClass, object});
+    object->Serialize(*this);
+    return object;
+}

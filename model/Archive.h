@@ -1,0 +1,113 @@
+#pragma once
+// The binary encoding of the store files: little-endian numbers, length-prefixed
+// 8-bit strings, element counts and object tags with class descriptions, read
+// and written through a buffer.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class CVimloObject;
+struct CRuntimeClass;
+
+// A damaged store file. The message names the file, says what is wrong and where.
+class CArchiveException : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where a loading archive takes its bytes from.
+class CByteSource
+{
+public:
+    virtual ~CByteSource() = default;
+    virtual std::uint64_t Size() const = 0;
+    // Up to `capacity` bytes; 0 at the end.
+    virtual std::size_t ReadSome(char* buffer, std::size_t capacity) = 0;
+};
+
+// Where a storing archive puts its bytes.
+class CByteSink
+{
+public:
+    virtual ~CByteSink() = default;
+    virtual void Write(const char* data, std::size_t size) = 0;
+};
+
+class CArchive
+{
+public:
+    // A loading archive; `fileName` is used in error messages.
+    CArchive(CByteSource& source, std::string fileName);
+    // A storing archive.
+    CArchive(CByteSink& sink, std::string fileName);
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsLoading() const { return m_source != nullptr; }
+    bool IsStoring() const { return m_sink != nullptr; }
+    const std::string& GetFileName() const { return m_fileName; }
+    // Bytes read or written so far.
+    std::uint64_t GetPosition() const;
+    // Bytes left to read in the source.
+    std::uint64_t GetRemaining() const { return m_sourceSize - GetPosition(); }
+
+    void WriteByte(std::uint8_t value);
+    void WriteWord(std::uint16_t value);
+    void WriteDword(std::uint32_t value);
+    void WriteInt(std::int32_t value) { WriteDword(static_cast<std::uint32_t>(value)); }
+    void WriteString(const std::string& text);
+    void WriteCount(std::uint32_t count);
+    // Writes the object's tag (class description the first time its class is
+    // met in this archive), then lets the object write its data. Null writes 0.
+    void WriteObject(const CVimloObject* object);
+    // Writes what is buffered to the sink.
+    void Flush();
+
+    std::uint8_t ReadByte();
+    std::uint16_t ReadWord();
+    std::uint32_t ReadDword();
+    std::int32_t ReadInt() { return static_cast<std::int32_t>(ReadDword()); }
+    std::string ReadString();
+    std::uint32_t ReadCount();
+    // Reads an object tag and the object it announces: a new object of a
+    // registered class (read by its own Serialize), an earlier object of this
+    // file (shared), or null.
+    std::shared_ptr<CVimloObject> ReadObject();
+
+    // Messages about a record that loaded but needs the user's attention.
+    void AddWarning(std::string text) { m_warnings.push_back(std::move(text)); }
+    const std::vector<std::string>& GetWarnings() const { return m_warnings; }
+
+    [[noreturn]] void Fail(const std::string& what, std::uint64_t atByte) const;
+
+private:
+    void ReadBytes(char* destination, std::size_t count, const char* what, std::uint64_t start);
+    void WriteBytes(const char* data, std::size_t count);
+    std::uint32_t ReadStringLength(std::uint64_t start);
+    const CRuntimeClass* ReadClassDescription(std::uint64_t start);
+
+    // The numbering of classes and objects met in this file, from 1.
+    struct MapEntry
+    {
+        const CRuntimeClass* runtimeClass = nullptr;
+        std::shared_ptr<CVimloObject> object;
+    };
+
+    CByteSource* m_source = nullptr;
+    CByteSink* m_sink = nullptr;
+    std::string m_fileName;
+    std::vector<char> m_buffer;
+    std::size_t m_bufferPos = 0;  // next byte to read or write
+    std::size_t m_bufferEnd = 0;  // end of the bytes read into the buffer
+    std::uint64_t m_bufferStart = 0; // file position of m_buffer[0]
+    std::uint64_t m_sourceSize = 0;
+
+    std::vector<MapEntry> m_loadMap{MapEntry{}}; // entry 0 stands for null
+    std::vector<std::pair<const CRuntimeClass*, std::uint32_t>> m_storedClasses; // class and its number
+    std::uint32_t m_storeMapCount = 1;
+    std::vector<std::string> m_warnings;
+};

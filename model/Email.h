@@ -1,0 +1,45 @@
+#pragma once
+// A received e-mail. Its symbols are decoded from the body's "VIMLO: " line in
+// every run and never stored.
+
+#include "model/VimloObject.h"
+
+#include <vector>
+
+class CSession;
+class CLanguageList;
+class CSymbolLibrary;
+
+class CEmail : public CVimloObject
+{
+public:
+    const CRuntimeClass& GetRuntimeClass() const override;
+    void Serialize(CArchive& ar) override;
+
+    bool IsRead() const { return m_bRead != 0; }
+    void SetRead(bool read) { m_bRead = read ? 1 : 0; }
+    std::string GetTo() const { return m_strTo; }
+    void SetTo(std::string to) { m_strTo = std::move(to); }
+    std::string GetFrom() const { return m_strFrom; }
+    void SetFrom(std::string from) { m_strFrom = std::move(from); }
+    // Seconds since 1970-01-01 00:00:00 UTC.
+    std::uint32_t GetTime() const { return m_time; }
+    void SetTime(std::uint32_t time) { m_time = time; }
+    std::string GetBody() const { return m_strBody; }
+    void SetBody(std::string body) { m_strBody = std::move(body); }
+
+    int GetSymbolCount() const { return static_cast<int>(m_arrSymbols.size()); }
+    std::uint32_t GetSymbolAt(int index) const { return m_arrSymbols.at(static_cast<std::size_t>(index)); }
+    void AddSymbol(std::uint32_t symbolId) { m_arrSymbols.push_back(symbolId); }
+    // Appends the ids of the symbols that the body's "VIMLO: " line names, read
+    // in the language of the session's current user.
+    void DecodeSymbols(const CSession& session, const CLanguageList& languages, const CSymbolLibrary& library);
+
+private:
+    std::uint32_t m_bRead = 0;
+    std::string m_strTo;
+    std::string m_strFrom;
+    std::uint32_t m_time = 0;
+    std::string m_strBody;
+    std::vector<std::uint32_t> m_arrSymbols;
+};

@@ -1,0 +1,113 @@
+#include "model/LanguageList.h"
+
+#include "platform/FileIo.h"
+#include "platform/MessageBox.h"
+#include "platform/Windows1252.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string kError = "error";
+const std::string kNoLanguageFiles = "Beklager, men klarte ikke \xE5 finne spr\xE5kfilene";
+const std::string kLanguageFilesError = "Beklager, men det oppsto en feil under lasting av spr\xE5kfilene";
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Splits the text into white-space separated words, each cut to the longest
+// word the format allows, so that an over-long word never shifts the pairs.
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !IsSpace(text[i]))
+            ++i;
+        if (i > start)
+            words.push_back(text.substr(start, std::min(i - start, CLanguageList::kMaxWordLength)));
+    }
+    return words;
+}
+
+} // namespace
+
+void CLanguageList::FindLanguages(const std::string& folder)
+{
+    const platform::FolderListing listing = platform::ListFiles(folder, ".language");
+    using Status = platform::FolderListing::Status;
+    if (listing.status == Status::NotFound || (listing.status == Status::Ok && listing.names.empty())) {
+        platform::ShowMessage(kNoLanguageFiles);
+        return;
+    }
+    for (const std::string& name : listing.names)
+        m_arrLanguages.push_back(CLanguage{std::string(), folder + "/" + name, {}});
+    if (listing.status == Status::ReadError)
+        platform::ShowMessage(kLanguageFilesError);
+}
+
+void CLanguageList::LoadWords()
+{
+    for (CLanguage& language : m_arrLanguages) {
+        std::ifstream file(language.m_strFile, std::ios::binary);
+        if (!file) {
+            platform::ShowMessage(std::strerror(errno));
+            continue;
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        ParseWords(text.str(), language);
+    }
+}
+
+void CLanguageList::ParseWords(const std::string& text, CLanguage& language)
+{
+    const std::vector<std::string> words = Words(text);
+    if (words.empty())
+        return;
+    language.m_strName = words[0];
+    for (std::size_t i = 1; i + 1 < words.size(); i += 2)
+        language.m_arrWords.push_back(
+            CWordPair{platform::ToLowerCp1252(words[i + 1]), platform::ToLowerCp1252(words[i])});
+}
+
+int CLanguageList::FindLanguage(const std::string& name) const
+{
+    for (std::size_t i = 0; i < m_arrLanguages.size(); ++i) {
+        if (m_arrLanguages[i].m_strName == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string CLanguageList::SymbolToWord(int language, const std::string& symbol) const
+{
+    if (language < 0 || language >= GetCount())
+        return kError;
+    const std::string name = platform::ToLowerCp1252(symbol);
+    for (const CWordPair& pair : m_arrLanguages[static_cast<std::size_t>(language)].m_arrWords) {
+        if (pair.m_strSymbol == name)
+            return pair.m_strWord;
+    }
+    return kError;
+}
+
+std::string CLanguageList::WordToSymbol(int language, const std::string& word) const
+{
+    if (language < 0 || language >= GetCount())
+        return kError;
+    const std::string lower = platform::ToLowerCp1252(word);
+    for (const CWordPair& pair : m_arrLanguages[static_cast<std::size_t>(language)].m_arrWords) {
+        if (pair.m_strWord == lower)
+            return pair.m_strSymbol;
+    }
+    return kError;
+}

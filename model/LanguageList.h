@@ -1,0 +1,49 @@
+#pragma once
+// The dictionaries that turn symbols into words of a language and back, one
+// "*.language" file each in the program's "Languages" folder.
+
+#include <string>
+#include <vector>
+
+struct CWordPair
+{
+    std::string m_strWord;   // lower case
+    std::string m_strSymbol; // lower case
+};
+
+struct CLanguage
+{
+    std::string m_strName; // case as written in the file
+    std::string m_strFile;
+    std::vector<CWordPair> m_arrWords;
+};
+
+class CLanguageList
+{
+public:
+    // Words longer than this are cut to it.
+    static constexpr std::size_t kMaxWordLength = 80;
+
+    // Lists the language files of `folder` (sorted by file name); tells the
+    // user when there are none or the folder cannot be read.
+    void FindLanguages(const std::string& folder);
+    // Reads every listed file; a file that cannot be opened is reported and
+    // keeps an empty name and no words.
+    void LoadWords();
+
+    // The index of the first language with exactly this name, or -1.
+    int FindLanguage(const std::string& name) const;
+    // The word for a symbol, or "error" (for an unknown symbol or index).
+    std::string SymbolToWord(int language, const std::string& symbol) const;
+    // The symbol for a word, or "error".
+    std::string WordToSymbol(int language, const std::string& word) const;
+
+    int GetCount() const { return static_cast<int>(m_arrLanguages.size()); }
+    const CLanguage& GetAt(int index) const { return m_arrLanguages.at(static_cast<std::size_t>(index)); }
+
+    // Reads one language from the bytes of a language file.
+    static void ParseWords(const std::string& text, CLanguage& language);
+
+private:
+    std::vector<CLanguage> m_arrLanguages;
+};

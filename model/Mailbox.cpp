@@ -1,0 +1,40 @@
+#include "model/Mailbox.h"
+
+#include "model/Session.h"
+#include "model/StoreFile.h"
+
+#include <algorithm>
+
+void CMailbox::Load()
+{
+    LoadStoreFile(m_strFileName, [this](CArchive& ar) { ReadRecords<CEmail>(ar, m_arrEmails); });
+}
+
+void CMailbox::Save() const
+{
+    WriteStoreFile(m_strFileName, [this](CArchive& ar) { WriteRecords(ar, m_arrEmails); });
+}
+
+CEmail* CMailbox::Add(std::unique_ptr<CEmail> email)
+{
+    email->SetId(m_session.NewId());
+    m_arrEmails.push_back(std::move(email));
+    return m_arrEmails.back().get();
+}
+
+CEmail* CMailbox::FindById(std::uint32_t id) const
+{
+    for (const auto& email : m_arrEmails) {
+        if (email->GetId() == id)
+            return email.get();
+    }
+    return nullptr;
+}
+
+std::uint32_t CMailbox::GetLargestId() const
+{
+    std::uint32_t largest = 0;
+    for (const auto& email : m_arrEmails)
+        largest = std::max(largest, email->GetId());
+    return largest;
+}

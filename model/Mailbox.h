@@ -1,0 +1,36 @@
+#pragma once
+// Every received e-mail of all local users, in order of arrival, persisted in
+// "emails.vimlo". E-mails are never removed.
+
+#include "model/Email.h"
+
+#include <vector>
+
+class CSession;
+
+class CMailbox
+{
+public:
+    explicit CMailbox(CSession& session) : m_session(session) {}
+    CMailbox(const CMailbox&) = delete;
+    CMailbox& operator=(const CMailbox&) = delete;
+
+    // Appends the e-mails of the file; damage as for the user list.
+    void Load();
+    void Save() const;
+    // The file; "emails.vimlo" in the working directory unless set.
+    void SetFileName(std::string path) { m_strFileName = std::move(path); }
+    std::string GetFileName() const { return m_strFileName; }
+
+    // Gives the e-mail a new id and takes ownership; does not save.
+    CEmail* Add(std::unique_ptr<CEmail> email);
+    CEmail* FindById(std::uint32_t id) const;
+    int GetCount() const { return static_cast<int>(m_arrEmails.size()); }
+    CEmail* GetAt(int index) const { return m_arrEmails.at(static_cast<std::size_t>(index)).get(); }
+    std::uint32_t GetLargestId() const;
+
+private:
+    CSession& m_session;
+    std::string m_strFileName = "emails.vimlo";
+    std::vector<std::unique_ptr<CEmail>> m_arrEmails;
+};

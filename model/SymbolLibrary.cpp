@@ -1,0 +1,54 @@
+#include "model/SymbolLibrary.h"
+
+#include "model/Session.h"
+#include "model/StoreFile.h"
+
+CSymbol* CSymbolLibrary::Add(std::unique_ptr<CSymbol> symbol)
+{
+    symbol->SetId(m_session.NewId());
+    m_arrSymbols.push_back(std::move(symbol));
+    Save();
+    return m_arrSymbols.back().get();
+}
+
+void CSymbolLibrary::AddAll(std::vector<std::unique_ptr<CSymbol>> symbols)
+{
+    if (symbols.empty())
+        return;
+    // The ids are on disk before any symbol carries one.
+    std::uint32_t id = m_session.ReserveIds(static_cast<std::uint32_t>(symbols.size()));
+    m_arrSymbols.reserve(m_arrSymbols.size() + symbols.size());
+    for (auto& symbol : symbols) {
+        symbol->SetId(id++);
+        m_arrSymbols.push_back(std::move(symbol));
+    }
+    Save();
+}
+
+void CSymbolLibrary::Save() const
+{
+    WriteStoreFile(m_strFileName, [this](CArchive& ar) { WriteRecords(ar, m_arrSymbols); });
+}
+
+void CSymbolLibrary::Load()
+{
+    ReadStoreFile(m_strFileName, [this](CArchive& ar) { ReadRecords<CSymbol>(ar, m_arrSymbols); });
+}
+
+CSymbol* CSymbolLibrary::FindByName(const std::string& name) const
+{
+    for (const auto& symbol : m_arrSymbols) {
+        if (symbol->GetName() == name)
+            return symbol.get();
+    }
+    return nullptr;
+}
+
+CSymbol* CSymbolLibrary::FindById(std::uint32_t id) const
+{
+    for (const auto& symbol : m_arrSymbols) {
+        if (symbol->GetId() == id)
+            return symbol.get();
+    }
+    return nullptr;
+}

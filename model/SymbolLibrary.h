@@ -1,0 +1,39 @@
+#pragma once
+// Every symbol of the run, in the order the scan found them. Written to
+// "symbols.vimlo" at every addition; the program never reads it back.
+
+#include "model/Symbol.h"
+
+#include <vector>
+
+class CSession;
+
+class CSymbolLibrary
+{
+public:
+    explicit CSymbolLibrary(CSession& session) : m_session(session) {}
+    CSymbolLibrary(const CSymbolLibrary&) = delete;
+    CSymbolLibrary& operator=(const CSymbolLibrary&) = delete;
+
+    // Gives the symbol a new id, appends it and saves the library.
+    CSymbol* Add(std::unique_ptr<CSymbol> symbol);
+    // Adds many symbols with one configuration save and one library save; the
+    // files end up exactly as adding them one by one leaves them.
+    void AddAll(std::vector<std::unique_ptr<CSymbol>> symbols);
+    void Save() const;
+    // Reads a symbols file (for support tools; the program never does).
+    void Load();
+    // The file; "symbols.vimlo" in the working directory unless set.
+    void SetFileName(std::string path) { m_strFileName = std::move(path); }
+    std::string GetFileName() const { return m_strFileName; }
+
+    CSymbol* FindByName(const std::string& name) const;
+    CSymbol* FindById(std::uint32_t id) const;
+    int GetCount() const { return static_cast<int>(m_arrSymbols.size()); }
+    CSymbol* GetAt(int index) const { return m_arrSymbols.at(static_cast<std::size_t>(index)).get(); }
+
+private:
+    CSession& m_session;
+    std::string m_strFileName = "symbols.vimlo";
+    std::vector<std::unique_ptr<CSymbol>> m_arrSymbols;
+};
