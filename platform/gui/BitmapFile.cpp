@@ -1,0 +1,79 @@
+#include "platform/gui/BitmapFile.h"
+
+#include "platform/gui/BitmapDecoder.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Far more than the largest picture the decoder accepts plus its colour table.
+constexpr qint64 kMaxFileSize = qint64{512} << 20;
+
+bool Fail(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+} // namespace
+
+bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, std::int32_t& height,
+                    std::int32_t& width, QString* error)
+{
+    const QString name = path.isEmpty() ? QStringLiteral("unknown.bmp") : path;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(error, QStringLiteral("cannot open \"%1\": %2").arg(name, file.errorString()));
+    if (file.isSequential())
+        return Fail(error, QStringLiteral("\"%1\" is not a plain file").arg(name));
+    const qint64 size = file.size();
+    if (size > kMaxFileSize)
+        return Fail(error, QStringLiteral("\"%1\" is too large for a picture").arg(name));
+
+    // The file header first, so that a file of another kind is not read whole.
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(std::max<qint64>(size, 14)));
+    } catch (const std::bad_alloc&) {
+        return Fail(error, QStringLiteral("no memory to read \"%1\"").arg(name));
+    }
+    const qint64 head = file.read(reinterpret_cast<char*>(bytes.data()), 14);
+    if (head < 14 || bytes[0] != 'B' || bytes[1] != 'M') {
+        bytes.resize(head < 0 ? 0 : static_cast<std::size_t>(head));
+        const BitmapDecodeResult refused = DecodeBitmap(bytes);
+        return Fail(error, QStringLiteral("\"%1\": %2").arg(name, QString::fromStdString(refused.error)));
+    }
+    const qint64 rest = size - 14;
+    if (rest > 0 && file.read(reinterpret_cast<char*>(bytes.data()) + 14, rest) != rest)
+        return Fail(error, QStringLiteral("\"%1\": the file could not be read to its end").arg(name));
+
+    const BitmapDecodeResult decoded = DecodeBitmap(bytes);
+    if (!decoded.ok)
+        return Fail(error, QStringLiteral("\"%1\": %2").arg(name, QString::fromStdString(decoded.error)));
+
+    const DecodedBitmap& picture = decoded.bitmap;
+    QImage image(picture.width, picture.Rows(), QImage::Format_RGB32);
+    if (image.isNull())
+        return Fail(error, QStringLiteral("no memory for the picture in \"%1\"").arg(name));
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * sizeof(std::uint32_t);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
+                    rowBytes);
+
+    bitmap = std::move(image);
+    height = picture.height;
+    width = picture.width;
+    if (palette)
+        *palette = QList<QRgb>(picture.palette.begin(), picture.palette.end());
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// LoadBitmapFile: the one routine with which the program turns a ".bmp" file
+// into a picture it can draw.
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace platform {
+
+// Loads the ".bmp" file at `path`; an empty path means "unknown.bmp" in the
+// working directory. On success fills `bitmap` (opaque RGB32, upright), `height`
+// and `width` as stored in the file (a negative height marks top-down rows), and,
+// when `palette` is given, the colour table if the picture has 256 colours or fewer
+// (else an empty list). Returns false for a file that cannot be opened, read or
+// decoded, and then leaves every output untouched; `error`, when given, says why.
+bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, std::int32_t& height,
+                    std::int32_t& width, QString* error = nullptr);
+
+} // namespace platform
