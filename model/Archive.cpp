@@ -220,7 +220,7 @@ std::uint32_t CArchive::ReadCount()
     return count == 0xFFFF ? ReadDword() : count;
 }
 
-std::uint32_t CArchive::ReadStringLength(std::uint64_t start)
+std::uint32_t CArchive::ReadStringLength(std::uint64_t start, bool& wide)
 {
     unsigned char bytes[4];
     ReadBytes(reinterpret_cast<char*>(bytes), 1, "a string", start);
@@ -228,6 +228,11 @@ std::uint32_t CArchive::ReadStringLength(std::uint64_t start)
         return bytes[0];
     ReadBytes(reinterpret_cast<char*>(bytes), 2, "a string", start);
     const auto word = FromLittleEndian<std::uint16_t>(bytes);
+    if (word == 0xFFFE && !wide) {
+        // FF FE FF: a second length follows, counting UTF-16 characters.
+        wide = true;
+        return ReadStringLength(start, wide);
+    }
     if (word < 0xFFFF)
         return word;
     ReadBytes(reinterpret_cast<char*>(bytes), 4, "a string", start);
@@ -237,23 +242,8 @@ std::uint32_t CArchive::ReadStringLength(std::uint64_t start)
 std::string CArchive::ReadString()
 {
     const std::uint64_t start = GetPosition();
-    std::uint32_t length = ReadStringLength(start);
     bool wide = false;
-    if (length == 0xFFFE) {
-        // FF FE FF: a second length follows, counting UTF-16 characters.
-        unsigned char bytes[4];
-        ReadBytes(reinterpret_cast<char*>(bytes), 1, "a string", start);
-        length = bytes[0];
-        if (bytes[0] == 0xFF) {
-            ReadBytes(reinterpret_cast<char*>(bytes), 2, "a string", start);
-            length = FromLittleEndian<std::uint16_t>(bytes);
-            if (length == 0xFFFF) {
-                ReadBytes(reinterpret_cast<char*>(bytes), 4, "a string", start);
-                length = FromLittleEndian<std::uint32_t>(bytes);
-            }
-        }
-        wide = true;
-    }
+    const std::uint32_t length = ReadStringLength(start, wide);
     if (!wide) {
         std::string text;
         if (length > GetRemaining())

@@ -87,7 +87,7 @@ public:
 private:
     void ReadBytes(char* destination, std::size_t count, const char* what, std::uint64_t start);
     void WriteBytes(const char* data, std::size_t count);
-    std::uint32_t ReadStringLength(std::uint64_t start);
+    std::uint32_t ReadStringLength(std::uint64_t start, bool& wide);
     const CRuntimeClass* ReadClassDescription(std::uint64_t start);
 
     // The numbering of classes and objects met in this file, from 1.

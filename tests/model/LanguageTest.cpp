@@ -1,0 +1,158 @@
+// Language files: how they are found and read, and the lookups both ways.
+
+#include "model/LanguageList.h"
+#include "platform/MessageBox.h"
+#include "platform/Windows1252.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Collects the messages the code shows while it lives.
+struct RecordedMessages
+{
+    std::vector<std::string> texts;
+    platform::MessageHandler previous;
+    RecordedMessages()
+    {
+        previous = platform::SetMessageHandler([this](const std::string& text) { texts.push_back(text); });
+    }
+    ~RecordedMessages() { platform::SetMessageHandler(previous); }
+};
+
+} // namespace
+
+class LanguageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parsing_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QStringList>("pairs"); // "symbol=word"
+        QTest::newRow("one pair a line, final line break")
+            << QByteArray("Norsk\r\napple eple\r\nhouse hus\r\n") << QByteArray("Norsk")
+            << QStringList{"apple=eple", "house=hus"};
+        QTest::newRow("any white space") << QByteArray("  English\tapple \n\n apple\thouse   house")
+                                         << QByteArray("English") << QStringList{"apple=apple", "house=house"};
+        QTest::newRow("only a name") << QByteArray("Dansk\n") << QByteArray("Dansk") << QStringList{};
+        QTest::newRow("empty file") << QByteArray("") << QByteArray("") << QStringList{};
+        QTest::newRow("a lone last word is ignored")
+            << QByteArray("Norsk\ncat katt\ndog") << QByteArray("Norsk") << QStringList{"cat=katt"};
+        QTest::newRow("lower case by the code page, name as written")
+            << QByteArray("Svensk\nBLUEBERRY BL\xC5\x42\xC6R\n\x8A\x8C\x8E\x9F \xC0\xD7\xDE")
+            << QByteArray("Svensk")
+            << QStringList{QString::fromLatin1("blueberry=bl\xE5" "b\xE6r"),
+                           QString::fromLatin1("\x9A\x9C\x9E\xFF=\xE0\xD7\xFE")};
+        QTest::newRow("over-long words are cut and keep the pairs")
+            << (QByteArray("Norsk\n") + QByteArray(90, 'S') + " " + QByteArray(85, 'w') + "\ncat katt\n")
+            << QByteArray("Norsk")
+            << QStringList{QString(80, 's') + "=" + QString(80, 'w'), "cat=katt"};
+    }
+
+    void parsing()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, name);
+        QFETCH(QStringList, pairs);
+        CLanguage language;
+        CLanguageList::ParseWords(text.toStdString(), language);
+        QCOMPARE(QByteArray::fromStdString(language.m_strName), name);
+        QStringList read;
+        for (const CWordPair& pair : language.m_arrWords)
+            read << QString::fromLatin1(pair.m_strSymbol) + "=" + QString::fromLatin1(pair.m_strWord);
+        QCOMPARE(read, pairs);
+    }
+
+    void lookups()
+    {
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("a-norsk.language"),
+                  "Norsk\nApple Eple\nhouse hus\nhouse bolig\nblueberry bl\xC5\x62\xE6r\ncar BIL\n");
+        WriteFile(dir.filePath("b-english.language"), "English\napple apple\nhouse house\n");
+        WriteFile(dir.filePath("c-same-name.language"), "Norsk\napple annet\n");
+        WriteFile(dir.filePath("notes.txt"), "Tysk\napple Apfel\n");
+        WriteFile(dir.filePath(".hidden.language"), "Skjult\n");
+        QVERIFY(QDir(dir.path()).mkdir("folder.language"));
+
+        RecordedMessages messages;
+        CLanguageList languages;
+        languages.FindLanguages(dir.path().toStdString());
+        languages.LoadWords();
+        QVERIFY(messages.texts.empty());
+        QCOMPARE(languages.GetCount(), 3);
+        QCOMPARE(languages.FindLanguage("Norsk"), 0);
+        QCOMPARE(languages.FindLanguage("English"), 1);
+        QCOMPARE(languages.FindLanguage("norsk"), -1);
+        QCOMPARE(languages.FindLanguage("Tysk"), -1);
+
+        QCOMPARE(languages.SymbolToWord(0, "APPLE"), std::string("eple"));
+        QCOMPARE(languages.SymbolToWord(0, "house"), std::string("hus")); // first pair wins
+        QCOMPARE(languages.SymbolToWord(1, "house"), std::string("house"));
+        QCOMPARE(languages.SymbolToWord(0, "moon"), std::string("error"));
+        QCOMPARE(languages.SymbolToWord(-1, "apple"), std::string("error"));
+        QCOMPARE(languages.SymbolToWord(3, "apple"), std::string("error"));
+
+        QCOMPARE(languages.WordToSymbol(0, "BIL"), std::string("car"));
+        QCOMPARE(languages.WordToSymbol(0, "bolig"), std::string("house"));
+        QCOMPARE(languages.WordToSymbol(0, "BL\xC5" "B\xC6R"), std::string("blueberry"));
+        QCOMPARE(languages.WordToSymbol(0, "apple"), std::string("error"));
+        QCOMPARE(languages.WordToSymbol(-1, "eple"), std::string("error"));
+    }
+
+    void missingFilesAreReported()
+    {
+        QTemporaryDir dir;
+        const std::string notFound = "Beklager, men klarte ikke \xE5 finne spr\xE5kfilene";
+        {
+            RecordedMessages messages;
+            CLanguageList languages;
+            languages.FindLanguages(dir.filePath("Languages").toStdString());
+            QCOMPARE(languages.GetCount(), 0);
+            QCOMPARE(messages.texts, std::vector<std::string>{notFound});
+        }
+        {
+            RecordedMessages messages;
+            CLanguageList languages;
+            languages.FindLanguages(dir.path().toStdString()); // a folder without language files
+            QCOMPARE(messages.texts, std::vector<std::string>{notFound});
+        }
+        {
+            // A file that disappears before it is read keeps an empty name.
+            WriteFile(dir.filePath("gone.language"), "Borte\n");
+            RecordedMessages messages;
+            CLanguageList languages;
+            languages.FindLanguages(dir.path().toStdString());
+            QFile::remove(dir.filePath("gone.language"));
+            languages.LoadWords();
+            QCOMPARE(languages.GetCount(), 1);
+            QCOMPARE(languages.GetAt(0).m_strName, std::string());
+            QCOMPARE(messages.texts, std::vector<std::string>{"No such file or directory"});
+        }
+    }
+
+    void windows1252Conversions()
+    {
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::string one(1, static_cast<char>(byte));
+            QCOMPARE(platform::Utf8ToCp1252(platform::Cp1252ToUtf8(one)), one);
+        }
+        QCOMPARE(platform::Cp1252ToUtf8("\x80\x96\x85\x9F"), std::string("\u20AC\u2013\u2026\u0178"));
+        QCOMPARE(platform::Utf8ToCp1252("\u4E2D\xFF"), std::string("??"));
+        QCOMPARE(platform::ToLowerCp1252("\xC5\xD8\xC6\xDF\xFF\xD7Z"), std::string("\xE5\xF8\xE6\xDF\xFF\xD7z"));
+    }
+};
+
+QTEST_GUILESS_MAIN(LanguageTest)
+#include "LanguageTest.moc"
