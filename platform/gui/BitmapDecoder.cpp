@@ -104,7 +104,7 @@ struct Layout
     std::uint32_t coloursUsed = 0;
 };
 
-bool ReadLayout(std::span<const std::uint8_t> block, Layout& layout, std::string& error)
+bool ReadLayout(std::span<const std::uint8_t> block, std::uint64_t maxPixels, Layout& layout, std::string& error)
 {
     if (block.size() < 4) {
         error = "the information header is missing";
@@ -159,7 +159,7 @@ bool ReadLayout(std::span<const std::uint8_t> block, Layout& layout, std::string
     layout.topDown = layout.height < 0;
     layout.rows = layout.topDown ? std::uint64_t{0} - static_cast<std::uint64_t>(std::int64_t{layout.height})
                                  : static_cast<std::uint64_t>(layout.height);
-    if (static_cast<std::uint64_t>(layout.width) * layout.rows > kMaxBitmapPixels) {
+    if (static_cast<std::uint64_t>(layout.width) * layout.rows > maxPixels) {
         error = "the picture is too large";
         return false;
     }
@@ -253,7 +253,7 @@ void DecodeRle(std::span<const std::uint8_t> data, const Layout& layout, const s
 
 } // namespace
 
-BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file)
+BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_t maxPixels)
 {
     if (file.size() < kFileHeaderSize)
         return Refuse("the file is shorter than its 14-byte file header");
@@ -263,7 +263,7 @@ BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file)
     const std::span<const std::uint8_t> block = file.subspan(kFileHeaderSize);
     Layout layout;
     std::string error;
-    if (!ReadLayout(block, layout, error))
+    if (!ReadLayout(block, maxPixels, layout, error))
         return Refuse(error);
     const int bpp = layout.bitsPerPixel;
 

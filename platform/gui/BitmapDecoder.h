@@ -38,7 +38,9 @@ struct BitmapDecodeResult
     std::string error;    // why the file was refused; empty when ok
 };
 
-// `file` is the whole file, starting with its 14-byte file header.
-BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file);
+// `file` is the whole file, starting with its 14-byte file header. A picture of
+// more than `maxPixels` pixels is refused (the fuzzer lowers the limit: a few bytes
+// of run-length data can claim a picture of any size).
+BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_t maxPixels = kMaxBitmapPixels);
 
 } // namespace platform
