@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the same code path either way.
     constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 16;
     const platform::BitmapDecodeResult result = platform::DecodeBitmap({data, size}, kMaxPixels);
-    if (!result.ok) {
+    if (!result.ok)
+    {
         if (result.error.empty())
             std::abort();
         return 0;
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (bitmap.width <= 0 || bitmap.height == 0 || bitmap.palette.size() > 256)
         std::abort();
-    if (bitmap.pixels.size() != static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.Rows()))
+    if (bitmap.pixels.size() !=
+        static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.Rows()))
         std::abort();
     for (const std::uint32_t pixel : bitmap.pixels)
         if (pixel >> 24 != 0xFF)

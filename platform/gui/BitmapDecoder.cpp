@@ -4,9 +4,11 @@
 #include <array>
 #include <bit>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kCoreHeaderSize = 12;
@@ -19,7 +21,10 @@ constexpr std::uint32_t kCompressionBitFields = 3;
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t U16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 
 std::uint32_t U32(const std::uint8_t* p)
 {
@@ -66,13 +71,16 @@ bool MakeChannels(const std::array<std::uint32_t, 3>& masks, int bitsPerPixel, s
 {
     const std::uint32_t pixelBits = bitsPerPixel == 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << bitsPerPixel) - 1;
     std::uint32_t seen = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i)
+    {
         const std::uint32_t mask = masks[i];
-        if (mask & ~pixelBits) {
+        if (mask & ~pixelBits)
+        {
             error = "a colour mask reaches beyond the pixel's bits";
             return false;
         }
-        if (mask & seen) {
+        if (mask & seen)
+        {
             error = "the colour masks overlap";
             return false;
         }
@@ -83,7 +91,8 @@ bool MakeChannels(const std::array<std::uint32_t, 3>& masks, int bitsPerPixel, s
             continue;
         channel.shift = std::countr_zero(mask);
         channel.bits = std::popcount(mask);
-        if (channel.bits != 32 && (mask >> channel.shift) != (std::uint32_t{1} << channel.bits) - 1) {
+        if (channel.bits != 32 && (mask >> channel.shift) != (std::uint32_t{1} << channel.bits) - 1)
+        {
             error = "a colour mask is not one run of bits";
             return false;
         }
@@ -104,14 +113,17 @@ struct Layout
     std::uint32_t coloursUsed = 0;
 };
 
-bool ReadLayout(std::span<const std::uint8_t> block, std::uint64_t maxPixels, Layout& layout, std::string& error)
+bool ReadLayout(std::span<const std::uint8_t> block, std::uint64_t maxPixels, Layout& layout,
+                std::string& error)
 {
-    if (block.size() < 4) {
+    if (block.size() < 4)
+    {
         error = "the information header is missing";
         return false;
     }
     const std::uint32_t headerSize = U32(block.data());
-    switch (headerSize) {
+    switch (headerSize)
+    {
     case 12:  // BITMAPCOREHEADER (OS/2 1.x and old Windows)
     case 40:  // BITMAPINFOHEADER
     case 52:  // with the red, green and blue masks (Adobe)
@@ -123,20 +135,24 @@ bool ReadLayout(std::span<const std::uint8_t> block, std::uint64_t maxPixels, La
         error = "unsupported information header size " + std::to_string(headerSize);
         return false;
     }
-    if (block.size() < headerSize) {
+    if (block.size() < headerSize)
+    {
         error = "the information header is cut off";
         return false;
     }
     layout.headerSize = headerSize;
     const std::uint8_t* h = block.data();
     std::uint16_t planes = 0;
-    if (headerSize == kCoreHeaderSize) {
+    if (headerSize == kCoreHeaderSize)
+    {
         layout.core = true;
         layout.width = U16(h + 4);
         layout.height = U16(h + 6);
         planes = U16(h + 8);
         layout.bitsPerPixel = U16(h + 10);
-    } else {
+    }
+    else
+    {
         layout.width = static_cast<std::int32_t>(U32(h + 4));
         layout.height = static_cast<std::int32_t>(U32(h + 8));
         planes = U16(h + 12);
@@ -144,48 +160,58 @@ bool ReadLayout(std::span<const std::uint8_t> block, std::uint64_t maxPixels, La
         layout.compression = U32(h + 16);
         layout.coloursUsed = U32(h + 32);
     }
-    if (planes != 1) {
+    if (planes != 1)
+    {
         error = "the plane count is " + std::to_string(planes) + ", not 1";
         return false;
     }
-    if (layout.width <= 0) {
+    if (layout.width <= 0)
+    {
         error = "the width is " + std::to_string(layout.width);
         return false;
     }
-    if (layout.height == 0) {
+    if (layout.height == 0)
+    {
         error = "the height is 0";
         return false;
     }
     layout.topDown = layout.height < 0;
     layout.rows = layout.topDown ? std::uint64_t{0} - static_cast<std::uint64_t>(std::int64_t{layout.height})
                                  : static_cast<std::uint64_t>(layout.height);
-    if (static_cast<std::uint64_t>(layout.width) * layout.rows > maxPixels) {
+    if (static_cast<std::uint64_t>(layout.width) * layout.rows > maxPixels)
+    {
         error = "the picture is too large";
         return false;
     }
 
     const int bpp = layout.bitsPerPixel;
-    const bool knownDepth = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || (!layout.core && (bpp == 16 || bpp == 32));
-    if (!knownDepth) {
+    const bool knownDepth =
+        bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || (!layout.core && (bpp == 16 || bpp == 32));
+    if (!knownDepth)
+    {
         error = "unsupported bits per pixel " + std::to_string(bpp);
         return false;
     }
-    switch (layout.compression) {
+    switch (layout.compression)
+    {
     case kCompressionNone:
         break;
     case kCompressionRle8:
     case kCompressionRle4:
-        if (bpp != (layout.compression == kCompressionRle8 ? 8 : 4)) {
+        if (bpp != (layout.compression == kCompressionRle8 ? 8 : 4))
+        {
             error = "run-length compression does not match the bits per pixel";
             return false;
         }
-        if (layout.topDown) {
+        if (layout.topDown)
+        {
             error = "run-length compressed rows cannot be top-down";
             return false;
         }
         break;
     case kCompressionBitFields:
-        if (bpp != 16 && bpp != 32) {
+        if (bpp != 16 && bpp != 32)
+        {
             error = "bit-field masks need 16 or 32 bits per pixel";
             return false;
         }
@@ -205,44 +231,55 @@ std::uint32_t PaletteIndexColour(const std::vector<std::uint32_t>& table, unsign
 
 // Run-length encoded rows, bottom-up. Skipped and missing pixels stay black; a
 // stream that ends early leaves the rest of the picture black as well.
-void DecodeRle(std::span<const std::uint8_t> data, const Layout& layout, const std::vector<std::uint32_t>& table,
-               std::vector<std::uint32_t>& pixels)
+void DecodeRle(std::span<const std::uint8_t> data, const Layout& layout,
+               const std::vector<std::uint32_t>& table, std::vector<std::uint32_t>& pixels)
 {
     const bool four = layout.compression == kCompressionRle4;
     const std::uint64_t width = static_cast<std::uint64_t>(layout.width);
     std::uint64_t x = 0;
     std::uint64_t y = 0; // counted from the bottom row
-    auto put = [&](unsigned index) {
+    auto put = [&](unsigned index)
+    {
         if (x < width && y < layout.rows)
             pixels[(layout.rows - 1 - y) * width + x] = PaletteIndexColour(table, index);
         ++x;
     };
     std::size_t pos = 0;
-    while (pos + 2 <= data.size() && y < layout.rows) {
+    while (pos + 2 <= data.size() && y < layout.rows)
+    {
         const unsigned count = data[pos];
         const unsigned value = data[pos + 1];
         pos += 2;
-        if (count > 0) {
+        if (count > 0)
+        {
             for (unsigned i = 0; i < count; ++i)
                 put(four ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
             continue;
         }
-        if (value == 0) { // end of line
+        if (value == 0)
+        { // end of line
             x = 0;
             ++y;
-        } else if (value == 1) { // end of picture
+        }
+        else if (value == 1)
+        { // end of picture
             break;
-        } else if (value == 2) { // move right and up
+        }
+        else if (value == 2)
+        { // move right and up
             if (pos + 2 > data.size())
                 break;
             x += data[pos];
             y += data[pos + 1];
             pos += 2;
-        } else { // `value` pixels stored as they are, padded to a 16-bit boundary
+        }
+        else
+        { // `value` pixels stored as they are, padded to a 16-bit boundary
             const std::size_t bytes = four ? (value + 1) / 2 : value;
             if (pos + bytes > data.size())
                 break;
-            for (unsigned i = 0; i < value; ++i) {
+            for (unsigned i = 0; i < value; ++i)
+            {
                 const std::uint8_t byte = data[pos + (four ? i / 2 : i)];
                 put(four ? (i % 2 == 0 ? byte >> 4 : byte & 0x0F) : byte);
             }
@@ -271,7 +308,8 @@ BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_
     const std::uint64_t colourCount = layout.coloursUsed != 0 ? layout.coloursUsed : std::uint64_t{1} << bpp;
     const std::uint64_t entrySize = layout.core ? 3 : 4;
     // The bit-field masks follow a 40-byte header; the larger headers hold them.
-    const bool masksAfterHeader = layout.compression == kCompressionBitFields && layout.headerSize == kInfoHeaderSize;
+    const bool masksAfterHeader =
+        layout.compression == kCompressionBitFields && layout.headerSize == kInfoHeaderSize;
     const std::uint64_t tableStart = layout.headerSize + (masksAfterHeader ? 12 : 0);
     const std::uint64_t tableEntries = bpp <= 8 ? colourCount : layout.coloursUsed;
     const std::uint64_t pixelStart = tableStart + tableEntries * entrySize;
@@ -282,21 +320,28 @@ BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_
     std::vector<std::uint32_t> table;
     const std::uint64_t kept = std::min<std::uint64_t>(tableEntries, 256);
     table.reserve(kept);
-    for (std::uint64_t i = 0; i < kept; ++i) {
+    for (std::uint64_t i = 0; i < kept; ++i)
+    {
         const std::uint8_t* e = block.data() + tableStart + i * entrySize;
         table.push_back(Rgb(e[2], e[1], e[0]));
     }
 
     std::array<Channel, 3> channels{};
-    if (bpp == 16 || bpp == 32) {
+    if (bpp == 16 || bpp == 32)
+    {
         std::array<std::uint32_t, 3> masks{};
-        if (layout.compression == kCompressionBitFields) {
+        if (layout.compression == kCompressionBitFields)
+        {
             // After a 40-byte header or inside a larger one; in both cases below pixelStart.
             const std::uint8_t* m = block.data() + kInfoHeaderSize;
             masks = {U32(m), U32(m + 4), U32(m + 8)};
-        } else if (bpp == 16) {
+        }
+        else if (bpp == 16)
+        {
             masks = {0x7C00, 0x03E0, 0x001F};
-        } else {
+        }
+        else
+        {
             masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
         }
         if (!MakeChannels(masks, bpp, channels, error))
@@ -311,21 +356,27 @@ BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_
     bitmap.width = layout.width;
     bitmap.height = layout.height;
 
-    if (layout.compression == kCompressionRle8 || layout.compression == kCompressionRle4) {
+    if (layout.compression == kCompressionRle8 || layout.compression == kCompressionRle4)
+    {
         bitmap.pixels.assign(width * rows, kOpaque);
         DecodeRle(data, layout, table, bitmap.pixels);
-    } else {
+    }
+    else
+    {
         // Rows are padded to 4 bytes. The last row need not carry its padding.
         const std::uint64_t rowBytes = (width * bpp + 7) / 8;
         const std::uint64_t stride = (width * bpp + 31) / 32 * 4;
         if (stride * (rows - 1) + rowBytes > data.size())
             return Refuse("the pixel data is cut off");
         bitmap.pixels.resize(width * rows);
-        for (std::uint64_t r = 0; r < rows; ++r) {
+        for (std::uint64_t r = 0; r < rows; ++r)
+        {
             const std::uint8_t* src = data.data() + r * stride;
             std::uint32_t* dst = bitmap.pixels.data() + (layout.topDown ? r : rows - 1 - r) * width;
-            for (std::uint64_t x = 0; x < width; ++x) {
-                switch (bpp) {
+            for (std::uint64_t x = 0; x < width; ++x)
+            {
+                switch (bpp)
+                {
                 case 1:
                     dst[x] = PaletteIndexColour(table, (src[x / 8] >> (7 - x % 8)) & 1);
                     break;
@@ -335,7 +386,8 @@ BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_
                 case 8:
                     dst[x] = PaletteIndexColour(table, src[x]);
                     break;
-                case 16: {
+                case 16:
+                {
                     const std::uint32_t p = U16(src + 2 * x);
                     dst[x] = Rgb(channels[0].Extract(p), channels[1].Extract(p), channels[2].Extract(p));
                     break;
@@ -343,7 +395,8 @@ BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_
                 case 24:
                     dst[x] = Rgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
                     break;
-                default: {
+                default:
+                {
                     const std::uint32_t p = U32(src + 4 * x);
                     dst[x] = Rgb(channels[0].Extract(p), channels[1].Extract(p), channels[2].Extract(p));
                     break;

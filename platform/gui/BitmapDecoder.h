@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
 // The largest picture we agree to decode (64 Mi pixels, 256 MiB of output); a
 // photograph from a current camera fits, a header that claims more is refused.
@@ -41,6 +42,7 @@ struct BitmapDecodeResult
 // `file` is the whole file, starting with its 14-byte file header. A picture of
 // more than `maxPixels` pixels is refused (the fuzzer lowers the limit: a few bytes
 // of run-length data can claim a picture of any size).
-BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_t maxPixels = kMaxBitmapPixels);
+BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file,
+                                std::uint64_t maxPixels = kMaxBitmapPixels);
 
 } // namespace platform

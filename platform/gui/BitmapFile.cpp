@@ -9,9 +9,11 @@
 #include <new>
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // Far more than the largest picture the decoder accepts plus its colour table.
 constexpr qint64 kMaxFileSize = qint64{512} << 20;
@@ -38,21 +40,27 @@ bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, s
     if (size > kMaxFileSize)
         return Fail(error, QStringLiteral("\"%1\" is too large for a picture").arg(name));
 
-    // The file header first, so that a file of another kind is not read whole.
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(std::max<qint64>(size, 14)));
-    } catch (const std::bad_alloc&) {
-        return Fail(error, QStringLiteral("no memory to read \"%1\"").arg(name));
-    }
-    const qint64 head = file.read(reinterpret_cast<char*>(bytes.data()), 14);
-    if (head < 14 || bytes[0] != 'B' || bytes[1] != 'M') {
-        bytes.resize(head < 0 ? 0 : static_cast<std::size_t>(head));
-        const BitmapDecodeResult refused = DecodeBitmap(bytes);
+    // The file header first, so that a file of another kind is neither held nor read whole.
+    std::uint8_t head[14] = {};
+    const qint64 got = file.read(reinterpret_cast<char*>(head), sizeof head);
+    if (got < qint64{sizeof head} || head[0] != 'B' || head[1] != 'M')
+    {
+        const BitmapDecodeResult refused =
+            DecodeBitmap({head, static_cast<std::size_t>(std::max<qint64>(got, 0))});
         return Fail(error, QStringLiteral("\"%1\": %2").arg(name, QString::fromStdString(refused.error)));
     }
-    const qint64 rest = size - 14;
-    if (rest > 0 && file.read(reinterpret_cast<char*>(bytes.data()) + 14, rest) != rest)
+    std::vector<std::uint8_t> bytes;
+    try
+    {
+        bytes.resize(static_cast<std::size_t>(size));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Fail(error, QStringLiteral("no memory to read \"%1\"").arg(name));
+    }
+    std::memcpy(bytes.data(), head, sizeof head);
+    const qint64 rest = size - qint64{sizeof head};
+    if (rest > 0 && file.read(reinterpret_cast<char*>(bytes.data()) + sizeof head, rest) != rest)
         return Fail(error, QStringLiteral("\"%1\": the file could not be read to its end").arg(name));
 
     const BitmapDecodeResult decoded = DecodeBitmap(bytes);

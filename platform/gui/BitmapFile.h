@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace platform
+{
 
 // Loads the ".bmp" file at `path`; an empty path means "unknown.bmp" in the
 // working directory. On success fills `bitmap` (opaque RGB32, upright), `height`

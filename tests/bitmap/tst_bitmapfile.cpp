@@ -13,18 +13,26 @@
 
 using platform::LoadBitmapFile;
 
-namespace {
+namespace
+{
 
 // The pattern letters and the colours the loader must produce for them.
 const QMap<QChar, QRgb>& Legend()
 {
     static const QMap<QChar, QRgb> legend{
-        {'k', qRgb(0, 0, 0)},       {'w', qRgb(255, 255, 255)}, {'r', qRgb(255, 0, 0)},
-        {'g', qRgb(0, 255, 0)},     {'b', qRgb(0, 0, 255)},     {'y', qRgb(255, 255, 0)},
-        {'c', qRgb(0, 255, 255)},   {'m', qRgb(255, 0, 255)},   {'o', qRgb(0x12, 0x34, 0x56)},
+        {'k', qRgb(0, 0, 0)},
+        {'w', qRgb(255, 255, 255)},
+        {'r', qRgb(255, 0, 0)},
+        {'g', qRgb(0, 255, 0)},
+        {'b', qRgb(0, 0, 255)},
+        {'y', qRgb(255, 255, 0)},
+        {'c', qRgb(0, 255, 255)},
+        {'m', qRgb(255, 0, 255)},
+        {'o', qRgb(0x12, 0x34, 0x56)},
         // "o" after it went through 5-5-5 and 5-6-5 bits: each channel scaled so that
         // the largest value is 255.
-        {'q', qRgb(16, 49, 82)},    {'Q', qRgb(16, 53, 82)},
+        {'q', qRgb(16, 49, 82)},
+        {'Q', qRgb(16, 53, 82)},
     };
     return legend;
 }
@@ -33,7 +41,8 @@ const QMap<QChar, QRgb>& Legend()
 QStringList Render(const QImage& image)
 {
     QStringList rows;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < image.height(); ++y)
+    {
         QString row;
         for (int x = 0; x < image.width(); ++x)
             row += Legend().key(image.pixel(x, y) | 0xFF000000u, QChar('?'));
@@ -42,7 +51,10 @@ QStringList Render(const QImage& image)
     return rows;
 }
 
-QString Data(const QString& name) { return QStringLiteral(VIMLO_TEST_DATA "/") + name; }
+QString Data(const QString& name)
+{
+    return QStringLiteral(VIMLO_TEST_DATA "/") + name;
+}
 
 QByteArray ReadData(const QString& name)
 {
@@ -63,7 +75,7 @@ class TestBitmapFile : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void loadsEveryFormat_data();
     void loadsEveryFormat();
     void refusesDamagedFiles_data();
@@ -85,9 +97,8 @@ void TestBitmapFile::loadsEveryFormat_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<int>("paletteSize");
 
-    auto row = [](const char* file, int width, int height, const QStringList& rows, int paletteSize) {
-        QTest::newRow(file) << QString::fromLatin1(file) << width << height << rows << paletteSize;
-    };
+    auto row = [](const char* file, int width, int height, const QStringList& rows, int paletteSize)
+    { QTest::newRow(file) << QString::fromLatin1(file) << width << height << rows << paletteSize; };
     // 40-byte header, every depth.
     row("1bpp.bmp", 9, 3, kTwo, 2);
     row("1bpp-topdown.bmp", 9, -3, kTwo, 2);
@@ -155,9 +166,8 @@ void TestBitmapFile::refusesDamagedFiles_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
 
-    auto row = [](const char* file, const char* reason) {
-        QTest::newRow(file) << QString::fromLatin1(file) << QString::fromLatin1(reason);
-    };
+    auto row = [](const char* file, const char* reason)
+    { QTest::newRow(file) << QString::fromLatin1(file) << QString::fromLatin1(reason); };
     row("empty.bmp", "shorter than its 14-byte file header");
     row("13-bytes.bmp", "shorter than its 14-byte file header");
     row("not-bm.bmp", "does not begin with \"BM\"");
@@ -217,8 +227,8 @@ void TestBitmapFile::refusesDamagedFiles()
 
     // The decoder gives the same answer straight from the bytes.
     const QByteArray bytes = ReadData(file);
-    const auto result = platform::DecodeBitmap(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+    const auto result = platform::DecodeBitmap(std::span(
+        reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
     QVERIFY(!result.ok);
     QCOMPARE(QString::fromStdString(result.error), error.section(QStringLiteral("\": "), 1));
 }
@@ -228,13 +238,13 @@ void TestBitmapFile::paletteIsTheColourTable_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QList<QRgb>>("palette");
 
-    const QList<QRgb> full{qRgb(255, 0, 0), qRgb(0, 255, 0),     qRgb(0, 0, 255),
-                           qRgb(0x12, 0x34, 0x56), qRgb(255, 255, 0), qRgb(0, 255, 255),
-                           qRgb(255, 0, 255), qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    const QList<QRgb> full{qRgb(255, 0, 0),        qRgb(0, 255, 0),     qRgb(0, 0, 255),
+                           qRgb(0x12, 0x34, 0x56), qRgb(255, 255, 0),   qRgb(0, 255, 255),
+                           qRgb(255, 0, 255),      qRgb(255, 255, 255), qRgb(0, 0, 0)};
     QTest::newRow("1bpp") << "1bpp.bmp" << QList<QRgb>{qRgb(255, 0, 0), qRgb(0, 0, 255)};
     QTest::newRow("8bpp, 9 colours used") << "8bpp-topdown-colours-used.bmp" << full;
-    QTest::newRow("24bpp with a table") << "24bpp-colours-used.bmp"
-                                        << QList<QRgb>{qRgb(255, 0, 255), qRgb(0x12, 0x34, 0x56)};
+    QTest::newRow("24bpp with a table")
+        << "24bpp-colours-used.bmp" << QList<QRgb>{qRgb(255, 0, 255), qRgb(0x12, 0x34, 0x56)};
     QTest::newRow("124-byte header") << "v5-8bpp.bmp" << full;
     QTest::newRow("rle8") << "rle8.bmp" << full;
 }
@@ -266,8 +276,8 @@ void TestBitmapFile::pixelsAreOpaque()
 {
     QFETCH(QString, file);
     const QByteArray bytes = ReadData(file);
-    const auto result = platform::DecodeBitmap(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+    const auto result = platform::DecodeBitmap(std::span(
+        reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
     QVERIFY2(result.ok, result.error.c_str());
     QCOMPARE(result.bitmap.pixels.size(), std::size_t{15});
     for (const std::uint32_t pixel : result.bitmap.pixels)
