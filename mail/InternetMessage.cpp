@@ -1,0 +1,221 @@
+#include "mail/InternetMessage.h"
+
+#include <clocale>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+bool CInternetMessage::AddRecipient(const std::string& address, const std::string& name)
+{
+    m_recipients.push_back({address, name});
+    return true;
+}
+
+bool CInternetMessage::AddRecipientList(const std::string& text)
+{
+    std::size_t start = 0;
+    for (;;)
+    {
+        const std::size_t end = text.find(';', start);
+        const std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+
+        const std::size_t open = piece.find('<');
+        if (open == std::string::npos)
+        {
+            m_recipients.push_back({piece, std::string()});
+        }
+        else
+        {
+            const std::size_t close = piece.find('>');
+            if (close == std::string::npos || close < open)
+                return false;
+            m_recipients.push_back({piece.substr(open + 1, close - open - 1), piece.substr(0, open)});
+        }
+
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+int CInternetMessage::GetRecipientCount() const
+{
+    return static_cast<int>(m_recipients.size());
+}
+
+bool CInternetMessage::GetRecipient(std::string& address, std::string& name, int index) const
+{
+    if (index < 0 || index >= GetRecipientCount())
+        return false;
+    address = m_recipients[static_cast<std::size_t>(index)].address;
+    name = m_recipients[static_cast<std::size_t>(index)].name;
+    return true;
+}
+
+namespace {
+
+const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// "%a, %d %b %y %H:%M:%S %Z" in local time with English names whatever the
+// process locale is (strftime would follow LC_TIME).
+std::string FormatDate(std::time_t when)
+{
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02d %s %02d %02d:%02d:%02d ", kWeekdays[local.tm_wday % 7],
+                  local.tm_mday, kMonths[local.tm_mon % 12], (local.tm_year + 1900) % 100, local.tm_hour,
+                  local.tm_min, local.tm_sec);
+    std::string result = text;
+    if (local.tm_zone != nullptr)
+        result += local.tm_zone;
+    return result;
+}
+
+// The value of the first line that starts with `name`, at the start of the
+// block or right after a CR LF; runs to the next CR LF or the block's end.
+std::optional<std::string> FindHeader(const std::string& block, std::string_view name)
+{
+    std::size_t pos = 0;
+    for (;;)
+    {
+        if (block.compare(pos, name.size(), name) == 0)
+        {
+            const std::size_t valueStart = pos + name.size();
+            const std::size_t valueEnd = block.find("\r\n", valueStart);
+            return block.substr(valueStart, valueEnd == std::string::npos ? std::string::npos
+                                                                           : valueEnd - valueStart);
+        }
+        const std::size_t next = block.find("\r\n", pos);
+        if (next == std::string::npos)
+            return std::nullopt;
+        pos = next + 2;
+    }
+}
+
+// The bare address of a From value: what stands between "<" and ">" when the
+// value has a display name ("Anna <anna@example.org>"), else the whole value.
+std::string BareAddress(const std::string& value)
+{
+    const std::size_t open = value.find('<');
+    if (open == std::string::npos)
+        return value;
+    const std::size_t close = value.find('>', open + 1);
+    if (close == std::string::npos)
+        return value;
+    return value.substr(open + 1, close - open - 1);
+}
+
+} // namespace
+
+bool CInternetMessage::BuildHeaders()
+{
+    if (m_recipients.empty())
+        return false;
+
+    std::string to;
+    for (std::size_t i = 0; i < m_recipients.size(); ++i)
+    {
+        if (i > 0)
+            to += ',';
+        to += m_recipients[i].name;
+        to += '<';
+        to += m_recipients[i].address;
+        to += '>';
+    }
+
+    m_date = std::time(nullptr);
+    m_headerText = "Date: " + FormatDate(m_date) + "\r\nFrom: " + m_sender + "\r\nTo: " + to +
+                   "\r\nSubject: " + m_subject + "\r\n";
+    return true;
+}
+
+bool CInternetMessage::ParseHeaders()
+{
+    const auto from = FindHeader(m_headerText, "From: ");
+    if (!from)
+        return false;
+    m_sender = BareAddress(*from);
+
+    const auto to = FindHeader(m_headerText, "To: ");
+    if (!to)
+        return false;
+    AddRecipientList(*to);
+
+    if (!FindHeader(m_headerText, "Date: "))
+        return false;
+    // The message carries the time at which it was read.
+    m_date = std::time(nullptr);
+
+    const auto subject = FindHeader(m_headerText, "Subject: ");
+    if (!subject)
+        return false;
+    m_subject = *subject;
+
+    if (const auto cc = FindHeader(m_headerText, "Cc: "))
+        AddRecipientList(*cc);
+    return true;
+}
+
+void CInternetMessage::StuffDotLines(std::string& text)
+{
+    // Count first so the text is rewritten in one pass.
+    std::size_t dots = 0;
+    for (std::size_t lineStart = 0; lineStart < text.size();)
+    {
+        const std::size_t lf = text.find('\n', lineStart);
+        if (lf == std::string::npos)
+            break; // an unfinished last line is not a line yet
+        if (text[lineStart] == '.')
+            ++dots;
+        lineStart = lf + 1;
+    }
+    if (dots == 0)
+        return;
+
+    std::string out;
+    out.reserve(text.size() + dots);
+    std::size_t lineStart = 0;
+    while (lineStart < text.size())
+    {
+        const std::size_t lf = text.find('\n', lineStart);
+        if (lf == std::string::npos)
+            break;
+        if (text[lineStart] == '.')
+            out += '.';
+        out.append(text, lineStart, lf + 1 - lineStart);
+        lineStart = lf + 1;
+    }
+    out.append(text, lineStart, std::string::npos);
+    text = std::move(out);
+}
+
+void CInternetMessage::UnstuffDotLines(std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t lineStart = 0;
+    while (lineStart < text.size())
+    {
+        const std::size_t lf = text.find('\n', lineStart);
+        if (lf == std::string::npos)
+            break;
+        const std::size_t from = text[lineStart] == '.' ? lineStart + 1 : lineStart;
+        out.append(text, from, lf + 1 - from);
+        lineStart = lf + 1;
+    }
+    out.append(text, lineStart, std::string::npos);
+    text = std::move(out);
+}
+
+void CInternetMessage::StuffDots()
+{
+    StuffDotLines(m_body);
+}
+
+void CInternetMessage::UnstuffDots()
+{
+    UnstuffDotLines(m_body);
+}

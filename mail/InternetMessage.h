@@ -1,0 +1,51 @@
+#pragma once
+// One e-mail as it crosses the wire: RFC 822 text with 8-bit characters as they
+// are, no MIME and no folding. It does no input or output.
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+struct RecipientEntry
+{
+    std::string address; // the part between angle brackets
+    std::string name;    // display text in front of it, possibly empty
+};
+
+class CInternetMessage
+{
+public:
+    CInternetMessage() = default;
+    virtual ~CInternetMessage() = default;
+
+    bool AddRecipient(const std::string& address, const std::string& name);
+    // Splits at ";" into entries "name<address>" or bare addresses. False when a
+    // piece has "<" without a later ">"; entries of earlier pieces stay.
+    bool AddRecipientList(const std::string& text);
+    int GetRecipientCount() const;
+    bool GetRecipient(std::string& address, std::string& name, int index) const;
+
+    // Date, From, To and Subject lines, each ended by CR LF; sets m_date.
+    bool BuildHeaders();
+    // Reads From, To, Date, Subject and Cc back out of m_headerText.
+    bool ParseHeaders();
+
+    // Dot transparency of the SMTP and POP3 data phases: every complete line of
+    // the body (ended by a line feed) that begins with "." gets a second dot in
+    // front; UnstuffDots takes it off again.
+    void StuffDots();
+    void UnstuffDots();
+
+    // The same rules on any text, for the header block of a retrieved message.
+    static void StuffDotLines(std::string& text);
+    static void UnstuffDotLines(std::string& text);
+
+    std::string m_sender; // bare address
+    std::string m_subject;
+    std::string m_headerText;
+    std::time_t m_date = 0;
+    std::string m_body;
+
+private:
+    std::vector<RecipientEntry> m_recipients;
+};

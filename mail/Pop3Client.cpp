@@ -1,0 +1,216 @@
+#include "mail/Pop3Client.h"
+
+#include "mail/MailLimits.h"
+
+#include <climits>
+
+namespace {
+
+const char* const kStepErrors[] = {
+    "Server didn't connect",
+    "Bad user name",
+    "Invalid username/password combination",
+    "STATus couldn't be retrieved",
+    "RETRieve failed",
+    "Could not DELEte message",
+    "Error while QUITting",
+};
+
+} // namespace
+
+CPop3Client::CPop3Client(const std::string& serverName, unsigned port, const std::string& login,
+                         const std::string& password)
+    : m_port(port), m_serverName(serverName), m_login(login), m_password(password),
+      m_socketFactory(platform::TcpSocketFactory()), m_replyLimit(kMaxMailReplyBytes)
+{
+}
+
+CPop3Client::~CPop3Client()
+{
+    if (m_connected)
+        Disconnect();
+}
+
+void CPop3Client::SetCredentials(const std::optional<std::string>& login,
+                                 const std::optional<std::string>& password)
+{
+    if (!login || !password)
+        return;
+    m_login = *login;
+    m_password = *password;
+}
+
+void CPop3Client::CloseSocket()
+{
+    if (m_socket)
+        m_socket->Close();
+    m_socket.reset();
+    m_reply.Reset();
+}
+
+void CPop3Client::Send(const std::string& text)
+{
+    // A failed write is noticed by the reply check that follows: with the
+    // socket closed, that read fails.
+    if (m_socket && !m_socket->SendAll(text))
+        m_socket->Close();
+}
+
+bool CPop3Client::CheckReply(Pop3Step step)
+{
+    if (!m_socket)
+    {
+        m_lastError = "Socket Error";
+        return false;
+    }
+    // The whole status line, however it is split across receives. A server
+    // that hangs up has not said yes.
+    const auto status = m_reply.ReadLine(*m_socket, m_lastReply, m_replyLimit);
+    if (status != ReplyReader::Status::Ok)
+    {
+        m_lastReply.clear();
+        m_lastError = status == ReplyReader::Status::TooLong ? "Server reply too long" : "Socket Error";
+        m_socket->Close();
+        return false;
+    }
+    if (m_lastReply.compare(0, 4, "-ERR") == 0)
+    {
+        m_lastError = kStepErrors[step];
+        return false;
+    }
+    return true;
+}
+
+bool CPop3Client::Connect()
+{
+    if (m_connected)
+        return true;
+
+    // A line break would end USER or PASS early and send the rest as a command.
+    if (HasLineBreak(m_login) || HasLineBreak(m_password))
+    {
+        m_lastError = "Line break in login or password";
+        return false;
+    }
+
+    m_reply.Reset();
+    m_socket = m_socketFactory ? m_socketFactory() : nullptr;
+    if (!m_socket)
+    {
+        m_lastError = "Unable to create the socket.";
+        return false;
+    }
+    if (!m_socket->Connect(m_serverName, m_port))
+    {
+        m_lastError = "Unable to connect to server";
+        CloseSocket();
+        return false;
+    }
+
+    bool ok = CheckReply(POP3_GREETING);
+    if (ok)
+    {
+        Send("USER " + m_login + "\r\n");
+        ok = CheckReply(POP3_USER);
+    }
+    if (ok)
+    {
+        Send("PASS " + m_password + "\r\n");
+        ok = CheckReply(POP3_PASSWORD);
+    }
+    if (!ok)
+    {
+        CloseSocket();
+        return false;
+    }
+    m_connected = true;
+    return true;
+}
+
+int CPop3Client::GetMessageCount()
+{
+    Send("STAT\r\n");
+    if (!CheckReply(POP3_STAT))
+        return -1;
+
+    const std::size_t digit = m_lastReply.find_first_of("0123456789");
+    if (digit == std::string::npos)
+        return -1;
+    long long count = 0;
+    for (std::size_t i = digit; i < m_lastReply.size() && m_lastReply[i] >= '0' && m_lastReply[i] <= '9'; ++i)
+    {
+        count = count * 10 + (m_lastReply[i] - '0');
+        if (count > INT_MAX)
+            return -1; // no server holds that many; the reply is nonsense
+    }
+    return static_cast<int>(count);
+}
+
+bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
+{
+    Send("RETR " + std::to_string(number) + "\r\n");
+    if (!CheckReply(POP3_RETRIEVE))
+        return false;
+
+    // Collect from the status line on up to the line that holds a single dot.
+    // Only the new bytes are searched for it each time.
+    static const std::string kTerminator = "\r\n.\r\n";
+    const std::size_t statusLength = m_lastReply.size();
+    std::string text = m_lastReply;
+    const auto status = m_reply.ReadThrough(*m_socket, text, kTerminator,
+                                            statusLength >= 2 ? statusLength - 2 : 0, m_replyLimit);
+    if (status != ReplyReader::Status::Ok)
+    {
+        m_lastError = status == ReplyReader::Status::TooLong ? "Message too large" : "Socket Error";
+        // What is left of the message must not be read as the next reply.
+        m_socket->Close();
+        return false;
+    }
+
+    // Drop the status line and the ".\r\n" of the terminator: the text then
+    // ends with the line end of the message's last line.
+    text.erase(text.size() - 3);
+    text.erase(0, statusLength);
+    // Every line that begins with a dot came with a second one in front.
+    CInternetMessage::UnstuffDotLines(text);
+
+    const std::size_t separator = text.find("\r\n\r\n");
+    if (separator != std::string::npos)
+    {
+        message.m_headerText = text.substr(0, separator);
+        message.m_body = text.substr(separator + 4);
+    }
+    else if (text.compare(0, 2, "\r\n") == 0)
+    {
+        // No headers at all: the empty line comes first.
+        message.m_headerText.clear();
+        message.m_body = text.substr(2);
+    }
+    else
+    {
+        // Headers only, no empty line after them.
+        if (text.size() >= 2)
+            text.erase(text.size() - 2);
+        message.m_headerText = std::move(text);
+        message.m_body.clear();
+    }
+    message.ParseHeaders();
+    return true;
+}
+
+bool CPop3Client::DeleteMessage(int number)
+{
+    Send("DELE " + std::to_string(number) + "\r\n");
+    return CheckReply(POP3_DELETE);
+}
+
+bool CPop3Client::Disconnect()
+{
+    if (!m_connected)
+        return true;
+    Send("QUIT\r\n");
+    const bool ok = CheckReply(POP3_QUIT);
+    CloseSocket();
+    m_connected = false;
+    return ok;
+}

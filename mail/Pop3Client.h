@@ -1,0 +1,68 @@
+#pragma once
+// POP3 client: USER and PASS, STAT, RETR, DELE and QUIT. No APOP, no TLS.
+// Every failure leaves a short English text that the caller shows unchanged.
+
+#include "mail/InternetMessage.h"
+#include "mail/ReplyReader.h"
+#include "platform/net/Socket.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+enum Pop3Step
+{
+    POP3_GREETING = 0,
+    POP3_USER = 1,
+    POP3_PASSWORD = 2,
+    POP3_STAT = 3,
+    POP3_RETRIEVE = 4,
+    POP3_DELETE = 5,
+    POP3_QUIT = 6,
+};
+
+class CPop3Client
+{
+public:
+    CPop3Client(const std::string& serverName, unsigned port, const std::string& login = std::string(),
+                const std::string& password = std::string());
+    virtual ~CPop3Client();
+    CPop3Client(const CPop3Client&) = delete;
+    CPop3Client& operator=(const CPop3Client&) = delete;
+
+    // Replaces both only when both are given.
+    void SetCredentials(const std::optional<std::string>& login, const std::optional<std::string>& password);
+
+    // Connects and logs in.
+    bool Connect();
+    // The count from STAT, or -1.
+    int GetMessageCount();
+    // Message `number` (from 1) into `message`; recipients already in it stay.
+    bool RetrieveMessage(int number, CInternetMessage& message);
+    // Marks a message for deletion; it goes when QUIT is answered.
+    bool DeleteMessage(int number);
+    bool Disconnect();
+    std::string GetErrorText() const { return m_lastError; }
+
+    // For tests and tools: how connections are made (time limit, test peers),
+    // and the largest reply or message taken in.
+    void SetSocketFactory(platform::SocketFactory factory) { m_socketFactory = std::move(factory); }
+    void SetReplyLimit(std::size_t bytes) { m_replyLimit = bytes; }
+
+private:
+    bool CheckReply(Pop3Step step);
+    void Send(const std::string& text);
+    void CloseSocket();
+
+    std::string m_lastError = "OK";
+    std::string m_lastReply; // the last status line
+    bool m_connected = false;
+    unsigned m_port;
+    std::string m_serverName;
+    std::string m_login;
+    std::string m_password;
+    std::unique_ptr<platform::StreamSocket> m_socket;
+    ReplyReader m_reply;
+    platform::SocketFactory m_socketFactory;
+    std::size_t m_replyLimit;
+};

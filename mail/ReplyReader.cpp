@@ -1,0 +1,92 @@
+#include "mail/ReplyReader.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::size_t kChunk = 64 * 1024;
+}
+
+void ReplyReader::Reset()
+{
+    m_buffer.clear();
+    m_pos = 0;
+}
+
+void ReplyReader::Compact()
+{
+    if (m_pos == m_buffer.size())
+    {
+        m_buffer.clear();
+        m_pos = 0;
+    }
+    else if (m_pos > kChunk)
+    {
+        m_buffer.erase(0, m_pos);
+        m_pos = 0;
+    }
+}
+
+bool ReplyReader::Fill(platform::StreamSocket& socket)
+{
+    Compact();
+    if (m_chunk.empty())
+        m_chunk.resize(kChunk);
+    const long n = socket.Receive(m_chunk.data(), m_chunk.size());
+    if (n <= 0)
+        return false;
+    m_buffer.append(m_chunk.data(), static_cast<std::size_t>(n));
+    return true;
+}
+
+ReplyReader::Status ReplyReader::ReadLine(platform::StreamSocket& socket, std::string& line, std::size_t limit)
+{
+    std::size_t scanned = m_pos;
+    for (;;)
+    {
+        const std::size_t lf = m_buffer.find('\n', scanned);
+        if (lf != std::string::npos && lf + 1 - m_pos <= limit)
+        {
+            line.assign(m_buffer, m_pos, lf + 1 - m_pos);
+            m_pos = lf + 1;
+            Compact();
+            return Status::Ok;
+        }
+        if (m_buffer.size() - m_pos >= limit)
+            return Status::TooLong;
+        // Fill may move the unread bytes to the front of the buffer.
+        const std::size_t scannedCount = m_buffer.size() - m_pos;
+        if (!Fill(socket))
+            return Status::Broken;
+        scanned = m_pos + scannedCount;
+    }
+}
+
+ReplyReader::Status ReplyReader::ReadThrough(platform::StreamSocket& socket, std::string& text,
+                                             std::string_view terminator, std::size_t searchFrom,
+                                             std::size_t limit)
+{
+    for (;;)
+    {
+        text.append(m_buffer, m_pos, std::string::npos);
+        m_buffer.clear();
+        m_pos = 0;
+
+        const std::size_t found = text.find(terminator, searchFrom);
+        if (found != std::string::npos)
+        {
+            const std::size_t end = found + terminator.size();
+            m_buffer.assign(text, end, std::string::npos); // the next reply's bytes
+            text.resize(end);
+            if (text.size() > limit)
+                return Status::TooLong;
+            return Status::Ok;
+        }
+        if (text.size() > limit)
+            return Status::TooLong;
+        // Only the tail can still start a terminator that the next bytes finish.
+        if (text.size() >= terminator.size())
+            searchFrom = std::max(searchFrom, text.size() - terminator.size() + 1);
+        if (!Fill(socket))
+            return Status::Broken;
+    }
+}

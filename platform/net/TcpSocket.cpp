@@ -1,0 +1,141 @@
+#include "platform/net/TcpSocket.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+TcpSocket::TcpSocket(std::chrono::milliseconds timeLimit) : m_timeLimit(timeLimit) {}
+
+TcpSocket::~TcpSocket()
+{
+    Close();
+}
+
+bool TcpSocket::Connect(const std::string& host, unsigned port)
+{
+    Close();
+    if (port == 0 || port > 65535)
+        return false;
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* list = nullptr;
+    const std::string service = std::to_string(port);
+    int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+    if (rc == EAI_NONAME || rc == EAI_ADDRFAMILY)
+    {
+        // AI_ADDRCONFIG hides ::1 on a machine whose only IPv6 address is the
+        // loopback one; ask again without it.
+        hints.ai_flags = 0;
+        rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+    }
+    if (rc != 0 || list == nullptr)
+        return false;
+
+    // Every address the resolver gives is tried in its order.
+    bool connected = false;
+    for (const addrinfo* a = list; a != nullptr && !connected; a = a->ai_next)
+        connected = ConnectTo(a->ai_addr, a->ai_addrlen, a->ai_family);
+    freeaddrinfo(list);
+    return connected;
+}
+
+bool TcpSocket::ConnectTo(const void* address, unsigned addressLength, int family)
+{
+    m_fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_fd < 0)
+        return false;
+
+    // Connect without blocking so that the time limit holds, then wait.
+    int rc = ::connect(m_fd, static_cast<const sockaddr*>(address), addressLength);
+    if (rc != 0 && errno == EINPROGRESS)
+    {
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (WaitFor(POLLOUT) && getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+            rc = 0;
+    }
+    if (rc != 0)
+    {
+        Close();
+        return false;
+    }
+    // Commands are small and each waits for its reply: send them at once.
+    int one = 1;
+    setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return true;
+}
+
+bool TcpSocket::WaitFor(short events)
+{
+    pollfd p{m_fd, events, 0};
+    for (;;)
+    {
+        const int rc = ::poll(&p, 1, static_cast<int>(m_timeLimit.count()));
+        if (rc > 0)
+            return true; // ready, or an error that the following call reports
+        if (rc == 0)
+            return false;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+bool TcpSocket::SendAll(std::string_view data)
+{
+    if (m_fd < 0)
+        return false;
+    std::size_t sent = 0;
+    while (sent < data.size())
+    {
+        const ssize_t n = ::send(m_fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n > 0)
+        {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(POLLOUT))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+long TcpSocket::Receive(char* buffer, std::size_t capacity)
+{
+    if (m_fd < 0 || capacity == 0)
+        return -1;
+    for (;;)
+    {
+        const ssize_t n = ::recv(m_fd, buffer, capacity, 0);
+        if (n >= 0)
+            return static_cast<long>(n);
+        if (errno == EINTR)
+            continue;
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(POLLIN))
+            continue;
+        return -1;
+    }
+}
+
+void TcpSocket::Close()
+{
+    if (m_fd >= 0)
+    {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+} // namespace platform

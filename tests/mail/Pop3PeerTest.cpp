@@ -1,0 +1,390 @@
+// CPop3Client against scripted peers: each row is one server behaviour, run
+// with the replies whole and cut into pieces of one and of three bytes.
+
+#include "ScriptedServer.h"
+#include "mail/Pop3Client.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kTimeLimit = 400ms;
+
+QStringList Login()
+{
+    return {"S: +OK Dovecot ready.", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass", "S: +OK Logged in."};
+}
+
+QStringList Quit()
+{
+    return {"C: QUIT", "S: +OK Logging out."};
+}
+
+// RETR of message n answered with the given message lines (as the server
+// sends them, dot-stuffed) and the terminating dot.
+QStringList Retrieve(int n, const QStringList& lines)
+{
+    QStringList rows{QStringLiteral("C: RETR %1").arg(n), "S: +OK message follows"};
+    for (const QString& line : lines)
+        rows << "S: " + line;
+    rows << "S: .";
+    return rows;
+}
+
+const QStringList kMessage = {"From: anna@vimlo.test", "To: <bjorn@vimlo.test>", "Date: Mon, 1 Jan 24 10:00:00 UTC",
+                              "Subject: Vimlo mail", "", "VIMLO: sol hus "};
+
+void AddRowsForEveryPieceSize(const char* name, const QList<QVariant>& values)
+{
+    for (int piece : {0, 1, 3})
+    {
+        const QByteArray row = QByteArray(name) + (piece == 0 ? " / whole" : " / pieces of " + QByteArray::number(piece));
+        QTestData& data = QTest::newRow(row.constData());
+        for (const QVariant& v : values)
+        {
+            if (v.typeId() == QMetaType::QStringList)
+                data << v.toStringList();
+            else if (v.typeId() == QMetaType::QString)
+                data << v.toString();
+            else if (v.typeId() == QMetaType::QByteArray)
+                data << v.toByteArray();
+            else
+                data << v.toInt();
+        }
+        data << piece;
+    }
+}
+
+} // namespace
+
+class Pop3PeerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void conversation_data();
+    void conversation();
+    void retrieve_data();
+    void retrieve();
+    void retrieveKeepsEarlierRecipients();
+    void notLoggedIn();
+    void lineBreakInCredentials_data();
+    void lineBreakInCredentials();
+    void setCredentials();
+    void connectRefused();
+};
+
+void Pop3PeerTest::conversation_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QStringList>("steps"); // operation=result
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("replyLimit");
+    QTest::addColumn<int>("piece");
+
+    const QStringList fetchAll = {"Connect=1", "Count=2", "Retrieve 1=1", "Delete 1=1", "Retrieve 2=1",
+                                  "Delete 2=1", "Disconnect=1"};
+    AddRowsForEveryPieceSize("whole fetch",
+                             {Login() + QStringList{"C: STAT", "S: +OK 2 320"} + Retrieve(1, kMessage) +
+                                  QStringList{"C: DELE 1", "S: +OK Marked to be deleted."} + Retrieve(2, kMessage) +
+                                  QStringList{"C: DELE 2", "S: +OK Marked to be deleted."} + Quit(),
+                              fetchAll, QString("OK"), 0});
+    AddRowsForEveryPieceSize("-ERR greeting", {QStringList{"S: -ERR go away"}, QStringList{"Connect=0"},
+                                               QString("Server didn't connect"), 0});
+    AddRowsForEveryPieceSize("greeting that is neither +OK nor -ERR is accepted",
+                             {QStringList{"S: hello there", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass",
+                                          "S: +OK"} + Quit(),
+                              QStringList{"Connect=1", "Disconnect=1"}, QString("OK"), 0});
+    AddRowsForEveryPieceSize("-ERR to USER: PASS is not sent",
+                             {QStringList{"S: +OK ready", "C: USER bjorn", "S: -ERR no such user"},
+                              QStringList{"Connect=0"}, QString("Bad user name"), 0});
+    AddRowsForEveryPieceSize("-ERR to PASS",
+                             {QStringList{"S: +OK ready", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass",
+                                          "S: -ERR [AUTH] Authentication failed."},
+                              QStringList{"Connect=0"}, QString("Invalid username/password combination"), 0});
+    AddRowsForEveryPieceSize("-ERR to STAT", {Login() + QStringList{"C: STAT", "S: -ERR busy"} + Quit(),
+                                              QStringList{"Connect=1", "Count=-1", "Disconnect=1"},
+                                              QString("STATus couldn't be retrieved"), 0});
+    AddRowsForEveryPieceSize("STAT without digits",
+                             {Login() + QStringList{"C: STAT", "S: +OK none"} + Quit(),
+                              QStringList{"Connect=1", "Count=-1", "Disconnect=1"}, QString("OK"), 0});
+    AddRowsForEveryPieceSize("STAT of an empty mailbox",
+                             {Login() + QStringList{"C: STAT", "S: +OK 0 0"} + Quit(),
+                              QStringList{"Connect=1", "Count=0", "Disconnect=1"}, QString("OK"), 0});
+    AddRowsForEveryPieceSize("STAT with an absurd count",
+                             {Login() + QStringList{"C: STAT", "S: +OK 99999999999999999999 1"} + Quit(),
+                              QStringList{"Connect=1", "Count=-1", "Disconnect=1"}, QString("OK"), 0});
+    AddRowsForEveryPieceSize("-ERR to RETR", {Login() + QStringList{"C: RETR 1", "S: -ERR no such message"} + Quit(),
+                                              QStringList{"Connect=1", "Retrieve 1=0", "Disconnect=1"},
+                                              QString("RETRieve failed"), 0});
+    AddRowsForEveryPieceSize("-ERR to DELE", {Login() + QStringList{"C: DELE 3", "S: -ERR no such message"} + Quit(),
+                                              QStringList{"Connect=1", "Delete 3=0", "Disconnect=1"},
+                                              QString("Could not DELEte message"), 0});
+    AddRowsForEveryPieceSize("-ERR to QUIT", {Login() + QStringList{"C: QUIT", "S: -ERR cannot"},
+                                              QStringList{"Connect=1", "Disconnect=0"},
+                                              QString("Error while QUITting"), 0});
+    AddRowsForEveryPieceSize("hang-up instead of the greeting",
+                             {QStringList{"X:"}, QStringList{"Connect=0"}, QString("Socket Error"), 0});
+    AddRowsForEveryPieceSize("hang-up instead of the PASS reply",
+                             {QStringList{"S: +OK ready", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass", "X:"},
+                              QStringList{"Connect=0"}, QString("Socket Error"), 0});
+    AddRowsForEveryPieceSize("hang-up in the middle of RETR",
+                             {Login() + QStringList{"C: RETR 1", "S: +OK", "S: From: anna@vimlo.test", "P: To: <bj", "X:"},
+                              QStringList{"Connect=1", "Retrieve 1=0", "Disconnect=0"}, QString("Socket Error"), 0});
+    AddRowsForEveryPieceSize("silent after PASS",
+                             {QStringList{"S: +OK ready", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass", "W:"},
+                              QStringList{"Connect=0"}, QString("Socket Error"), 0});
+    AddRowsForEveryPieceSize("silent in the middle of RETR",
+                             {Login() + QStringList{"C: RETR 1", "S: +OK", "S: From: anna@vimlo.test", "W:"},
+                              QStringList{"Connect=1", "Retrieve 1=0"}, QString("Socket Error"), 0});
+    AddRowsForEveryPieceSize("status line beyond the limit",
+                             {Login() + QStringList{"C: STAT", "S: +OK " + QString(300, '7')},
+                              QStringList{"Connect=1", "Count=-1"}, QString("Server reply too long"), 100});
+    AddRowsForEveryPieceSize("message beyond the limit",
+                             {Login() + Retrieve(1, QStringList(20, QString(30, 'm'))),
+                              QStringList{"Connect=1", "Retrieve 1=0"}, QString("Message too large"), 200});
+    AddRowsForEveryPieceSize("destructor sends QUIT", {Login() + Quit(), QStringList{"Connect=1"}, QString("OK"), 0});
+    AddRowsForEveryPieceSize("disconnect twice sends QUIT once",
+                             {Login() + Quit(), QStringList{"Connect=1", "Disconnect=1", "Disconnect=1"},
+                              QString("OK"), 0});
+    AddRowsForEveryPieceSize("connect twice logs in once",
+                             {Login() + Quit(), QStringList{"Connect=1", "Connect=1", "Disconnect=1"}, QString("OK"), 0});
+}
+
+void Pop3PeerTest::conversation()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, error);
+    QFETCH(int, replyLimit);
+    QFETCH(int, piece);
+
+    ScriptedServer server(script);
+    {
+        CPop3Client pop3("127.0.0.1", server.Port(), "bjorn", "bjorn-pass");
+        pop3.SetSocketFactory(PieceSocketFactory(static_cast<std::size_t>(piece), kTimeLimit));
+        if (replyLimit > 0)
+            pop3.SetReplyLimit(static_cast<std::size_t>(replyLimit));
+
+        for (const QString& step : steps)
+        {
+            const QString operation = step.section('=', 0, 0);
+            const int expected = step.section('=', 1).toInt();
+            const int number = operation.section(' ', 1).toInt();
+            int result = -2;
+            if (operation == "Connect")
+                result = pop3.Connect();
+            else if (operation == "Count")
+                result = pop3.GetMessageCount();
+            else if (operation.startsWith("Retrieve"))
+            {
+                CInternetMessage message;
+                result = pop3.RetrieveMessage(number, message);
+                if (result)
+                {
+                    QCOMPARE(message.m_sender, std::string("anna@vimlo.test"));
+                    QCOMPARE(message.m_body, std::string("VIMLO: sol hus \r\n"));
+                }
+            }
+            else if (operation.startsWith("Delete"))
+                result = pop3.DeleteMessage(number);
+            else if (operation == "Disconnect")
+                result = pop3.Disconnect();
+            else
+                QFAIL(qPrintable("unknown step " + step));
+            QVERIFY2(result == expected, qPrintable(QStringLiteral("%1 gave %2; error text: %3")
+                                                        .arg(step)
+                                                        .arg(result)
+                                                        .arg(QString::fromStdString(pop3.GetErrorText()))));
+        }
+        QCOMPARE(QString::fromStdString(pop3.GetErrorText()), error);
+    }
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void Pop3PeerTest::retrieve_data()
+{
+    QTest::addColumn<QStringList>("lines"); // as the server sends them
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("sender");
+    QTest::addColumn<QStringList>("recipients"); // name|address
+    QTest::addColumn<QByteArray>("subject");
+    QTest::addColumn<int>("piece");
+
+    const QByteArray header =
+        "From: anna@vimlo.test\r\nTo: <bjorn@vimlo.test>\r\nDate: Mon, 1 Jan 24 10:00:00 UTC\r\nSubject: Vimlo mail";
+    AddRowsForEveryPieceSize("one body line", {kMessage, header, QByteArray("VIMLO: sol hus \r\n"),
+                                               QByteArray("anna@vimlo.test"), QStringList{"|bjorn@vimlo.test"},
+                                               QByteArray("Vimlo mail")});
+    AddRowsForEveryPieceSize(
+        "dot-stuffed lines lose one dot",
+        {kMessage.mid(0, 5) + QStringList{"..", "..net", "...", "a.b", ".."}, header,
+         QByteArray(".\r\n.net\r\n..\r\na.b\r\n.\r\n"), QByteArray("anna@vimlo.test"),
+         QStringList{"|bjorn@vimlo.test"}, QByteArray("Vimlo mail")});
+    AddRowsForEveryPieceSize(
+        "display name in From gives the bare address",
+        {QStringList{"Return-Path: <anna@vimlo.test>", "From: Anna Hansen <anna@vimlo.test>",
+                     "To: Bjorn <bjorn@vimlo.test>", "Cc: carl@vimlo.test", "Subject: hei", "Date: x", "", "body"},
+         QByteArray("Return-Path: <anna@vimlo.test>\r\nFrom: Anna Hansen <anna@vimlo.test>\r\nTo: Bjorn "
+                    "<bjorn@vimlo.test>\r\nCc: carl@vimlo.test\r\nSubject: hei\r\nDate: x"),
+         QByteArray("body\r\n"), QByteArray("anna@vimlo.test"), QStringList{"Bjorn |bjorn@vimlo.test", "|carl@vimlo.test"},
+         QByteArray("hei")});
+    AddRowsForEveryPieceSize(
+        "8-bit bytes pass unchanged",
+        {kMessage.mid(0, 3) + QStringList{QString::fromLatin1("Subject: \xe6\xf8\xe5"), "",
+                                          QString::fromLatin1("VIMLO: \x80 \x9f \xff ")},
+         QByteArray("From: anna@vimlo.test\r\nTo: <bjorn@vimlo.test>\r\nDate: Mon, 1 Jan 24 10:00:00 UTC\r\nSubject: "
+                    "\xe6\xf8\xe5"),
+         QByteArray("VIMLO: \x80 \x9f \xff \r\n"), QByteArray("anna@vimlo.test"), QStringList{"|bjorn@vimlo.test"},
+         QByteArray("\xe6\xf8\xe5")});
+    AddRowsForEveryPieceSize("empty body", {kMessage.mid(0, 5), header, QByteArray(""), QByteArray("anna@vimlo.test"),
+                                            QStringList{"|bjorn@vimlo.test"}, QByteArray("Vimlo mail")});
+    AddRowsForEveryPieceSize("no empty line after the headers",
+                             {kMessage.mid(0, 4), header, QByteArray(""), QByteArray("anna@vimlo.test"),
+                              QStringList{"|bjorn@vimlo.test"}, QByteArray("Vimlo mail")});
+    AddRowsForEveryPieceSize("no headers at all", {QStringList{"", "just text"}, QByteArray(""),
+                                                   QByteArray("just text\r\n"), QByteArray(""), QStringList{},
+                                                   QByteArray("")});
+    AddRowsForEveryPieceSize("empty message", {QStringList{}, QByteArray(""), QByteArray(""), QByteArray(""),
+                                               QStringList{}, QByteArray("")});
+    AddRowsForEveryPieceSize(
+        "a line that looks like the end inside a longer line",
+        {kMessage.mid(0, 5) + QStringList{"x.", ". not the end", "..."}, header, QByteArray("x.\r\n not the end\r\n..\r\n"),
+         QByteArray("anna@vimlo.test"), QStringList{"|bjorn@vimlo.test"}, QByteArray("Vimlo mail")});
+}
+
+void Pop3PeerTest::retrieve()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, sender);
+    QFETCH(QStringList, recipients);
+    QFETCH(QByteArray, subject);
+    QFETCH(int, piece);
+
+    // A second message right behind the first checks that nothing of the first
+    // is left to be read as the next reply.
+    ScriptedServer server(Login() + Retrieve(1, lines) + QStringList{"C: DELE 1", "S: +OK"} + Retrieve(2, kMessage) +
+                          Quit());
+    {
+        CPop3Client pop3("127.0.0.1", server.Port(), "bjorn", "bjorn-pass");
+        pop3.SetSocketFactory(PieceSocketFactory(static_cast<std::size_t>(piece), kTimeLimit));
+        QVERIFY(pop3.Connect());
+
+        CInternetMessage message;
+        QVERIFY(pop3.RetrieveMessage(1, message));
+        QCOMPARE(QByteArray::fromStdString(message.m_headerText), header);
+        QCOMPARE(QByteArray::fromStdString(message.m_body), body);
+        QCOMPARE(QByteArray::fromStdString(message.m_sender), sender);
+        QCOMPARE(QByteArray::fromStdString(message.m_subject), subject);
+        QStringList got;
+        for (int i = 0; i < message.GetRecipientCount(); ++i)
+        {
+            std::string address, name;
+            QVERIFY(message.GetRecipient(address, name, i));
+            got << QString::fromLatin1((name + "|" + address).c_str());
+        }
+        QCOMPARE(got, recipients);
+
+        QVERIFY(pop3.DeleteMessage(1));
+        CInternetMessage second;
+        QVERIFY(pop3.RetrieveMessage(2, second));
+        QCOMPARE(second.m_body, std::string("VIMLO: sol hus \r\n"));
+        QVERIFY(pop3.Disconnect());
+        QCOMPARE(pop3.GetErrorText(), std::string("OK"));
+    }
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void Pop3PeerTest::retrieveKeepsEarlierRecipients()
+{
+    ScriptedServer server(Login() + Retrieve(1, kMessage) + Quit());
+    CPop3Client pop3("127.0.0.1", server.Port(), "bjorn", "bjorn-pass");
+    pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+    QVERIFY(pop3.Connect());
+    CInternetMessage message;
+    message.AddRecipient("earlier@vimlo.test", "Earlier");
+    QVERIFY(pop3.RetrieveMessage(1, message));
+    QCOMPARE(message.GetRecipientCount(), 2);
+    std::string address, name;
+    QVERIFY(message.GetRecipient(address, name, 0));
+    QCOMPARE(address, std::string("earlier@vimlo.test"));
+    QVERIFY(message.GetRecipient(address, name, 1));
+    QCOMPARE(address, std::string("bjorn@vimlo.test"));
+    QVERIFY(pop3.Disconnect());
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void Pop3PeerTest::notLoggedIn()
+{
+    ScriptedServer server({}); // expects no connection
+    CPop3Client pop3("127.0.0.1", server.Port(), "bjorn", "bjorn-pass");
+    pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+    QCOMPARE(pop3.GetMessageCount(), -1);
+    QCOMPARE(pop3.GetErrorText(), std::string("Socket Error"));
+    CInternetMessage message;
+    QVERIFY(!pop3.RetrieveMessage(1, message));
+    QVERIFY(!pop3.DeleteMessage(1));
+    QCOMPARE(pop3.GetErrorText(), std::string("Socket Error"));
+    QVERIFY(pop3.Disconnect()); // logged out: true and nothing sent
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void Pop3PeerTest::lineBreakInCredentials_data()
+{
+    QTest::addColumn<QByteArray>("login");
+    QTest::addColumn<QByteArray>("password");
+    QTest::newRow("CR LF in the login") << QByteArray("bjorn\r\nDELE 1") << QByteArray("bjorn-pass");
+    QTest::newRow("LF in the password") << QByteArray("bjorn") << QByteArray("pass\nDELE 1");
+    QTest::newRow("CR in the password") << QByteArray("bjorn") << QByteArray("pass\r");
+}
+
+void Pop3PeerTest::lineBreakInCredentials()
+{
+    QFETCH(QByteArray, login);
+    QFETCH(QByteArray, password);
+    ScriptedServer server({}); // nothing is sent: not even a connection is made
+    CPop3Client pop3("127.0.0.1", server.Port(), login.toStdString(), password.toStdString());
+    pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+    QVERIFY(!pop3.Connect());
+    QCOMPARE(pop3.GetErrorText(), std::string("Line break in login or password"));
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void Pop3PeerTest::setCredentials()
+{
+    // Replaced only when both are given.
+    ScriptedServer server({"S: +OK", "C: USER carl", "S: +OK", "C: PASS carl-pass", "S: +OK", "C: QUIT", "S: +OK"});
+    CPop3Client pop3("127.0.0.1", server.Port());
+    pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+    pop3.SetCredentials(std::string("carl"), std::string("carl-pass"));
+    pop3.SetCredentials(std::string("other"), std::nullopt);
+    pop3.SetCredentials(std::nullopt, std::string("other"));
+    QVERIFY(pop3.Connect());
+    QVERIFY(pop3.Disconnect());
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void Pop3PeerTest::connectRefused()
+{
+    for (const char* host : {"127.0.0.1", "::1", "localhost"})
+    {
+        CPop3Client pop3(host, UnusedPort(), "bjorn", "bjorn-pass");
+        pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+        QVERIFY(!pop3.Connect());
+        QCOMPARE(pop3.GetErrorText(), std::string("Unable to connect to server"));
+    }
+}
+
+QTEST_GUILESS_MAIN(Pop3PeerTest)
+#include "Pop3PeerTest.moc"

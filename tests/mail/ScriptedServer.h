@@ -1,0 +1,74 @@
+#pragma once
+// A mail server played from a script, on loopback, for one connection.
+//
+//   "S: text"  the server sends text and CR LF (rows in a row go in one write)
+//   "P: text"  the server sends text without a line end
+//   "C: text"  the client must send this line; a final "*" matches any rest
+//   "X:"       the server closes the connection
+//   "W:"       the server stays silent until the client hangs up
+//
+// After the last row the server waits for the client to hang up; anything it
+// sends then is a fault. Faults are collected and returned by Finish().
+
+#include "platform/net/Socket.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ScriptedServer
+{
+public:
+    explicit ScriptedServer(const QStringList& script);
+    ~ScriptedServer();
+
+    unsigned Port() const { return m_port; }
+    // Waits for the conversation to end; returns the faults found.
+    QStringList Finish();
+
+private:
+    void Run();
+    void Fault(const QString& text);
+    bool ReadClientLine(int fd, std::string& line);
+    bool SendRaw(int fd, const std::string& bytes);
+
+    QStringList m_script;
+    int m_listenFd = -1;
+    unsigned m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    QStringList m_faults;
+    std::string m_pending; // client bytes read but not used yet
+};
+
+// Passes on at most `pieceSize` bytes per receive (0 = no limit), so that a
+// test sees the client cope with replies cut anywhere.
+class PieceSocket : public platform::StreamSocket
+{
+public:
+    PieceSocket(std::unique_ptr<platform::StreamSocket> inner, std::size_t pieceSize)
+        : m_inner(std::move(inner)), m_pieceSize(pieceSize)
+    {
+    }
+    bool Connect(const std::string& host, unsigned port) override { return m_inner->Connect(host, port); }
+    bool SendAll(std::string_view data) override { return m_inner->SendAll(data); }
+    long Receive(char* buffer, std::size_t capacity) override
+    {
+        return m_inner->Receive(buffer, m_pieceSize == 0 ? capacity : std::min(capacity, m_pieceSize));
+    }
+    void Close() override { m_inner->Close(); }
+
+private:
+    std::unique_ptr<platform::StreamSocket> m_inner;
+    std::size_t m_pieceSize;
+};
+
+// TCP sockets with the given time limit, cut into pieces of `pieceSize`.
+platform::SocketFactory PieceSocketFactory(std::size_t pieceSize, std::chrono::milliseconds timeLimit);
+
+// A loopback port on which nothing listens.
+unsigned UnusedPort();

@@ -1,0 +1,267 @@
+// CSMTP against scripted peers: each row is one server behaviour, run with the
+// replies whole and cut into pieces of one and of three bytes.
+
+#include "ScriptedServer.h"
+#include "mail/Smtp.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Short enough for the silent-server rows, long enough for a loaded machine.
+constexpr auto kTimeLimit = 400ms;
+
+QStringList Greeting()
+{
+    return {"S: 220 mail.vimlo.test ESMTP Postfix", "C: HELO *", "S: 250 mail.vimlo.test"};
+}
+
+QStringList Envelope()
+{
+    return {"C: MAIL From: <anna@vimlo.test>", "S: 250 2.1.0 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
+            "S: 250 2.1.5 Ok", "C: DATA", "S: 354 End data with <CR><LF>.<CR><LF>"};
+}
+
+// The data of a message with the given body lines, up to the final dot.
+QStringList Data(const QStringList& bodyLines)
+{
+    QStringList rows{"C: Date: *", "C: From: anna@vimlo.test", "C: To: <bjorn@vimlo.test>",
+                     "C: Subject: Vimlo mail", "C: X-Mailer: CSMTP class for MFC", "C: "};
+    for (const QString& line : bodyLines)
+        rows << "C: " + line;
+    rows << "C: " << "C: .";
+    return rows;
+}
+
+QStringList Quit()
+{
+    return {"C: QUIT", "S: 221 2.0.0 Bye"};
+}
+
+} // namespace
+
+class SmtpPeerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void conversation_data();
+    void conversation();
+    void notConnectedSendsNothing();
+    void connectRefused();
+    void lineBreakRefused_data();
+    void lineBreakRefused();
+};
+
+void SmtpPeerTest::conversation_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QByteArray>("body");
+    // Each step: an operation and the result it must give.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("replyLimit");
+    QTest::addColumn<int>("piece");
+
+    struct Case
+    {
+        const char* name;
+        QStringList script;
+        QByteArray body;
+        QStringList steps;
+        QString error;
+        int replyLimit;
+    };
+    const QByteArray line = "VIMLO: sol hus ";
+    const QList<Case> cases = {
+        {"whole conversation", Greeting() + Envelope() + Data({line}) + QStringList{"S: 250 2.0.0 Ok: queued"} + Quit(),
+         line, {"Connect=1", "SendMail=1", "Disconnect=1"}, "OK", 0},
+        {"multi-line replies are read whole",
+         QStringList{"S: 220-mail.vimlo.test ESMTP", "S: 220-second line", "S: 220 last line", "C: HELO *",
+                     "S: 250-mail.vimlo.test", "S: 250-PIPELINING", "S: 250 8BITMIME"} +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250-first", "S: 250 Ok",
+                         "C: RCPT TO: <bjorn@vimlo.test>", "S: 250 Ok", "C: DATA", "S: 354-go on", "S: 354 go"} +
+             Data({line}) + QStringList{"S: 250-queued", "S: 250 as 12345"} + QStringList{"C: QUIT", "S: 221-bye", "S: 221 bye"},
+         line, {"Connect=1", "SendMail=1", "Disconnect=1"}, "OK", 0},
+        {"554 greeting", {"S: 554 no service"}, line, {"Connect=0"}, "Server didn't respond.", 0},
+        {"greeting then hang-up", {"X:"}, line, {"Connect=0"}, "Server didn't respond.", 0},
+        {"silent greeting", {"W:"}, line, {"Connect=0"}, "Server didn't respond.", 0},
+        {"501 to HELO", {"S: 220 hello", "C: HELO *", "S: 501 5.5.4 Syntax: HELO hostname"}, line,
+         {"Connect=0"}, "501:SMTP server error", 0},
+        {"hang-up after HELO", {"S: 220 hello", "C: HELO *", "X:"}, line, {"Connect=0"}, "Socket Error", 0},
+        {"550 to RCPT, 503 to DATA",
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
+                                  "S: 550 5.1.1 User unknown", "C: DATA", "S: 503 5.5.1 Error: need RCPT command"} +
+             Quit(),
+         line, {"Connect=1", "SendMail=0", "Disconnect=1"}, "503:SMTP server not ready for data", 0},
+        {"refused recipient does not stop the transfer",
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
+                                  "S: 550 5.1.1 User unknown", "C: DATA", "S: 354 go"} +
+             Data({line}) + QStringList{"S: 250 Ok"} + Quit(),
+         line, {"Connect=1", "SendMail=1", "Disconnect=1"}, "550:SMTP server error", 0},
+        {"421 to MAIL", Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 421 closing"} + Quit(), line,
+         {"Connect=1", "SendMail=0", "Disconnect=1"}, "421:SMTP server error", 0},
+        {"reply without digits", Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: hello"} + Quit(),
+         line, {"Connect=1", "SendMail=0", "Disconnect=1"}, "0:SMTP server error", 0},
+        {"250 to QUIT", Greeting() + QStringList{"C: QUIT", "S: 250 Ok"}, line, {"Connect=1", "Disconnect=0"},
+         "250:SMTP server didn't terminate session", 0},
+        {"destructor sends QUIT", Greeting() + Quit(), line, {"Connect=1"}, "OK", 0},
+        {"disconnect twice sends QUIT once", Greeting() + Quit(), line, {"Connect=1", "Disconnect=1", "Disconnect=1"},
+         "OK", 0},
+        {"hang-up instead of the final 250", Greeting() + Envelope() + Data({line}) + QStringList{"X:"}, line,
+         {"Connect=1", "SendMail=0", "Disconnect=0"}, "Socket Error", 0},
+        {"silent after the data", Greeting() + Envelope() + Data({line}) + QStringList{"W:"}, line,
+         {"Connect=1", "SendMail=0"}, "Socket Error", 0},
+        {"reply beyond the limit",
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250-" + QString(200, 'x'), "S: 250 Ok"}, line,
+         {"Connect=1", "SendMail=0"}, "Server reply too long", 100},
+        {"endless multi-line reply beyond the limit",
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250-a", "S: 250-b", "S: 250-c", "S: 250-d",
+                                  "S: 250-e", "S: 250-f", "S: 250-g", "S: 250-h", "S: 250-i", "S: 250 j"},
+         line, {"Connect=1", "SendMail=0"}, "Server reply too long", 60},
+        {"body with a line end gets no second one",
+         Greeting() + Envelope() + Data({"A"}) + QStringList{"S: 250 Ok"} + Quit(), "A\r\n",
+         {"Connect=1", "SendMail=1", "Disconnect=1"}, "OK", 0},
+        {"dot lines are doubled",
+         Greeting() + Envelope() + Data({"..", "..net", "A", "...", ".."}) + QStringList{"S: 250 Ok"} + Quit(),
+         ".\r\n.net\r\nA\r\n..\r\n.", {"Connect=1", "SendMail=1", "Disconnect=1"}, "OK", 0},
+        {"8-bit bytes pass unchanged",
+         Greeting() + Envelope() + Data({QString::fromLatin1("VIMLO: \x80\xe6\xf8\xe5 ")}) +
+             QStringList{"S: 250 Ok"} + Quit(),
+         "VIMLO: \x80\xe6\xf8\xe5 ", {"Connect=1", "SendMail=1", "Disconnect=1"}, "OK", 0},
+    };
+
+    for (const Case& c : cases)
+    {
+        for (int piece : {0, 1, 3})
+        {
+            const QByteArray name = QByteArray(c.name) + (piece == 0 ? " / whole" : " / pieces of " + QByteArray::number(piece));
+            QTest::newRow(name.constData()) << c.script << c.body << c.steps << c.error << c.replyLimit << piece;
+        }
+    }
+}
+
+void SmtpPeerTest::conversation()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, error);
+    QFETCH(int, replyLimit);
+    QFETCH(int, piece);
+
+    ScriptedServer server(script);
+    {
+        CSMTP smtp("127.0.0.1", server.Port());
+        smtp.SetSocketFactory(PieceSocketFactory(static_cast<std::size_t>(piece), kTimeLimit));
+        if (replyLimit > 0)
+            smtp.SetReplyLimit(static_cast<std::size_t>(replyLimit));
+
+        CInternetMessage message;
+        message.m_sender = "anna@vimlo.test";
+        QVERIFY(message.AddRecipientList("bjorn@vimlo.test"));
+        message.m_subject = "Vimlo mail";
+        message.m_body = body.toStdString();
+
+        for (const QString& step : steps)
+        {
+            const QString operation = step.section('=', 0, 0);
+            const bool expected = step.section('=', 1) == "1";
+            bool result = false;
+            if (operation == "Connect")
+                result = smtp.Connect();
+            else if (operation == "SendMail")
+                result = smtp.SendMail(message);
+            else if (operation == "Disconnect")
+                result = smtp.Disconnect();
+            else
+                QFAIL(qPrintable("unknown step " + step));
+            QVERIFY2(result == expected, qPrintable(step + " gave the other result; error text: " +
+                                                    QString::fromStdString(smtp.GetErrorText())));
+        }
+        QCOMPARE(QString::fromStdString(smtp.GetErrorText()), error);
+    } // the client is destroyed here; an open one sends QUIT
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void SmtpPeerTest::notConnectedSendsNothing()
+{
+    ScriptedServer server({}); // expects no connection
+    CSMTP smtp("127.0.0.1", server.Port());
+    smtp.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+    CInternetMessage message;
+    message.m_sender = "anna@vimlo.test";
+    message.AddRecipient("bjorn@vimlo.test", "");
+    QVERIFY(!smtp.SendMail(message));
+    QCOMPARE(smtp.GetErrorText(), std::string("Must be connected"));
+    QVERIFY(message.m_headerText.empty()); // not prepared either
+    QVERIFY(smtp.Disconnect());            // closed: true and nothing sent
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void SmtpPeerTest::connectRefused()
+{
+    for (const char* host : {"127.0.0.1", "::1", "localhost"})
+    {
+        CSMTP smtp(host, UnusedPort());
+        smtp.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+        QVERIFY(!smtp.Connect());
+        QCOMPARE(smtp.GetErrorText(), std::string("Unable to connect to server"));
+    }
+}
+
+void SmtpPeerTest::lineBreakRefused_data()
+{
+    QTest::addColumn<QByteArray>("sender");
+    QTest::addColumn<QByteArray>("recipients");
+    QTest::addColumn<QByteArray>("subject");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("CR LF in the sender") << QByteArray("anna@vimlo.test>\r\nRCPT TO: <x@evil.example")
+                                         << QByteArray("bjorn@vimlo.test") << QByteArray("Vimlo mail")
+                                         << "Line break in e-mail address";
+    QTest::newRow("LF in a recipient") << QByteArray("anna@vimlo.test") << QByteArray("bjorn@vimlo.test\nDATA")
+                                       << QByteArray("Vimlo mail") << "Line break in e-mail address";
+    QTest::newRow("CR in a later recipient") << QByteArray("anna@vimlo.test")
+                                             << QByteArray("bjorn@vimlo.test;carl\r@vimlo.test")
+                                             << QByteArray("Vimlo mail") << "Line break in e-mail address";
+    QTest::newRow("CR LF in a recipient's name") << QByteArray("anna@vimlo.test")
+                                                 << QByteArray("Bjorn\r\nBcc: x <bjorn@vimlo.test>")
+                                                 << QByteArray("Vimlo mail") << "Line break in recipient name or subject";
+    QTest::newRow("CR LF in the subject") << QByteArray("anna@vimlo.test") << QByteArray("bjorn@vimlo.test")
+                                          << QByteArray("Vimlo mail\r\nBcc: x@evil.example")
+                                          << "Line break in recipient name or subject";
+}
+
+void SmtpPeerTest::lineBreakRefused()
+{
+    QFETCH(QByteArray, sender);
+    QFETCH(QByteArray, recipients);
+    QFETCH(QByteArray, subject);
+    QFETCH(QString, error);
+
+    // Nothing of the message reaches the server: after HELO only QUIT.
+    ScriptedServer server(Greeting() + Quit());
+    {
+        CSMTP smtp("127.0.0.1", server.Port());
+        smtp.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+        QVERIFY(smtp.Connect());
+        CInternetMessage message;
+        message.m_sender = sender.toStdString();
+        message.AddRecipientList(recipients.toStdString());
+        message.m_subject = subject.toStdString();
+        message.m_body = "VIMLO: sol ";
+        QVERIFY(!smtp.SendMail(message));
+        QCOMPARE(QString::fromStdString(smtp.GetErrorText()), error);
+        QVERIFY(smtp.Disconnect());
+    }
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+QTEST_GUILESS_MAIN(SmtpPeerTest)
+#include "SmtpPeerTest.moc"

@@ -1,0 +1,283 @@
+#!/usr/bin/env bash
+# Test mail servers on loopback: Postfix takes mail by SMTP and delivers it into
+# Maildirs, Dovecot serves the same Maildirs by POP3 (USER and PASS, no TLS).
+# Both run from a config and state folder of our own; /etc is never touched.
+#
+#   mailserver.sh install   install the Debian packages (quick when present)
+#   mailserver.sh start     write the config, start both servers, empty mailboxes
+#   mailserver.sh reset     empty every mailbox and the Postfix queue
+#   mailserver.sh stop      stop both servers
+#   mailserver.sh status    exit 0 when both servers answer
+#   mailserver.sh info      print the settings as KEY=VALUE lines
+#
+# Environment (defaults in brackets): VIMLO_SMTP_PORT [25], VIMLO_POP3_PORT [110],
+# VIMLO_MAIL_DOMAIN [vimlo.test], VIMLO_MAIL_STATE [/tmp/vimlo-mailserver, or
+# /tmp/vimlo-mailserver-SMTP-POP3 for other ports, so a second instance can run
+# beside the first].
+set -euo pipefail
+
+smtp_port=${VIMLO_SMTP_PORT:-25}
+pop3_port=${VIMLO_POP3_PORT:-110}
+domain=${VIMLO_MAIL_DOMAIN:-vimlo.test}
+if [ "$smtp_port" = 25 ] && [ "$pop3_port" = 110 ]; then
+    default_state=/tmp/vimlo-mailserver
+else
+    default_state=/tmp/vimlo-mailserver-$smtp_port-$pop3_port
+fi
+state=${VIMLO_MAIL_STATE:-$default_state}
+mail_uid=5000
+
+# Mailboxes: login and password. The password file and the Postfix map are
+# written from this list.
+users=(anna:anna-pass bjorn:bjorn-pass carl:carl-pass)
+
+pfconf=$state/postfix
+pfqueue=$state/postfix-queue
+pfdata=$state/postfix-data
+dvconf=$state/dovecot.conf
+dvrun=$state/dovecot-run
+mailbase=$state/mail
+log=$state/server.log
+
+packages=(postfix dovecot-core dovecot-pop3d)
+
+die() { echo "mailserver.sh: $*" >&2; exit 1; }
+need_root() { [ "$(id -u)" -eq 0 ] || die "must run as root"; }
+
+installed() {
+    local p
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || return 1
+    done
+}
+
+do_install() {
+    need_root
+    installed && return 0
+    echo "Installing ${packages[*]}"
+    echo "postfix postfix/main_mailer_type select No configuration" | debconf-set-selections
+    # Keep the packages from starting their own instances: policy-rc.d exit 101
+    # means "not allowed". Remove ours afterwards, keep one that was there.
+    local policy=/usr/sbin/policy-rc.d own_policy=0
+    if [ ! -e "$policy" ]; then
+        printf '#!/bin/sh\nexit 101\n' >"$policy"
+        chmod 755 "$policy"
+        own_policy=1
+    fi
+    local rc=0
+    apt-get update -qq || rc=$?
+    if [ $rc -eq 0 ]; then
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+            "${packages[@]}" >/dev/null || rc=$?
+    fi
+    [ $own_policy -eq 1 ] && rm -f "$policy"
+    [ $rc -eq 0 ] || die "apt-get failed"
+    # A package that started anyway is stopped; our instance must own the ports.
+    pkill -x -F /var/spool/postfix/pid/master.pid 2>/dev/null || true
+    [ -f /run/dovecot/master.pid ] && kill "$(cat /run/dovecot/master.pid)" 2>/dev/null || true
+    return 0
+}
+
+ipv6_ok() { [ -e /proc/net/if_inet6 ] && grep -q ' lo$' /proc/net/if_inet6; }
+
+write_config() {
+    mkdir -p "$state" "$pfconf" "$pfqueue" "$pfdata" "$dvrun" "$mailbase"
+    chmod 755 "$state" "$mailbase"
+    chown postfix "$pfdata"
+    chmod 700 "$pfdata"
+    local inet_protocols=ipv4 listen=127.0.0.1
+    if ipv6_ok; then
+        inet_protocols=all
+        listen="127.0.0.1, ::1"
+    fi
+
+    cat >"$pfconf/main.cf" <<CONF
+compatibility_level = 3.6
+queue_directory = $pfqueue
+data_directory = $pfdata
+meta_directory = /etc/postfix
+mail_owner = postfix
+setgid_group = postdrop
+myhostname = mail.$domain
+mydomain = $domain
+myorigin = \$mydomain
+mydestination =
+inet_interfaces = loopback-only
+inet_protocols = $inet_protocols
+mynetworks = 127.0.0.0/8 [::1]/128
+smtpd_banner = \$myhostname ESMTP \$mail_name
+smtpd_peername_lookup = no
+smtpd_relay_restrictions = reject_unauth_destination
+alias_maps =
+alias_database =
+local_recipient_maps =
+biff = no
+append_dot_mydomain = no
+smtputf8_enable = no
+virtual_mailbox_domains = $domain
+virtual_mailbox_base = $mailbase
+virtual_mailbox_maps = texthash:$pfconf/vmailbox
+virtual_uid_maps = static:$mail_uid
+virtual_gid_maps = static:$mail_uid
+virtual_minimum_uid = $mail_uid
+default_transport = error:mail leaves no test machine
+relay_transport = error:mail leaves no test machine
+maillog_file = $state/postfix.log
+maillog_file_prefixes = $state
+CONF
+
+    # Every service runs without chroot: in a chroot the delivery agents
+    # cannot reach our state folder and mail is silently deferred.
+    cat >"$pfconf/master.cf" <<CONF
+$smtp_port inet  n       -       n       -       -       smtpd
+pickup    unix  n       -       n       60      1       pickup
+cleanup   unix  n       -       n       -       0       cleanup
+qmgr      unix  n       -       n       300     1       qmgr
+rewrite   unix  -       -       n       -       -       trivial-rewrite
+bounce    unix  -       -       n       -       0       bounce
+defer     unix  -       -       n       -       0       bounce
+trace     unix  -       -       n       -       0       bounce
+verify    unix  -       -       n       -       1       verify
+flush     unix  n       -       n       1000?   0       flush
+proxymap  unix  -       -       n       -       -       proxymap
+proxywrite unix -       -       n       -       1       proxymap
+smtp      unix  -       -       n       -       -       smtp
+relay     unix  -       -       n       -       -       smtp
+showq     unix  n       -       n       -       -       showq
+error     unix  -       -       n       -       -       error
+retry     unix  -       -       n       -       -       error
+discard   unix  -       -       n       -       -       discard
+virtual   unix  -       n       n       -       -       virtual
+anvil     unix  -       -       n       -       1       anvil
+scache    unix  -       -       n       -       1       scache
+postlog   unix-dgram n  -       n       -       1       postlogd
+CONF
+
+    : >"$pfconf/vmailbox.new"
+    : >"$state/passwd.new"
+    local entry name pass
+    for entry in "${users[@]}"; do
+        name=${entry%%:*}
+        pass=${entry#*:}
+        echo "$name@$domain $domain/$name/" >>"$pfconf/vmailbox.new"
+        echo "$name@$domain:{PLAIN}$pass:$mail_uid:$mail_uid::$mailbase/$domain/$name::" >>"$state/passwd.new"
+    done
+    mv "$pfconf/vmailbox.new" "$pfconf/vmailbox"
+    mv "$state/passwd.new" "$state/passwd"
+    chmod 640 "$state/passwd"
+    chgrp dovecot "$state/passwd"
+
+    cat >"$dvconf" <<CONF
+protocols = pop3
+listen = $listen
+base_dir = $dvrun
+state_dir = $state/dovecot-state
+log_path = $state/dovecot.log
+ssl = no
+disable_plaintext_auth = no
+auth_mechanisms = plain
+auth_default_realm = $domain
+auth_failure_delay = 0
+first_valid_uid = $mail_uid
+last_valid_uid = $mail_uid
+first_valid_gid = $mail_uid
+default_login_user = dovenull
+default_internal_user = dovecot
+mail_location = maildir:$mailbase/%d/%n:INDEX=MEMORY
+passdb {
+  driver = passwd-file
+  args = scheme=PLAIN username_format=%u $state/passwd
+}
+userdb {
+  driver = passwd-file
+  args = username_format=%u $state/passwd
+}
+service pop3-login {
+  inet_listener pop3 {
+    port = $pop3_port
+  }
+}
+CONF
+    mkdir -p "$state/dovecot-state"
+}
+
+reset_mailboxes() {
+    local entry name dir
+    for entry in "${users[@]}"; do
+        name=${entry%%:*}
+        dir=$mailbase/$domain/$name
+        rm -rf "$dir"
+        mkdir -p "$dir/new" "$dir/cur" "$dir/tmp"
+        chown -R "$mail_uid:$mail_uid" "$mailbase/$domain"
+        chmod 700 "$dir" "$dir/new" "$dir/cur" "$dir/tmp"
+    done
+    chmod 755 "$mailbase/$domain"
+    if [ -d "$pfqueue/deferred" ]; then
+        postsuper -c "$pfconf" -d ALL >/dev/null 2>&1 || true
+    fi
+}
+
+port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+postfix_running() { postfix -c "$pfconf" status >/dev/null 2>&1; }
+dovecot_running() { [ -f "$dvrun/master.pid" ] && kill -0 "$(cat "$dvrun/master.pid")" 2>/dev/null; }
+
+do_stop() {
+    if [ -f "$pfconf/main.cf" ] && postfix_running; then
+        postfix -c "$pfconf" stop >>"$log" 2>&1 </dev/null || true
+    fi
+    if dovecot_running; then
+        dovecot -c "$dvconf" stop >>"$log" 2>&1 </dev/null || true
+    fi
+    local i
+    for i in $(seq 1 50); do
+        if ! postfix_running && ! dovecot_running; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    die "servers did not stop (see $log)"
+}
+
+do_start() {
+    need_root
+    installed || die "packages missing: run 'mailserver.sh install' first"
+    do_stop 2>/dev/null || true
+    write_config
+    reset_mailboxes
+    # Postfix's master and Dovecot keep the output they inherit: give them a
+    # log file so that nobody reading our output through a pipe waits for them.
+    postfix -c "$pfconf" start >>"$log" 2>&1 </dev/null || die "postfix did not start (see $log)"
+    dovecot -c "$dvconf" >>"$log" 2>&1 </dev/null || die "dovecot did not start (see $log)"
+    local i
+    for i in $(seq 1 100); do
+        if port_open "$smtp_port" && port_open "$pop3_port"; then
+            echo "Mail servers up: SMTP 127.0.0.1:$smtp_port, POP3 127.0.0.1:$pop3_port, domain $domain, state $state"
+            return 0
+        fi
+        sleep 0.1
+    done
+    die "servers did not open their ports (see $log)"
+}
+
+do_info() {
+    echo "SMTP_PORT=$smtp_port"
+    echo "POP3_PORT=$pop3_port"
+    echo "DOMAIN=$domain"
+    echo "STATE=$state"
+    echo "MAILDIR_BASE=$mailbase/$domain"
+    local entry
+    for entry in "${users[@]}"; do
+        echo "USER=$entry"
+    done
+}
+
+case "${1:-}" in
+    install) do_install ;;
+    start) do_start ;;
+    stop) do_stop ;;
+    reset) need_root; reset_mailboxes ;;
+    status) port_open "$smtp_port" && port_open "$pop3_port" ;;
+    info) do_info ;;
+    *) echo "usage: $0 install|start|stop|reset|status|info" >&2; exit 2 ;;
+esac
