@@ -9,7 +9,10 @@
 //   message area and the symbol list), and pure black inside the drawing is
 //   nudged to RGB(1, 1, 1) so that it stays visible.
 // mode "opaque": the drawing on the given background colour, 24-bit.
-// mode "indexed": as "opaque", then reduced to 256 colours with a palette.
+// mode "grey": as "opaque", then turned to grey and faded towards white, for
+//   the inactive step pictures.
+// mode "alpha": the drawing on a transparent background (for PNG icons);
+//   the background field is ignored.
 // Lines starting with '#' and empty lines are ignored. The fonts given with
 // --font are registered first, so text in the drawings uses our own font.
 #include <QColor>
@@ -66,12 +69,28 @@ QImage toSymbol(const QImage &drawn)
     return out;
 }
 
+// Grey picture, lightened so that it reads as "not this step".
+QImage toFadedGrey(const QImage &drawn)
+{
+    QImage out = drawn.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int grey = qGray(line[x]);
+            const int faded = grey + (255 - grey) * 45 / 100;
+            line[x] = qRgb(faded, faded, faded);
+        }
+    }
+    return out;
+}
+
 bool runJob(const QStringList &f, QTextStream &err)
 {
     const QString mode = f[0];
     const int width = f[1].toInt();
     const int height = f[2].toInt();
-    const QColor background = (mode == "symbol") ? QColor(Qt::transparent) : QColor(f[3]);
+    const bool clear = mode == "symbol" || mode == "alpha";
+    const QColor background = clear ? QColor(Qt::transparent) : QColor(f[3]);
     const QString svgFile = f[4];
     const QString outFile = f[5];
     if (width <= 0 || height <= 0 || !background.isValid()) {
@@ -87,9 +106,10 @@ bool runJob(const QStringList &f, QTextStream &err)
         image = toSymbol(image);
     else if (mode == "opaque")
         image = image.convertToFormat(QImage::Format_RGB32);
-    else if (mode == "indexed")
-        image = image.convertToFormat(QImage::Format_RGB32)
-                    .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    else if (mode == "alpha")
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    else if (mode == "grey")
+        image = toFadedGrey(image);
     else {
         err << "unknown mode " << mode << "\n";
         return false;
