@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-void CMailbox::Load()
+void CMailbox::Load(OnDamage onDamage)
 {
-    LoadStoreFile(m_strFileName, [this](CArchive& ar) { ReadRecords<CEmail>(ar, m_arrEmails); });
+    LoadStoreFile(m_strFileName, [this](CArchive& ar) { ReadRecords<CEmail>(ar, m_arrEmails); }, onDamage);
 }
 
 void CMailbox::Save() const

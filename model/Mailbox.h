@@ -4,6 +4,8 @@
 
 #include "model/Email.h"
 
+#include "model/StoreFile.h"
+
 #include <vector>
 
 class CSession;
@@ -16,7 +18,7 @@ public:
     CMailbox& operator=(const CMailbox&) = delete;
 
     // Appends the e-mails of the file; damage as for the user list.
-    void Load();
+    void Load(OnDamage onDamage = OnDamage::SetAside);
     void Save() const;
     // The file; "emails.vimlo" in the working directory unless set.
     void SetFileName(std::string path) { m_strFileName = std::move(path); }

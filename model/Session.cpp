@@ -34,13 +34,13 @@ void CSession::SetFolder(std::string folder)
     m_strFolder = std::move(folder);
 }
 
-void CSession::Load()
+void CSession::Load(OnDamage onDamage)
 {
     const bool read = LoadStoreFile(m_strFileName, [this](CArchive& ar) {
         m_dwNextId = ar.ReadDword();
         m_strSmtpServer = ar.ReadString();
         m_strPop3Server = ar.ReadString();
-    });
+    }, onDamage);
     if (!read)
         m_dwNextId = 1;
 }

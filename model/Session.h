@@ -4,6 +4,8 @@
 // and the servers persist in "configuration.vimlo".
 
 #include <cstdint>
+#include "model/StoreFile.h"
+
 #include <string>
 
 class CUser;
@@ -27,7 +29,7 @@ public:
     void KeepIdsAbove(std::uint32_t largestIdInUse);
     std::uint32_t GetNextId() const { return m_dwNextId; }
 
-    void Load();
+    void Load(OnDamage onDamage = OnDamage::SetAside);
     void Save() const;
     // The configuration file; "configuration.vimlo" in the working directory unless set.
     void SetFileName(std::string path) { m_strFileName = std::move(path); }

@@ -35,21 +35,26 @@ bool ReadStoreFile(const std::string& path, const std::function<void(CArchive&)>
     if (source.Size() == 0)
         return false;
     CArchive ar(source, path);
-    try {
-        readBody(ar);
-    } catch (...) {
-        if (warnings != nullptr)
-            warnings->insert(warnings->end(), ar.GetWarnings().begin(), ar.GetWarnings().end());
-        throw;
-    }
-    if (warnings != nullptr)
-        warnings->insert(warnings->end(), ar.GetWarnings().begin(), ar.GetWarnings().end());
+    // Warnings of the records read count even when a later record is damaged.
+    struct KeepWarnings
+    {
+        CArchive& ar;
+        std::vector<std::string>* warnings;
+        ~KeepWarnings()
+        {
+            if (warnings != nullptr)
+                warnings->insert(warnings->end(), ar.GetWarnings().begin(), ar.GetWarnings().end());
+        }
+    } keep{ar, warnings};
+    readBody(ar);
     return true;
 }
 
-bool LoadStoreFile(const std::string& path, const std::function<void(CArchive&)>& readBody,
+bool LoadStoreFile(const std::string& path, const std::function<void(CArchive&)>& readBody, OnDamage onDamage,
                    std::vector<std::string>* warnings)
 {
+    if (onDamage == OnDamage::LeaveInPlace)
+        return ReadStoreFile(path, readBody, warnings);
     try {
         return ReadStoreFile(path, readBody, warnings);
     } catch (const CArchiveException& damage) {

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// What a load does with a damaged file: the program sets it aside so that no
+// save can write over it; support tools leave it where it is.
+enum class OnDamage { SetAside, LeaveInPlace };
+
 // Reads `path` with `readBody`. A missing file is created empty; an empty file
 // is not read and gives false. Damage raises CArchiveException and leaves the
 // file where it is. Warnings of the records read are appended to `warnings`.
@@ -15,7 +19,7 @@ bool ReadStoreFile(const std::string& path, const std::function<void(CArchive&)>
 
 // As ReadStoreFile, but a damaged file is first set aside (renamed) so that no
 // later save can write over the records it still holds; the error says where it went.
-bool LoadStoreFile(const std::string& path, const std::function<void(CArchive&)>& readBody,
+bool LoadStoreFile(const std::string& path, const std::function<void(CArchive&)>& readBody, OnDamage onDamage,
                    std::vector<std::string>* warnings = nullptr);
 
 // Writes the whole file anew with `writeBody`; the old file stays as it was

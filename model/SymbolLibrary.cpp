@@ -30,9 +30,9 @@ void CSymbolLibrary::Save() const
     WriteStoreFile(m_strFileName, [this](CArchive& ar) { WriteRecords(ar, m_arrSymbols); });
 }
 
-void CSymbolLibrary::Load()
+void CSymbolLibrary::Load(OnDamage onDamage)
 {
-    ReadStoreFile(m_strFileName, [this](CArchive& ar) { ReadRecords<CSymbol>(ar, m_arrSymbols); });
+    LoadStoreFile(m_strFileName, [this](CArchive& ar) { ReadRecords<CSymbol>(ar, m_arrSymbols); }, onDamage);
 }
 
 CSymbol* CSymbolLibrary::FindByName(const std::string& name) const

@@ -4,6 +4,8 @@
 
 #include "model/Symbol.h"
 
+#include "model/StoreFile.h"
+
 #include <vector>
 
 class CSession;
@@ -22,7 +24,7 @@ public:
     void AddAll(std::vector<std::unique_ptr<CSymbol>> symbols);
     void Save() const;
     // Reads a symbols file (for support tools; the program never does).
-    void Load();
+    void Load(OnDamage onDamage = OnDamage::LeaveInPlace);
     // The file; "symbols.vimlo" in the working directory unless set.
     void SetFileName(std::string path) { m_strFileName = std::move(path); }
     std::string GetFileName() const { return m_strFileName; }

@@ -10,9 +10,10 @@ std::string CUserList::GetFileName() const
     return m_strFileName.empty() ? m_session.GetFolder() + "userlist.vimlo" : m_strFileName;
 }
 
-void CUserList::Load()
+void CUserList::Load(OnDamage onDamage)
 {
-    LoadStoreFile(GetFileName(), [this](CArchive& ar) { ReadRecords<CUser>(ar, m_arrUsers); }, &m_arrWarnings);
+    LoadStoreFile(GetFileName(), [this](CArchive& ar) { ReadRecords<CUser>(ar, m_arrUsers); }, onDamage,
+                  &m_arrWarnings);
 }
 
 void CUserList::Save() const

@@ -3,6 +3,8 @@
 
 #include "model/User.h"
 
+#include "model/StoreFile.h"
+
 #include <vector>
 
 class CSession;
@@ -16,7 +18,7 @@ public:
 
     // Appends the users of the file. On damage the users read before it stay,
     // the file is set aside and CArchiveException says what and where.
-    void Load();
+    void Load(OnDamage onDamage = OnDamage::SetAside);
     void Save() const;
     // The file; the program folder's "userlist.vimlo" unless set.
     void SetFileName(std::string path) { m_strFileName = std::move(path); }

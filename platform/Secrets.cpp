@@ -69,7 +69,8 @@ bool ReadKey(const std::string& path, Key& key)
     return true;
 }
 
-Key LoadOrMakeKey()
+// The user's key; made first when there is none and `make` is set.
+std::optional<Key> LoadKey(bool make)
 {
     InitSodium();
     std::lock_guard lock(keyMutex);
@@ -77,6 +78,8 @@ Key LoadOrMakeKey()
     Key key{};
     if (ReadKey(path, key))
         return key;
+    if (!make)
+        return std::nullopt;
 
     const std::string config = ConfigFolder();
     MakeFolder(config, 0700);
@@ -112,7 +115,7 @@ bool IsSealedSecret(std::string_view stored)
 
 std::string SealSecret(std::string_view clear)
 {
-    const Key key = LoadOrMakeKey();
+    const Key key = *LoadKey(true);
     std::string box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + clear.size(), '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
@@ -133,27 +136,23 @@ std::optional<std::string> OpenSealedSecret(std::string_view sealed)
     const std::string_view text = sealed.substr(kMarker.size());
     std::string box(text.size(), '\0');
     std::size_t boxLength = 0;
-    try {
-        InitSodium();
-    } catch (const SecretError&) {
-        return std::nullopt;
-    }
     if (sodium_base642bin(reinterpret_cast<unsigned char*>(box.data()), box.size(), text.data(), text.size(), nullptr,
                           &boxLength, nullptr, kBase64Variant) != 0 ||
         boxLength < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
         return std::nullopt;
 
-    Key key{};
+    std::optional<Key> key;
     try {
-        key = LoadOrMakeKey();
+        key = LoadKey(false);
     } catch (const SecretError&) {
-        return std::nullopt;
     }
+    if (!key)
+        return std::nullopt;
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.data());
     const std::size_t cipherLength = boxLength - crypto_secretbox_NONCEBYTES;
     std::string clear(cipherLength - crypto_secretbox_MACBYTES, '\0');
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(clear.data()), nonce + crypto_secretbox_NONCEBYTES,
-                                   cipherLength, nonce, key.data()) != 0)
+                                   cipherLength, nonce, key->data()) != 0)
         return std::nullopt;
     return clear;
 }
