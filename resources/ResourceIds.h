@@ -20,6 +20,11 @@ constexpr int kBackDisabled = 262; // 130 x 65
 constexpr int kQuitPressed = 263; // 200 x 69
 constexpr int kQuitNormal = 264; // 200 x 69
 constexpr int kTaskPicture = 269; // 496 x 440
+constexpr int kRecipientPicture = 270; // 530 x 500
+constexpr int kInboxEnvelopes = 271; // 497 x 439
+constexpr int kEnvelope = 272; // 100 x 59
+constexpr int kLaptop = 273; // 245 x 236
+constexpr int kGlobe = 274; // 245 x 236
 constexpr int kStep2Colour = 279; // 142 x 135
 constexpr int kStep2Grey = 280; // 142 x 135
 constexpr int kStep3WritingGrey = 281; // 142 x 135
@@ -31,9 +36,13 @@ constexpr int kStep4Colour = 286; // 142 x 135
 constexpr int kStepArrow = 288; // 30 x 31
 constexpr int kStep1Colour = 289; // 142 x 142
 constexpr int kStep1Grey = 291; // 142 x 142
+constexpr int kMessageArrow = 294; // 32 x 31
 
-// Program icon.
-constexpr int kIcon = 128;
+// Icons: the program icon and the three dialog icons.
+constexpr int kProgramIcon = 128;
+constexpr int kServersIcon = 253; // user set-up dialog, default servers
+constexpr int kUsersIcon = 254; // user set-up dialog, user list
+constexpr int kMailServerIcon = 255; // mail-server dialog
 
 struct Picture
 {
@@ -43,7 +52,7 @@ struct Picture
     std::string_view path; // Qt resource path
 };
 
-inline constexpr std::array<Picture, 23> kBitmaps{{
+inline constexpr std::array<Picture, 29> kBitmaps{{
     {140, 419, 335, ":/bitmaps/140.bmp"},
     {209, 500, 312, ":/bitmaps/209.bmp"},
     {256, 200, 69, ":/bitmaps/256.bmp"},
@@ -56,6 +65,11 @@ inline constexpr std::array<Picture, 23> kBitmaps{{
     {263, 200, 69, ":/bitmaps/263.bmp"},
     {264, 200, 69, ":/bitmaps/264.bmp"},
     {269, 496, 440, ":/bitmaps/269.bmp"},
+    {270, 530, 500, ":/bitmaps/270.bmp"},
+    {271, 497, 439, ":/bitmaps/271.bmp"},
+    {272, 100, 59, ":/bitmaps/272.bmp"},
+    {273, 245, 236, ":/bitmaps/273.bmp"},
+    {274, 245, 236, ":/bitmaps/274.bmp"},
     {279, 142, 135, ":/bitmaps/279.bmp"},
     {280, 142, 135, ":/bitmaps/280.bmp"},
     {281, 142, 135, ":/bitmaps/281.bmp"},
@@ -67,9 +81,10 @@ inline constexpr std::array<Picture, 23> kBitmaps{{
     {288, 30, 31, ":/bitmaps/288.bmp"},
     {289, 142, 142, ":/bitmaps/289.bmp"},
     {291, 142, 142, ":/bitmaps/291.bmp"},
+    {294, 32, 31, ":/bitmaps/294.bmp"},
 }};
 
-inline constexpr std::array<Picture, 7> kIconSizes{{
+inline constexpr std::array<Picture, 16> kIcons{{
     {128, 16, 16, ":/icons/128-16.png"},
     {128, 24, 24, ":/icons/128-24.png"},
     {128, 32, 32, ":/icons/128-32.png"},
@@ -77,6 +92,15 @@ inline constexpr std::array<Picture, 7> kIconSizes{{
     {128, 64, 64, ":/icons/128-64.png"},
     {128, 128, 128, ":/icons/128-128.png"},
     {128, 256, 256, ":/icons/128-256.png"},
+    {253, 16, 16, ":/icons/253-16.png"},
+    {253, 32, 32, ":/icons/253-32.png"},
+    {253, 48, 48, ":/icons/253-48.png"},
+    {254, 16, 16, ":/icons/254-16.png"},
+    {254, 32, 32, ":/icons/254-32.png"},
+    {254, 48, 48, ":/icons/254-48.png"},
+    {255, 16, 16, ":/icons/255-16.png"},
+    {255, 32, 32, ":/icons/255-32.png"},
+    {255, 48, 48, ":/icons/255-48.png"},
 }};
 
 // The embedded bitmap with this number, or nullptr when there is none.
@@ -84,6 +108,15 @@ constexpr const Picture *findBitmap(int id)
 {
     for (const Picture &p : kBitmaps)
         if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+// The embedded copy of icon `id` at `size` pixels square, or nullptr.
+constexpr const Picture *findIcon(int id, int size)
+{
+    for (const Picture &p : kIcons)
+        if (p.id == id && p.width == size)
             return &p;
     return nullptr;
 }

@@ -192,6 +192,41 @@ def app_icon():
                + emoji("envelope", 28, 36, 200) + emoji("red-heart", 128, 120, 110), None)
 
 
+def recipient_picture():
+    """530 x 500, the left half of the recipient screen. The friend's picture is
+    drawn by the screen in a frame at (297, 390), 98 x 89 pixels: kept free,
+    with a light spot under it and the letter flying towards it."""
+    return svg(530, 500, "".join([
+        '<ellipse cx="346" cy="436" rx="78" ry="70" fill="#6b97cc"/>',
+        emoji("girl", 10, 150, 220),
+        '<path d="M52 470 L52 392 Q52 350 120 350 Q188 350 188 392 L188 470 Z" fill="#00a6ed"/>',
+        '<path d="M176 380 Q220 330 252 290" stroke="#00a6ed" stroke-width="30" stroke-linecap="round" fill="none"/>',
+        emoji("envelope", 220, 200, 120, rotate=-15),
+        '<path d="M340 250 Q380 300 360 360" stroke="#ffffff" stroke-width="6" stroke-dasharray="4 14" '
+        'stroke-linecap="round" fill="none"/>',
+        emoji("red-heart", 360, 40, 110),
+        emoji("sparkles", 60, 40, 90),
+    ]), SCREEN_BLUE)
+
+
+def pile_of_envelopes():
+    out = []
+    spots = [(40, 210, -14, "envelope"), (230, 220, 10, "envelope"), (120, 140, 4, "envelope"),
+             (20, 60, 8, "envelope"), (250, 70, -10, "envelope"), (130, 10, -4, "love-letter")]
+    for x, y, turn, name in spots:
+        out.append(emoji(name, x, y, 230, rotate=turn))
+    return svg(497, 439, "".join(out), SCREEN_BLUE)
+
+
+def envelope_picture():
+    """100 x 59: a plain envelope in the emoji set's colours, drawn to fit."""
+    return svg(100, 59, "".join([
+        '<rect x="2.5" y="2.5" width="95" height="54" rx="5" fill="#f3eef8" stroke="#998ea4" stroke-width="3"/>',
+        '<path d="M4 55 L40 27 M96 55 L60 27" stroke="#cdc4d6" stroke-width="3" fill="none"/>',
+        '<path d="M4 5 L50 36 L96 5" stroke="#998ea4" stroke-width="3" fill="#e1d8ec" stroke-linejoin="round"/>',
+    ]), SCREEN_BLUE)
+
+
 def write_icon():
     return svg(100, 100, emoji("memo", 4, 4, 92), "#ffffff")
 
@@ -252,6 +287,27 @@ def pictures():
     icon = app_icon()
     for size in (16, 24, 32, 48, 64, 128, 256):
         out.append((f"icon128_{size}", icon, size, size, "alpha", "icons", 128, f"program icon, {size} x {size}"))
+    # Pictures of the recipient, inbox, send and message screens.
+    out.append(("bitmap270", recipient_picture(), 530, 500, "opaque", "bitmaps", 270,
+                "recipient screen, left half: a child holding out a letter towards the chosen friend's picture (frame at 297, 390, 98 x 89 left free)"))
+    out.append(("bitmap271", pile_of_envelopes(), 497, 439, "opaque", "bitmaps", 271,
+                "inbox: a pile of envelopes"))
+    out.append(("bitmap272", envelope_picture(), 100, 59, "opaque", "bitmaps", 272,
+                "send and inbox animation: an envelope"))
+    out.append(("bitmap273", svg(245, 236, emoji("laptop", 2, -2, 240), SCREEN_BLUE), 245, 236, "opaque",
+                "bitmaps", 273, "inbox while fetching: a laptop computer"))
+    out.append(("bitmap274", svg(245, 236, emoji("globe-showing-europe-africa", 10, 2, 225), SCREEN_BLUE),
+                245, 236, "opaque", "bitmaps", 274, "inbox while fetching: a globe"))
+    arrow_on_blue = ('<polygon points="3,10 16,10 16,3 29,15.5 16,28 16,21 3,21" '
+                     f'fill="{DARK_BLUE}" stroke="#ffffff" stroke-width="2" stroke-linejoin="round"/>')
+    out.append(("bitmap294", svg(32, 31, arrow_on_blue, SCREEN_BLUE), 32, 31, "opaque", "bitmaps", 294,
+                "message screen: an arrow pointing right, from the sender's picture to the recipient's"))
+    for rid, name, what in ((253, "globe-with-meridians", "user set-up dialog, beside the default servers: a globe"),
+                            (254, "busts-in-silhouette", "user set-up dialog, beside the user list: two people"),
+                            (255, "e-mail", "mail-server dialog: an e-mail")):
+        icon_svg = svg(32, 32, emoji(name, 0, 0, 32), None)
+        for size in (16, 32, 48):
+            out.append((f"icon{rid}_{size}", icon_svg, size, size, "alpha", "icons", rid, f"{what}, {size} x {size}"))
     out.append(("WriteIcon", write_icon(), 100, 100, "opaque", "data", None,
                 "task list row 0, Skrive en ny e-post: a paper with a pencil"))
     out.append(("ReadIcon", read_icon(), 100, 100, "opaque", "data", None,
@@ -279,7 +335,7 @@ def main():
     table = []
     written_svgs = set()
     for stem, text, w, h, mode, where, rid, what in pictures():
-        svg_name = "icon128" if stem.startswith("icon128_") else stem
+        svg_name = stem.split("_")[0] if stem.startswith("icon") else stem
         svg_file = sources / f"{svg_name}.svg"
         if svg_name not in written_svgs:
             svg_file.write_text(text)
@@ -316,6 +372,8 @@ CONSTANT_NAMES = {
     258: "NextPressed", 259: "NextDisabled", 260: "NextNormal", 261: "BackNormal",
     262: "BackDisabled", 263: "QuitPressed", 264: "QuitNormal", 269: "TaskPicture",
     279: "Step2Colour", 280: "Step2Grey", 281: "Step3WritingGrey", 282: "Step3WritingColour",
+    270: "RecipientPicture", 271: "InboxEnvelopes", 272: "Envelope", 273: "Laptop", 274: "Globe",
+    294: "MessageArrow",
     283: "Step3ReadingGrey", 284: "Step3ReadingColour", 285: "Step4Grey", 286: "Step4Colour",
     288: "StepArrow", 289: "Step1Colour", 291: "Step1Grey",
 }
@@ -331,7 +389,7 @@ def write_resource_files(root, table):
     lines = ["# Resource table: the program's pictures", "",
              "Generated by `tools/assets/make_pictures.py`; the drawings are the SVG files in",
              "`resources/pictures/`, rendered with `tools/assets/render_assets.sh`. Embedded through",
-             "`resources/resources.qrc` as `:/bitmaps/<number>.bmp` and `:/icons/128-<size>.png`;",
+             "`resources/resources.qrc` as `:/bitmaps/<number>.bmp` and `:/icons/<number>-<size>.png`;",
              "`resources/ResourceIds.h` has the numbers and paths for code.", "",
              "| Number | Size (pixels) | What it shows | File | Drawing |", "|---|---|---|---|---|"]
     for rid, w, h, what, target, source in bitmaps + icons:
@@ -355,7 +413,7 @@ def write_resource_files(root, table):
     qrc.append("</qresource>")
     qrc.append('<qresource prefix="/icons">')
     for rid, w, h, what, target, source in icons:
-        qrc.append(f'    <file alias="128-{w}.png">{Path(target).relative_to("resources")}</file>')
+        qrc.append(f'    <file alias="{rid}-{w}.png">{Path(target).relative_to("resources")}</file>')
     qrc += ["</qresource>", "</RCC>", ""]
     (res / "resources.qrc").write_text("\n".join(qrc))
 
@@ -366,21 +424,28 @@ def write_resource_files(root, table):
          "// Bitmaps, by the number the screens and buttons use."]
     for rid, w, h_, what, target, source in bitmaps:
         h.append(f"constexpr int k{CONSTANT_NAMES[rid]} = {rid}; // {w} x {h_}")
-    h += ["", "// Program icon.", "constexpr int kIcon = 128;", "",
+    h += ["", "// Icons: the program icon and the three dialog icons.", "constexpr int kProgramIcon = 128;",
+          "constexpr int kServersIcon = 253; // user set-up dialog, default servers",
+          "constexpr int kUsersIcon = 254; // user set-up dialog, user list",
+          "constexpr int kMailServerIcon = 255; // mail-server dialog", "",
           "struct Picture", "{", "    int id;", "    int width;", "    int height;",
           "    std::string_view path; // Qt resource path", "};", "",
           f"inline constexpr std::array<Picture, {len(bitmaps)}> kBitmaps{{{{"]
     for rid, w, h_, what, target, source in bitmaps:
         h.append(f'    {{{rid}, {w}, {h_}, ":/bitmaps/{rid}.bmp"}},')
     h += ["}};", "",
-          f"inline constexpr std::array<Picture, {len(icons)}> kIconSizes{{{{"]
+          f"inline constexpr std::array<Picture, {len(icons)}> kIcons{{{{"]
     for rid, w, h_, what, target, source in icons:
-        h.append(f'    {{{rid}, {w}, {h_}, ":/icons/128-{w}.png"}},')
+        h.append(f'    {{{rid}, {w}, {h_}, ":/icons/{rid}-{w}.png"}},')
     h += ["}};", "",
           "// The embedded bitmap with this number, or nullptr when there is none.",
           "constexpr const Picture *findBitmap(int id)", "{",
           "    for (const Picture &p : kBitmaps)", "        if (p.id == id)", "            return &p;",
           "    return nullptr;", "}", "",
+          "// The embedded copy of icon `id` at `size` pixels square, or nullptr.",
+          "constexpr const Picture *findIcon(int id, int size)", "{",
+          "    for (const Picture &p : kIcons)", "        if (p.id == id && p.width == size)",
+          "            return &p;", "    return nullptr;", "}", "",
           "// Pictures that ship beside the program (see data/).",
           'constexpr std::string_view kWriteIconFile = "WriteIcon.bmp";',
           'constexpr std::string_view kReadIconFile = "ReadIcon.bmp";',
