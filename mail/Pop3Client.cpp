@@ -2,7 +2,9 @@
 
 #include "mail/MailLimits.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -15,6 +17,33 @@ const char* const kStepErrors[] = {
     "Could not DELEte message",
     "Error while QUITting",
 };
+
+// Appends text[begin, end) to `out` without the first dot of each line that
+// begins with one; a line begins at `begin` and after every line feed.
+void AppendUnstuffed(std::string& out, const std::string& text, std::size_t begin, std::size_t end)
+{
+    out.reserve(out.size() + (end - begin));
+    std::size_t pos = begin;
+    while (pos < end)
+    {
+        if (text[pos] == '.')
+            ++pos;
+        const void* lf = std::memchr(text.data() + pos, '\n', end - pos);
+        const std::size_t stop = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1 : end;
+        out.append(text, pos, stop - pos);
+        pos = stop;
+    }
+}
+
+// The size a "+OK 2101 octets" status line announces, as a hint for the
+// buffer; 0 when it gives none.
+std::size_t AnnouncedSize(const std::string& status)
+{
+    std::size_t size = 0;
+    for (std::size_t i = 4; i < status.size() && i < 14 && status[i] >= '0' && status[i] <= '9'; ++i)
+        size = size * 10 + static_cast<std::size_t>(status[i] - '0');
+    return size;
+}
 
 } // namespace
 
@@ -156,7 +185,9 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
     // Only the new bytes are searched for it each time.
     static const std::string kTerminator = "\r\n.\r\n";
     const std::size_t statusLength = m_lastReply.size();
-    std::string text = m_lastReply;
+    std::string text;
+    text.reserve(std::min(statusLength + AnnouncedSize(m_lastReply) + 1024, m_replyLimit + 1));
+    text = m_lastReply;
     const auto status = m_reply.ReadThrough(*m_socket, text, kTerminator,
                                             statusLength >= 2 ? statusLength - 2 : 0, m_replyLimit);
     if (status != ReplyReader::Status::Ok)
@@ -167,32 +198,30 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
         return false;
     }
 
-    // Drop the status line and the ".\r\n" of the terminator: the text then
-    // ends with the line end of the message's last line.
-    text.erase(text.size() - 3);
-    text.erase(0, statusLength);
-    // Every line that begins with a dot came with a second one in front.
-    CInternetMessage::UnstuffDotLines(text);
-
-    const std::size_t separator = text.find("\r\n\r\n");
-    if (separator != std::string::npos)
+    // The message lies between the status line and the ".\r\n" of the
+    // terminator, and ends with the line end of its last line. Header block
+    // and body are cut at the first empty line and lose the extra dot of every
+    // line that begins with one, in one pass over the bytes.
+    const std::size_t begin = statusLength;
+    const std::size_t end = text.size() - 3;
+    const std::size_t separator = text.find("\r\n\r\n", begin);
+    message.m_headerText.clear();
+    message.m_body.clear();
+    if (separator != std::string::npos && separator + 4 <= end)
     {
-        message.m_headerText = text.substr(0, separator);
-        message.m_body = text.substr(separator + 4);
+        AppendUnstuffed(message.m_headerText, text, begin, separator);
+        AppendUnstuffed(message.m_body, text, separator + 4, end);
     }
-    else if (text.compare(0, 2, "\r\n") == 0)
+    else if (text.compare(begin, 2, "\r\n") == 0)
     {
         // No headers at all: the empty line comes first.
-        message.m_headerText.clear();
-        message.m_body = text.substr(2);
+        AppendUnstuffed(message.m_body, text, begin + 2, end);
     }
     else
     {
-        // Headers only, no empty line after them.
-        if (text.size() >= 2)
-            text.erase(text.size() - 2);
-        message.m_headerText = std::move(text);
-        message.m_body.clear();
+        // Headers only, with no empty line after them.
+        const bool lineEnd = end >= begin + 2 && text.compare(end - 2, 2, "\r\n") == 0;
+        AppendUnstuffed(message.m_headerText, text, begin, lineEnd ? end - 2 : end);
     }
     message.ParseHeaders();
     return true;

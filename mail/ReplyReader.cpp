@@ -65,28 +65,30 @@ ReplyReader::Status ReplyReader::ReadThrough(platform::StreamSocket& socket, std
                                              std::string_view terminator, std::size_t searchFrom,
                                              std::size_t limit)
 {
+    // New bytes go straight onto the end of `text`; only they (and the few
+    // bytes before them that could start a terminator) are searched.
+    text.append(m_buffer, m_pos, std::string::npos);
+    m_buffer.clear();
+    m_pos = 0;
+    if (m_chunk.empty())
+        m_chunk.resize(kChunk);
     for (;;)
     {
-        text.append(m_buffer, m_pos, std::string::npos);
-        m_buffer.clear();
-        m_pos = 0;
-
         const std::size_t found = text.find(terminator, searchFrom);
         if (found != std::string::npos)
         {
             const std::size_t end = found + terminator.size();
             m_buffer.assign(text, end, std::string::npos); // the next reply's bytes
             text.resize(end);
-            if (text.size() > limit)
-                return Status::TooLong;
-            return Status::Ok;
+            return text.size() > limit ? Status::TooLong : Status::Ok;
         }
         if (text.size() > limit)
             return Status::TooLong;
-        // Only the tail can still start a terminator that the next bytes finish.
         if (text.size() >= terminator.size())
             searchFrom = std::max(searchFrom, text.size() - terminator.size() + 1);
-        if (!Fill(socket))
+        const long n = socket.Receive(m_chunk.data(), m_chunk.size());
+        if (n <= 0)
             return Status::Broken;
+        text.append(m_chunk.data(), static_cast<std::size_t>(n));
     }
 }

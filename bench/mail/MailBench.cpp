@@ -1,0 +1,394 @@
+// The mail clients on the real servers, beside Python's standard poplib and
+// smtplib and a bare client that does the POP3 dialogue and only reads the
+// bytes. Start the servers first (tests/mailserver/mailserver.sh start); the
+// mailboxes of bjorn and carl are emptied and filled by this benchmark.
+//
+// POP3: 500 messages of about 2 KB and 20 of about 1 MB, RETR and DELE each,
+// one QUIT. SMTP: 200 small messages over one connection.
+
+#include "mail/Pop3Client.h"
+#include "mail/Smtp.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <netdb.h>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSmallMessages = 500;
+constexpr int kLargeMessages = 20;
+constexpr int kAllMessages = kSmallMessages + kLargeMessages;
+constexpr int kSentMessages = 200;
+constexpr int kMailUid = 5000;
+
+struct Settings
+{
+    unsigned smtpPort = 0;
+    unsigned pop3Port = 0;
+    std::string domain;
+    std::string maildirBase;
+    std::map<std::string, std::string> passwords;
+} g_settings;
+
+fs::path g_template; // the prepared message files
+std::map<std::string, std::vector<double>> g_times;
+
+std::string Run(const std::string& command)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        throw std::runtime_error("cannot run " + command);
+    std::string output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    if (pclose(pipe) != 0)
+        throw std::runtime_error(command + " failed");
+    return output;
+}
+
+void ReadSettings()
+{
+    const std::string info = Run(std::string(VIMLO_MAILSERVER_SCRIPT) + " info");
+    std::size_t start = 0;
+    while (start < info.size())
+    {
+        std::size_t end = info.find('\n', start);
+        if (end == std::string::npos)
+            end = info.size();
+        const std::string line = info.substr(start, end - start);
+        start = end + 1;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "SMTP_PORT")
+            g_settings.smtpPort = static_cast<unsigned>(std::stoul(value));
+        else if (key == "POP3_PORT")
+            g_settings.pop3Port = static_cast<unsigned>(std::stoul(value));
+        else if (key == "DOMAIN")
+            g_settings.domain = value;
+        else if (key == "MAILDIR_BASE")
+            g_settings.maildirBase = value;
+        else if (key == "USER")
+            g_settings.passwords[value.substr(0, value.find(':'))] = value.substr(value.find(':') + 1);
+    }
+}
+
+void Reset()
+{
+    Run(std::string(VIMLO_MAILSERVER_SCRIPT) + " reset");
+}
+
+// A message as Postfix would store it (LF line ends), of about `size` bytes,
+// with some lines that begin with a dot.
+std::string MakeMessage(int number, std::size_t size)
+{
+    std::string text = "Return-Path: <anna@" + g_settings.domain + ">\nFrom: anna@" + g_settings.domain +
+                       "\nTo: <bjorn@" + g_settings.domain + ">\nDate: Mon, 01 Jan 24 10:00:00 UTC\nSubject: message " +
+                       std::to_string(number) + "\n\n";
+    int line = 0;
+    while (text.size() < size)
+    {
+        if (line % 17 == 5)
+            text += ".a line that begins with a dot\n";
+        else
+            text += "VIMLO: sol hus bil \xe6\xf8\xe5 tre ball katt hund fisk blomst stol bord seng lampe " +
+                    std::to_string(line) + "\n";
+        ++line;
+    }
+    return text;
+}
+
+void PrepareTemplate()
+{
+    g_template = fs::temp_directory_path() / "vimlo-mail-bench";
+    fs::remove_all(g_template);
+    fs::create_directories(g_template);
+    for (int i = 0; i < kAllMessages; ++i)
+    {
+        const std::size_t size = i % 26 == 25 ? 1024 * 1024 : 2048; // the large ones spread among the small
+        char name[64];
+        std::snprintf(name, sizeof name, "1700000000.M%06dP1.bench", i);
+        std::ofstream(g_template / name, std::ios::binary) << MakeMessage(i + 1, size);
+    }
+}
+
+void FillMailbox(const std::string& user)
+{
+    Reset();
+    const fs::path target = fs::path(g_settings.maildirBase) / user / "new";
+    for (const auto& entry : fs::directory_iterator(g_template))
+    {
+        const fs::path copy = target / entry.path().filename();
+        fs::copy_file(entry.path(), copy);
+        if (chown(copy.c_str(), kMailUid, kMailUid) != 0)
+            throw std::runtime_error("chown failed");
+    }
+}
+
+std::size_t CountMessages(const std::string& user)
+{
+    std::size_t count = 0;
+    for (const char* folder : {"new", "cur"})
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(fs::path(g_settings.maildirBase) / user / folder))
+            ++count;
+    return count;
+}
+
+void WaitForDeliveries(const std::string& user, std::size_t count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (CountMessages(user) < count)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("Postfix did not deliver every message");
+        usleep(20000);
+    }
+}
+
+using Clock = std::chrono::steady_clock;
+
+void Record(benchmark::State& state, const std::string& name, Clock::time_point start)
+{
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    g_times[name].push_back(seconds);
+}
+
+// The POP3 dialogue with nothing but reading: status lines up to CR LF, a
+// message up to its terminator, searched only in the bytes that are new.
+class BareClient
+{
+public:
+    bool Connect(unsigned port)
+    {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* list = nullptr;
+        if (getaddrinfo("127.0.0.1", std::to_string(port).c_str(), &hints, &list) != 0)
+            return false;
+        m_fd = socket(list->ai_family, SOCK_STREAM, 0);
+        const bool ok = m_fd >= 0 && connect(m_fd, list->ai_addr, list->ai_addrlen) == 0;
+        freeaddrinfo(list);
+        return ok;
+    }
+    ~BareClient()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    void Send(const std::string& command) { (void)!send(m_fd, command.data(), command.size(), MSG_NOSIGNAL); }
+    bool ReadUntil(const char* terminator, std::size_t length, std::string* line = nullptr)
+    {
+        std::size_t from = 0;
+        for (;;)
+        {
+            const auto found = std::search(m_pending.begin() + static_cast<long>(from), m_pending.end(), terminator,
+                                           terminator + length);
+            if (found != m_pending.end())
+            {
+                const std::size_t end = static_cast<std::size_t>(found - m_pending.begin()) + length;
+                if (line)
+                    line->assign(m_pending, 0, end);
+                m_pending.erase(0, end);
+                return true;
+            }
+            // Only the last bytes can start a terminator.
+            if (m_pending.size() >= length && !line)
+                m_pending.erase(0, m_pending.size() - (length - 1));
+            from = m_pending.size() >= length ? m_pending.size() - (length - 1) : 0;
+            const ssize_t n = recv(m_fd, m_buffer, sizeof m_buffer, 0);
+            if (n <= 0)
+                return false;
+            m_pending.append(m_buffer, static_cast<std::size_t>(n));
+        }
+    }
+    bool Line(std::string* line = nullptr) { return ReadUntil("\r\n", 2, line); }
+
+private:
+    int m_fd = -1;
+    std::string m_pending;
+    char m_buffer[65536];
+};
+
+int FetchWithBareClient(const std::string& password)
+{
+    BareClient client;
+    std::string status;
+    if (!client.Connect(g_settings.pop3Port) || !client.Line())
+        return -1;
+    client.Send("USER bjorn\r\n");
+    client.Line();
+    client.Send("PASS " + password + "\r\n");
+    client.Line();
+    client.Send("STAT\r\n");
+    client.Line(&status);
+    const int count = std::atoi(status.c_str() + 4);
+    for (int i = 1; i <= count; ++i)
+    {
+        client.Send("RETR " + std::to_string(i) + "\r\n");
+        // The status line and the message are read as one run of bytes.
+        if (!client.ReadUntil("\r\n.\r\n", 5))
+            return -1;
+        client.Send("DELE " + std::to_string(i) + "\r\n");
+        client.Line();
+    }
+    client.Send("QUIT\r\n");
+    client.Line();
+    return count;
+}
+
+void Pop3CPop3Client(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        FillMailbox("bjorn");
+        const auto start = Clock::now();
+        CPop3Client pop3("127.0.0.1", g_settings.pop3Port, "bjorn", g_settings.passwords["bjorn"]);
+        if (!pop3.Connect())
+            return state.SkipWithError(pop3.GetErrorText().c_str());
+        const int count = pop3.GetMessageCount();
+        std::size_t bytes = 0;
+        for (int i = 1; i <= count; ++i)
+        {
+            CInternetMessage message;
+            if (!pop3.RetrieveMessage(i, message) || !pop3.DeleteMessage(i))
+                return state.SkipWithError(pop3.GetErrorText().c_str());
+            bytes += message.m_body.size();
+        }
+        pop3.Disconnect();
+        Record(state, "pop3 CPop3Client", start);
+        if (count != kAllMessages || bytes < kLargeMessages * 1000000u)
+            return state.SkipWithError("CPop3Client fetched the wrong messages");
+    }
+}
+
+void Pop3BareClient(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        FillMailbox("bjorn");
+        const auto start = Clock::now();
+        const int count = FetchWithBareClient(g_settings.passwords["bjorn"]);
+        Record(state, "pop3 bare client", start);
+        if (count != kAllMessages)
+            return state.SkipWithError("the bare client fetched the wrong number of messages");
+    }
+}
+
+void Pop3Poplib(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        FillMailbox("bjorn");
+        const std::string seconds = Run("python3 " VIMLO_PYTHON_PEERS " pop3 127.0.0.1 " +
+                                        std::to_string(g_settings.pop3Port) + " bjorn " + g_settings.passwords["bjorn"] +
+                                        " " + std::to_string(kAllMessages));
+        state.SetIterationTime(std::stod(seconds));
+        g_times["pop3 poplib"].push_back(std::stod(seconds));
+    }
+}
+
+void SmtpCSMTP(benchmark::State& state)
+{
+    const std::string from = "anna@" + g_settings.domain, to = "carl@" + g_settings.domain;
+    for (auto _ : state)
+    {
+        Reset();
+        const auto start = Clock::now();
+        CSMTP smtp("127.0.0.1", g_settings.smtpPort);
+        if (!smtp.Connect())
+            return state.SkipWithError(smtp.GetErrorText().c_str());
+        for (int i = 0; i < kSentMessages; ++i)
+        {
+            CInternetMessage message;
+            message.m_sender = from;
+            message.AddRecipientList(to);
+            message.m_subject = "Vimlo mail";
+            message.m_body = "VIMLO: sol hus " + std::to_string(i) + " ";
+            if (!smtp.SendMail(message))
+                return state.SkipWithError(smtp.GetErrorText().c_str());
+        }
+        if (!smtp.Disconnect())
+            return state.SkipWithError(smtp.GetErrorText().c_str());
+        Record(state, "smtp CSMTP", start);
+        WaitForDeliveries("carl", kSentMessages); // let Postfix finish before the next round
+    }
+}
+
+void SmtpSmtplib(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        Reset();
+        const std::string seconds =
+            Run("python3 " VIMLO_PYTHON_PEERS " smtp 127.0.0.1 " + std::to_string(g_settings.smtpPort) + " anna@" +
+                g_settings.domain + " carl@" + g_settings.domain + " " + std::to_string(kSentMessages));
+        state.SetIterationTime(std::stod(seconds));
+        g_times["smtp smtplib"].push_back(std::stod(seconds));
+        WaitForDeliveries("carl", kSentMessages);
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+BENCHMARK(Pop3CPop3Client)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pop3BareClient)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pop3Poplib)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(SmtpCSMTP)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(SmtpSmtplib)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        ReadSettings();
+        PrepareTemplate();
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "bench_mail: " << e.what() << " (are the servers up?)\n";
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Reset();
+    fs::remove_all(g_template);
+
+    std::printf("\nMedians: ");
+    for (const auto& [name, times] : g_times)
+        std::printf("%s %.3f s; ", name.c_str(), Median(times));
+    auto ratio = [](const char* a, const char* b) {
+        const double x = Median(g_times[a]), y = Median(g_times[b]);
+        if (x > 0 && y > 0)
+            std::printf("\n%s / %s = %.2f", a, b, x / y);
+    };
+    ratio("pop3 CPop3Client", "pop3 poplib");
+    ratio("pop3 CPop3Client", "pop3 bare client");
+    ratio("smtp CSMTP", "smtp smtplib");
+    std::printf("\n");
+    return 0;
+}
