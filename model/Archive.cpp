@@ -43,6 +43,8 @@ CArchive::CArchive(CByteSink& sink, std::string fileName)
 {
 }
 
+CArchive::~CArchive() = default;
+
 std::uint64_t CArchive::GetPosition() const
 {
     return m_bufferStart + m_bufferPos;
@@ -245,6 +247,11 @@ std::string CArchive::ReadString()
     bool wide = false;
     const std::uint32_t length = ReadStringLength(start, wide);
     if (!wide) {
+        if (length <= m_bufferEnd - m_bufferPos) {
+            std::string text(m_buffer.data() + m_bufferPos, length);
+            m_bufferPos += length;
+            return text;
+        }
         std::string text;
         if (length > GetRemaining())
             Fail("a string of " + std::to_string(length) + " bytes starting here runs past the end of the file",
@@ -297,7 +304,7 @@ const CRuntimeClass* CArchive::ReadClassDescription(std::uint64_t start)
     return runtimeClass;
 }
 
-std::shared_ptr<CVimloObject> CArchive::ReadObject()
+CVimloObject* CArchive::ReadObject()
 {
     const std::uint64_t start = GetPosition();
     const std::uint16_t tag = ReadWord();
@@ -335,7 +342,8 @@ std::shared_ptr<CVimloObject> CArchive::ReadObject()
         }
     }
 
-    std::shared_ptr<CVimloObject> object = runtimeClass->m_pfnCreateObject();
+    m_created.push_back(runtimeClass->m_pfnCreateObject());
+    CVimloObject* object = m_created.back().get();
     m_loadMap.push_back(MapEntry{runtimeClass, object});
     object->Serialize(*this);
     return object;

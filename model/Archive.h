@@ -44,6 +44,7 @@ public:
     CArchive(CByteSource& source, std::string fileName);
     // A storing archive.
     CArchive(CByteSink& sink, std::string fileName);
+    ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
@@ -75,8 +76,19 @@ public:
     std::uint32_t ReadCount();
     // Reads an object tag and the object it announces: a new object of a
     // registered class (read by its own Serialize), an earlier object of this
-    // file (shared), or null.
-    std::shared_ptr<CVimloObject> ReadObject();
+    // file, or null. The archive owns what it creates until ReleaseObject; the
+    // pointer stays valid while the archive or the new owner lives.
+    CVimloObject* ReadObject();
+    // Hands the object just read by ReadObject to the caller if it is a T and
+    // nobody owns it yet; otherwise null.
+    template <typename T> std::unique_ptr<T> ReleaseObject(CVimloObject* object)
+    {
+        if (m_created.empty() || m_created.back().get() != object || dynamic_cast<T*>(object) == nullptr)
+            return nullptr;
+        std::unique_ptr<T> released(static_cast<T*>(m_created.back().release()));
+        m_created.pop_back();
+        return released;
+    }
 
     // Messages about a record that loaded but needs the user's attention.
     void AddWarning(std::string text) { m_warnings.push_back(std::move(text)); }
@@ -94,7 +106,7 @@ private:
     struct MapEntry
     {
         const CRuntimeClass* runtimeClass = nullptr;
-        std::shared_ptr<CVimloObject> object;
+        CVimloObject* object = nullptr;
     };
 
     CByteSource* m_source = nullptr;
@@ -107,6 +119,7 @@ private:
     std::uint64_t m_sourceSize = 0;
 
     std::vector<MapEntry> m_loadMap{MapEntry{}}; // entry 0 stands for null
+    std::vector<std::unique_ptr<CVimloObject>> m_created; // read and not released
     std::vector<std::pair<const CRuntimeClass*, std::uint32_t>> m_storedClasses; // class and its number
     std::uint32_t m_storeMapCount = 1;
     std::vector<std::string> m_warnings;

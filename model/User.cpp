@@ -86,8 +86,13 @@ void CUser::Serialize(CArchive& ar)
     m_arrFriends.reserve(std::min<std::uint64_t>(count, ar.GetRemaining() / 2));
     for (std::uint32_t i = 0; i < count; ++i) {
         // A null entry points to nobody; it is dropped rather than kept as a hole.
-        if (const auto object = ar.ReadObject())
-            m_arrFriends.push_back(CFriend::FromObject(*object));
+        // Another record in a friend list (or a second mention of one) becomes
+        // a friend entry with its id.
+        CVimloObject* object = ar.ReadObject();
+        if (object == nullptr)
+            continue;
+        auto entry = ar.ReleaseObject<CFriend>(object);
+        m_arrFriends.push_back(entry ? std::move(entry) : CFriend::FromObject(*object));
     }
     m_strName = ar.ReadString();
     m_strEmail = ar.ReadString();

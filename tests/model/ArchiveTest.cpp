@@ -125,8 +125,8 @@ private slots:
             QCOMPARE(ar.ReadObject()->GetId(), 7u);
             QCOMPARE(ar.ReadObject()->GetId(), 9u);
             QVERIFY(ar.ReadObject() == nullptr);
-            const auto last = ar.ReadObject();
-            QVERIFY(dynamic_cast<CFriend*>(last.get()) != nullptr);
+            CVimloObject* last = ar.ReadObject();
+            QVERIFY(dynamic_cast<CFriend*>(last) != nullptr);
             QCOMPARE(last->GetId(), 11u);
         });
     }
@@ -140,10 +140,10 @@ private slots:
                                       "FF 7F 01 00 00 80 06 00 00 00 00 00 "
                                       "FF FF 01 00 0C 00 43 56 69 6D 6C 6F 4F 62 6A 65 63 74 08 00 00 00 01 41");
         Load(bytes, [](CArchive& ar) {
-            const auto first = ar.ReadObject();
+            CVimloObject* first = ar.ReadObject();
             QCOMPARE(ar.ReadObject(), first);
             QCOMPARE(ar.ReadObject()->GetId(), 6u);
-            const auto base = ar.ReadObject();
+            CVimloObject* base = ar.ReadObject();
             QCOMPARE(base->GetId(), 8u);
             QCOMPARE(base->GetPath(), std::string("A"));
             QCOMPARE(CFriend::FromObject(*base)->GetId(), 8u);
