@@ -3,14 +3,13 @@
 // 8-bit strings, element counts and object tags with class descriptions, read
 // and written through a buffer.
 
+#include "model/VimloObject.h"
+
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-class CVimloObject;
-struct CRuntimeClass;
 
 // A damaged store file. The message names the file, says what is wrong and where.
 class CArchiveException : public std::runtime_error
