@@ -17,7 +17,8 @@ bool CInternetMessage::AddRecipientList(const std::string& text)
     for (;;)
     {
         const std::size_t end = text.find(';', start);
-        const std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string piece =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 
         const std::size_t open = piece.find('<');
         if (open == std::string::npos)
@@ -52,7 +53,8 @@ bool CInternetMessage::GetRecipient(std::string& address, std::string& name, int
     return true;
 }
 
-namespace {
+namespace
+{
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -85,8 +87,8 @@ std::optional<std::string> FindHeader(const std::string& block, std::string_view
         {
             const std::size_t valueStart = pos + name.size();
             const std::size_t valueEnd = block.find("\r\n", valueStart);
-            return block.substr(valueStart, valueEnd == std::string::npos ? std::string::npos
-                                                                           : valueEnd - valueStart);
+            return block.substr(valueStart,
+                                valueEnd == std::string::npos ? std::string::npos : valueEnd - valueStart);
         }
         const std::size_t next = block.find("\r\n", pos);
         if (next == std::string::npos)

@@ -14,7 +14,7 @@ struct RecipientEntry
 
 class CInternetMessage
 {
-public:
+  public:
     CInternetMessage() = default;
     virtual ~CInternetMessage() = default;
 
@@ -46,6 +46,6 @@ public:
     std::time_t m_date = 0;
     std::string m_body;
 
-private:
+  private:
     std::vector<RecipientEntry> m_recipients;
 };

@@ -6,15 +6,12 @@
 #include <climits>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 const char* const kStepErrors[] = {
-    "Server didn't connect",
-    "Bad user name",
-    "Invalid username/password combination",
-    "STATus couldn't be retrieved",
-    "RETRieve failed",
-    "Could not DELEte message",
+    "Server didn't connect",        "Bad user name",   "Invalid username/password combination",
+    "STATus couldn't be retrieved", "RETRieve failed", "Could not DELEte message",
     "Error while QUITting",
 };
 
@@ -29,7 +26,8 @@ void AppendUnstuffed(std::string& out, const std::string& text, std::size_t begi
         if (text[pos] == '.')
             ++pos;
         const void* lf = std::memchr(text.data() + pos, '\n', end - pos);
-        const std::size_t stop = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1 : end;
+        const std::size_t stop =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1 : end;
         out.append(text, pos, stop - pos);
         pos = stop;
     }

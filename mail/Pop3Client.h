@@ -23,7 +23,7 @@ enum Pop3Step
 
 class CPop3Client
 {
-public:
+  public:
     CPop3Client(const std::string& serverName, unsigned port, const std::string& login = std::string(),
                 const std::string& password = std::string());
     virtual ~CPop3Client();
@@ -49,7 +49,7 @@ public:
     void SetSocketFactory(platform::SocketFactory factory) { m_socketFactory = std::move(factory); }
     void SetReplyLimit(std::size_t bytes) { m_replyLimit = bytes; }
 
-private:
+  private:
     bool CheckReply(Pop3Step step);
     void Send(const std::string& text);
     void CloseSocket();

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 constexpr std::size_t kChunk = 64 * 1024;
 }
 
@@ -38,7 +39,8 @@ bool ReplyReader::Fill(platform::StreamSocket& socket)
     return true;
 }
 
-ReplyReader::Status ReplyReader::ReadLine(platform::StreamSocket& socket, std::string& line, std::size_t limit)
+ReplyReader::Status ReplyReader::ReadLine(platform::StreamSocket& socket, std::string& line,
+                                          std::size_t limit)
 {
     std::size_t scanned = m_pos;
     for (;;)

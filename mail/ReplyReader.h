@@ -11,7 +11,7 @@
 
 class ReplyReader
 {
-public:
+  public:
     enum class Status
     {
         Ok,
@@ -30,7 +30,7 @@ public:
     Status ReadThrough(platform::StreamSocket& socket, std::string& text, std::string_view terminator,
                        std::size_t searchFrom, std::size_t limit);
 
-private:
+  private:
     bool Fill(platform::StreamSocket& socket);
     void Compact();
 

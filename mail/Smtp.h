@@ -20,7 +20,7 @@ enum SmtpReplyKind
 
 class CSMTP
 {
-public:
+  public:
     CSMTP(const std::string& serverName, unsigned port);
     virtual ~CSMTP();
     CSMTP(const CSMTP&) = delete;
@@ -37,10 +37,10 @@ public:
     void SetSocketFactory(platform::SocketFactory factory) { m_socketFactory = std::move(factory); }
     void SetReplyLimit(std::size_t bytes) { m_replyLimit = bytes; }
 
-protected:
+  protected:
     virtual bool PrepareMessage(CInternetMessage& message);
 
-private:
+  private:
     bool TransmitMessage(CInternetMessage& message);
     bool ReadReply(SmtpReplyKind kind);
     void Send(const std::string& text);

@@ -27,7 +27,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr int kSmallMessages = 500;
 constexpr int kLargeMessages = 20;
@@ -100,8 +101,9 @@ void Reset()
 std::string MakeMessage(int number, std::size_t size)
 {
     std::string text = "Return-Path: <anna@" + g_settings.domain + ">\nFrom: anna@" + g_settings.domain +
-                       "\nTo: <bjorn@" + g_settings.domain + ">\nDate: Mon, 01 Jan 24 10:00:00 UTC\nSubject: message " +
-                       std::to_string(number) + "\n\n";
+                       "\nTo: <bjorn@" + g_settings.domain +
+                       ">\nDate: Mon, 01 Jan 24 10:00:00 UTC\nSubject: message " + std::to_string(number) +
+                       "\n\n";
     int line = 0;
     while (text.size() < size)
     {
@@ -146,7 +148,8 @@ std::size_t CountMessages(const std::string& user)
 {
     std::size_t count = 0;
     for (const char* folder : {"new", "cur"})
-        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(fs::path(g_settings.maildirBase) / user / folder))
+        for ([[maybe_unused]] const auto& entry :
+             fs::directory_iterator(fs::path(g_settings.maildirBase) / user / folder))
             ++count;
     return count;
 }
@@ -175,7 +178,7 @@ void Record(benchmark::State& state, const std::string& name, Clock::time_point 
 // message up to its terminator, searched only in the bytes that are new.
 class BareClient
 {
-public:
+  public:
     bool Connect(unsigned port)
     {
         addrinfo hints{};
@@ -199,8 +202,8 @@ public:
         std::size_t from = 0;
         for (;;)
         {
-            const auto found = std::search(m_pending.begin() + static_cast<long>(from), m_pending.end(), terminator,
-                                           terminator + length);
+            const auto found = std::search(m_pending.begin() + static_cast<long>(from), m_pending.end(),
+                                           terminator, terminator + length);
             if (found != m_pending.end())
             {
                 const std::size_t end = static_cast<std::size_t>(found - m_pending.begin()) + length;
@@ -221,7 +224,7 @@ public:
     }
     bool Line(std::string* line = nullptr) { return ReadUntil("\r\n", 2, line); }
 
-private:
+  private:
     int m_fd = -1;
     std::string m_pending;
     char m_buffer[65536];
@@ -297,9 +300,9 @@ void Pop3Poplib(benchmark::State& state)
     for (auto _ : state)
     {
         FillMailbox("bjorn");
-        const std::string seconds = Run("python3 " VIMLO_PYTHON_PEERS " pop3 127.0.0.1 " +
-                                        std::to_string(g_settings.pop3Port) + " bjorn " + g_settings.passwords["bjorn"] +
-                                        " " + std::to_string(kAllMessages));
+        const std::string seconds =
+            Run("python3 " VIMLO_PYTHON_PEERS " pop3 127.0.0.1 " + std::to_string(g_settings.pop3Port) +
+                " bjorn " + g_settings.passwords["bjorn"] + " " + std::to_string(kAllMessages));
         state.SetIterationTime(std::stod(seconds));
         g_times["pop3 poplib"].push_back(std::stod(seconds));
     }
@@ -337,9 +340,9 @@ void SmtpSmtplib(benchmark::State& state)
     for (auto _ : state)
     {
         Reset();
-        const std::string seconds =
-            Run("python3 " VIMLO_PYTHON_PEERS " smtp 127.0.0.1 " + std::to_string(g_settings.smtpPort) + " anna@" +
-                g_settings.domain + " carl@" + g_settings.domain + " " + std::to_string(kSentMessages));
+        const std::string seconds = Run("python3 " VIMLO_PYTHON_PEERS " smtp 127.0.0.1 " +
+                                        std::to_string(g_settings.smtpPort) + " anna@" + g_settings.domain +
+                                        " carl@" + g_settings.domain + " " + std::to_string(kSentMessages));
         state.SetIterationTime(std::stod(seconds));
         g_times["smtp smtplib"].push_back(std::stod(seconds));
         WaitForDeliveries("carl", kSentMessages);
@@ -381,7 +384,8 @@ int main(int argc, char** argv)
     std::printf("\nMedians: ");
     for (const auto& [name, times] : g_times)
         std::printf("%s %.3f s; ", name.c_str(), Median(times));
-    auto ratio = [](const char* a, const char* b) {
+    auto ratio = [](const char* a, const char* b)
+    {
         const double x = Median(g_times[a]), y = Median(g_times[b]);
         if (x > 0 && y > 0)
             std::printf("\n%s / %s = %.2f", a, b, x / y);

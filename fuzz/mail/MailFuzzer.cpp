@@ -19,11 +19,12 @@
 #include <string>
 #include <string_view>
 
-namespace {
+namespace
+{
 
 class PlaybackSocket : public platform::StreamSocket
 {
-public:
+  public:
     PlaybackSocket(std::string_view server, std::size_t piece, std::string& written)
         : m_server(server), m_piece(piece), m_written(written)
     {
@@ -49,7 +50,7 @@ public:
     }
     void Close() override { m_closed = true; }
 
-private:
+  private:
     std::string_view m_server;
     std::size_t m_pos = 0;
     std::size_t m_piece;
@@ -67,7 +68,8 @@ void Check(bool condition)
 
 void Describe(std::string& log, const CInternetMessage& m)
 {
-    log += "|sender=" + m.m_sender + "|subject=" + m.m_subject + "|header=" + m.m_headerText + "|body=" + m.m_body;
+    log += "|sender=" + m.m_sender + "|subject=" + m.m_subject + "|header=" + m.m_headerText +
+           "|body=" + m.m_body;
     for (int i = 0; i < m.GetRecipientCount(); ++i)
     {
         std::string address, name;
@@ -214,7 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(cut == whole);
         // The clients wrote the same bytes, but for the Date value, which
         // follows the clock.
-        auto withoutDate = [](std::string written) {
+        auto withoutDate = [](std::string written)
+        {
             const std::size_t date = written.find("DATA\r\nDate: ");
             if (date != std::string::npos)
                 written.erase(date + 12, written.find("\r\n", date + 12) - (date + 12));

@@ -2,7 +2,8 @@
 
 #include "platform/net/TcpSocket.h"
 
-namespace platform {
+namespace platform
+{
 
 SocketFactory TcpSocketFactory(std::chrono::milliseconds timeLimit)
 {

@@ -9,11 +9,12 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform
+{
 
 class StreamSocket
 {
-public:
+  public:
     virtual ~StreamSocket() = default;
 
     // Connects to a host name or a numeric IPv4/IPv6 address. False when no

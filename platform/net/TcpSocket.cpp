@@ -9,7 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
 TcpSocket::TcpSocket(std::chrono::milliseconds timeLimit) : m_timeLimit(timeLimit) {}
 

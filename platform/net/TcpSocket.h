@@ -4,11 +4,12 @@
 
 #include "platform/net/Socket.h"
 
-namespace platform {
+namespace platform
+{
 
 class TcpSocket : public StreamSocket
 {
-public:
+  public:
     explicit TcpSocket(std::chrono::milliseconds timeLimit = kDefaultSocketTimeLimit);
     ~TcpSocket() override;
     TcpSocket(const TcpSocket&) = delete;
@@ -19,7 +20,7 @@ public:
     long Receive(char* buffer, std::size_t capacity) override;
     void Close() override;
 
-private:
+  private:
     bool ConnectTo(const void* address, unsigned addressLength, int family);
     // Waits until the socket is ready for `events`; false on time-out or error.
     bool WaitFor(short events);

@@ -5,7 +5,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // Entries as "name|address".
 QStringList Entries(const CInternetMessage& message)
@@ -26,7 +27,7 @@ class InternetMessageTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void addRecipientList_data();
     void addRecipientList();
     void getRecipientOutOfRange();
@@ -48,19 +49,21 @@ void InternetMessageTest::addRecipientList_data()
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("entries");
 
-    QTest::newRow("bare address") << QByteArray("bjorn@vimlo.test") << true << QStringList{"|bjorn@vimlo.test"};
+    QTest::newRow("bare address") << QByteArray("bjorn@vimlo.test") << true
+                                  << QStringList{"|bjorn@vimlo.test"};
     QTest::newRow("empty text gives one empty entry") << QByteArray("") << true << QStringList{"|"};
     QTest::newRow("trailing ; gives a final empty entry")
         << QByteArray("a@x;b@x;") << true << QStringList{"|a@x", "|b@x", "|"};
     QTest::newRow("spaces stay part of the pieces")
         << QByteArray(" Anna <anna@x> ; b@x") << true << QStringList{" Anna |anna@x", "| b@x"};
-    QTest::newRow("text after > is ignored") << QByteArray("Anna<anna@x>rest") << true << QStringList{"Anna|anna@x"};
+    QTest::newRow("text after > is ignored")
+        << QByteArray("Anna<anna@x>rest") << true << QStringList{"Anna|anna@x"};
     QTest::newRow("< without > keeps earlier entries")
         << QByteArray("a@x;Bad <b@x") << false << QStringList{"|a@x"};
     QTest::newRow("> before < appends nothing") << QByteArray("x>y<z") << false << QStringList{};
-    QTest::newRow("a comma does not split")
-        << QByteArray("A<a>,<b>") << true << QStringList{"A|a"};
-    QTest::newRow("8-bit name") << QByteArray("\xc5se <ase@x>") << true << QStringList{QString::fromLatin1("\xc5se |ase@x")};
+    QTest::newRow("a comma does not split") << QByteArray("A<a>,<b>") << true << QStringList{"A|a"};
+    QTest::newRow("8-bit name") << QByteArray("\xc5se <ase@x>") << true
+                                << QStringList{QString::fromLatin1("\xc5se |ase@x")};
 }
 
 void InternetMessageTest::addRecipientList()
@@ -94,8 +97,7 @@ void InternetMessageTest::buildHeaders_data()
 
     QTest::newRow("one bare address") << QByteArray("bjorn@vimlo.test") << QByteArray("<bjorn@vimlo.test>");
     QTest::newRow("empty entry") << QByteArray("") << QByteArray("<>");
-    QTest::newRow("named and bare, no spaces added")
-        << QByteArray("A<a>;<b>") << QByteArray("A<a>,<b>");
+    QTest::newRow("named and bare, no spaces added") << QByteArray("A<a>;<b>") << QByteArray("A<a>,<b>");
     QTest::newRow("name keeps its own space") << QByteArray("Anna <anna@x>") << QByteArray("Anna <anna@x>");
 }
 
@@ -127,8 +129,9 @@ void InternetMessageTest::buildHeaders()
     char expected[64];
     std::strftime(expected, sizeof expected, "%a, %d %b %y %H:%M:%S %Z", &local); // C locale in tests
     QCOMPARE(lines[0], "Date: " + QByteArray(expected) + "\r");
-    QVERIFY(QRegularExpression("^Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), \\d\\d "
-                               "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d\\d \\d\\d:\\d\\d:\\d\\d \\S")
+    QVERIFY(QRegularExpression(
+                "^Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), \\d\\d "
+                "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d\\d \\d\\d:\\d\\d:\\d\\d \\S")
                 .match(QString::fromLatin1(lines[0]))
                 .hasMatch());
 
@@ -162,9 +165,11 @@ void InternetMessageTest::buildHeadersDateIsEnglishInAnyLocale()
     message.AddRecipient("b@x", "");
     QVERIFY(message.BuildHeaders());
     std::setlocale(LC_TIME, saved.c_str());
-    QVERIFY(QRegularExpression("^Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ")
-                .match(QString::fromLatin1(message.m_headerText.c_str()))
-                .hasMatch());
+    QVERIFY(
+        QRegularExpression(
+            "^Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ")
+            .match(QString::fromLatin1(message.m_headerText.c_str()))
+            .hasMatch());
 }
 
 void InternetMessageTest::parseHeaders_data()
@@ -180,13 +185,13 @@ void InternetMessageTest::parseHeaders_data()
         << QByteArray("From: a@x\r\nTo: <b@x>\r\nDate: whatever\r\nSubject: hei") << true << QByteArray("a@x")
         << QStringList{"|b@x"} << QByteArray("hei") << true;
     QTest::newRow("Cc entries follow the To entries")
-        << QByteArray("Cc: C<c@x>;d@x\r\nSubject: s\r\nDate: d\r\nTo: <b@x>\r\nFrom: a@x") << true << QByteArray("a@x")
-        << QStringList{"|b@x", "C|c@x", "|d@x"} << QByteArray("s") << true;
+        << QByteArray("Cc: C<c@x>;d@x\r\nSubject: s\r\nDate: d\r\nTo: <b@x>\r\nFrom: a@x") << true
+        << QByteArray("a@x") << QStringList{"|b@x", "C|c@x", "|d@x"} << QByteArray("s") << true;
     QTest::newRow("no Date: sender and To set, subject and Cc not")
         << QByteArray("From: a@x\r\nTo: <b@x>\r\nCc: c@x\r\nSubject: s") << false << QByteArray("a@x")
         << QStringList{"|b@x"} << QByteArray("untouched") << false;
-    QTest::newRow("no From") << QByteArray("To: <b@x>\r\nDate: d\r\nSubject: s") << false << QByteArray("untouched")
-                             << QStringList{} << QByteArray("untouched") << false;
+    QTest::newRow("no From") << QByteArray("To: <b@x>\r\nDate: d\r\nSubject: s") << false
+                             << QByteArray("untouched") << QStringList{} << QByteArray("untouched") << false;
     QTest::newRow("other letter case is not recognised")
         << QByteArray("from: a@x\r\nTo: <b@x>\r\nDate: d\r\nSubject: s") << false << QByteArray("untouched")
         << QStringList{} << QByteArray("untouched") << false;
@@ -197,8 +202,8 @@ void InternetMessageTest::parseHeaders_data()
         << QByteArray("X-Note: From: evil@x\r\nFrom: a@x\r\nTo: <b@x>\r\nDate: d\r\nSubject: s") << true
         << QByteArray("a@x") << QStringList{"|b@x"} << QByteArray("s") << true;
     QTest::newRow("the first occurrence counts")
-        << QByteArray("From: a@x\r\nFrom: z@x\r\nTo: <b@x>\r\nDate: d\r\nSubject: one\r\nSubject: two") << true
-        << QByteArray("a@x") << QStringList{"|b@x"} << QByteArray("one") << true;
+        << QByteArray("From: a@x\r\nFrom: z@x\r\nTo: <b@x>\r\nDate: d\r\nSubject: one\r\nSubject: two")
+        << true << QByteArray("a@x") << QStringList{"|b@x"} << QByteArray("one") << true;
     QTest::newRow("display name gives the bare address")
         << QByteArray("From: Anna Hansen <anna@x>\r\nTo: <b@x>\r\nDate: d\r\nSubject: s") << true
         << QByteArray("anna@x") << QStringList{"|b@x"} << QByteArray("s") << true;
@@ -209,10 +214,10 @@ void InternetMessageTest::parseHeaders_data()
         << QByteArray("From: Anna <anna@x\r\nTo: <b@x>\r\nDate: d\r\nSubject: s") << true
         << QByteArray("Anna <anna@x") << QStringList{"|b@x"} << QByteArray("s") << true;
     QTest::newRow("continuation lines are not joined")
-        << QByteArray("From: a@x\r\nTo: <b@x>\r\nDate: d\r\nSubject: first\r\n second") << true << QByteArray("a@x")
-        << QStringList{"|b@x"} << QByteArray("first") << true;
-    QTest::newRow("empty values") << QByteArray("From: \r\nTo: \r\nDate: \r\nSubject: ") << true << QByteArray("")
-                                  << QStringList{"|"} << QByteArray("") << true;
+        << QByteArray("From: a@x\r\nTo: <b@x>\r\nDate: d\r\nSubject: first\r\n second") << true
+        << QByteArray("a@x") << QStringList{"|b@x"} << QByteArray("first") << true;
+    QTest::newRow("empty values") << QByteArray("From: \r\nTo: \r\nDate: \r\nSubject: ") << true
+                                  << QByteArray("") << QStringList{"|"} << QByteArray("") << true;
     QTest::newRow("empty block") << QByteArray("") << false << QByteArray("untouched") << QStringList{}
                                  << QByteArray("untouched") << false;
 }
@@ -252,7 +257,8 @@ void InternetMessageTest::stuffDots_data()
     QTest::newRow("single dot without line end stays") << QByteArray(".") << QByteArray(".");
     QTest::newRow("unfinished last line stays") << QByteArray("a\r\n.b") << QByteArray("a\r\n.b");
     QTest::newRow("dots inside lines stay") << QByteArray("a.b\r\nc .\r\n") << QByteArray("a.b\r\nc .\r\n");
-    QTest::newRow("bare line feed also ends a line") << QByteArray("a\n.\nb\r\n") << QByteArray("a\n..\nb\r\n");
+    QTest::newRow("bare line feed also ends a line")
+        << QByteArray("a\n.\nb\r\n") << QByteArray("a\n..\nb\r\n");
     QTest::newRow("empty body") << QByteArray("") << QByteArray("");
     QTest::newRow("symbol line") << QByteArray("VIMLO: sol hus \r\n") << QByteArray("VIMLO: sol hus \r\n");
 }
@@ -275,7 +281,8 @@ void InternetMessageTest::unstuffDots_data()
     QTest::addColumn<QByteArray>("received");
     QTest::addColumn<QByteArray>("body");
 
-    QTest::newRow("doubled lone dots") << QByteArray("..\r\nA\r\n..\r\n..\r\n") << QByteArray(".\r\nA\r\n.\r\n.\r\n");
+    QTest::newRow("doubled lone dots")
+        << QByteArray("..\r\nA\r\n..\r\n..\r\n") << QByteArray(".\r\nA\r\n.\r\n.\r\n");
     QTest::newRow("stuffed line that goes on") << QByteArray("..net\r\n") << QByteArray(".net\r\n");
     QTest::newRow("three dots lose one") << QByteArray("...\r\n") << QByteArray("..\r\n");
     QTest::newRow("dots inside lines stay") << QByteArray("a..b\r\n") << QByteArray("a..b\r\n");

@@ -8,7 +8,8 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 constexpr auto kTimeLimit = 400ms;
 
@@ -33,14 +34,19 @@ QStringList Retrieve(int n, const QStringList& lines)
     return rows;
 }
 
-const QStringList kMessage = {"From: anna@vimlo.test", "To: <bjorn@vimlo.test>", "Date: Mon, 1 Jan 24 10:00:00 UTC",
-                              "Subject: Vimlo mail", "", "VIMLO: sol hus "};
+const QStringList kMessage = {"From: anna@vimlo.test",
+                              "To: <bjorn@vimlo.test>",
+                              "Date: Mon, 1 Jan 24 10:00:00 UTC",
+                              "Subject: Vimlo mail",
+                              "",
+                              "VIMLO: sol hus "};
 
 void AddRowsForEveryPieceSize(const char* name, const QList<QVariant>& values)
 {
     for (int piece : {0, 1, 3})
     {
-        const QByteArray row = QByteArray(name) + (piece == 0 ? " / whole" : " / pieces of " + QByteArray::number(piece));
+        const QByteArray row =
+            QByteArray(name) + (piece == 0 ? " / whole" : " / pieces of " + QByteArray::number(piece));
         QTestData& data = QTest::newRow(row.constData());
         for (const QVariant& v : values)
         {
@@ -63,7 +69,7 @@ class Pop3PeerTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void conversation_data();
     void conversation();
     void retrieve_data();
@@ -74,6 +80,7 @@ private slots:
     void lineBreakInCredentials();
     void setCredentials();
     void connectRefused();
+    void connectTimeLimit();
 };
 
 void Pop3PeerTest::conversation_data()
@@ -84,19 +91,19 @@ void Pop3PeerTest::conversation_data()
     QTest::addColumn<int>("replyLimit");
     QTest::addColumn<int>("piece");
 
-    const QStringList fetchAll = {"Connect=1", "Count=2", "Retrieve 1=1", "Delete 1=1", "Retrieve 2=1",
-                                  "Delete 2=1", "Disconnect=1"};
-    AddRowsForEveryPieceSize("whole fetch",
-                             {Login() + QStringList{"C: STAT", "S: +OK 2 320"} + Retrieve(1, kMessage) +
-                                  QStringList{"C: DELE 1", "S: +OK Marked to be deleted."} + Retrieve(2, kMessage) +
-                                  QStringList{"C: DELE 2", "S: +OK Marked to be deleted."} + Quit(),
-                              fetchAll, QString("OK"), 0});
+    const QStringList fetchAll = {"Connect=1",    "Count=2",    "Retrieve 1=1", "Delete 1=1",
+                                  "Retrieve 2=1", "Delete 2=1", "Disconnect=1"};
+    AddRowsForEveryPieceSize(
+        "whole fetch", {Login() + QStringList{"C: STAT", "S: +OK 2 320"} + Retrieve(1, kMessage) +
+                            QStringList{"C: DELE 1", "S: +OK Marked to be deleted."} + Retrieve(2, kMessage) +
+                            QStringList{"C: DELE 2", "S: +OK Marked to be deleted."} + Quit(),
+                        fetchAll, QString("OK"), 0});
     AddRowsForEveryPieceSize("-ERR greeting", {QStringList{"S: -ERR go away"}, QStringList{"Connect=0"},
                                                QString("Server didn't connect"), 0});
-    AddRowsForEveryPieceSize("greeting that is neither +OK nor -ERR is accepted",
-                             {QStringList{"S: hello there", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass",
-                                          "S: +OK"} + Quit(),
-                              QStringList{"Connect=1", "Disconnect=1"}, QString("OK"), 0});
+    AddRowsForEveryPieceSize(
+        "greeting that is neither +OK nor -ERR is accepted",
+        {QStringList{"S: hello there", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass", "S: +OK"} + Quit(),
+         QStringList{"Connect=1", "Disconnect=1"}, QString("OK"), 0});
     AddRowsForEveryPieceSize("-ERR to USER: PASS is not sent",
                              {QStringList{"S: +OK ready", "C: USER bjorn", "S: -ERR no such user"},
                               QStringList{"Connect=0"}, QString("Bad user name"), 0});
@@ -116,26 +123,30 @@ void Pop3PeerTest::conversation_data()
     AddRowsForEveryPieceSize("STAT with an absurd count",
                              {Login() + QStringList{"C: STAT", "S: +OK 99999999999999999999 1"} + Quit(),
                               QStringList{"Connect=1", "Count=-1", "Disconnect=1"}, QString("OK"), 0});
-    AddRowsForEveryPieceSize("-ERR to RETR", {Login() + QStringList{"C: RETR 1", "S: -ERR no such message"} + Quit(),
-                                              QStringList{"Connect=1", "Retrieve 1=0", "Disconnect=1"},
-                                              QString("RETRieve failed"), 0});
-    AddRowsForEveryPieceSize("-ERR to DELE", {Login() + QStringList{"C: DELE 3", "S: -ERR no such message"} + Quit(),
-                                              QStringList{"Connect=1", "Delete 3=0", "Disconnect=1"},
-                                              QString("Could not DELEte message"), 0});
-    AddRowsForEveryPieceSize("-ERR to QUIT", {Login() + QStringList{"C: QUIT", "S: -ERR cannot"},
-                                              QStringList{"Connect=1", "Disconnect=0"},
-                                              QString("Error while QUITting"), 0});
+    AddRowsForEveryPieceSize("-ERR to RETR",
+                             {Login() + QStringList{"C: RETR 1", "S: -ERR no such message"} + Quit(),
+                              QStringList{"Connect=1", "Retrieve 1=0", "Disconnect=1"},
+                              QString("RETRieve failed"), 0});
+    AddRowsForEveryPieceSize("-ERR to DELE",
+                             {Login() + QStringList{"C: DELE 3", "S: -ERR no such message"} + Quit(),
+                              QStringList{"Connect=1", "Delete 3=0", "Disconnect=1"},
+                              QString("Could not DELEte message"), 0});
+    AddRowsForEveryPieceSize("-ERR to QUIT",
+                             {Login() + QStringList{"C: QUIT", "S: -ERR cannot"},
+                              QStringList{"Connect=1", "Disconnect=0"}, QString("Error while QUITting"), 0});
     AddRowsForEveryPieceSize("hang-up instead of the greeting",
                              {QStringList{"X:"}, QStringList{"Connect=0"}, QString("Socket Error"), 0});
-    AddRowsForEveryPieceSize("hang-up instead of the PASS reply",
-                             {QStringList{"S: +OK ready", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass", "X:"},
-                              QStringList{"Connect=0"}, QString("Socket Error"), 0});
-    AddRowsForEveryPieceSize("hang-up in the middle of RETR",
-                             {Login() + QStringList{"C: RETR 1", "S: +OK", "S: From: anna@vimlo.test", "P: To: <bj", "X:"},
-                              QStringList{"Connect=1", "Retrieve 1=0", "Disconnect=0"}, QString("Socket Error"), 0});
-    AddRowsForEveryPieceSize("silent after PASS",
-                             {QStringList{"S: +OK ready", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass", "W:"},
-                              QStringList{"Connect=0"}, QString("Socket Error"), 0});
+    AddRowsForEveryPieceSize(
+        "hang-up instead of the PASS reply",
+        {QStringList{"S: +OK ready", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass", "X:"},
+         QStringList{"Connect=0"}, QString("Socket Error"), 0});
+    AddRowsForEveryPieceSize(
+        "hang-up in the middle of RETR",
+        {Login() + QStringList{"C: RETR 1", "S: +OK", "S: From: anna@vimlo.test", "P: To: <bj", "X:"},
+         QStringList{"Connect=1", "Retrieve 1=0", "Disconnect=0"}, QString("Socket Error"), 0});
+    AddRowsForEveryPieceSize("silent after PASS", {QStringList{"S: +OK ready", "C: USER bjorn", "S: +OK",
+                                                               "C: PASS bjorn-pass", "W:"},
+                                                   QStringList{"Connect=0"}, QString("Socket Error"), 0});
     AddRowsForEveryPieceSize("silent in the middle of RETR",
                              {Login() + QStringList{"C: RETR 1", "S: +OK", "S: From: anna@vimlo.test", "W:"},
                               QStringList{"Connect=1", "Retrieve 1=0"}, QString("Socket Error"), 0});
@@ -145,12 +156,14 @@ void Pop3PeerTest::conversation_data()
     AddRowsForEveryPieceSize("message beyond the limit",
                              {Login() + Retrieve(1, QStringList(20, QString(30, 'm'))),
                               QStringList{"Connect=1", "Retrieve 1=0"}, QString("Message too large"), 200});
-    AddRowsForEveryPieceSize("destructor sends QUIT", {Login() + Quit(), QStringList{"Connect=1"}, QString("OK"), 0});
-    AddRowsForEveryPieceSize("disconnect twice sends QUIT once",
-                             {Login() + Quit(), QStringList{"Connect=1", "Disconnect=1", "Disconnect=1"},
-                              QString("OK"), 0});
-    AddRowsForEveryPieceSize("connect twice logs in once",
-                             {Login() + Quit(), QStringList{"Connect=1", "Connect=1", "Disconnect=1"}, QString("OK"), 0});
+    AddRowsForEveryPieceSize("destructor sends QUIT",
+                             {Login() + Quit(), QStringList{"Connect=1"}, QString("OK"), 0});
+    AddRowsForEveryPieceSize(
+        "disconnect twice sends QUIT once",
+        {Login() + Quit(), QStringList{"Connect=1", "Disconnect=1", "Disconnect=1"}, QString("OK"), 0});
+    AddRowsForEveryPieceSize(
+        "connect twice logs in once",
+        {Login() + Quit(), QStringList{"Connect=1", "Connect=1", "Disconnect=1"}, QString("OK"), 0});
 }
 
 void Pop3PeerTest::conversation()
@@ -215,46 +228,48 @@ void Pop3PeerTest::retrieve_data()
     QTest::addColumn<QByteArray>("subject");
     QTest::addColumn<int>("piece");
 
-    const QByteArray header =
-        "From: anna@vimlo.test\r\nTo: <bjorn@vimlo.test>\r\nDate: Mon, 1 Jan 24 10:00:00 UTC\r\nSubject: Vimlo mail";
+    const QByteArray header = "From: anna@vimlo.test\r\nTo: <bjorn@vimlo.test>\r\nDate: Mon, 1 Jan 24 "
+                              "10:00:00 UTC\r\nSubject: Vimlo mail";
     AddRowsForEveryPieceSize("one body line", {kMessage, header, QByteArray("VIMLO: sol hus \r\n"),
-                                               QByteArray("anna@vimlo.test"), QStringList{"|bjorn@vimlo.test"},
-                                               QByteArray("Vimlo mail")});
-    AddRowsForEveryPieceSize(
-        "dot-stuffed lines lose one dot",
-        {kMessage.mid(0, 5) + QStringList{"..", "..net", "...", "a.b", ".."}, header,
-         QByteArray(".\r\n.net\r\n..\r\na.b\r\n.\r\n"), QByteArray("anna@vimlo.test"),
-         QStringList{"|bjorn@vimlo.test"}, QByteArray("Vimlo mail")});
+                                               QByteArray("anna@vimlo.test"),
+                                               QStringList{"|bjorn@vimlo.test"}, QByteArray("Vimlo mail")});
+    AddRowsForEveryPieceSize("dot-stuffed lines lose one dot",
+                             {kMessage.mid(0, 5) + QStringList{"..", "..net", "...", "a.b", ".."}, header,
+                              QByteArray(".\r\n.net\r\n..\r\na.b\r\n.\r\n"), QByteArray("anna@vimlo.test"),
+                              QStringList{"|bjorn@vimlo.test"}, QByteArray("Vimlo mail")});
     AddRowsForEveryPieceSize(
         "display name in From gives the bare address",
         {QStringList{"Return-Path: <anna@vimlo.test>", "From: Anna Hansen <anna@vimlo.test>",
-                     "To: Bjorn <bjorn@vimlo.test>", "Cc: carl@vimlo.test", "Subject: hei", "Date: x", "", "body"},
+                     "To: Bjorn <bjorn@vimlo.test>", "Cc: carl@vimlo.test", "Subject: hei", "Date: x", "",
+                     "body"},
          QByteArray("Return-Path: <anna@vimlo.test>\r\nFrom: Anna Hansen <anna@vimlo.test>\r\nTo: Bjorn "
                     "<bjorn@vimlo.test>\r\nCc: carl@vimlo.test\r\nSubject: hei\r\nDate: x"),
-         QByteArray("body\r\n"), QByteArray("anna@vimlo.test"), QStringList{"Bjorn |bjorn@vimlo.test", "|carl@vimlo.test"},
-         QByteArray("hei")});
+         QByteArray("body\r\n"), QByteArray("anna@vimlo.test"),
+         QStringList{"Bjorn |bjorn@vimlo.test", "|carl@vimlo.test"}, QByteArray("hei")});
     AddRowsForEveryPieceSize(
         "8-bit bytes pass unchanged",
         {kMessage.mid(0, 3) + QStringList{QString::fromLatin1("Subject: \xe6\xf8\xe5"), "",
                                           QString::fromLatin1("VIMLO: \x80 \x9f \xff ")},
-         QByteArray("From: anna@vimlo.test\r\nTo: <bjorn@vimlo.test>\r\nDate: Mon, 1 Jan 24 10:00:00 UTC\r\nSubject: "
+         QByteArray("From: anna@vimlo.test\r\nTo: <bjorn@vimlo.test>\r\nDate: Mon, 1 Jan 24 10:00:00 "
+                    "UTC\r\nSubject: "
                     "\xe6\xf8\xe5"),
-         QByteArray("VIMLO: \x80 \x9f \xff \r\n"), QByteArray("anna@vimlo.test"), QStringList{"|bjorn@vimlo.test"},
-         QByteArray("\xe6\xf8\xe5")});
-    AddRowsForEveryPieceSize("empty body", {kMessage.mid(0, 5), header, QByteArray(""), QByteArray("anna@vimlo.test"),
-                                            QStringList{"|bjorn@vimlo.test"}, QByteArray("Vimlo mail")});
+         QByteArray("VIMLO: \x80 \x9f \xff \r\n"), QByteArray("anna@vimlo.test"),
+         QStringList{"|bjorn@vimlo.test"}, QByteArray("\xe6\xf8\xe5")});
+    AddRowsForEveryPieceSize("empty body",
+                             {kMessage.mid(0, 5), header, QByteArray(""), QByteArray("anna@vimlo.test"),
+                              QStringList{"|bjorn@vimlo.test"}, QByteArray("Vimlo mail")});
     AddRowsForEveryPieceSize("no empty line after the headers",
                              {kMessage.mid(0, 4), header, QByteArray(""), QByteArray("anna@vimlo.test"),
                               QStringList{"|bjorn@vimlo.test"}, QByteArray("Vimlo mail")});
-    AddRowsForEveryPieceSize("no headers at all", {QStringList{"", "just text"}, QByteArray(""),
-                                                   QByteArray("just text\r\n"), QByteArray(""), QStringList{},
-                                                   QByteArray("")});
+    AddRowsForEveryPieceSize("no headers at all",
+                             {QStringList{"", "just text"}, QByteArray(""), QByteArray("just text\r\n"),
+                              QByteArray(""), QStringList{}, QByteArray("")});
     AddRowsForEveryPieceSize("empty message", {QStringList{}, QByteArray(""), QByteArray(""), QByteArray(""),
                                                QStringList{}, QByteArray("")});
-    AddRowsForEveryPieceSize(
-        "a line that looks like the end inside a longer line",
-        {kMessage.mid(0, 5) + QStringList{"x.", ". not the end", "..."}, header, QByteArray("x.\r\n not the end\r\n..\r\n"),
-         QByteArray("anna@vimlo.test"), QStringList{"|bjorn@vimlo.test"}, QByteArray("Vimlo mail")});
+    AddRowsForEveryPieceSize("a line that looks like the end inside a longer line",
+                             {kMessage.mid(0, 5) + QStringList{"x.", ". not the end", "..."}, header,
+                              QByteArray("x.\r\n not the end\r\n..\r\n"), QByteArray("anna@vimlo.test"),
+                              QStringList{"|bjorn@vimlo.test"}, QByteArray("Vimlo mail")});
 }
 
 void Pop3PeerTest::retrieve()
@@ -269,8 +284,8 @@ void Pop3PeerTest::retrieve()
 
     // A second message right behind the first checks that nothing of the first
     // is left to be read as the next reply.
-    ScriptedServer server(Login() + Retrieve(1, lines) + QStringList{"C: DELE 1", "S: +OK"} + Retrieve(2, kMessage) +
-                          Quit());
+    ScriptedServer server(Login() + Retrieve(1, lines) + QStringList{"C: DELE 1", "S: +OK"} +
+                          Retrieve(2, kMessage) + Quit());
     {
         CPop3Client pop3("127.0.0.1", server.Port(), "bjorn", "bjorn-pass");
         pop3.SetSocketFactory(PieceSocketFactory(static_cast<std::size_t>(piece), kTimeLimit));
@@ -363,7 +378,8 @@ void Pop3PeerTest::lineBreakInCredentials()
 void Pop3PeerTest::setCredentials()
 {
     // Replaced only when both are given.
-    ScriptedServer server({"S: +OK", "C: USER carl", "S: +OK", "C: PASS carl-pass", "S: +OK", "C: QUIT", "S: +OK"});
+    ScriptedServer server(
+        {"S: +OK", "C: USER carl", "S: +OK", "C: PASS carl-pass", "S: +OK", "C: QUIT", "S: +OK"});
     CPop3Client pop3("127.0.0.1", server.Port());
     pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
     pop3.SetCredentials(std::string("carl"), std::string("carl-pass"));
@@ -384,6 +400,16 @@ void Pop3PeerTest::connectRefused()
         QVERIFY(!pop3.Connect());
         QCOMPARE(pop3.GetErrorText(), std::string("Unable to connect to server"));
     }
+}
+
+void Pop3PeerTest::connectTimeLimit()
+{
+    FullListener listener;
+    QVERIFY(listener.Port() != 0);
+    CPop3Client pop3("127.0.0.1", listener.Port(), "bjorn", "bjorn-pass");
+    pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+    QVERIFY(!pop3.Connect());
+    QCOMPARE(pop3.GetErrorText(), std::string("Unable to connect to server"));
 }
 
 QTEST_GUILESS_MAIN(Pop3PeerTest)

@@ -13,20 +13,21 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 // Passes everything on to a TCP socket; the test can cut the line under the
 // client's feet.
 class CuttableSocket : public platform::StreamSocket
 {
-public:
+  public:
     explicit CuttableSocket(CuttableSocket** self) { *self = this; }
     bool Connect(const std::string& host, unsigned port) override { return m_inner.Connect(host, port); }
     bool SendAll(std::string_view data) override { return m_inner.SendAll(data); }
     long Receive(char* buffer, std::size_t capacity) override { return m_inner.Receive(buffer, capacity); }
     void Close() override { m_inner.Close(); }
 
-private:
+  private:
     platform::TcpSocket m_inner{10s};
 };
 
@@ -36,7 +37,7 @@ class RealServerTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void sendDeliversExactBytes();
@@ -51,7 +52,7 @@ private slots:
     void toolSendAndFetch();
     void toolFailures();
 
-private:
+  private:
     bool RunScript(const QStringList& arguments, QString* output = nullptr);
     QString Mailbox(const QString& user) const { return m_maildirBase + "/" + user; }
     // The files of a mailbox (new and cur), waiting up to ten seconds for
@@ -72,7 +73,8 @@ bool RealServerTest::RunScript(const QStringList& arguments, QString* output)
 {
     QProcess process;
     process.start(m_script, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
     {
         qWarning() << "mailserver.sh" << arguments << "failed:" << process.readAllStandardError();
         return false;
@@ -105,10 +107,12 @@ void RealServerTest::initTestCase()
 
     platform::TcpSocket probe(5s);
     QVERIFY2(probe.Connect("127.0.0.1", m_smtpPort),
-             qPrintable(QStringLiteral("no SMTP server on port %1: run tests/mailserver/mailserver.sh start").arg(m_smtpPort)));
+             qPrintable(QStringLiteral("no SMTP server on port %1: run tests/mailserver/mailserver.sh start")
+                            .arg(m_smtpPort)));
     probe.Close();
     QVERIFY2(probe.Connect("127.0.0.1", m_pop3Port),
-             qPrintable(QStringLiteral("no POP3 server on port %1: run tests/mailserver/mailserver.sh start").arg(m_pop3Port)));
+             qPrintable(QStringLiteral("no POP3 server on port %1: run tests/mailserver/mailserver.sh start")
+                            .arg(m_pop3Port)));
 }
 
 void RealServerTest::init()
@@ -183,15 +187,17 @@ void RealServerTest::sendDeliversExactBytes()
     QList<QByteArray> ours;
     for (const QByteArray& line : lines)
     {
-        static const QList<QByteArray> added = {"Return-Path: ", "X-Original-To: ", "Delivered-To: ", "Received: ",
-                                                "Message-Id: "};
-        if (std::none_of(added.begin(), added.end(), [&](const QByteArray& name) { return line.startsWith(name); }))
+        static const QList<QByteArray> added = {
+            "Return-Path: ", "X-Original-To: ", "Delivered-To: ", "Received: ", "Message-Id: "};
+        if (std::none_of(added.begin(), added.end(),
+                         [&](const QByteArray& name) { return line.startsWith(name); }))
             ours << line;
     }
     const QByteArray date = QByteArray::fromStdString(sent.m_headerText).split('\r').first();
     QVERIFY(date.startsWith("Date: "));
-    const QList<QByteArray> expected = {date, "From: anna@" + m_domain.toLatin1(), "To: <bjorn@" + m_domain.toLatin1() + ">",
-                                        "Subject: Vimlo mail", "X-Mailer: CSMTP class for MFC"};
+    const QList<QByteArray> expected = {date, "From: anna@" + m_domain.toLatin1(),
+                                        "To: <bjorn@" + m_domain.toLatin1() + ">", "Subject: Vimlo mail",
+                                        "X-Mailer: CSMTP class for MFC"};
     QCOMPARE(ours, expected);
     // Our block arrives in one piece, not interleaved with added headers.
     QVERIFY(stored.contains(expected.join('\n') + "\n"));
@@ -292,9 +298,12 @@ void RealServerTest::wrongPassword_data()
 {
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("password");
-    QTest::newRow("wrong password") << "bjorn" << "not-the-password";
-    QTest::newRow("unknown user") << "nobody" << "whatever";
-    QTest::newRow("another user's password") << "bjorn" << "carl-pass";
+    QTest::newRow("wrong password") << "bjorn"
+                                    << "not-the-password";
+    QTest::newRow("unknown user") << "nobody"
+                                  << "whatever";
+    QTest::newRow("another user's password") << "bjorn"
+                                             << "carl-pass";
 }
 
 void RealServerTest::wrongPassword()
@@ -349,8 +358,9 @@ void RealServerTest::toolSendAndFetch()
 {
     const QString bjorn = "bjorn@" + m_domain;
     QProcess send;
-    send.start(VIMLO_MAIL_TOOL, {"send", "--server", "127.0.0.1", "--port", QString::number(m_smtpPort), "--from",
-                                 "anna@" + m_domain, "--to", bjorn, "--body", QString::fromUtf8("VIMLO: sol æøå € \"q\" ")});
+    send.start(VIMLO_MAIL_TOOL,
+               {"send", "--server", "127.0.0.1", "--port", QString::number(m_smtpPort), "--from",
+                "anna@" + m_domain, "--to", bjorn, "--body", QString::fromUtf8("VIMLO: sol æøå € \"q\" ")});
     QVERIFY(send.waitForFinished(30000));
     QVERIFY2(send.exitCode() == 0, send.readAllStandardError().constData());
     QCOMPARE(WaitForMessages("bjorn", 1).size(), 1);
@@ -361,12 +371,21 @@ void RealServerTest::toolSendAndFetch()
     passwordFile.write("\n");
     passwordFile.close();
 
-    const QStringList fetchArgs = {"fetch", "--server", "::1", "--port", QString::number(m_pop3Port), "--login", "bjorn",
-                                   "--password-file", passwordFile.fileName()};
-    const QByteArray expected = QString::fromUtf8("{\"sender\":\"anna@%1\",\"recipients\":[{\"address\":\"%2\",\"name\":\"\"}],"
-                                                  "\"subject\":\"Vimlo mail\",\"body\":\"VIMLO: sol æøå € \\\"q\\\" \\r\\n\\r\\n\"}\n")
-                                    .arg(m_domain, bjorn)
-                                    .toUtf8();
+    const QStringList fetchArgs = {"fetch",
+                                   "--server",
+                                   "::1",
+                                   "--port",
+                                   QString::number(m_pop3Port),
+                                   "--login",
+                                   "bjorn",
+                                   "--password-file",
+                                   passwordFile.fileName()};
+    const QByteArray expected =
+        QString::fromUtf8(
+            "{\"sender\":\"anna@%1\",\"recipients\":[{\"address\":\"%2\",\"name\":\"\"}],"
+            "\"subject\":\"Vimlo mail\",\"body\":\"VIMLO: sol æøå € \\\"q\\\" \\r\\n\\r\\n\"}\n")
+            .arg(m_domain, bjorn)
+            .toUtf8();
     // --keep leaves the message, the plain fetch takes it.
     for (const bool keep : {true, false})
     {
@@ -395,16 +414,20 @@ void RealServerTest::toolFailures()
     const QList<Case> cases = {
         {{"fetch", "--server", "127.0.0.1", "--port", QString::number(m_pop3Port), "--login", "bjorn",
           "--password-file", passwordFile.fileName()},
-         1, "Invalid username/password combination\n"},
-        {{"send", "--server", "127.0.0.1", "--port", QString::number(m_smtpPort), "--from", "anna@" + m_domain, "--to",
-          "nobody@" + m_domain, "--body", "x"},
-         1, "554:SMTP server not ready for data\n"},
-        {{"send", "--server", "127.0.0.1", "--port", QString::number(m_smtpPort), "--from", "anna@" + m_domain, "--to",
-          "bjorn@" + m_domain + "\nDATA", "--body", "x"},
-         1, "Line break in e-mail address\n"},
-        {{"fetch", "--server", "127.0.0.1", "--port", QString::number(m_pop3Port), "--login", "bjorn", "--password",
-          "bjorn-pass"},
-         2, ""},
+         1,
+         "Invalid username/password combination\n"},
+        {{"send", "--server", "127.0.0.1", "--port", QString::number(m_smtpPort), "--from",
+          "anna@" + m_domain, "--to", "nobody@" + m_domain, "--body", "x"},
+         1,
+         "554:SMTP server not ready for data\n"},
+        {{"send", "--server", "127.0.0.1", "--port", QString::number(m_smtpPort), "--from",
+          "anna@" + m_domain, "--to", "bjorn@" + m_domain + "\nDATA", "--body", "x"},
+         1,
+         "Line break in e-mail address\n"},
+        {{"fetch", "--server", "127.0.0.1", "--port", QString::number(m_pop3Port), "--login", "bjorn",
+          "--password", "bjorn-pass"},
+         2,
+         ""},
     };
     for (const Case& c : cases)
     {

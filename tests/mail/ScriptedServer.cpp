@@ -10,7 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // No conversation in these tests takes anywhere near this long; it only keeps
 // a broken test from hanging.
@@ -157,7 +158,8 @@ void ScriptedServer::Run()
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
     std::string out; // server rows waiting to go in one write
-    auto flush = [&] {
+    auto flush = [&]
+    {
         if (!out.empty() && !SendRaw(fd, out))
             Fault(QStringLiteral("could not send %1").arg(QString::fromStdString(Visible(out))));
         out.clear();
@@ -234,16 +236,42 @@ void ScriptedServer::Run()
             extra.append(buffer, static_cast<std::size_t>(n));
         }
         if (!extra.empty())
-            Fault(QStringLiteral("the client sent more: \"%1\"").arg(QString::fromLatin1(Visible(extra).c_str())));
+            Fault(QStringLiteral("the client sent more: \"%1\"")
+                      .arg(QString::fromLatin1(Visible(extra).c_str())));
     }
     ::close(fd);
 }
 
 platform::SocketFactory PieceSocketFactory(std::size_t pieceSize, std::chrono::milliseconds timeLimit)
 {
-    return [pieceSize, timeLimit] {
-        return std::make_unique<PieceSocket>(std::make_unique<platform::TcpSocket>(timeLimit), pieceSize);
-    };
+    return [pieceSize, timeLimit]
+    { return std::make_unique<PieceSocket>(std::make_unique<platform::TcpSocket>(timeLimit), pieceSize); };
+}
+
+FullListener::FullListener()
+{
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listenFd, 0) != 0 ||
+        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+    // With a backlog of 0 one connection fills the queue; later SYNs are dropped.
+    m_fillerFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fillerFd >= 0)
+        ::connect(m_fillerFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+}
+
+FullListener::~FullListener()
+{
+    if (m_fillerFd >= 0)
+        ::close(m_fillerFd);
+    if (m_listenFd >= 0)
+        ::close(m_listenFd);
 }
 
 unsigned UnusedPort()

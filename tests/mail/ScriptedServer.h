@@ -22,7 +22,7 @@
 
 class ScriptedServer
 {
-public:
+  public:
     explicit ScriptedServer(const QStringList& script);
     ~ScriptedServer();
 
@@ -30,7 +30,7 @@ public:
     // Waits for the conversation to end; returns the faults found.
     QStringList Finish();
 
-private:
+  private:
     void Run();
     void Fault(const QString& text);
     bool ReadClientLine(int fd, std::string& line);
@@ -49,7 +49,7 @@ private:
 // test sees the client cope with replies cut anywhere.
 class PieceSocket : public platform::StreamSocket
 {
-public:
+  public:
     PieceSocket(std::unique_ptr<platform::StreamSocket> inner, std::size_t pieceSize)
         : m_inner(std::move(inner)), m_pieceSize(pieceSize)
     {
@@ -62,13 +62,30 @@ public:
     }
     void Close() override { m_inner->Close(); }
 
-private:
+  private:
     std::unique_ptr<platform::StreamSocket> m_inner;
     std::size_t m_pieceSize;
 };
 
 // TCP sockets with the given time limit, cut into pieces of `pieceSize`.
 platform::SocketFactory PieceSocketFactory(std::size_t pieceSize, std::chrono::milliseconds timeLimit);
+
+// A loopback listener that never accepts and whose queue is full: a new
+// connection to it is never answered, so connecting runs into the time limit.
+class FullListener
+{
+  public:
+    FullListener();
+    ~FullListener();
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+    unsigned Port() const { return m_port; }
+
+  private:
+    int m_listenFd = -1;
+    int m_fillerFd = -1;
+    unsigned m_port = 0;
+};
 
 // A loopback port on which nothing listens.
 unsigned UnusedPort();

@@ -8,7 +8,8 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 // Short enough for the silent-server rows, long enough for a loaded machine.
 constexpr auto kTimeLimit = 400ms;
@@ -20,18 +21,27 @@ QStringList Greeting()
 
 QStringList Envelope()
 {
-    return {"C: MAIL From: <anna@vimlo.test>", "S: 250 2.1.0 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
-            "S: 250 2.1.5 Ok", "C: DATA", "S: 354 End data with <CR><LF>.<CR><LF>"};
+    return {"C: MAIL From: <anna@vimlo.test>",
+            "S: 250 2.1.0 Ok",
+            "C: RCPT TO: <bjorn@vimlo.test>",
+            "S: 250 2.1.5 Ok",
+            "C: DATA",
+            "S: 354 End data with <CR><LF>.<CR><LF>"};
 }
 
 // The data of a message with the given body lines, up to the final dot.
 QStringList Data(const QStringList& bodyLines)
 {
-    QStringList rows{"C: Date: *", "C: From: anna@vimlo.test", "C: To: <bjorn@vimlo.test>",
-                     "C: Subject: Vimlo mail", "C: X-Mailer: CSMTP class for MFC", "C: "};
+    QStringList rows{"C: Date: *",
+                     "C: From: anna@vimlo.test",
+                     "C: To: <bjorn@vimlo.test>",
+                     "C: Subject: Vimlo mail",
+                     "C: X-Mailer: CSMTP class for MFC",
+                     "C: "};
     for (const QString& line : bodyLines)
         rows << "C: " + line;
-    rows << "C: " << "C: .";
+    rows << "C: "
+         << "C: .";
     return rows;
 }
 
@@ -46,11 +56,12 @@ class SmtpPeerTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void conversation_data();
     void conversation();
     void notConnectedSendsNothing();
     void connectRefused();
+    void connectTimeLimit();
     void lineBreakRefused_data();
     void lineBreakRefused();
 };
@@ -76,69 +87,134 @@ void SmtpPeerTest::conversation_data()
     };
     const QByteArray line = "VIMLO: sol hus ";
     const QList<Case> cases = {
-        {"whole conversation", Greeting() + Envelope() + Data({line}) + QStringList{"S: 250 2.0.0 Ok: queued"} + Quit(),
-         line, {"Connect=1", "SendMail=1", "Disconnect=1"}, "OK", 0},
+        {"whole conversation",
+         Greeting() + Envelope() + Data({line}) + QStringList{"S: 250 2.0.0 Ok: queued"} + Quit(),
+         line,
+         {"Connect=1", "SendMail=1", "Disconnect=1"},
+         "OK",
+         0},
         {"multi-line replies are read whole",
          QStringList{"S: 220-mail.vimlo.test ESMTP", "S: 220-second line", "S: 220 last line", "C: HELO *",
                      "S: 250-mail.vimlo.test", "S: 250-PIPELINING", "S: 250 8BITMIME"} +
              QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250-first", "S: 250 Ok",
-                         "C: RCPT TO: <bjorn@vimlo.test>", "S: 250 Ok", "C: DATA", "S: 354-go on", "S: 354 go"} +
-             Data({line}) + QStringList{"S: 250-queued", "S: 250 as 12345"} + QStringList{"C: QUIT", "S: 221-bye", "S: 221 bye"},
-         line, {"Connect=1", "SendMail=1", "Disconnect=1"}, "OK", 0},
+                         "C: RCPT TO: <bjorn@vimlo.test>", "S: 250 Ok", "C: DATA", "S: 354-go on",
+                         "S: 354 go"} +
+             Data({line}) + QStringList{"S: 250-queued", "S: 250 as 12345"} +
+             QStringList{"C: QUIT", "S: 221-bye", "S: 221 bye"},
+         line,
+         {"Connect=1", "SendMail=1", "Disconnect=1"},
+         "OK",
+         0},
         {"554 greeting", {"S: 554 no service"}, line, {"Connect=0"}, "Server didn't respond.", 0},
         {"greeting then hang-up", {"X:"}, line, {"Connect=0"}, "Server didn't respond.", 0},
         {"silent greeting", {"W:"}, line, {"Connect=0"}, "Server didn't respond.", 0},
-        {"501 to HELO", {"S: 220 hello", "C: HELO *", "S: 501 5.5.4 Syntax: HELO hostname"}, line,
-         {"Connect=0"}, "501:SMTP server error", 0},
+        {"501 to HELO",
+         {"S: 220 hello", "C: HELO *", "S: 501 5.5.4 Syntax: HELO hostname"},
+         line,
+         {"Connect=0"},
+         "501:SMTP server error",
+         0},
         {"hang-up after HELO", {"S: 220 hello", "C: HELO *", "X:"}, line, {"Connect=0"}, "Socket Error", 0},
         {"550 to RCPT, 503 to DATA",
-         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
-                                  "S: 550 5.1.1 User unknown", "C: DATA", "S: 503 5.5.1 Error: need RCPT command"} +
+         Greeting() +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
+                         "S: 550 5.1.1 User unknown", "C: DATA", "S: 503 5.5.1 Error: need RCPT command"} +
              Quit(),
-         line, {"Connect=1", "SendMail=0", "Disconnect=1"}, "503:SMTP server not ready for data", 0},
+         line,
+         {"Connect=1", "SendMail=0", "Disconnect=1"},
+         "503:SMTP server not ready for data",
+         0},
         {"refused recipient does not stop the transfer",
-         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
-                                  "S: 550 5.1.1 User unknown", "C: DATA", "S: 354 go"} +
+         Greeting() +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
+                         "S: 550 5.1.1 User unknown", "C: DATA", "S: 354 go"} +
              Data({line}) + QStringList{"S: 250 Ok"} + Quit(),
-         line, {"Connect=1", "SendMail=1", "Disconnect=1"}, "550:SMTP server error", 0},
-        {"421 to MAIL", Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 421 closing"} + Quit(), line,
-         {"Connect=1", "SendMail=0", "Disconnect=1"}, "421:SMTP server error", 0},
-        {"reply without digits", Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: hello"} + Quit(),
-         line, {"Connect=1", "SendMail=0", "Disconnect=1"}, "0:SMTP server error", 0},
-        {"250 to QUIT", Greeting() + QStringList{"C: QUIT", "S: 250 Ok"}, line, {"Connect=1", "Disconnect=0"},
-         "250:SMTP server didn't terminate session", 0},
+         line,
+         {"Connect=1", "SendMail=1", "Disconnect=1"},
+         "550:SMTP server error",
+         0},
+        {"421 to MAIL",
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 421 closing"} + Quit(),
+         line,
+         {"Connect=1", "SendMail=0", "Disconnect=1"},
+         "421:SMTP server error",
+         0},
+        {"reply without digits",
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: hello"} + Quit(),
+         line,
+         {"Connect=1", "SendMail=0", "Disconnect=1"},
+         "0:SMTP server error",
+         0},
+        {"250 to QUIT",
+         Greeting() + QStringList{"C: QUIT", "S: 250 Ok"},
+         line,
+         {"Connect=1", "Disconnect=0"},
+         "250:SMTP server didn't terminate session",
+         0},
         {"destructor sends QUIT", Greeting() + Quit(), line, {"Connect=1"}, "OK", 0},
-        {"disconnect twice sends QUIT once", Greeting() + Quit(), line, {"Connect=1", "Disconnect=1", "Disconnect=1"},
-         "OK", 0},
-        {"hang-up instead of the final 250", Greeting() + Envelope() + Data({line}) + QStringList{"X:"}, line,
-         {"Connect=1", "SendMail=0", "Disconnect=0"}, "Socket Error", 0},
-        {"silent after the data", Greeting() + Envelope() + Data({line}) + QStringList{"W:"}, line,
-         {"Connect=1", "SendMail=0"}, "Socket Error", 0},
+        {"disconnect twice sends QUIT once",
+         Greeting() + Quit(),
+         line,
+         {"Connect=1", "Disconnect=1", "Disconnect=1"},
+         "OK",
+         0},
+        {"hang-up instead of the final 250",
+         Greeting() + Envelope() + Data({line}) + QStringList{"X:"},
+         line,
+         {"Connect=1", "SendMail=0", "Disconnect=0"},
+         "Socket Error",
+         0},
+        {"silent after the data",
+         Greeting() + Envelope() + Data({line}) + QStringList{"W:"},
+         line,
+         {"Connect=1", "SendMail=0"},
+         "Socket Error",
+         0},
         {"reply beyond the limit",
-         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250-" + QString(200, 'x'), "S: 250 Ok"}, line,
-         {"Connect=1", "SendMail=0"}, "Server reply too long", 100},
+         Greeting() +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250-" + QString(200, 'x'), "S: 250 Ok"},
+         line,
+         {"Connect=1", "SendMail=0"},
+         "Server reply too long",
+         100},
         {"endless multi-line reply beyond the limit",
-         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250-a", "S: 250-b", "S: 250-c", "S: 250-d",
-                                  "S: 250-e", "S: 250-f", "S: 250-g", "S: 250-h", "S: 250-i", "S: 250 j"},
-         line, {"Connect=1", "SendMail=0"}, "Server reply too long", 60},
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250-a", "S: 250-b", "S: 250-c",
+                                  "S: 250-d", "S: 250-e", "S: 250-f", "S: 250-g", "S: 250-h", "S: 250-i",
+                                  "S: 250 j"},
+         line,
+         {"Connect=1", "SendMail=0"},
+         "Server reply too long",
+         60},
         {"body with a line end gets no second one",
-         Greeting() + Envelope() + Data({"A"}) + QStringList{"S: 250 Ok"} + Quit(), "A\r\n",
-         {"Connect=1", "SendMail=1", "Disconnect=1"}, "OK", 0},
+         Greeting() + Envelope() + Data({"A"}) + QStringList{"S: 250 Ok"} + Quit(),
+         "A\r\n",
+         {"Connect=1", "SendMail=1", "Disconnect=1"},
+         "OK",
+         0},
         {"dot lines are doubled",
-         Greeting() + Envelope() + Data({"..", "..net", "A", "...", ".."}) + QStringList{"S: 250 Ok"} + Quit(),
-         ".\r\n.net\r\nA\r\n..\r\n.", {"Connect=1", "SendMail=1", "Disconnect=1"}, "OK", 0},
+         Greeting() + Envelope() + Data({"..", "..net", "A", "...", ".."}) + QStringList{"S: 250 Ok"} +
+             Quit(),
+         ".\r\n.net\r\nA\r\n..\r\n.",
+         {"Connect=1", "SendMail=1", "Disconnect=1"},
+         "OK",
+         0},
         {"8-bit bytes pass unchanged",
          Greeting() + Envelope() + Data({QString::fromLatin1("VIMLO: \x80\xe6\xf8\xe5 ")}) +
              QStringList{"S: 250 Ok"} + Quit(),
-         "VIMLO: \x80\xe6\xf8\xe5 ", {"Connect=1", "SendMail=1", "Disconnect=1"}, "OK", 0},
+         "VIMLO: \x80\xe6\xf8\xe5 ",
+         {"Connect=1", "SendMail=1", "Disconnect=1"},
+         "OK",
+         0},
     };
 
     for (const Case& c : cases)
     {
         for (int piece : {0, 1, 3})
         {
-            const QByteArray name = QByteArray(c.name) + (piece == 0 ? " / whole" : " / pieces of " + QByteArray::number(piece));
-            QTest::newRow(name.constData()) << c.script << c.body << c.steps << c.error << c.replyLimit << piece;
+            const QByteArray name =
+                QByteArray(c.name) + (piece == 0 ? " / whole" : " / pieces of " + QByteArray::number(piece));
+            QTest::newRow(name.constData())
+                << c.script << c.body << c.steps << c.error << c.replyLimit << piece;
         }
     }
 }
@@ -214,6 +290,16 @@ void SmtpPeerTest::connectRefused()
     }
 }
 
+void SmtpPeerTest::connectTimeLimit()
+{
+    FullListener listener;
+    QVERIFY(listener.Port() != 0);
+    CSMTP smtp("127.0.0.1", listener.Port());
+    smtp.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+    QVERIFY(!smtp.Connect());
+    QCOMPARE(smtp.GetErrorText(), std::string("Unable to connect to server"));
+}
+
 void SmtpPeerTest::lineBreakRefused_data()
 {
     QTest::addColumn<QByteArray>("sender");
@@ -221,20 +307,21 @@ void SmtpPeerTest::lineBreakRefused_data()
     QTest::addColumn<QByteArray>("subject");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("CR LF in the sender") << QByteArray("anna@vimlo.test>\r\nRCPT TO: <x@evil.example")
-                                         << QByteArray("bjorn@vimlo.test") << QByteArray("Vimlo mail")
-                                         << "Line break in e-mail address";
-    QTest::newRow("LF in a recipient") << QByteArray("anna@vimlo.test") << QByteArray("bjorn@vimlo.test\nDATA")
-                                       << QByteArray("Vimlo mail") << "Line break in e-mail address";
-    QTest::newRow("CR in a later recipient") << QByteArray("anna@vimlo.test")
-                                             << QByteArray("bjorn@vimlo.test;carl\r@vimlo.test")
-                                             << QByteArray("Vimlo mail") << "Line break in e-mail address";
-    QTest::newRow("CR LF in a recipient's name") << QByteArray("anna@vimlo.test")
-                                                 << QByteArray("Bjorn\r\nBcc: x <bjorn@vimlo.test>")
-                                                 << QByteArray("Vimlo mail") << "Line break in recipient name or subject";
-    QTest::newRow("CR LF in the subject") << QByteArray("anna@vimlo.test") << QByteArray("bjorn@vimlo.test")
-                                          << QByteArray("Vimlo mail\r\nBcc: x@evil.example")
-                                          << "Line break in recipient name or subject";
+    QTest::newRow("CR LF in the sender")
+        << QByteArray("anna@vimlo.test>\r\nRCPT TO: <x@evil.example") << QByteArray("bjorn@vimlo.test")
+        << QByteArray("Vimlo mail") << "Line break in e-mail address";
+    QTest::newRow("LF in a recipient")
+        << QByteArray("anna@vimlo.test") << QByteArray("bjorn@vimlo.test\nDATA") << QByteArray("Vimlo mail")
+        << "Line break in e-mail address";
+    QTest::newRow("CR in a later recipient")
+        << QByteArray("anna@vimlo.test") << QByteArray("bjorn@vimlo.test;carl\r@vimlo.test")
+        << QByteArray("Vimlo mail") << "Line break in e-mail address";
+    QTest::newRow("CR LF in a recipient's name")
+        << QByteArray("anna@vimlo.test") << QByteArray("Bjorn\r\nBcc: x <bjorn@vimlo.test>")
+        << QByteArray("Vimlo mail") << "Line break in recipient name or subject";
+    QTest::newRow("CR LF in the subject")
+        << QByteArray("anna@vimlo.test") << QByteArray("bjorn@vimlo.test")
+        << QByteArray("Vimlo mail\r\nBcc: x@evil.example") << "Line break in recipient name or subject";
 }
 
 void SmtpPeerTest::lineBreakRefused()

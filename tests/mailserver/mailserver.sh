@@ -73,8 +73,11 @@ do_install() {
     [ $own_policy -eq 1 ] && rm -f "$policy"
     [ $rc -eq 0 ] || die "apt-get failed"
     # A package that started anyway is stopped; our instance must own the ports.
-    pkill -x -F /var/spool/postfix/pid/master.pid 2>/dev/null || true
-    [ -f /run/dovecot/master.pid ] && kill "$(cat /run/dovecot/master.pid)" 2>/dev/null || true
+    local pidfile
+    for pidfile in /var/spool/postfix/pid/master.pid /run/dovecot/master.pid; do
+        # shellcheck disable=SC2046 # Postfix pads the number with spaces
+        [ -f "$pidfile" ] && kill $(cat "$pidfile") 2>/dev/null || true
+    done
     return 0
 }
 
@@ -192,6 +195,13 @@ userdb {
   driver = passwd-file
   args = username_format=%u $state/passwd
 }
+# No growing delay for an address after failed logins: the tests try wrong
+# passwords on purpose, and the next test logs in from the same address.
+service anvil {
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
+}
 service pop3-login {
   inet_listener pop3 {
     port = $pop3_port
@@ -251,7 +261,8 @@ do_start() {
     dovecot -c "$dvconf" >>"$log" 2>&1 </dev/null || die "dovecot did not start (see $log)"
     local i
     for i in $(seq 1 100); do
-        if port_open "$smtp_port" && port_open "$pop3_port"; then
+        # Our own instances, not some other server on the same ports.
+        if postfix_running && dovecot_running && port_open "$smtp_port" && port_open "$pop3_port"; then
             echo "Mail servers up: SMTP 127.0.0.1:$smtp_port, POP3 127.0.0.1:$pop3_port, domain $domain, state $state"
             return 0
         fi

@@ -23,7 +23,8 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 const char* const kUsage =
     "usage: vimlo-mail send --server HOST --port N --from ADDR --to ADDR --body TEXT [--timeout SECONDS]\n"
@@ -50,11 +51,21 @@ std::string JsonString(const std::string& cp1252)
     {
         switch (c)
         {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20)
             {
@@ -82,7 +93,8 @@ std::string MessageJson(const CInternetMessage& message)
             json += ",";
         json += "{\"address\":" + JsonString(address) + ",\"name\":" + JsonString(name) + "}";
     }
-    json += "],\"subject\":" + JsonString(message.m_subject) + ",\"body\":" + JsonString(message.m_body) + "}";
+    json +=
+        "],\"subject\":" + JsonString(message.m_subject) + ",\"body\":" + JsonString(message.m_body) + "}";
     return json;
 }
 
