@@ -67,12 +67,19 @@ void CPop3Client::SetCredentials(const std::optional<std::string>& login,
     m_password = *password;
 }
 
-void CPop3Client::CloseSocket()
+void CPop3Client::Abandon()
 {
+    // The socket stays (so later replies fail as on a broken connection), but
+    // nothing already received may be read as a later reply.
     if (m_socket)
         m_socket->Close();
-    m_socket.reset();
     m_reply.Reset();
+}
+
+void CPop3Client::CloseSocket()
+{
+    Abandon();
+    m_socket.reset();
 }
 
 void CPop3Client::Send(const std::string& text)
@@ -80,7 +87,7 @@ void CPop3Client::Send(const std::string& text)
     // A failed write is noticed by the reply check that follows: with the
     // socket closed, that read fails.
     if (m_socket && !m_socket->SendAll(text))
-        m_socket->Close();
+        Abandon();
 }
 
 bool CPop3Client::CheckReply(Pop3Step step)
@@ -97,7 +104,7 @@ bool CPop3Client::CheckReply(Pop3Step step)
     {
         m_lastReply.clear();
         m_lastError = status == ReplyReader::Status::TooLong ? "Server reply too long" : "Socket Error";
-        m_socket->Close();
+        Abandon();
         return false;
     }
     if (m_lastReply.compare(0, 4, "-ERR") == 0)
@@ -192,7 +199,7 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
     {
         m_lastError = status == ReplyReader::Status::TooLong ? "Message too large" : "Socket Error";
         // What is left of the message must not be read as the next reply.
-        m_socket->Close();
+        Abandon();
         return false;
     }
 

@@ -53,6 +53,8 @@ class CPop3Client
     bool CheckReply(Pop3Step step);
     void Send(const std::string& text);
     void CloseSocket();
+    // Gives up on the connection after a failure that leaves it out of step.
+    void Abandon();
 
     std::string m_lastError = "OK";
     std::string m_lastReply; // the last status line

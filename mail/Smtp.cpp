@@ -72,12 +72,19 @@ CSMTP::~CSMTP()
         Disconnect();
 }
 
-void CSMTP::CloseSocket()
+void CSMTP::Abandon()
 {
+    // The socket stays (so later replies fail as on a broken connection), but
+    // nothing already received may be read as a later reply.
     if (m_socket)
         m_socket->Close();
-    m_socket.reset();
     m_reply.Reset();
+}
+
+void CSMTP::CloseSocket()
+{
+    Abandon();
+    m_socket.reset();
 }
 
 void CSMTP::Send(const std::string& text)
@@ -85,7 +92,7 @@ void CSMTP::Send(const std::string& text)
     // A failed write is noticed by the reply that follows: with the socket
     // closed, that read fails.
     if (m_socket && !m_socket->SendAll(text))
-        m_socket->Close();
+        Abandon();
 }
 
 bool CSMTP::ReadReply(SmtpReplyKind kind)
@@ -108,7 +115,7 @@ bool CSMTP::ReadReply(SmtpReplyKind kind)
         {
             m_lastError = status == ReplyReader::Status::TooLong ? "Server reply too long" : "Socket Error";
             // The rest of the reply would be read as the next one.
-            m_socket->Close();
+            Abandon();
             return false;
         }
         total += line.size();

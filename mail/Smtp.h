@@ -45,6 +45,8 @@ class CSMTP
     bool ReadReply(SmtpReplyKind kind);
     void Send(const std::string& text);
     void CloseSocket();
+    // Gives up on the connection after a failure that leaves it out of step.
+    void Abandon();
 
     std::string m_lastError = "OK";
     bool m_connected = false;

@@ -14,6 +14,7 @@
 #include "mail/Smtp.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -200,7 +201,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The same bytes cut differently must give the same conversation.
         const std::string_view server = input.substr(2);
         std::string writtenCut, writtenWhole;
-        Check(RunPop3(server, piece, writtenCut) == RunPop3(server, 0, writtenWhole));
+        const std::string cut = RunPop3(server, piece, writtenCut);
+        const std::string whole = RunPop3(server, 0, writtenWhole);
+        if (std::getenv("MAIL_FUZZ_VERBOSE"))
+            std::fprintf(stderr, "cut:   %s\nwhole: %s\n", cut.c_str(), whole.c_str());
+        Check(cut == whole);
         Check(writtenCut == writtenWhole);
     }
     else if (target == 1)

@@ -156,6 +156,11 @@ void Pop3PeerTest::conversation_data()
     AddRowsForEveryPieceSize("message beyond the limit",
                              {Login() + Retrieve(1, QStringList(20, QString(30, 'm'))),
                               QStringList{"Connect=1", "Retrieve 1=0"}, QString("Message too large"), 200});
+    // The rest of a message that was given up must not pass as the next reply.
+    AddRowsForEveryPieceSize(
+        "nothing of a message beyond the limit is read as the next reply",
+        {Login() + Retrieve(1, QStringList(20, QString(30, 'm'))) + QStringList{"S: +OK"},
+         QStringList{"Connect=1", "Retrieve 1=0", "Delete 1=0"}, QString("Socket Error"), 200});
     AddRowsForEveryPieceSize("destructor sends QUIT",
                              {Login() + Quit(), QStringList{"Connect=1"}, QString("OK"), 0});
     AddRowsForEveryPieceSize(
