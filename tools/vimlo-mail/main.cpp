@@ -219,6 +219,11 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage("no command");
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help")
+    {
+        std::cout << kUsage;
+        return 0;
+    }
     Options options;
     const std::string problem = Parse(argc, argv, options);
     if (!problem.empty())
