@@ -1,0 +1,80 @@
+#pragma once
+// CPictureListBox: the list children choose from by picture. Each row is 100 pixels
+// high: the row's picture in a 100 x 100 square on the left, a large name beside it
+// and a line of small status and detail text below the name.
+
+#include <QFont>
+#include <QListWidget>
+#include <QPixmap>
+#include <QString>
+
+// The record behind each row; the list owns it and frees it with its row.
+struct PictureItem
+{
+    int m_nItemId = 0;   // the caller's id: a user id, an e-mail id, a choice number
+    QPixmap m_dcPicture; // the picture, ready to be drawn (null when it could not be loaded)
+    int m_nHeight = 0;   // the picture's height as stored in its file (negative: top-down rows)
+    int m_nWidth = 0;    // the picture's width as stored in its file
+    QString m_strText;   // drawn large
+    QString m_strDetail; // drawn small in black
+    QString m_strStatus; // drawn small in blue, without leading "0"s; the sort text when not empty
+};
+
+class CPictureListBox : public QListWidget
+{
+    Q_OBJECT
+
+  public:
+    static constexpr int kRowHeight = 100;
+    static constexpr int kPictureSize = 100;
+
+    // A sorted list keeps its rows in the alphabetical order of their sort texts.
+    explicit CPictureListBox(bool sorted, QWidget* parent = nullptr);
+    ~CPictureListBox() override;
+
+    // Adds a row and returns its index (the end, or its sorted place). An empty
+    // picture path means "unknown.bmp" in the working directory; a picture that
+    // cannot be loaded leaves the row's square unpainted.
+    int AddItem(int id, const QString& text, const QString& pictureFile, const QString& detail,
+                const QString& status);
+    int GetCurSel() const;     // -1 when no row is selected
+    void SetCurSel(int index); // -1 (or any index outside the list) clears the selection
+    int GetCount() const;
+    PictureItem* GetItemData(int index) const; // nullptr outside the list
+    void ResetContent();                       // empties the list and frees every record
+
+    bool IsSorted() const { return m_bSorted; }
+    // The text a row is sorted by: its status text, or its main text when that is empty.
+    QString SortText(int index) const;
+    // Whether a sorted list puts sort text `a` before `b`: alphabetical, case-insensitive,
+    // in Norwegian (digits first, Æ Ø Å after Z).
+    static bool SortsBefore(const QString& a, const QString& b);
+    // Records alive in all lists together, so that tests can see that none is left behind.
+    static int LiveRecords();
+
+    const QFont& LargeFont() const { return m_fontLarge; }
+    const QFont& SmallFont() const { return m_fontSmall; }
+    const QFont& SmallBoldFont() const { return m_fontSmallBold; }
+
+  signals:
+    // The user changed the selection with the mouse or the keyboard (not SetCurSel).
+    void SelChange();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    friend class CPictureRowDelegate;
+
+    void OnSelectionChanged();
+
+    bool m_bSorted;
+    int m_nUserInput = 0; // > 0 while a mouse or key event of the user is handled
+    QFont m_fontLarge;
+    QFont m_fontSmall;
+    QFont m_fontSmallBold;
+};
