@@ -275,6 +275,12 @@ class TestPictureListBox : public QObject
         QTRY_VERIFY(!list->verticalScrollBar()->isVisible());
         list->AddItem(2, QStringLiteral("Tre"), m_strHalves, {}, {});
         QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+
+        // Rows follow the list's width when the screen places it after filling it.
+        list->SetCurSel(0);
+        list->resize(600, 200);
+        QTRY_COMPARE(list->visualItemRect(list->item(0)).width(), list->viewport()->width());
+        QCOMPARE(QColor(Shot(*list).pixel(list->viewport()->width() - 3, 90)), kSelectedFill);
     }
 
     void selectionByMouseAndKeys()
