@@ -1,13 +1,17 @@
-#include <QApplication>
-#include <QLabel>
+// Vimlo: e-mail in pictures for children who cannot yet read or write.
 
-// A placeholder window until the application shell lands.
+#include "platform/gui/Fonts.h"
+#include "platform/gui/MessageBoxes.h"
+#include "shell/VimloApp.h"
+
+#include <QApplication>
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QLabel label("Vimlo");
-    label.setAlignment(Qt::AlignCenter);
-    label.resize(400, 300);
-    label.show();
-    return app.exec();
+    const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    platform::InstallKidsFont(folder + QStringLiteral("Fonts"));
+    platform::InstallMessageBoxHandler();
+    CVimloApp vimlo;
+    return vimlo.InitInstance(folder);
 }

@@ -1,0 +1,21 @@
+#include "platform/gui/Text.h"
+
+#include "platform/Windows1252.h"
+
+namespace platform {
+
+QString FromCp1252(const std::string& text)
+{
+    QString out;
+    out.reserve(static_cast<qsizetype>(text.size()));
+    for (char c : text)
+        out += QChar(static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(c))));
+    return out;
+}
+
+std::string ToCp1252(const QString& text)
+{
+    return Utf8ToCp1252(text.toStdString());
+}
+
+} // namespace platform

@@ -1,0 +1,16 @@
+#include "shell/ScreenFactory.h"
+
+#include "shell/StandInScreen.h"
+#include "shell/StartScreen.h"
+#include "shell/TaskScreen.h"
+
+CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores)
+{
+    return [&stores](int index, platform::CScreenHost& host, QWidget* parent) -> platform::CScreen* {
+        switch (index) {
+        case CVimloDlg::Start: return new CStartScreen(stores, host, parent);
+        case CVimloDlg::Task: return new CTaskScreen(stores, host, parent);
+        default: return new CStandInScreen(index, stores, host, parent);
+        }
+    };
+}

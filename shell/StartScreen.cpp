@@ -1,0 +1,94 @@
+#include "shell/StartScreen.h"
+
+#include "model/Stores.h"
+#include "platform/gui/ResourceBitmap.h"
+#include "platform/gui/Sound.h"
+#include "platform/gui/Text.h"
+#include "shell/DialogUnits.h"
+#include "shell/ScreenPainting.h"
+#include "shell/controls/PictureButton.h"
+#include "shell/controls/PictureListBox.h"
+
+CStartScreen::CStartScreen(CStores& stores, platform::CScreenHost& host, QWidget* parent)
+    : CScreen(host, parent), m_stores(stores)
+{
+    setObjectName(QStringLiteral("startScreen"));
+    resize(DialogX(682), DialogY(316));
+    auto* picture = new QLabel(this);
+    picture->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(140)));
+    picture->setGeometry(QRect(QPoint(DialogX(22), DialogY(23)), picture->pixmap().size()));
+
+    m_pList = new CPictureListBox(true, this);
+    m_pList->setObjectName(QStringLiteral("users"));
+    m_pList->setGeometry(DialogRect(387, 15, 288, 279));
+    m_pSetup = new CPictureButton(this);
+    m_pSetup->setObjectName(QStringLiteral("userSetup"));
+    m_pSetup->setGeometry(DialogRect(9, 261, 141, 48));
+    m_pQuit = new CPictureButton(this);
+    m_pQuit->setObjectName(QStringLiteral("quit"));
+    m_pQuit->setGeometry(DialogRect(162, 261, 141, 48));
+
+    FillList();
+    m_pSetup->SetImages(256, 257, 257, 0, 0, 0, false, 0);
+    m_pQuit->SetImages(264, 263, 263, 0, 0, 0, false, 0);
+
+    connect(m_pList, &CPictureListBox::SelChange, this, &CStartScreen::CheckSelection);
+    connect(m_pSetup, &QAbstractButton::clicked, this, &CStartScreen::OnUserSetup);
+    connect(m_pQuit, &QAbstractButton::clicked, this, [this] { Host().Quit(); });
+}
+
+void CStartScreen::FillList()
+{
+    for (int i = 0; i < m_stores.users.GetCount(); ++i) {
+        const CUser* user = m_stores.users.GetAt(i);
+        if (user->IsLocal())
+            m_pList->AddItem(static_cast<int>(user->GetId()), platform::FromCp1252(user->GetName()),
+                             platform::FromCp1252(user->GetPath()), QString(), QString());
+    }
+}
+
+void CStartScreen::OnActivate(bool)
+{
+    m_pList->SetCurSel(-1);
+    Host().DisableNext(1);
+}
+
+int CStartScreen::OnNext(bool)
+{
+    m_stores.session.SetSelected(false);
+    const int row = m_pList->GetCurSel();
+    if (row >= 0) {
+        CUser* user = m_stores.users.FindById(static_cast<std::uint32_t>(m_pList->GetItemData(row)->m_nItemId));
+        if (user != nullptr) {
+            m_stores.session.SetSelected(true);
+            m_stores.session.SetCurrentUser(user);
+        }
+    }
+    Host().EnableNext(2);
+    return 1;
+}
+
+void CStartScreen::CheckSelection()
+{
+    if (m_pList->GetCurSel() < 0) {
+        Host().DisableNext(1);
+        return;
+    }
+    platform::Sound().Stop();
+    Host().EnableNext(0);
+}
+
+void CStartScreen::OnUserSetup()
+{
+    if (m_userSetup)
+        m_userSetup();
+    m_pList->ResetContent();
+    FillList();
+    Host().DisableNext(1);
+}
+
+void CStartScreen::paintEvent(QPaintEvent*)
+{
+    PaintScreenBackground(*this, m_pList);
+    CheckSelection();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Screen 0: the child picks his or her own picture. Also the way out of the
+// child's world: the user set-up for an adult, and quit.
+
+#include "platform/gui/Screen.h"
+
+#include <QLabel>
+#include <functional>
+
+struct CStores;
+class CPictureButton;
+class CPictureListBox;
+
+class CStartScreen : public platform::CScreen
+{
+    Q_OBJECT
+
+public:
+    CStartScreen(CStores& stores, platform::CScreenHost& host, QWidget* parent);
+
+    void OnActivate(bool forward) override;
+    int OnNext(bool forward) override;
+
+    // Fills the list with the users of this machine, sorted by name.
+    void FillList();
+    // What the user set-up button opens; the list is refilled afterwards.
+    void SetUserSetup(std::function<void()> setup) { m_userSetup = std::move(setup); }
+
+    CPictureListBox* GetList() const { return m_pList; }
+    CPictureButton* GetSetupButton() const { return m_pSetup; }
+    CPictureButton* GetQuitButton() const { return m_pQuit; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void CheckSelection();
+    void OnUserSetup();
+
+    CStores& m_stores;
+    CPictureListBox* m_pList;
+    CPictureButton* m_pSetup;
+    CPictureButton* m_pQuit;
+    std::function<void()> m_userSetup;
+};

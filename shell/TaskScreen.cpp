@@ -1,0 +1,62 @@
+#include "shell/TaskScreen.h"
+
+#include "model/Stores.h"
+#include "platform/gui/ResourceBitmap.h"
+#include "platform/gui/Sound.h"
+#include "platform/gui/Text.h"
+#include "shell/DialogUnits.h"
+#include "shell/ScreenPainting.h"
+#include "shell/controls/PictureListBox.h"
+
+#include <QLabel>
+
+CTaskScreen::CTaskScreen(CStores& stores, platform::CScreenHost& host, QWidget* parent)
+    : CScreen(host, parent), m_stores(stores)
+{
+    setObjectName(QStringLiteral("taskScreen"));
+    resize(DialogX(682), DialogY(320));
+    auto* picture = new QLabel(this);
+    picture->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(269)));
+    picture->setGeometry(QRect(QPoint(DialogX(7), DialogY(16)), picture->pixmap().size()));
+
+    m_pList = new CPictureListBox(false, this);
+    m_pList->setObjectName(QStringLiteral("tasks"));
+    m_pList->setGeometry(DialogRect(387, 17, 288, 123));
+    const QString folder = platform::FromCp1252(m_stores.session.GetFolder());
+    m_pList->AddItem(0, QStringLiteral("Skrive en ny e-post"), folder + QStringLiteral("WriteIcon.bmp"), QString(),
+                     QString());
+    m_pList->AddItem(1, QStringLiteral("Lese e-post"), folder + QStringLiteral("ReadIcon.bmp"), QString(), QString());
+    connect(m_pList, &CPictureListBox::SelChange, this, &CTaskScreen::OnSelChange);
+}
+
+void CTaskScreen::OnActivate(bool)
+{
+    Host().DisableNext(0);
+    m_pList->SetCurSel(-1);
+}
+
+int CTaskScreen::OnNext(bool forward)
+{
+    if (!forward)
+        return 0;
+    m_stores.session.SetSelected(false);
+    const int row = m_pList->GetCurSel();
+    if (row < 0)
+        return 0;
+    m_stores.session.SetSelected(true);
+    return row == 0 ? 2 : 4;
+}
+
+void CTaskScreen::OnSelChange()
+{
+    if (m_pList->GetCurSel() < 0)
+        Host().DisableNext(0);
+    else
+        Host().EnableNext(0);
+    platform::Sound().Stop();
+}
+
+void CTaskScreen::paintEvent(QPaintEvent*)
+{
+    PaintScreenBackground(*this, m_pList);
+}

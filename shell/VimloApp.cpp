@@ -1,0 +1,32 @@
+#include "shell/VimloApp.h"
+
+#include "platform/MessageBox.h"
+#include "shell/ScreenFactory.h"
+#include "shell/SplashWnd.h"
+#include "shell/VimloDlg.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+int CVimloApp::InitInstance(const QString& programFolder)
+{
+    CVimloDlg dialog(m_stores, MakeProgramScreens(m_stores));
+    CSplashWnd splash(209);
+    splash.ShowSplash();
+    dialog.OnInitDialog(programFolder, &splash);
+
+    // Maximised; without a window manager that alone does nothing, so the
+    // window is also given the whole available screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dialog.setGeometry(screen->availableGeometry());
+    dialog.setWindowState(Qt::WindowMaximized);
+    dialog.exec();
+
+    try {
+        m_stores.session.Save();
+    } catch (const std::exception& error) {
+        platform::ShowMessage("Beklager, men innstillingene kunne ikke lagres:\n\n" + std::string(error.what()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,205 @@
+#include "shell/VimloDlg.h"
+
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/Sound.h"
+#include "platform/gui/Text.h"
+#include "shell/Colours.h"
+#include "shell/DialogUnits.h"
+#include "shell/SplashWnd.h"
+#include "shell/StepHeader.h"
+#include "shell/controls/PictureButton.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+
+// The fixed layout: 678 x 438 dialog units, and the screens reach 260 + 514
+// pixels down; on a larger window it stays at its size, centred across.
+constexpr int kStageWidth = 1017;
+constexpr int kStageHeight = 775;
+constexpr int kScreenTop = 260;
+// The white band ends where the original's full-screen window (1024 x 768,
+// client height 770) put it: 770 - 605 pixels.
+constexpr int kWhiteBandBottom = 165;
+
+} // namespace
+
+CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_stores(stores), m_factory(std::move(factory))
+{
+    setWindowTitle(QStringLiteral("Vimlo"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    m_pStage = new QWidget(this);
+    m_pStage->resize(kStageWidth, kStageHeight);
+    m_pBack = new CPictureButton(m_pStage);
+    m_pBack->setObjectName(QStringLiteral("back"));
+    m_pBack->setGeometry(DialogRect(4, 112, 86, 40));
+    m_pNext = new CPictureButton(m_pStage);
+    m_pNext->setObjectName(QStringLiteral("next"));
+    m_pNext->setGeometry(DialogRect(586, 112, 86, 40));
+    m_pHeader = std::make_unique<CStepHeader>(m_pStage);
+    connect(m_pBack, &QAbstractButton::clicked, this, &CVimloDlg::OnBack);
+    connect(m_pNext, &QAbstractButton::clicked, this, &CVimloDlg::OnNext);
+    resize(kStageWidth, kStageHeight);
+}
+
+CVimloDlg::~CVimloDlg() = default;
+
+void CVimloDlg::OnInitDialog(const QString& programFolder, CSplashWnd* splash)
+{
+    m_stores.session.SetFolder(platform::ToCp1252(programFolder));
+    LoadStores();
+    CreateScreens();
+    if (splash != nullptr)
+        splash->Close();
+}
+
+void CVimloDlg::LoadStores()
+{
+    // Each store is loaded even when an earlier one failed; what could be read stays.
+    const auto load = [](const auto& loadStore) {
+        try {
+            loadStore();
+        } catch (const std::exception& error) {
+            platform::ShowMessage("Beklager, men en fil kunne ikke leses:\n\n" + std::string(error.what()));
+        }
+    };
+    load([this] { m_stores.users.Load(); });
+    load([this] { m_stores.mailbox.Load(); });
+    load([this] { m_stores.session.Load(); });
+    for (const std::string& warning : m_stores.users.GetLoadWarnings())
+        platform::ShowMessage(warning);
+    // A lost or damaged configuration must not hand out ids already in use.
+    load([this] {
+        m_stores.session.KeepIdsAbove(std::max(m_stores.users.GetLargestId(), m_stores.mailbox.GetLargestId()));
+    });
+    m_stores.session.SetSelected(false);
+    m_stores.languages.FindLanguages(m_stores.session.GetFolder() + "Languages");
+    m_stores.languages.LoadWords();
+}
+
+void CVimloDlg::CreateScreens()
+{
+    for (int index = 0; index < ScreenCount; ++index) {
+        platform::CScreen* screen = m_factory(index, *this, m_pStage);
+        screen->hide();
+        screen->move(0, kScreenTop);
+        m_apScreens[static_cast<std::size_t>(index)] = screen;
+    }
+    m_nCurrent = Start;
+    m_bReadingPath = false;
+    ShowHeader();
+    m_pNext->SetTooltip(QStringLiteral("Neste side"));
+    m_pNext->SetImages(260, 258, 258, 259, 0, 0, false, 0);
+    m_pBack->SetImages(261, 0, 0, 262, 0, 0, false, 0);
+    // The start screen sets the buttons itself when it is first painted.
+    m_apScreens[Start]->show();
+}
+
+void CVimloDlg::PlayPageTurn()
+{
+    platform::PlaySoundFile(platform::FromCp1252(m_stores.session.GetFolder()) + QStringLiteral("Sounds/next.wav"));
+}
+
+void CVimloDlg::ShowHeader()
+{
+    m_pHeader->Show(m_nCurrent, m_bReadingPath);
+}
+
+void CVimloDlg::OnNext()
+{
+    const int next = m_apScreens[static_cast<std::size_t>(m_nCurrent)]->OnNext(true);
+    if (!m_stores.session.IsSelected() || next < 0 || next >= ScreenCount)
+        return;
+    PlayPageTurn();
+    if (next == Inbox)
+        m_bReadingPath = true;
+    if (next == Recipient)
+        m_bReadingPath = false;
+    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->hide();
+    m_nCurrent = next;
+    ShowHeader();
+    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->OnActivate(true);
+    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->show();
+}
+
+void CVimloDlg::OnBack()
+{
+    if (m_nCurrent == Start)
+        return;
+    PlayPageTurn();
+    platform::CScreen* leaving = m_apScreens[static_cast<std::size_t>(m_nCurrent)];
+    leaving->hide();
+    const int previous = leaving->OnNext(false);
+    if (previous < 0 || previous >= ScreenCount) {
+        leaving->show(); // no screen answers so; stay rather than lose the window
+        return;
+    }
+    m_nCurrent = previous;
+    if (m_nCurrent == Task)
+        m_bReadingPath = false;
+    ShowHeader();
+    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->OnActivate(false);
+    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->show();
+}
+
+void CVimloDlg::EnableNext(int wParam)
+{
+    m_pNext->setEnabled(true);
+    if (wParam == 2)
+        m_pBack->setEnabled(true);
+}
+
+void CVimloDlg::DisableNext(int wParam)
+{
+    m_pNext->setEnabled(false);
+    if (wParam == 1)
+        m_pBack->setEnabled(false);
+    else if (wParam == 2)
+        m_pBack->setEnabled(true);
+}
+
+void CVimloDlg::Quit()
+{
+    m_bQuitting = true;
+    done(QDialog::Accepted);
+}
+
+void CVimloDlg::closeEvent(QCloseEvent* event)
+{
+    // Only the quit command ends the program; the window's close command does nothing.
+    if (!m_bQuitting)
+        event->ignore();
+}
+
+void CVimloDlg::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog would press its default button on Enter and close on Escape.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CVimloDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_pStage->move(std::max(0, (width() - kStageWidth) / 2), 0);
+}
+
+void CVimloDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(0, 0, width(), kWhiteBandBottom, Qt::white);
+    painter.fillRect(0, kWhiteBandBottom, width(), 4, kFrameBlue);
+    painter.fillRect(0, kWhiteBandBottom + 4, width(), height() - kWhiteBandBottom - 4, kScreenBlue);
+}

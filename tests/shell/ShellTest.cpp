@@ -1,0 +1,356 @@
+// Start-up, the main window's navigation and header, and the start and task
+// screens, driven with real mouse events as a child would.
+
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/Fonts.h"
+#include "platform/gui/ResourceBitmap.h"
+#include "platform/gui/Sound.h"
+#include "shell/ScreenFactory.h"
+#include "shell/StandInScreen.h"
+#include "shell/StartScreen.h"
+#include "shell/StepHeader.h"
+#include "shell/TaskScreen.h"
+#include "shell/VimloApp.h"
+#include "shell/VimloDlg.h"
+#include "shell/controls/PictureButton.h"
+#include "shell/controls/PictureListBox.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+class RecordingSound : public platform::CSoundPlayer
+{
+public:
+    void Stop() override { events << "stop"; }
+    void Play(const QString& path) override { events << "play " + QFileInfo(path).fileName(); }
+    QStringList events;
+};
+
+struct RecordedMessages
+{
+    QStringList texts;
+    platform::MessageHandler previous;
+    RecordedMessages()
+    {
+        previous = platform::SetMessageHandler(
+            [this](const std::string& text) { texts << QString::fromLatin1(text.c_str()); });
+    }
+    ~RecordedMessages() { platform::SetMessageHandler(previous); }
+};
+
+std::unique_ptr<CUser> MakeUser(const char* name, bool local)
+{
+    auto user = std::make_unique<CUser>();
+    user->SetName(name);
+    user->SetEmail(std::string(name) + "@skole.test");
+    user->SetLocal(local, 0);
+    return user;
+}
+
+// Clicks a row of a picture list (rows are 100 pixels high).
+void ClickRow(CPictureListBox* list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, row * 100 + 50));
+}
+
+void Click(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+} // namespace
+
+class ShellTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    RecordingSound* m_sound = nullptr;
+
+    QString Folder() const { return m_dir.path() + "/"; }
+
+    // A program folder with a language and users written by the program's own code.
+    void MakeInstallation()
+    {
+        QDir(m_dir.path()).mkpath("Languages");
+        QFile language(m_dir.filePath("Languages/norsk.language"));
+        QVERIFY(language.open(QIODevice::WriteOnly));
+        language.write("Norsk\napple eple\n");
+        language.close();
+        CStores stores;
+        stores.session.Load();
+        stores.users.SetFileName(m_dir.filePath("userlist.vimlo").toStdString());
+        stores.users.Add(MakeUser("Ola", true));
+        stores.users.Add(MakeUser("Mamma", false));
+        stores.users.Add(MakeUser("\xC5se", true)); // Åse sorts after Ola in Norwegian
+        stores.users.Add(MakeUser("Kari", true));
+        stores.users.Save();
+    }
+
+    std::unique_ptr<CVimloDlg> StartMainWindow(CStores& stores)
+    {
+        auto dialog = std::make_unique<CVimloDlg>(stores, MakeProgramScreens(stores));
+        dialog->OnInitDialog(Folder());
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog.get()))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return dialog;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
+        platform::InstallKidsFont(VIMLO_DATA "/Fonts");
+        auto sound = std::make_unique<RecordingSound>();
+        m_sound = sound.get();
+        platform::SetSoundPlayer(std::move(sound));
+    }
+
+    void init()
+    {
+        for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files))
+            QFile::remove(m_dir.filePath(name));
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        MakeInstallation();
+        m_sound->events.clear();
+    }
+
+    void startScreenListsLocalUsersByName()
+    {
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(CVimloDlg::Start));
+        QStringList names;
+        for (int i = 0; i < start->GetList()->GetCount(); ++i)
+            names << start->GetList()->GetItemData(i)->m_strText;
+        QCOMPARE(names, (QStringList{"Kari", "Ola", QString::fromUtf8("Åse")}));
+        // Nothing chosen: both buttons off after the first paint.
+        QVERIFY(!dialog->GetNextButton()->isEnabled());
+        QVERIFY(!dialog->GetBackButton()->isEnabled());
+
+        ClickRow(start->GetList(), 1);
+        QVERIFY(dialog->GetNextButton()->isEnabled());
+        QVERIFY(!dialog->GetBackButton()->isEnabled());
+        QVERIFY(m_sound->events.contains("stop"));
+        Click(dialog->GetNextButton());
+        QCOMPARE(dialog->GetCurrent(), int(CVimloDlg::Task));
+        QCOMPARE(QString::fromStdString(stores.session.GetCurrentUser()->GetName()), QString("Ola"));
+        QCOMPARE(m_sound->events.last(), QString("play next.wav"));
+        QVERIFY(dialog->GetBackButton()->isEnabled());
+        QVERIFY(!dialog->GetNextButton()->isEnabled());
+    }
+
+    // Each row walks the screens with clicks and checks where it ends.
+    void navigation_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<bool>("nextEnabled");
+        QTest::addColumn<bool>("backEnabled");
+        QTest::addColumn<QList<int>>("header");
+        QTest::newRow("start") << QStringList{} << 0 << false << false << QList<int>{289, 280, 281, 285};
+        QTest::newRow("next without a user stays") << QStringList{"next"} << 0 << false << false
+                                                   << QList<int>{289, 280, 281, 285};
+        QTest::newRow("task screen") << QStringList{"user", "next"} << 1 << false << true
+                                     << QList<int>{291, 279, 281, 285};
+        QTest::newRow("task chosen") << QStringList{"user", "next", "row0"} << 1 << true << true
+                                     << QList<int>{291, 279, 281, 285};
+        QTest::newRow("writing") << QStringList{"user", "next", "row0", "next"} << 2 << true << true
+                                 << QList<int>{291, 280, 282, 285};
+        QTest::newRow("reading") << QStringList{"user", "next", "row1", "next"} << 4 << true << true
+                                 << QList<int>{291, 280, 284, 285};
+        QTest::newRow("composing") << QStringList{"user", "next", "row0", "next", "next"} << 3 << true << true
+                                   << QList<int>{291, 280, 281, 286};
+        QTest::newRow("sending: all grey, Back off")
+            << QStringList{"user", "next", "row0", "next", "next", "next"} << 6 << true << false
+            << QList<int>{291, 280, 281, 285};
+        QTest::newRow("after sending, the start")
+            << QStringList{"user", "next", "row0", "next", "next", "next", "next"} << 0 << false << false
+            << QList<int>{289, 280, 281, 285};
+        QTest::newRow("message screen") << QStringList{"user", "next", "row1", "next", "next"} << 5 << true << true
+                                        << QList<int>{291, 280, 283, 286};
+        QTest::newRow("back from the message to the inbox")
+            << QStringList{"user", "next", "row1", "next", "next", "back"} << 4 << true << true
+            << QList<int>{291, 280, 284, 285};
+        QTest::newRow("back from the inbox: task, choice cleared")
+            << QStringList{"user", "next", "row1", "next", "back"} << 1 << false << true
+            << QList<int>{291, 279, 281, 285};
+        QTest::newRow("after reading, writing shows the writing step")
+            << QStringList{"user", "next", "row1", "next", "next", "next", "user", "next", "row0", "next"} << 2
+            << true << true << QList<int>{291, 280, 282, 285};
+        QTest::newRow("back to the start") << QStringList{"user", "next", "back"} << 0 << false << false
+                                           << QList<int>{289, 280, 281, 285};
+        QTest::newRow("a screen without a choice keeps Next from moving")
+            << QStringList{"user", "next", "row0", "next", "refuse", "next"} << 2 << false << true
+            << QList<int>{291, 280, 282, 285};
+    }
+
+    void navigation()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, screen);
+        QFETCH(bool, nextEnabled);
+        QFETCH(bool, backEnabled);
+        QFETCH(QList<int>, header);
+
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        int turns = 0;
+        for (const QString& step : steps) {
+            platform::CScreen* current = dialog->GetScreen(dialog->GetCurrent());
+            const int before = dialog->GetCurrent();
+            if (step == "user") {
+                ClickRow(static_cast<CStartScreen*>(current)->GetList(), 0);
+            } else if (step.startsWith("row")) {
+                ClickRow(static_cast<CTaskScreen*>(current)->GetList(), step.mid(3).toInt());
+            } else if (step == "refuse") {
+                auto* standIn = static_cast<CStandInScreen*>(current);
+                standIn->SetChoiceMade(false);
+                standIn->OnActivate(true);
+            } else {
+                Click(step == "next" ? dialog->GetNextButton() : dialog->GetBackButton());
+            }
+            QCoreApplication::processEvents();
+            turns += dialog->GetCurrent() != before;
+        }
+        QCOMPARE(dialog->GetCurrent(), screen);
+        QCOMPARE(dialog->GetNextButton()->isEnabled(), nextEnabled);
+        QCOMPARE(dialog->GetBackButton()->isEnabled(), backEnabled);
+        QList<int> shown;
+        for (int step = 1; step <= 4; ++step)
+            shown << dialog->GetStepHeader().ShownBitmap(step);
+        QCOMPARE(shown, header);
+        QCOMPARE(m_sound->events.count("play next.wav"), turns);
+        for (int i = 0; i < CVimloDlg::ScreenCount; ++i)
+            QCOMPARE(dialog->GetScreen(i)->isVisible(), i == screen);
+    }
+
+    void enterEscapeAndCloseDoNothing()
+    {
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        QTest::keyClick(dialog.get(), Qt::Key_Return);
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        dialog->close();
+        QCoreApplication::processEvents();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), 0);
+    }
+
+    void headerIsDrawnAtItsPlace_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<int>>("bitmaps");
+        QTest::newRow("screen 0") << QStringList{} << QList<int>{289, 280, 281, 285};
+        QTest::newRow("screen 1") << QStringList{"user", "next"} << QList<int>{291, 279, 281, 285};
+        QTest::newRow("screen 6") << QStringList{"user", "next", "row0", "next", "next", "next"}
+                                  << QList<int>{291, 280, 281, 285};
+    }
+
+    void headerIsDrawnAtItsPlace()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, bitmaps);
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        for (const QString& step : steps) {
+            auto* current = dialog->GetScreen(dialog->GetCurrent());
+            if (step == "user")
+                ClickRow(static_cast<CStartScreen*>(current)->GetList(), 0);
+            else if (step == "row0")
+                ClickRow(static_cast<CTaskScreen*>(current)->GetList(), 0);
+            else
+                Click(dialog->GetNextButton());
+        }
+        const QImage shot = dialog->grab(dialog->GetStage()->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        shot.save(QCoreApplication::applicationDirPath() + QString("/header-%1.png").arg(QTest::currentDataTag()).replace(" ", "-"));
+        // Each step picture shows whole at its place; the places are 12, 297, 582 and 860 across.
+        const int xs[] = {12, 297, 582, 860};
+        for (int step = 0; step < 4; ++step) {
+            const QImage picture =
+                platform::LoadResourceBitmap(bitmaps[step]).convertToFormat(QImage::Format_RGB32);
+            const int x = step == 1 && bitmaps[step] == 279 ? 296 : (step == 3 && bitmaps[step] == 286 ? 861 : xs[step]);
+            QCOMPARE(shot.copy(x, 11, picture.width(), picture.height()), picture);
+        }
+        // The white band, the dark line under it, and the blue below.
+        QCOMPARE(shot.pixelColor(500, 100), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(500, 166), QColor(33, 81, 140));
+        QCOMPARE(shot.pixelColor(500, 200), QColor(73, 121, 180));
+    }
+
+    void startUpWithoutFilesAndQuitSavesTheConfiguration()
+    {
+        QFile::remove(m_dir.filePath("userlist.vimlo"));
+        QFile::remove(m_dir.filePath("configuration.vimlo"));
+        RecordedMessages messages;
+        CVimloApp app;
+        // Quit as soon as the main window is up, as a child would.
+        QTimer quitter;
+        int usersListed = -1;
+        connect(&quitter, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<CVimloDlg*>(widget);
+                if (dialog == nullptr || !dialog->isVisible() || dialog->GetScreen(0) == nullptr)
+                    continue;
+                auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
+                usersListed = start->GetList()->GetCount();
+                quitter.stop();
+                Click(start->GetQuitButton());
+            }
+        });
+        quitter.start(10);
+        QCOMPARE(app.InitInstance(Folder()), 0);
+        QCOMPARE(usersListed, 0);
+        QVERIFY(messages.texts.isEmpty());
+        QFile config(m_dir.filePath("configuration.vimlo"));
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QCOMPARE(config.readAll().toHex(' '), QByteArray("01 00 00 00 00 00"));
+    }
+
+    void startUpWithADamagedFileGoesOn()
+    {
+        QFile file(m_dir.filePath("userlist.vimlo"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray whole = file.readAll();
+        file.resize(whole.size() - 5); // the last user is cut short
+        file.close();
+        QFile::remove(m_dir.filePath("configuration.vimlo"));
+        RecordedMessages messages;
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts[0].contains("userlist.vimlo") && messages.texts[0].contains("at byte"),
+                 qPrintable(messages.texts[0]));
+        QVERIFY(QFile::exists(m_dir.filePath("userlist.vimlo.damaged")));
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
+        QCOMPARE(start->GetList()->GetCount(), 2); // Ola and Åse; Kari was last
+        // With the configuration lost, ids still keep clear of every id read.
+        QCOMPARE(stores.session.NewId(), 5u);
+    }
+
+    void noLanguageFilesIsReported()
+    {
+        QFile::remove(m_dir.filePath("Languages/norsk.language"));
+        RecordedMessages messages;
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        QCOMPARE(messages.texts, QStringList{QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene")});
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "ShellTest.moc"
