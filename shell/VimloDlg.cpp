@@ -32,7 +32,10 @@ CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_stores(stores), m_factory(std::move(factory))
 {
     setWindowTitle(QStringLiteral("Vimlo"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/128-%1.png").arg(size));
+    setWindowIcon(icon);
     m_pStage = new QWidget(this);
     m_pStage->resize(kStageWidth, kStageHeight);
     m_pBack = new CPictureButton(m_pStage);

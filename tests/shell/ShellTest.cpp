@@ -7,6 +7,7 @@
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "shell/ScreenFactory.h"
+#include "shell/SplashWnd.h"
 #include "shell/StandInScreen.h"
 #include "shell/StartScreen.h"
 #include "shell/StepHeader.h"
@@ -299,6 +300,7 @@ private slots:
         // Quit as soon as the main window is up, as a child would.
         QTimer quitter;
         int usersListed = -1;
+        bool splashLeft = false;
         connect(&quitter, &QTimer::timeout, [&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<CVimloDlg*>(widget);
@@ -306,6 +308,8 @@ private slots:
                     continue;
                 auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
                 usersListed = start->GetList()->GetCount();
+                for (QWidget* other : QApplication::topLevelWidgets())
+                    splashLeft = splashLeft || (qobject_cast<CSplashWnd*>(other) && other->isVisible());
                 quitter.stop();
                 Click(start->GetQuitButton());
             }
@@ -313,6 +317,7 @@ private slots:
         quitter.start(10);
         QCOMPARE(app.InitInstance(Folder()), 0);
         QCOMPARE(usersListed, 0);
+        QVERIFY(!splashLeft);
         QVERIFY(messages.texts.isEmpty());
         QFile config(m_dir.filePath("configuration.vimlo"));
         QVERIFY(config.open(QIODevice::ReadOnly));
