@@ -3,6 +3,9 @@
 // bytes. Start the servers first (tests/mailserver/mailserver.sh start); the
 // mailboxes of bjorn and carl are emptied and filled by this benchmark.
 //
+// Each client's rounds are interleaved at random with the others'; the medians
+// and their ratios are printed at the end.
+//
 // POP3: 500 messages of about 2 KB and 20 of about 1 MB, RETR and DELE each,
 // one QUIT. SMTP: 200 small messages over one connection.
 
@@ -19,6 +22,8 @@
 #include <iostream>
 #include <map>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
@@ -188,6 +193,9 @@ class BareClient
             return false;
         m_fd = socket(list->ai_family, SOCK_STREAM, 0);
         const bool ok = m_fd >= 0 && connect(m_fd, list->ai_addr, list->ai_addrlen) == 0;
+        // As the clients do: each command goes out at once.
+        int one = 1;
+        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         freeaddrinfo(list);
         return ok;
     }
@@ -357,11 +365,32 @@ double Median(std::vector<double> values)
 
 } // namespace
 
-BENCHMARK(Pop3CPop3Client)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(Pop3BareClient)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(Pop3Poplib)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(SmtpCSMTP)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(SmtpSmtplib)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pop3CPop3Client)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Pop3BareClient)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Pop3Poplib)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SmtpCSMTP)->UseManualTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(SmtpSmtplib)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -375,15 +404,30 @@ int main(int argc, char** argv)
         std::cerr << "bench_mail: " << e.what() << " (are the servers up?)\n";
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
+    // One fetch before measuring, so that no client pays for a cold server.
+    FillMailbox("bjorn");
+    FetchWithBareClient(g_settings.passwords["bjorn"]);
+
+    // The servers' speed drifts with the machine's load: run the rounds of all
+    // clients in a random interleaved order rather than one client after another.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Reset();
     fs::remove_all(g_template);
 
-    std::printf("\nMedians: ");
+    std::printf("\nSeconds per round (median first):\n");
     for (const auto& [name, times] : g_times)
-        std::printf("%s %.3f s; ", name.c_str(), Median(times));
+    {
+        std::printf("  %-18s %.3f  (", name.c_str(), Median(times));
+        for (double t : times)
+            std::printf(" %.3f", t);
+        std::printf(" )\n");
+    }
     auto ratio = [](const char* a, const char* b)
     {
         const double x = Median(g_times[a]), y = Median(g_times[b]);
