@@ -145,7 +145,8 @@ private slots:
         Click(dialog->GetNextButton());
         QCOMPARE(dialog->GetCurrent(), int(CVimloDlg::Task));
         QCOMPARE(QString::fromStdString(stores.session.GetCurrentUser()->GetName()), QString("Ola"));
-        QCOMPARE(m_sound->events.last(), QString("play next.wav"));
+        // The page turn stops what is playing first.
+        QCOMPARE(m_sound->events.mid(m_sound->events.size() - 2), (QStringList{"stop", "play next.wav"}));
         QVERIFY(dialog->GetBackButton()->isEnabled());
         QVERIFY(!dialog->GetNextButton()->isEnabled());
     }
