@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
 #include <filesystem>
 #include <new>
 #include <sys/stat.h>
@@ -32,22 +33,19 @@ void Count(std::size_t size)
 
 void* operator new(std::size_t size)
 {
-    auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
+    void* block = std::malloc(size);
     if (block == nullptr)
         throw std::bad_alloc();
-    *block = counting ? size : 0;
     if (counting)
-        Count(size);
-    return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+        Count(malloc_usable_size(block));
+    return block;
 }
 
 void operator delete(void* pointer) noexcept
 {
-    if (pointer == nullptr)
-        return;
-    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - sizeof(std::max_align_t));
-    liveBytes -= *block;
-    std::free(block);
+    if (pointer != nullptr && counting)
+        liveBytes -= malloc_usable_size(pointer);
+    std::free(pointer);
 }
 
 void operator delete(void* pointer, std::size_t) noexcept
@@ -145,12 +143,11 @@ template <typename Store> void Load(benchmark::State& state, const std::string& 
     counting = true;
     liveBytes = 0;
     peakBytes = 0;
-    {
-        Store store(TheFixture().session);
-        store.SetFileName(path);
-        store.Load();
-    }
-    counting = false;
+    auto store = std::make_unique<Store>(TheFixture().session);
+    store->SetFileName(path);
+    store->Load();
+    counting = false; // what is freed from here on was counted, but the figure is taken
+    store.reset();
     state.counters["peak_heap_per_file_byte"] =
         static_cast<double>(peakBytes.load()) / static_cast<double>(FileSize(path));
 }
