@@ -47,8 +47,7 @@ std::size_t AnnouncedSize(const std::string& status)
 
 CPop3Client::CPop3Client(const std::string& serverName, unsigned port, const std::string& login,
                          const std::string& password)
-    : m_port(port), m_serverName(serverName), m_login(login), m_password(password),
-      m_socketFactory(platform::TcpSocketFactory()), m_replyLimit(kMaxMailReplyBytes)
+    : m_port(port), m_serverName(serverName), m_login(login), m_password(password)
 {
 }
 
@@ -67,44 +66,21 @@ void CPop3Client::SetCredentials(const std::optional<std::string>& login,
     m_password = *password;
 }
 
-void CPop3Client::Abandon()
-{
-    // The socket stays (so later replies fail as on a broken connection), but
-    // nothing already received may be read as a later reply.
-    if (m_socket)
-        m_socket->Close();
-    m_reply.Reset();
-}
-
-void CPop3Client::CloseSocket()
-{
-    Abandon();
-    m_socket.reset();
-}
-
-void CPop3Client::Send(const std::string& text)
-{
-    // A failed write is noticed by the reply check that follows: with the
-    // socket closed, that read fails.
-    if (m_socket && !m_socket->SendAll(text))
-        Abandon();
-}
-
 bool CPop3Client::CheckReply(Pop3Step step)
 {
-    if (!m_socket)
+    if (!m_connection.IsOpen())
     {
         m_lastError = "Socket Error";
         return false;
     }
     // The whole status line, however it is split across receives. A server
     // that hangs up has not said yes.
-    const auto status = m_reply.ReadLine(*m_socket, m_lastReply, m_replyLimit);
+    const auto status = m_connection.ReadLine(m_lastReply, m_connection.ReplyLimit());
     if (status != ReplyReader::Status::Ok)
     {
         m_lastReply.clear();
         m_lastError = status == ReplyReader::Status::TooLong ? "Server reply too long" : "Socket Error";
-        Abandon();
+        m_connection.Abandon();
         return false;
     }
     if (m_lastReply.compare(0, 4, "-ERR") == 0)
@@ -127,34 +103,32 @@ bool CPop3Client::Connect()
         return false;
     }
 
-    m_reply.Reset();
-    m_socket = m_socketFactory ? m_socketFactory() : nullptr;
-    if (!m_socket)
+    switch (m_connection.Open(m_serverName, m_port))
     {
+    case MailConnection::OpenResult::NoSocket:
         m_lastError = "Unable to create the socket.";
         return false;
-    }
-    if (!m_socket->Connect(m_serverName, m_port))
-    {
+    case MailConnection::OpenResult::NoConnection:
         m_lastError = "Unable to connect to server";
-        CloseSocket();
         return false;
+    case MailConnection::OpenResult::Ok:
+        break;
     }
 
     bool ok = CheckReply(POP3_GREETING);
     if (ok)
     {
-        Send("USER " + m_login + "\r\n");
+        m_connection.Send("USER " + m_login + "\r\n");
         ok = CheckReply(POP3_USER);
     }
     if (ok)
     {
-        Send("PASS " + m_password + "\r\n");
+        m_connection.Send("PASS " + m_password + "\r\n");
         ok = CheckReply(POP3_PASSWORD);
     }
     if (!ok)
     {
-        CloseSocket();
+        m_connection.Close();
         return false;
     }
     m_connected = true;
@@ -163,7 +137,7 @@ bool CPop3Client::Connect()
 
 int CPop3Client::GetMessageCount()
 {
-    Send("STAT\r\n");
+    m_connection.Send("STAT\r\n");
     if (!CheckReply(POP3_STAT))
         return -1;
 
@@ -182,7 +156,7 @@ int CPop3Client::GetMessageCount()
 
 bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
 {
-    Send("RETR " + std::to_string(number) + "\r\n");
+    m_connection.Send("RETR " + std::to_string(number) + "\r\n");
     if (!CheckReply(POP3_RETRIEVE))
         return false;
 
@@ -191,15 +165,15 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
     static const std::string kTerminator = "\r\n.\r\n";
     const std::size_t statusLength = m_lastReply.size();
     std::string text;
-    text.reserve(std::min(statusLength + AnnouncedSize(m_lastReply) + 1024, m_replyLimit + 1));
+    text.reserve(std::min(statusLength + AnnouncedSize(m_lastReply) + 1024, m_connection.ReplyLimit() + 1));
     text = m_lastReply;
-    const auto status = m_reply.ReadThrough(*m_socket, text, kTerminator,
-                                            statusLength >= 2 ? statusLength - 2 : 0, m_replyLimit);
+    const auto status = m_connection.ReadThrough(text, kTerminator, statusLength >= 2 ? statusLength - 2 : 0,
+                                                 m_connection.ReplyLimit());
     if (status != ReplyReader::Status::Ok)
     {
         m_lastError = status == ReplyReader::Status::TooLong ? "Message too large" : "Socket Error";
         // What is left of the message must not be read as the next reply.
-        Abandon();
+        m_connection.Abandon();
         return false;
     }
 
@@ -234,7 +208,7 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
 
 bool CPop3Client::DeleteMessage(int number)
 {
-    Send("DELE " + std::to_string(number) + "\r\n");
+    m_connection.Send("DELE " + std::to_string(number) + "\r\n");
     return CheckReply(POP3_DELETE);
 }
 
@@ -242,9 +216,9 @@ bool CPop3Client::Disconnect()
 {
     if (!m_connected)
         return true;
-    Send("QUIT\r\n");
+    m_connection.Send("QUIT\r\n");
     const bool ok = CheckReply(POP3_QUIT);
-    CloseSocket();
+    m_connection.Close();
     m_connected = false;
     return ok;
 }

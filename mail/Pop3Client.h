@@ -3,7 +3,7 @@
 // Every failure leaves a short English text that the caller shows unchanged.
 
 #include "mail/InternetMessage.h"
-#include "mail/ReplyReader.h"
+#include "mail/MailConnection.h"
 #include "platform/net/Socket.h"
 
 #include <memory>
@@ -46,15 +46,11 @@ class CPop3Client
 
     // For tests and tools: how connections are made (time limit, test peers),
     // and the largest reply or message taken in.
-    void SetSocketFactory(platform::SocketFactory factory) { m_socketFactory = std::move(factory); }
-    void SetReplyLimit(std::size_t bytes) { m_replyLimit = bytes; }
+    void SetSocketFactory(platform::SocketFactory factory) { m_connection.SetSocketFactory(std::move(factory)); }
+    void SetReplyLimit(std::size_t bytes) { m_connection.SetReplyLimit(bytes); }
 
   private:
     bool CheckReply(Pop3Step step);
-    void Send(const std::string& text);
-    void CloseSocket();
-    // Gives up on the connection after a failure that leaves it out of step.
-    void Abandon();
 
     std::string m_lastError = "OK";
     std::string m_lastReply; // the last status line
@@ -63,8 +59,5 @@ class CPop3Client
     std::string m_serverName;
     std::string m_login;
     std::string m_password;
-    std::unique_ptr<platform::StreamSocket> m_socket;
-    ReplyReader m_reply;
-    platform::SocketFactory m_socketFactory;
-    std::size_t m_replyLimit;
+    MailConnection m_connection;
 };

@@ -61,8 +61,7 @@ std::string LocalHostName()
 } // namespace
 
 CSMTP::CSMTP(const std::string& serverName, unsigned port)
-    : m_port(port), m_serverName(serverName), m_socketFactory(platform::TcpSocketFactory()),
-      m_replyLimit(kMaxMailReplyBytes)
+    : m_port(port), m_serverName(serverName)
 {
 }
 
@@ -72,32 +71,9 @@ CSMTP::~CSMTP()
         Disconnect();
 }
 
-void CSMTP::Abandon()
-{
-    // The socket stays (so later replies fail as on a broken connection), but
-    // nothing already received may be read as a later reply.
-    if (m_socket)
-        m_socket->Close();
-    m_reply.Reset();
-}
-
-void CSMTP::CloseSocket()
-{
-    Abandon();
-    m_socket.reset();
-}
-
-void CSMTP::Send(const std::string& text)
-{
-    // A failed write is noticed by the reply that follows: with the socket
-    // closed, that read fails.
-    if (m_socket && !m_socket->SendAll(text))
-        Abandon();
-}
-
 bool CSMTP::ReadReply(SmtpReplyKind kind)
 {
-    if (!m_socket)
+    if (!m_connection.IsOpen())
     {
         m_lastError = "Socket Error";
         return false;
@@ -110,12 +86,12 @@ bool CSMTP::ReadReply(SmtpReplyKind kind)
     for (;;)
     {
         std::string line;
-        const auto status = m_reply.ReadLine(*m_socket, line, m_replyLimit - total);
+        const auto status = m_connection.ReadLine(line, m_connection.ReplyLimit() - total);
         if (status != ReplyReader::Status::Ok)
         {
             m_lastError = status == ReplyReader::Status::TooLong ? "Server reply too long" : "Socket Error";
             // The rest of the reply would be read as the next one.
-            Abandon();
+            m_connection.Abandon();
             return false;
         }
         total += line.size();
@@ -137,30 +113,28 @@ bool CSMTP::Connect()
     if (m_connected)
         return true;
 
-    m_reply.Reset();
-    m_socket = m_socketFactory ? m_socketFactory() : nullptr;
-    if (!m_socket)
+    switch (m_connection.Open(m_serverName, m_port))
     {
+    case MailConnection::OpenResult::NoSocket:
         m_lastError = "Unable to create the socket.";
         return false;
-    }
-    if (!m_socket->Connect(m_serverName, m_port))
-    {
+    case MailConnection::OpenResult::NoConnection:
         m_lastError = "Unable to connect to server";
-        CloseSocket();
         return false;
+    case MailConnection::OpenResult::Ok:
+        break;
     }
     if (!ReadReply(SMTP_CONNECT))
     {
         m_lastError = "Server didn't respond.";
-        CloseSocket();
+        m_connection.Close();
         return false;
     }
 
-    Send("HELO " + LocalHostName() + "\r\n");
+    m_connection.Send("HELO " + LocalHostName() + "\r\n");
     if (!ReadReply(SMTP_GENERAL))
     {
-        CloseSocket();
+        m_connection.Close();
         return false;
     }
     m_connected = true;
@@ -225,7 +199,7 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
         return false;
     }
 
-    Send("MAIL From: <" + message.m_sender + ">\r\n");
+    m_connection.Send("MAIL From: <" + message.m_sender + ">\r\n");
     if (!ReadReply(SMTP_GENERAL))
         return false;
 
@@ -235,11 +209,11 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
     {
         std::string address, name;
         message.GetRecipient(address, name, i);
-        Send("RCPT TO: <" + address + ">\r\n");
+        m_connection.Send("RCPT TO: <" + address + ">\r\n");
         ReadReply(SMTP_GENERAL);
     }
 
-    Send("DATA\r\n");
+    m_connection.Send("DATA\r\n");
     if (!ReadReply(SMTP_DATA))
         return false;
 
@@ -253,7 +227,7 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
     data += "\r\n";
     data += message.m_body;
     data += "\r\n.\r\n";
-    Send(data);
+    m_connection.Send(data);
     return ReadReply(SMTP_GENERAL);
 }
 
@@ -261,9 +235,9 @@ bool CSMTP::Disconnect()
 {
     if (!m_connected)
         return true;
-    Send("QUIT\r\n");
+    m_connection.Send("QUIT\r\n");
     const bool ok = ReadReply(SMTP_QUIT);
-    CloseSocket();
+    m_connection.Close();
     m_connected = false;
     return ok;
 }

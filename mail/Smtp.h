@@ -4,7 +4,7 @@
 // English text that the caller shows unchanged.
 
 #include "mail/InternetMessage.h"
-#include "mail/ReplyReader.h"
+#include "mail/MailConnection.h"
 #include "platform/net/Socket.h"
 
 #include <memory>
@@ -34,8 +34,8 @@ class CSMTP
 
     // For tests and tools: how connections are made (time limit, test peers),
     // and the largest reply taken in.
-    void SetSocketFactory(platform::SocketFactory factory) { m_socketFactory = std::move(factory); }
-    void SetReplyLimit(std::size_t bytes) { m_replyLimit = bytes; }
+    void SetSocketFactory(platform::SocketFactory factory) { m_connection.SetSocketFactory(std::move(factory)); }
+    void SetReplyLimit(std::size_t bytes) { m_connection.SetReplyLimit(bytes); }
 
   protected:
     virtual bool PrepareMessage(CInternetMessage& message);
@@ -43,17 +43,10 @@ class CSMTP
   private:
     bool TransmitMessage(CInternetMessage& message);
     bool ReadReply(SmtpReplyKind kind);
-    void Send(const std::string& text);
-    void CloseSocket();
-    // Gives up on the connection after a failure that leaves it out of step.
-    void Abandon();
 
     std::string m_lastError = "OK";
     bool m_connected = false;
     unsigned m_port;
     std::string m_serverName;
-    std::unique_ptr<platform::StreamSocket> m_socket;
-    ReplyReader m_reply;
-    platform::SocketFactory m_socketFactory;
-    std::size_t m_replyLimit;
+    MailConnection m_connection;
 };
