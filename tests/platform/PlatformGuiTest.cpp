@@ -1,0 +1,152 @@
+// The window side of the platform layer: message boxes asked for from a worker
+// thread, progress posted to a screen, text crossing into Qt, and sound.
+
+#include "platform/MessageBox.h"
+#include "platform/gui/MessageBoxes.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/Sound.h"
+#include "platform/gui/Text.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class NoHost : public platform::CScreenHost
+{
+public:
+    void EnableNext(int) override {}
+    void DisableNext(int) override {}
+    void Quit() override {}
+};
+
+class ProgressScreen : public platform::CScreen
+{
+public:
+    using CScreen::CScreen;
+    void OnActivate(bool) override {}
+    int OnNext(bool) override { return 0; }
+    void OnProgress(int code) override
+    {
+        codes << code;
+        onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+    }
+    QList<int> codes;
+    bool onGuiThread = true;
+};
+
+// Answers the next message box with `button`, noting its text and icon.
+struct BoxAnswerer
+{
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer timer;
+
+    explicit BoxAnswerer(QMessageBox::StandardButton button)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, button] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                icon = box->icon();
+                timer.stop();
+                box->button(button)->click();
+            }
+        });
+        timer.start(10);
+    }
+};
+
+} // namespace
+
+class PlatformGuiTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void yesNoFromAWorkerThread_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("no") << int(QMessageBox::No) << false;
+    }
+
+    void yesNoFromAWorkerThread()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, answer);
+        BoxAnswerer answerer(static_cast<QMessageBox::StandardButton>(button));
+        std::atomic<int> result{-1};
+        std::thread worker([&] { result = platform::MessageBoxYesNo(QStringLiteral("Slette brukeren?")) ? 1 : 0; });
+        QTRY_VERIFY_WITH_TIMEOUT(result != -1, 5000);
+        worker.join();
+        QCOMPARE(result == 1, answer);
+        QCOMPARE(answerer.text, QStringLiteral("Slette brukeren?"));
+        QCOMPARE(answerer.icon, QMessageBox::Critical);
+    }
+
+    void messagesFromCodeWithoutWindowsBecomeBoxes()
+    {
+        platform::InstallMessageBoxHandler();
+        BoxAnswerer answerer(QMessageBox::Ok);
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            platform::ShowMessage("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene");
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        worker.join();
+        QCOMPARE(answerer.text, QString::fromUtf8("Beklager, men klarte ikke å finne språkfilene"));
+        platform::SetMessageHandler(nullptr);
+    }
+
+    void progressPostedFromAWorkerArrivesInOrderOnTheGuiThread()
+    {
+        NoHost host;
+        ProgressScreen screen(host, nullptr);
+        std::thread worker([&] {
+            for (int code : {0, 1, 3})
+                screen.PostProgress(code);
+        });
+        worker.join();
+        QVERIFY(screen.codes.isEmpty()); // posted, not sent
+        QTRY_COMPARE(screen.codes, (QList<int>{0, 1, 3}));
+        QVERIFY(screen.onGuiThread);
+    }
+
+    void windows1252TextCrossesIntoQt()
+    {
+        for (int byte = 1; byte < 256; ++byte) {
+            const std::string one(1, static_cast<char>(byte));
+            QCOMPARE(platform::ToCp1252(platform::FromCp1252(one)), one);
+        }
+        QCOMPARE(platform::FromCp1252("\x80\x96\xC5"), QString::fromUtf8("€–Å"));
+        QCOMPARE(platform::ToCp1252(QString::fromUtf8("Ω")), std::string("?"));
+    }
+
+    void soundStopsBeforeItPlays()
+    {
+        class Recorder : public platform::CSoundPlayer
+        {
+        public:
+            explicit Recorder(QStringList& log) : m_log(log) {}
+            void Stop() override { m_log << "stop"; }
+            void Play(const QString& path) override { m_log << path; }
+
+        private:
+            QStringList& m_log;
+        };
+        QStringList log;
+        platform::SetSoundPlayer(std::make_unique<Recorder>(log));
+        platform::PlaySoundFile("/x/Sounds/drop.wav");
+        QCOMPARE(log, (QStringList{"stop", "/x/Sounds/drop.wav"}));
+    }
+};
+
+QTEST_MAIN(PlatformGuiTest)
+#include "PlatformGuiTest.moc"
