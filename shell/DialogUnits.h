@@ -1,5 +1,5 @@
 #pragma once
-// The screens are laid out in dialog units of the original 8-point dialog font:
+// The screens are laid out in dialog units of an 8-point dialog font:
 // one horizontal unit is 1.5 pixels, one vertical unit 1.625 pixels.
 
 #include <QRect>

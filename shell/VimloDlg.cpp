@@ -22,8 +22,8 @@ namespace {
 constexpr int kStageWidth = 1017;
 constexpr int kStageHeight = 775;
 constexpr int kScreenTop = 260;
-// The white band ends where the original's full-screen window (1024 x 768,
-// client height 770) put it: 770 - 605 pixels.
+// The white header band is as high as on a full 1024 x 768 screen (client
+// height 770, less the 605 pixels of blue below it).
 constexpr int kWhiteBandBottom = 165;
 
 } // namespace
