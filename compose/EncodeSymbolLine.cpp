@@ -11,13 +11,17 @@ std::string EncodeSymbolLine(std::span<const std::optional<CSymbolSlot>> slots, 
 {
     std::string line(kSymbolLinePrefix);
     const CUser* recipient = session.GetRecipient();
-    const int language = languages.FindLanguage(recipient != nullptr ? recipient->GetLanguage() : std::string());
-    for (const auto& slot : slots) {
+    const int language =
+        languages.FindLanguage(recipient != nullptr ? recipient->GetLanguage() : std::string());
+    for (const auto& slot : slots)
+    {
         if (!slot)
             continue;
-        for (int i = 0; i < library.GetCount(); ++i) {
+        for (int i = 0; i < library.GetCount(); ++i)
+        {
             const CSymbol* symbol = library.GetAt(i);
-            if (symbol->GetCategory() == slot->nCategory && symbol->GetImage() == slot->nImage) {
+            if (symbol->GetCategory() == slot->nCategory && symbol->GetImage() == slot->nImage)
+            {
                 line += languages.SymbolToWord(language, symbol->GetName());
                 line += ' ';
                 break;

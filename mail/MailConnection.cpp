@@ -2,7 +2,8 @@
 
 #include "mail/MailLimits.h"
 
-MailConnection::MailConnection() : m_socketFactory(platform::TcpSocketFactory()), m_replyLimit(kMaxMailReplyBytes)
+MailConnection::MailConnection()
+    : m_socketFactory(platform::TcpSocketFactory()), m_replyLimit(kMaxMailReplyBytes)
 {
 }
 

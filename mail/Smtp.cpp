@@ -60,10 +60,7 @@ std::string LocalHostName()
 
 } // namespace
 
-CSMTP::CSMTP(const std::string& serverName, unsigned port)
-    : m_port(port), m_serverName(serverName)
-{
-}
+CSMTP::CSMTP(const std::string& serverName, unsigned port) : m_port(port), m_serverName(serverName) {}
 
 CSMTP::~CSMTP()
 {

@@ -34,7 +34,10 @@ class CSMTP
 
     // For tests and tools: how connections are made (time limit, test peers),
     // and the largest reply taken in.
-    void SetSocketFactory(platform::SocketFactory factory) { m_connection.SetSocketFactory(std::move(factory)); }
+    void SetSocketFactory(platform::SocketFactory factory)
+    {
+        m_connection.SetSocketFactory(std::move(factory));
+    }
     void SetReplyLimit(std::size_t bytes) { m_connection.SetReplyLimit(bytes); }
 
   protected:

@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
@@ -59,7 +60,8 @@ void CArchive::Fail(const std::string& what, std::uint64_t atByte) const
 
 void CArchive::WriteBytes(const char* data, std::size_t count)
 {
-    if (count >= m_buffer.size()) {
+    if (count >= m_buffer.size())
+    {
         Flush();
         m_sink->Write(data, count);
         m_bufferStart += count;
@@ -73,7 +75,8 @@ void CArchive::WriteBytes(const char* data, std::size_t count)
 
 void CArchive::Flush()
 {
-    if (m_sink != nullptr && m_bufferPos > 0) {
+    if (m_sink != nullptr && m_bufferPos > 0)
+    {
         m_sink->Write(m_buffer.data(), m_bufferPos);
         m_bufferStart += m_bufferPos;
         m_bufferPos = 0;
@@ -87,14 +90,16 @@ void CArchive::WriteByte(std::uint8_t value)
 
 void CArchive::WriteWord(std::uint16_t value)
 {
-    const unsigned char bytes[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
+    const unsigned char bytes[2] = {static_cast<unsigned char>(value),
+                                    static_cast<unsigned char>(value >> 8)};
     WriteBytes(reinterpret_cast<const char*>(bytes), 2);
 }
 
 void CArchive::WriteDword(std::uint32_t value)
 {
     const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+                                    static_cast<unsigned char>(value >> 16),
+                                    static_cast<unsigned char>(value >> 24)};
     WriteBytes(reinterpret_cast<const char*>(bytes), 4);
 }
 
@@ -102,13 +107,19 @@ void CArchive::WriteString(const std::string& text)
 {
     const std::size_t length = text.size();
     if (length > 0xFFFFFFFEu)
-        throw CArchiveException(m_fileName + ": a text of " + std::to_string(length) + " bytes is too long to store");
-    if (length < 0xFF) {
+        throw CArchiveException(m_fileName + ": a text of " + std::to_string(length) +
+                                " bytes is too long to store");
+    if (length < 0xFF)
+    {
         WriteByte(static_cast<std::uint8_t>(length));
-    } else if (length < 0xFFFE) {
+    }
+    else if (length < 0xFFFE)
+    {
         WriteByte(0xFF);
         WriteWord(static_cast<std::uint16_t>(length));
-    } else {
+    }
+    else
+    {
         WriteByte(0xFF);
         WriteWord(0xFFFF);
         WriteDword(static_cast<std::uint32_t>(length));
@@ -118,9 +129,12 @@ void CArchive::WriteString(const std::string& text)
 
 void CArchive::WriteCount(std::uint32_t count)
 {
-    if (count < 0xFFFF) {
+    if (count < 0xFFFF)
+    {
         WriteWord(static_cast<std::uint16_t>(count));
-    } else {
+    }
+    else
+    {
         WriteWord(0xFFFF);
         WriteDword(count);
     }
@@ -128,7 +142,8 @@ void CArchive::WriteCount(std::uint32_t count)
 
 void CArchive::WriteObject(const CVimloObject* object)
 {
-    if (object == nullptr) {
+    if (object == nullptr)
+    {
         WriteWord(kNullTag);
         return;
     }
@@ -136,19 +151,25 @@ void CArchive::WriteObject(const CVimloObject* object)
     // written twice and needs no lookup; it still takes a number.
     const CRuntimeClass& runtimeClass = object->GetRuntimeClass();
     std::uint32_t classNumber = 0;
-    for (const auto& [storedClass, number] : m_storedClasses) {
+    for (const auto& [storedClass, number] : m_storedClasses)
+    {
         if (storedClass == &runtimeClass)
             classNumber = number;
     }
-    if (classNumber == 0) {
+    if (classNumber == 0)
+    {
         WriteWord(kNewClassTag);
         WriteWord(runtimeClass.m_wSchema);
         WriteWord(static_cast<std::uint16_t>(runtimeClass.m_lpszClassName.size()));
         WriteBytes(runtimeClass.m_lpszClassName.data(), runtimeClass.m_lpszClassName.size());
         m_storedClasses.emplace_back(&runtimeClass, m_storeMapCount++);
-    } else if (classNumber < kBigObjectTag) {
+    }
+    else if (classNumber < kBigObjectTag)
+    {
         WriteWord(static_cast<std::uint16_t>(kClassTag | classNumber));
-    } else {
+    }
+    else
+    {
         WriteWord(kBigObjectTag);
         WriteDword(kBigClassTag | classNumber);
     }
@@ -160,7 +181,8 @@ void CArchive::WriteObject(const CVimloObject* object)
 
 void CArchive::ReadBytes(char* destination, std::size_t count, const char* what, std::uint64_t start)
 {
-    if (count <= m_bufferEnd - m_bufferPos) {
+    if (count <= m_bufferEnd - m_bufferPos)
+    {
         std::memcpy(destination, m_buffer.data() + m_bufferPos, count);
         m_bufferPos += count;
         return;
@@ -168,12 +190,15 @@ void CArchive::ReadBytes(char* destination, std::size_t count, const char* what,
     // Refuse what the file cannot hold before allocating or reading anything.
     if (count > GetRemaining())
         Fail(std::string(what) + " starting here runs past the end of the file", start);
-    while (count > 0) {
-        if (m_bufferPos == m_bufferEnd) {
+    while (count > 0)
+    {
+        if (m_bufferPos == m_bufferEnd)
+        {
             m_bufferStart += m_bufferEnd;
             m_bufferPos = 0;
             m_bufferEnd = 0;
-            if (count >= m_buffer.size()) {
+            if (count >= m_buffer.size())
+            {
                 // Large strings go straight into their destination.
                 const std::size_t n = m_source->ReadSome(destination, count);
                 if (n == 0)
@@ -230,7 +255,8 @@ std::uint32_t CArchive::ReadStringLength(std::uint64_t start, bool& wide)
         return bytes[0];
     ReadBytes(reinterpret_cast<char*>(bytes), 2, "a string", start);
     const auto word = FromLittleEndian<std::uint16_t>(bytes);
-    if (word == 0xFFFE && !wide) {
+    if (word == 0xFFFE && !wide)
+    {
         // FF FE FF: a second length follows, counting UTF-16 characters.
         wide = true;
         return ReadStringLength(start, wide);
@@ -246,15 +272,18 @@ std::string CArchive::ReadString()
     const std::uint64_t start = GetPosition();
     bool wide = false;
     const std::uint32_t length = ReadStringLength(start, wide);
-    if (!wide) {
-        if (length <= m_bufferEnd - m_bufferPos) {
+    if (!wide)
+    {
+        if (length <= m_bufferEnd - m_bufferPos)
+        {
             std::string text(m_buffer.data() + m_bufferPos, length);
             m_bufferPos += length;
             return text;
         }
         std::string text;
         if (length > GetRemaining())
-            Fail("a string of " + std::to_string(length) + " bytes starting here runs past the end of the file",
+            Fail("a string of " + std::to_string(length) +
+                     " bytes starting here runs past the end of the file",
                  start);
         text.resize(length);
         ReadBytes(text.data(), length, "a string", start);
@@ -263,16 +292,19 @@ std::string CArchive::ReadString()
 
     const std::uint64_t byteCount = std::uint64_t{length} * 2;
     if (byteCount > GetRemaining())
-        Fail("a wide string of " + std::to_string(length) + " characters starting here runs past the end of the file",
+        Fail("a wide string of " + std::to_string(length) +
+                 " characters starting here runs past the end of the file",
              start);
     std::string raw(static_cast<std::size_t>(byteCount), '\0');
     ReadBytes(raw.data(), raw.size(), "a wide string", start);
     std::string text;
     text.reserve(length);
-    for (std::size_t i = 0; i < raw.size(); i += 2) {
+    for (std::size_t i = 0; i < raw.size(); i += 2)
+    {
         const auto unit = static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
                                                 (static_cast<unsigned char>(raw[i + 1]) << 8));
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < raw.size()) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < raw.size())
+        {
             const auto low = static_cast<char16_t>(static_cast<unsigned char>(raw[i + 2]) |
                                                    (static_cast<unsigned char>(raw[i + 3]) << 8));
             if (low >= 0xDC00 && low <= 0xDFFF)
@@ -290,7 +322,8 @@ const CRuntimeClass* CArchive::ReadClassDescription(std::uint64_t start)
     const std::uint16_t schema = ReadWord();
     const std::uint16_t nameLength = ReadWord();
     if (nameLength >= kMaxClassNameLength)
-        Fail("a class name of " + std::to_string(nameLength) + " bytes (too long) in the object tag starting here",
+        Fail("a class name of " + std::to_string(nameLength) +
+                 " bytes (too long) in the object tag starting here",
              start);
     std::string name(nameLength, '\0');
     ReadBytes(name.data(), nameLength, "a class name", start);
@@ -310,14 +343,17 @@ CVimloObject* CArchive::ReadObject()
     const std::uint16_t tag = ReadWord();
     const CRuntimeClass* runtimeClass = nullptr;
 
-    if (tag == kNewClassTag) {
+    if (tag == kNewClassTag)
+    {
         runtimeClass = ReadClassDescription(start);
         m_loadMap.push_back(MapEntry{runtimeClass, nullptr});
-    } else {
-        const std::uint32_t bigTag = tag == kBigObjectTag
-                                         ? ReadDword()
-                                         : (std::uint32_t{static_cast<std::uint16_t>(tag & kClassTag)} << 16) |
-                                               (tag & ~kClassTag & 0xFFFF);
+    }
+    else
+    {
+        const std::uint32_t bigTag =
+            tag == kBigObjectTag ? ReadDword()
+                                 : (std::uint32_t{static_cast<std::uint16_t>(tag & kClassTag)} << 16) |
+                                       (tag & ~kClassTag & 0xFFFF);
         const bool isClass = (bigTag & kBigClassTag) != 0;
         const std::uint32_t number = bigTag & ~kBigClassTag;
         if (!isClass && number == kNullTag)
@@ -327,13 +363,16 @@ CVimloObject* CArchive::ReadObject()
                      ", which was not read yet,",
                  start);
         const MapEntry& entry = m_loadMap[number];
-        if (isClass) {
+        if (isClass)
+        {
             if (entry.runtimeClass == nullptr || entry.object != nullptr)
                 Fail("the object tag " + Hex(tag) + " refers to number " + std::to_string(number) +
                          ", which is not a class,",
                      start);
             runtimeClass = entry.runtimeClass;
-        } else {
+        }
+        else
+        {
             if (entry.object == nullptr)
                 Fail("the object tag " + Hex(tag) + " refers to number " + std::to_string(number) +
                          ", which is not an object,",

@@ -14,14 +14,14 @@
 // A damaged store file. The message names the file, says what is wrong and where.
 class CArchiveException : public std::runtime_error
 {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Where a loading archive takes its bytes from.
 class CByteSource
 {
-public:
+  public:
     virtual ~CByteSource() = default;
     virtual std::uint64_t Size() const = 0;
     // Up to `capacity` bytes; 0 at the end.
@@ -31,14 +31,14 @@ public:
 // Where a storing archive puts its bytes.
 class CByteSink
 {
-public:
+  public:
     virtual ~CByteSink() = default;
     virtual void Write(const char* data, std::size_t size) = 0;
 };
 
 class CArchive
 {
-public:
+  public:
     // A loading archive; `fileName` is used in error messages.
     CArchive(CByteSource& source, std::string fileName);
     // A storing archive.
@@ -95,7 +95,7 @@ public:
 
     [[noreturn]] void Fail(const std::string& what, std::uint64_t atByte) const;
 
-private:
+  private:
     void ReadBytes(char* destination, std::size_t count, const char* what, std::uint64_t start);
     void WriteBytes(const char* data, std::size_t count);
     std::uint32_t ReadStringLength(std::uint64_t start, bool& wide);
@@ -112,13 +112,13 @@ private:
     CByteSink* m_sink = nullptr;
     std::string m_fileName;
     std::vector<char> m_buffer;
-    std::size_t m_bufferPos = 0;  // next byte to read or write
-    std::size_t m_bufferEnd = 0;  // end of the bytes read into the buffer
+    std::size_t m_bufferPos = 0;     // next byte to read or write
+    std::size_t m_bufferEnd = 0;     // end of the bytes read into the buffer
     std::uint64_t m_bufferStart = 0; // file position of m_buffer[0]
     std::uint64_t m_sourceSize = 0;
 
-    std::vector<MapEntry> m_loadMap{MapEntry{}}; // entry 0 stands for null
-    std::vector<std::unique_ptr<CVimloObject>> m_created; // read and not released
+    std::vector<MapEntry> m_loadMap{MapEntry{}};                                 // entry 0 stands for null
+    std::vector<std::unique_ptr<CVimloObject>> m_created;                        // read and not released
     std::vector<std::pair<const CRuntimeClass*, std::uint32_t>> m_storedClasses; // class and its number
     std::uint32_t m_storeMapCount = 1;
     std::vector<std::string> m_warnings;

@@ -10,13 +10,16 @@
 void CEmail::Serialize(CArchive& ar)
 {
     CVimloObject::Serialize(ar);
-    if (ar.IsStoring()) {
+    if (ar.IsStoring())
+    {
         ar.WriteDword(m_bRead);
         ar.WriteString(m_strTo);
         ar.WriteString(m_strFrom);
         ar.WriteDword(m_time);
         ar.WriteString(m_strBody);
-    } else {
+    }
+    else
+    {
         m_bRead = ar.ReadDword();
         m_strTo = ar.ReadString();
         m_strFrom = ar.ReadString();
@@ -25,14 +28,16 @@ void CEmail::Serialize(CArchive& ar)
     }
 }
 
-void CEmail::DecodeSymbols(const CSession& session, const CLanguageList& languages, const CSymbolLibrary& library)
+void CEmail::DecodeSymbols(const CSession& session, const CLanguageList& languages,
+                           const CSymbolLibrary& library)
 {
     const std::vector<std::string> words = SymbolLineWords(m_strBody);
     if (words.empty())
         return;
     const CUser* reader = session.GetCurrentUser();
     const int language = languages.FindLanguage(reader != nullptr ? reader->GetLanguage() : std::string());
-    for (const std::string& word : words) {
+    for (const std::string& word : words)
+    {
         if (const CSymbol* symbol = library.FindByName(languages.WordToSymbol(language, word)))
             AddSymbol(symbol->GetId());
     }

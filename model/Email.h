@@ -12,7 +12,7 @@ class CSymbolLibrary;
 
 class CEmail : public CVimloObject
 {
-public:
+  public:
     const CRuntimeClass& GetRuntimeClass() const override;
     void Serialize(CArchive& ar) override;
 
@@ -33,9 +33,10 @@ public:
     void AddSymbol(std::uint32_t symbolId) { m_arrSymbols.push_back(symbolId); }
     // Appends the ids of the symbols that the body's "VIMLO: " line names, read
     // in the language of the session's current user.
-    void DecodeSymbols(const CSession& session, const CLanguageList& languages, const CSymbolLibrary& library);
+    void DecodeSymbols(const CSession& session, const CLanguageList& languages,
+                       const CSymbolLibrary& library);
 
-private:
+  private:
     std::uint32_t m_bRead = 0;
     std::string m_strTo;
     std::string m_strFrom;

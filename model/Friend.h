@@ -5,7 +5,7 @@
 
 class CFriend : public CVimloObject
 {
-public:
+  public:
     CFriend() = default;
     CFriend(std::uint32_t userId, std::string name);
 
@@ -19,6 +19,6 @@ public:
     std::string GetName() const { return m_strName; }
     void SetName(std::string name) { m_strName = std::move(name); }
 
-private:
+  private:
     std::string m_strName; // stored, always empty as the program writes it
 };

@@ -9,7 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace
+{
 
 const std::string kError = "error";
 const std::string kNoLanguageFiles = "Beklager, men klarte ikke \xE5 finne spr\xE5kfilene";
@@ -26,7 +27,8 @@ std::vector<std::string> Words(const std::string& text)
 {
     std::vector<std::string> words;
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < text.size())
+    {
         while (i < text.size() && IsSpace(text[i]))
             ++i;
         const std::size_t start = i;
@@ -44,7 +46,8 @@ void CLanguageList::FindLanguages(const std::string& folder)
 {
     const platform::FolderListing listing = platform::ListFiles(folder, ".language");
     using Status = platform::FolderListing::Status;
-    if (listing.status == Status::NotFound || (listing.status == Status::Ok && listing.names.empty())) {
+    if (listing.status == Status::NotFound || (listing.status == Status::Ok && listing.names.empty()))
+    {
         platform::ShowMessage(kNoLanguageFiles);
         return;
     }
@@ -56,9 +59,11 @@ void CLanguageList::FindLanguages(const std::string& folder)
 
 void CLanguageList::LoadWords()
 {
-    for (CLanguage& language : m_arrLanguages) {
+    for (CLanguage& language : m_arrLanguages)
+    {
         std::ifstream file(language.m_strFile, std::ios::binary);
-        if (!file) {
+        if (!file)
+        {
             platform::ShowMessage(std::strerror(errno));
             continue;
         }
@@ -81,7 +86,8 @@ void CLanguageList::ParseWords(const std::string& text, CLanguage& language)
 
 int CLanguageList::FindLanguage(const std::string& name) const
 {
-    for (std::size_t i = 0; i < m_arrLanguages.size(); ++i) {
+    for (std::size_t i = 0; i < m_arrLanguages.size(); ++i)
+    {
         if (m_arrLanguages[i].m_strName == name)
             return static_cast<int>(i);
     }
@@ -93,7 +99,8 @@ std::string CLanguageList::SymbolToWord(int language, const std::string& symbol)
     if (language < 0 || language >= GetCount())
         return kError;
     const std::string name = platform::ToLowerCp1252(symbol);
-    for (const CWordPair& pair : m_arrLanguages[static_cast<std::size_t>(language)].m_arrWords) {
+    for (const CWordPair& pair : m_arrLanguages[static_cast<std::size_t>(language)].m_arrWords)
+    {
         if (pair.m_strSymbol == name)
             return pair.m_strWord;
     }
@@ -105,7 +112,8 @@ std::string CLanguageList::WordToSymbol(int language, const std::string& word) c
     if (language < 0 || language >= GetCount())
         return kError;
     const std::string lower = platform::ToLowerCp1252(word);
-    for (const CWordPair& pair : m_arrLanguages[static_cast<std::size_t>(language)].m_arrWords) {
+    for (const CWordPair& pair : m_arrLanguages[static_cast<std::size_t>(language)].m_arrWords)
+    {
         if (pair.m_strWord == lower)
             return pair.m_strSymbol;
     }

@@ -20,7 +20,7 @@ struct CLanguage
 
 class CLanguageList
 {
-public:
+  public:
     // Words longer than this are cut to it.
     static constexpr std::size_t kMaxWordLength = 80;
 
@@ -44,6 +44,6 @@ public:
     // Reads one language from the bytes of a language file.
     static void ParseWords(const std::string& text, CLanguage& language);
 
-private:
+  private:
     std::vector<CLanguage> m_arrLanguages;
 };

@@ -7,7 +7,8 @@
 
 void CMailbox::Load(OnDamage onDamage)
 {
-    LoadStoreFile(m_strFileName, [this](CArchive& ar) { ReadRecords<CEmail>(ar, m_arrEmails); }, onDamage);
+    LoadStoreFile(
+        m_strFileName, [this](CArchive& ar) { ReadRecords<CEmail>(ar, m_arrEmails); }, onDamage);
 }
 
 void CMailbox::Save() const
@@ -24,7 +25,8 @@ CEmail* CMailbox::Add(std::unique_ptr<CEmail> email)
 
 CEmail* CMailbox::FindById(std::uint32_t id) const
 {
-    for (const auto& email : m_arrEmails) {
+    for (const auto& email : m_arrEmails)
+    {
         if (email->GetId() == id)
             return email.get();
     }

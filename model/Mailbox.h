@@ -12,7 +12,7 @@ class CSession;
 
 class CMailbox
 {
-public:
+  public:
     explicit CMailbox(CSession& session) : m_session(session) {}
     CMailbox(const CMailbox&) = delete;
     CMailbox& operator=(const CMailbox&) = delete;
@@ -31,7 +31,7 @@ public:
     CEmail* GetAt(int index) const { return m_arrEmails.at(static_cast<std::size_t>(index)).get(); }
     std::uint32_t GetLargestId() const;
 
-private:
+  private:
     CSession& m_session;
     std::string m_strFileName = "emails.vimlo";
     std::vector<std::unique_ptr<CEmail>> m_arrEmails;

@@ -36,20 +36,26 @@ void CSession::SetFolder(std::string folder)
 
 void CSession::Load(OnDamage onDamage)
 {
-    const bool read = LoadStoreFile(m_strFileName, [this](CArchive& ar) {
-        m_dwNextId = ar.ReadDword();
-        m_strSmtpServer = ar.ReadString();
-        m_strPop3Server = ar.ReadString();
-    }, onDamage);
+    const bool read = LoadStoreFile(
+        m_strFileName,
+        [this](CArchive& ar)
+        {
+            m_dwNextId = ar.ReadDword();
+            m_strSmtpServer = ar.ReadString();
+            m_strPop3Server = ar.ReadString();
+        },
+        onDamage);
     if (!read)
         m_dwNextId = 1;
 }
 
 void CSession::Save() const
 {
-    WriteStoreFile(m_strFileName, [this](CArchive& ar) {
-        ar.WriteDword(m_dwNextId);
-        ar.WriteString(m_strSmtpServer);
-        ar.WriteString(m_strPop3Server);
-    });
+    WriteStoreFile(m_strFileName,
+                   [this](CArchive& ar)
+                   {
+                       ar.WriteDword(m_dwNextId);
+                       ar.WriteString(m_strSmtpServer);
+                       ar.WriteString(m_strPop3Server);
+                   });
 }

@@ -3,8 +3,8 @@
 // default mail servers and the id counter shared by all records. The counter
 // and the servers persist in "configuration.vimlo".
 
-#include <cstdint>
 #include "model/StoreFile.h"
+#include <cstdint>
 
 #include <string>
 
@@ -13,7 +13,7 @@ class CEmail;
 
 class CSession
 {
-public:
+  public:
     CSession() = default;
     CSession(const CSession&) = delete;
     CSession& operator=(const CSession&) = delete;
@@ -54,7 +54,7 @@ public:
     std::string GetMessageText() const { return m_strMessage; }
     void SetMessageText(std::string text) { m_strMessage = std::move(text); }
 
-private:
+  private:
     std::uint32_t m_dwNextId = 0; // the last id handed out
     int m_nCategory = 0;
     bool m_bSelected = false;

@@ -2,27 +2,31 @@
 
 #include "platform/FileIo.h"
 
-namespace {
+namespace
+{
 
 class FileSource : public CByteSource
 {
-public:
+  public:
     explicit FileSource(const std::string& path) : m_reader(path) {}
     std::uint64_t Size() const override { return m_reader.Size(); }
-    std::size_t ReadSome(char* buffer, std::size_t capacity) override { return m_reader.ReadSome(buffer, capacity); }
+    std::size_t ReadSome(char* buffer, std::size_t capacity) override
+    {
+        return m_reader.ReadSome(buffer, capacity);
+    }
 
-private:
+  private:
     platform::FileReader m_reader;
 };
 
 class FileSink : public CByteSink
 {
-public:
+  public:
     explicit FileSink(const std::string& path) : m_writer(path) {}
     void Write(const char* data, std::size_t size) override { m_writer.Write(data, size); }
     void Commit() { m_writer.Commit(); }
 
-private:
+  private:
     platform::AtomicFileWriter m_writer;
 };
 
@@ -55,13 +59,19 @@ bool LoadStoreFile(const std::string& path, const std::function<void(CArchive&)>
 {
     if (onDamage == OnDamage::LeaveInPlace)
         return ReadStoreFile(path, readBody, warnings);
-    try {
+    try
+    {
         return ReadStoreFile(path, readBody, warnings);
-    } catch (const CArchiveException& damage) {
+    }
+    catch (const CArchiveException& damage)
+    {
         std::string message = damage.what();
-        try {
+        try
+        {
             message += ". The damaged file was kept as \"" + platform::SetAsideFile(path) + "\".";
-        } catch (const platform::FileError& error) {
+        }
+        catch (const platform::FileError& error)
+        {
             message += ". " + std::string(error.what());
         }
         throw CArchiveException(message);

@@ -9,7 +9,11 @@
 
 // What a load does with a damaged file: the program sets it aside so that no
 // save can write over it; support tools leave it where it is.
-enum class OnDamage { SetAside, LeaveInPlace };
+enum class OnDamage
+{
+    SetAside,
+    LeaveInPlace
+};
 
 // Reads `path` with `readBody`. A missing file is created empty; an empty file
 // is not read and gives false. Damage raises CArchiveException and leaves the
@@ -33,7 +37,8 @@ template <typename Record, typename Collection> void ReadRecords(CArchive& ar, C
     const std::uint32_t count = ar.ReadDword();
     // Every record takes at least 4 bytes: reserve no more than the file can hold.
     records.reserve(records.size() + std::min<std::uint64_t>(count, ar.GetRemaining() / 4));
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
         auto record = std::make_unique<Record>();
         record->Serialize(ar);
         records.push_back(std::move(record));

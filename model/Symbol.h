@@ -5,7 +5,7 @@
 
 class CSymbol : public CVimloObject
 {
-public:
+  public:
     const CRuntimeClass& GetRuntimeClass() const override;
     // Stores the id, the path and the category; the name and image index are
     // rebuilt by every scan.
@@ -18,7 +18,7 @@ public:
     int GetImage() const { return m_nImage; }
     void SetImage(int image) { m_nImage = image; }
 
-private:
+  private:
     std::string m_strName;
     int m_nCategory = 0; // 0 to 7, or -1 when the file name has no category keyword
     int m_nImage = 0;    // index in the category's image list

@@ -18,7 +18,8 @@ void CSymbolLibrary::AddAll(std::vector<std::unique_ptr<CSymbol>> symbols)
     // The ids are on disk before any symbol carries one.
     std::uint32_t id = m_session.ReserveIds(static_cast<std::uint32_t>(symbols.size()));
     m_arrSymbols.reserve(m_arrSymbols.size() + symbols.size());
-    for (auto& symbol : symbols) {
+    for (auto& symbol : symbols)
+    {
         symbol->SetId(id++);
         m_arrSymbols.push_back(std::move(symbol));
     }
@@ -32,12 +33,14 @@ void CSymbolLibrary::Save() const
 
 void CSymbolLibrary::Load(OnDamage onDamage)
 {
-    LoadStoreFile(m_strFileName, [this](CArchive& ar) { ReadRecords<CSymbol>(ar, m_arrSymbols); }, onDamage);
+    LoadStoreFile(
+        m_strFileName, [this](CArchive& ar) { ReadRecords<CSymbol>(ar, m_arrSymbols); }, onDamage);
 }
 
 CSymbol* CSymbolLibrary::FindByName(const std::string& name) const
 {
-    for (const auto& symbol : m_arrSymbols) {
+    for (const auto& symbol : m_arrSymbols)
+    {
         if (symbol->GetName() == name)
             return symbol.get();
     }
@@ -46,7 +49,8 @@ CSymbol* CSymbolLibrary::FindByName(const std::string& name) const
 
 CSymbol* CSymbolLibrary::FindById(std::uint32_t id) const
 {
-    for (const auto& symbol : m_arrSymbols) {
+    for (const auto& symbol : m_arrSymbols)
+    {
         if (symbol->GetId() == id)
             return symbol.get();
     }

@@ -12,7 +12,7 @@ class CSession;
 
 class CSymbolLibrary
 {
-public:
+  public:
     explicit CSymbolLibrary(CSession& session) : m_session(session) {}
     CSymbolLibrary(const CSymbolLibrary&) = delete;
     CSymbolLibrary& operator=(const CSymbolLibrary&) = delete;
@@ -34,7 +34,7 @@ public:
     int GetCount() const { return static_cast<int>(m_arrSymbols.size()); }
     CSymbol* GetAt(int index) const { return m_arrSymbols.at(static_cast<std::size_t>(index)).get(); }
 
-private:
+  private:
     CSession& m_session;
     std::string m_strFileName = "symbols.vimlo";
     std::vector<std::unique_ptr<CSymbol>> m_arrSymbols;

@@ -13,9 +13,11 @@ std::vector<std::string> SymbolLineWords(std::string_view body)
         return words;
     // The text with one space appended: every word ends at a space.
     std::size_t position = 0;
-    for (;;) {
+    for (;;)
+    {
         const auto space = rest.find(' ', position);
-        if (space == std::string_view::npos) {
+        if (space == std::string_view::npos)
+        {
             words.emplace_back(rest.substr(position));
             break;
         }

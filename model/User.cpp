@@ -63,7 +63,8 @@ int CUser::RemoveAllFriends(std::uint32_t userId)
 void CUser::Serialize(CArchive& ar)
 {
     CVimloObject::Serialize(ar);
-    if (ar.IsStoring()) {
+    if (ar.IsStoring())
+    {
         ar.WriteCount(static_cast<std::uint32_t>(m_arrFriends.size()));
         for (const auto& entry : m_arrFriends)
             ar.WriteObject(entry.get());
@@ -84,7 +85,8 @@ void CUser::Serialize(CArchive& ar)
     m_arrFriends.clear();
     // Each entry takes at least two bytes: never reserve more than the file can hold.
     m_arrFriends.reserve(std::min<std::uint64_t>(count, ar.GetRemaining() / 2));
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
         // A null entry points to nobody; it is dropped rather than kept as a hole.
         // Another record in a friend list (or a second mention of one) becomes
         // a friend entry with its id.
@@ -108,18 +110,24 @@ void CUser::Serialize(CArchive& ar)
 
 void CUser::StorePassword(CArchive& ar)
 {
-    if (m_bPasswordUnreadable) {
+    if (m_bPasswordUnreadable)
+    {
         ar.WriteString(m_strProtectedPassword);
         return;
     }
-    if (m_strPassword.empty()) {
+    if (m_strPassword.empty())
+    {
         ar.WriteString(std::string());
         return;
     }
-    if (m_strProtectedPassword.empty() || m_strProtectedFor != m_strPassword) {
-        try {
+    if (m_strProtectedPassword.empty() || m_strProtectedFor != m_strPassword)
+    {
+        try
+        {
             m_strProtectedPassword = platform::SealSecret(m_strPassword);
-        } catch (const platform::SecretError& error) {
+        }
+        catch (const platform::SecretError& error)
+        {
             // Never fall back to writing the password in the clear.
             throw CArchiveException(ar.GetFileName() + ": the password of \"" + m_strName +
                                     "\" cannot be protected: " + error.what());
@@ -135,14 +143,18 @@ void CUser::LoadPassword(CArchive& ar)
     m_bPasswordUnreadable = false;
     m_strProtectedPassword.clear();
     m_strProtectedFor.clear();
-    if (!platform::IsSealedSecret(stored)) {
+    if (!platform::IsSealedSecret(stored))
+    {
         m_strPassword = std::move(stored); // in the clear: protected at the next save
         return;
     }
-    if (auto clear = platform::OpenSealedSecret(stored)) {
+    if (auto clear = platform::OpenSealedSecret(stored))
+    {
         m_strPassword = *clear;
         m_strProtectedFor = std::move(*clear);
-    } else {
+    }
+    else
+    {
         m_strPassword.clear();
         m_bPasswordUnreadable = true;
         ar.AddWarning("Passordet til \"" + m_strName +

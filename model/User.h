@@ -8,9 +8,14 @@
 
 class CUser : public CVimloObject
 {
-public:
+  public:
     // How the password is kept in the store file.
-    enum class PasswordAtRest { Empty, Clear, Protected };
+    enum class PasswordAtRest
+    {
+        Empty,
+        Clear,
+        Protected
+    };
 
     CUser() = default;
     CUser(const CUser&) = delete;
@@ -56,7 +61,7 @@ public:
     // Removes every entry that points to the user; returns how many went.
     int RemoveAllFriends(std::uint32_t userId);
 
-private:
+  private:
     void StorePassword(CArchive& ar);
     void LoadPassword(CArchive& ar);
 

@@ -12,8 +12,9 @@ std::string CUserList::GetFileName() const
 
 void CUserList::Load(OnDamage onDamage)
 {
-    LoadStoreFile(GetFileName(), [this](CArchive& ar) { ReadRecords<CUser>(ar, m_arrUsers); }, onDamage,
-                  &m_arrWarnings);
+    LoadStoreFile(
+        GetFileName(), [this](CArchive& ar) { ReadRecords<CUser>(ar, m_arrUsers); }, onDamage,
+        &m_arrWarnings);
 }
 
 void CUserList::Save() const
@@ -31,9 +32,10 @@ CUser* CUserList::Add(std::unique_ptr<CUser> user)
 
 void CUserList::Remove(std::uint32_t id)
 {
-    const auto found =
-        std::find_if(m_arrUsers.begin(), m_arrUsers.end(), [id](const auto& user) { return user->GetId() == id; });
-    if (found != m_arrUsers.end()) {
+    const auto found = std::find_if(m_arrUsers.begin(), m_arrUsers.end(),
+                                    [id](const auto& user) { return user->GetId() == id; });
+    if (found != m_arrUsers.end())
+    {
         for (const auto& user : m_arrUsers)
             user->RemoveAllFriends(id);
         m_arrUsers.erase(found);
@@ -43,7 +45,8 @@ void CUserList::Remove(std::uint32_t id)
 
 CUser* CUserList::FindById(std::uint32_t id) const
 {
-    for (const auto& user : m_arrUsers) {
+    for (const auto& user : m_arrUsers)
+    {
         if (user->GetId() == id)
             return user.get();
     }
@@ -52,7 +55,8 @@ CUser* CUserList::FindById(std::uint32_t id) const
 
 std::int64_t CUserList::FindIdByEmail(const std::string& email) const
 {
-    for (const auto& user : m_arrUsers) {
+    for (const auto& user : m_arrUsers)
+    {
         if (user->GetEmail() == email)
             return user->GetId();
     }
@@ -62,7 +66,8 @@ std::int64_t CUserList::FindIdByEmail(const std::string& email) const
 std::uint32_t CUserList::GetLargestId() const
 {
     std::uint32_t largest = 0;
-    for (const auto& user : m_arrUsers) {
+    for (const auto& user : m_arrUsers)
+    {
         largest = std::max(largest, user->GetId());
         for (int i = 0; i < user->GetFriendCount(); ++i)
             largest = std::max(largest, user->GetFriendAt(i)->GetId());

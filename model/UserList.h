@@ -11,7 +11,7 @@ class CSession;
 
 class CUserList
 {
-public:
+  public:
     explicit CUserList(CSession& session) : m_session(session) {}
     CUserList(const CUserList&) = delete;
     CUserList& operator=(const CUserList&) = delete;
@@ -38,7 +38,7 @@ public:
     // The largest id of a user or friend entry, 0 when there is none.
     std::uint32_t GetLargestId() const;
 
-private:
+  private:
     CSession& m_session;
     std::string m_strFileName;
     std::vector<std::unique_ptr<CUser>> m_arrUsers;

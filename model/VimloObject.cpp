@@ -8,7 +8,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 template <typename T> std::unique_ptr<CVimloObject> Create()
 {
@@ -29,7 +30,8 @@ const std::array<CRuntimeClass, 5> kRegistry = {{
 
 const CRuntimeClass* FindRuntimeClass(std::string_view className)
 {
-    for (const CRuntimeClass& entry : kRegistry) {
+    for (const CRuntimeClass& entry : kRegistry)
+    {
         if (entry.m_lpszClassName == className)
             return &entry;
     }
@@ -63,10 +65,13 @@ const CRuntimeClass& CFriend::GetRuntimeClass() const
 
 void CVimloObject::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
+    if (ar.IsStoring())
+    {
         ar.WriteDword(m_dwId);
         ar.WriteString(m_strPath);
-    } else {
+    }
+    else
+    {
         m_dwId = ar.ReadDword();
         m_strPath = ar.ReadString();
     }

@@ -22,7 +22,7 @@ const CRuntimeClass* FindRuntimeClass(std::string_view className);
 
 class CVimloObject
 {
-public:
+  public:
     CVimloObject() = default;
     virtual ~CVimloObject() = default;
 
@@ -35,7 +35,7 @@ public:
     std::string GetPath() const { return m_strPath; }
     void SetPath(std::string path) { m_strPath = std::move(path); }
 
-protected:
+  protected:
     CVimloObject(const CVimloObject&) = default;
     CVimloObject& operator=(const CVimloObject&) = default;
 

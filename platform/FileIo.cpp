@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 [[noreturn]] void ThrowErrno(const std::string& what, const std::string& path, int error)
 {
@@ -38,18 +40,23 @@ mode_t DefaultFileMode()
 FileReader::FileReader(const std::string& path, Missing missing) : m_path(path)
 {
     const int flags = O_RDONLY | O_CLOEXEC | (missing == Missing::Create ? O_CREAT : 0);
-    do {
+    do
+    {
         m_fd = ::open(path.c_str(), flags, 0666);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0)
         ThrowErrno("Cannot open", path, errno);
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0) {
+    struct stat st
+    {
+    };
+    if (::fstat(m_fd, &st) != 0)
+    {
         const int error = errno;
         ::close(m_fd);
         ThrowErrno("Cannot read the size of", path, error);
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(st.st_mode))
+    {
         ::close(m_fd);
         throw FileError("Cannot open \"" + path + "\": it is a folder");
     }
@@ -64,7 +71,8 @@ FileReader::~FileReader()
 
 std::size_t FileReader::ReadSome(char* buffer, std::size_t capacity)
 {
-    for (;;) {
+    for (;;)
+    {
         const ssize_t n = ::read(m_fd, buffer, capacity);
         if (n >= 0)
             return static_cast<std::size_t>(n);
@@ -82,7 +90,8 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_path(path), m_te
 
 AtomicFileWriter::~AtomicFileWriter()
 {
-    if (m_fd >= 0) {
+    if (m_fd >= 0)
+    {
         ::close(m_fd);
         ::unlink(m_tempPath.c_str());
     }
@@ -90,9 +99,11 @@ AtomicFileWriter::~AtomicFileWriter()
 
 void AtomicFileWriter::Write(const char* data, std::size_t size)
 {
-    while (size > 0) {
+    while (size > 0)
+    {
         const ssize_t n = ::write(m_fd, data, size);
-        if (n < 0) {
+        if (n < 0)
+        {
             if (errno == EINTR)
                 continue;
             ThrowErrno("Cannot write", m_path, errno);
@@ -105,20 +116,24 @@ void AtomicFileWriter::Write(const char* data, std::size_t size)
 void AtomicFileWriter::Commit()
 {
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
-    struct stat st {};
+    struct stat st
+    {
+    };
     const mode_t mode = ::stat(m_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : DefaultFileMode();
     if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0)
         ThrowErrno("Cannot write", m_path, errno);
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0 || ::rename(m_tempPath.c_str(), m_path.c_str()) != 0) {
+    if (::close(fd) != 0 || ::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
+    {
         const int error = errno;
         ::unlink(m_tempPath.c_str());
         ThrowErrno("Cannot write", m_path, error);
     }
     // Make the rename itself durable.
     const int dir = ::open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
+    if (dir >= 0)
+    {
         ::fsync(dir);
         ::close(dir);
     }
@@ -127,7 +142,9 @@ void AtomicFileWriter::Commit()
 std::string SetAsideFile(const std::string& path)
 {
     std::string target = path + ".damaged";
-    struct stat st {};
+    struct stat st
+    {
+    };
     for (int n = 2; ::lstat(target.c_str(), &st) == 0; ++n)
         target = path + ".damaged-" + std::to_string(n);
     if (::rename(path.c_str(), target.c_str()) != 0)
@@ -139,14 +156,17 @@ FolderListing ListFiles(const std::string& folder, const std::string& suffix)
 {
     FolderListing listing;
     DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
+    if (dir == nullptr)
+    {
         listing.status = FolderListing::Status::NotFound;
         return listing;
     }
-    for (;;) {
+    for (;;)
+    {
         errno = 0;
         const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
+        if (entry == nullptr)
+        {
             if (errno != 0)
                 listing.status = FolderListing::Status::ReadError;
             break;
@@ -156,7 +176,9 @@ FolderListing ListFiles(const std::string& folder, const std::string& suffix)
             continue; // hidden files, "." and ".."
         if (::strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
             continue;
-        struct stat st {};
+        struct stat st
+        {
+        };
         const std::string full = folder + "/" + name;
         if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;

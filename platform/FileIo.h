@@ -7,21 +7,26 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
 // A file that cannot be opened, read, written or renamed. The message names the
 // file and gives the system's reason.
 class FileError : public std::runtime_error
 {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Reads a file from the start. Opening creates the file empty if it is missing.
 class FileReader
 {
-public:
-    enum class Missing { Create, Fail };
+  public:
+    enum class Missing
+    {
+        Create,
+        Fail
+    };
     explicit FileReader(const std::string& path, Missing missing = Missing::Create);
     ~FileReader();
     FileReader(const FileReader&) = delete;
@@ -31,7 +36,7 @@ public:
     // Reads up to `capacity` bytes; returns 0 at the end of the file.
     std::size_t ReadSome(char* buffer, std::size_t capacity);
 
-private:
+  private:
     std::string m_path;
     int m_fd = -1;
     std::uint64_t m_size = 0;
@@ -41,7 +46,7 @@ private:
 // it is on disk, so that a crash or a full disk never leaves a half-written file.
 class AtomicFileWriter
 {
-public:
+  public:
     explicit AtomicFileWriter(const std::string& path);
     ~AtomicFileWriter(); // discards the new version unless Commit() ran
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -51,7 +56,7 @@ public:
     // Flushes to disk and renames the new version over the old file.
     void Commit();
 
-private:
+  private:
     std::string m_path;
     std::string m_tempPath;
     int m_fd = -1;
@@ -65,7 +70,12 @@ std::string SetAsideFile(const std::string& path);
 // `suffix` (compared without regard to ASCII case), sorted by name.
 struct FolderListing
 {
-    enum class Status { Ok, NotFound, ReadError };
+    enum class Status
+    {
+        Ok,
+        NotFound,
+        ReadError
+    };
     Status status = Status::Ok;
     std::vector<std::string> names;
 };

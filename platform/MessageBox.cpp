@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <mutex>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 std::mutex handlerMutex;
 MessageHandler handler;

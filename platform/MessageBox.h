@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-namespace platform {
+namespace platform
+{
 
 // Text is Windows-1252, as every text of the program.
 using MessageHandler = std::function<void(const std::string& text)>;

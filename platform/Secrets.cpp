@@ -11,9 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // A control character first, so that no password a person types can look sealed.
 constexpr std::string_view kMarker = "\x01vimlo-sealed-1:";
@@ -35,7 +37,8 @@ std::string ConfigFolder()
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
         return xdg;
     const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
+    if (home == nullptr || home[0] == '\0')
+    {
         const passwd* pw = ::getpwuid(::getuid());
         home = pw != nullptr ? pw->pw_dir : nullptr;
     }
@@ -53,12 +56,15 @@ void MakeFolder(const std::string& path, mode_t mode)
 bool ReadKey(const std::string& path, Key& key)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
+    if (fd < 0)
+    {
         if (errno == ENOENT)
             return false;
         throw SecretError("Cannot read the password key \"" + path + "\": " + std::strerror(errno));
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     const bool ownedByUs = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
     if (ownedByUs && (st.st_mode & 077) != 0)
         ::fchmod(fd, 0600); // nobody else may read it
@@ -85,7 +91,8 @@ std::optional<Key> LoadKey(bool make)
     MakeFolder(config, 0700);
     MakeFolder(config + "/vimlo", 0700);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    if (fd < 0)
+    {
         if (errno == EEXIST && ReadKey(path, key))
             return key;
         throw SecretError("Cannot make the password key \"" + path + "\": " + std::strerror(errno));
@@ -94,7 +101,8 @@ std::optional<Key> LoadKey(bool make)
     const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
-    if (!written || !synced) {
+    if (!written || !synced)
+    {
         ::unlink(path.c_str());
         throw SecretError("Cannot write the password key \"" + path + "\"");
     }
@@ -119,12 +127,13 @@ std::string SealSecret(std::string_view clear)
     std::string box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + clear.size(), '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(clear.data()),
-                          clear.size(), nonce, key.data());
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(clear.data()), clear.size(), nonce,
+                          key.data());
 
     std::string text(sodium_base64_ENCODED_LEN(box.size(), kBase64Variant), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(box.data()), box.size(),
-                      kBase64Variant);
+    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(box.data()),
+                      box.size(), kBase64Variant);
     text.resize(std::strlen(text.c_str()));
     return std::string(kMarker) + text;
 }
@@ -136,23 +145,27 @@ std::optional<std::string> OpenSealedSecret(std::string_view sealed)
     const std::string_view text = sealed.substr(kMarker.size());
     std::string box(text.size(), '\0');
     std::size_t boxLength = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(box.data()), box.size(), text.data(), text.size(), nullptr,
-                          &boxLength, nullptr, kBase64Variant) != 0 ||
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(box.data()), box.size(), text.data(), text.size(),
+                          nullptr, &boxLength, nullptr, kBase64Variant) != 0 ||
         boxLength < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
         return std::nullopt;
 
     std::optional<Key> key;
-    try {
+    try
+    {
         key = LoadKey(false);
-    } catch (const SecretError&) {
+    }
+    catch (const SecretError&)
+    {
     }
     if (!key)
         return std::nullopt;
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.data());
     const std::size_t cipherLength = boxLength - crypto_secretbox_NONCEBYTES;
     std::string clear(cipherLength - crypto_secretbox_MACBYTES, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(clear.data()), nonce + crypto_secretbox_NONCEBYTES,
-                                   cipherLength, nonce, key->data()) != 0)
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(clear.data()),
+                                   nonce + crypto_secretbox_NONCEBYTES, cipherLength, nonce,
+                                   key->data()) != 0)
         return std::nullopt;
     return clear;
 }

@@ -9,11 +9,12 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform
+{
 
 class SecretError : public std::runtime_error
 {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

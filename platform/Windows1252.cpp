@@ -2,9 +2,11 @@
 
 #include <array>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // 0x80..0x9F, the only range where Windows-1252 differs from Latin-1.
 constexpr std::array<char32_t, 32> kHighControlRange = {
@@ -15,12 +17,17 @@ constexpr std::array<char32_t, 32> kHighControlRange = {
 
 void AppendUtf8(std::string& out, char32_t cp)
 {
-    if (cp < 0x80) {
+    if (cp < 0x80)
+    {
         out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
+    }
+    else if (cp < 0x800)
+    {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    }
+    else
+    {
         out += static_cast<char>(0xE0 | (cp >> 12));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
@@ -40,7 +47,8 @@ char UnicodeToCp1252(char32_t cp)
 {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
         return static_cast<char>(cp);
-    for (std::size_t i = 0; i < kHighControlRange.size(); ++i) {
+    for (std::size_t i = 0; i < kHighControlRange.size(); ++i)
+    {
         if (kHighControlRange[i] == cp)
             return static_cast<char>(0x80 + i);
     }
@@ -61,22 +69,30 @@ std::string Utf8ToCp1252(std::string_view text)
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < text.size())
+    {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) {
+        int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xE  ? 3
+                     : (lead >> 3) == 0x1E ? 4
+                                           : 0;
+        if (length == 0 || i + length > text.size())
+        {
             out += '?';
             ++i;
             continue;
         }
         char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
         bool valid = true;
-        for (int k = 1; k < length; ++k) {
+        for (int k = 1; k < length; ++k)
+        {
             const auto next = static_cast<unsigned char>(text[i + k]);
             valid = valid && (next & 0xC0) == 0x80;
             cp = (cp << 6) | (next & 0x3F);
         }
-        if (!valid) {
+        if (!valid)
+        {
             out += '?';
             ++i;
             continue;
@@ -92,12 +108,18 @@ char ToLowerCp1252(char c)
     const auto b = static_cast<unsigned char>(c);
     if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
         return static_cast<char>(b + 0x20);
-    switch (b) {
-    case 0x8A: return static_cast<char>(0x9A); // Š
-    case 0x8C: return static_cast<char>(0x9C); // Œ
-    case 0x8E: return static_cast<char>(0x9E); // Ž
-    case 0x9F: return static_cast<char>(0xFF); // Ÿ
-    default: return c;
+    switch (b)
+    {
+    case 0x8A:
+        return static_cast<char>(0x9A); // Š
+    case 0x8C:
+        return static_cast<char>(0x9C); // Œ
+    case 0x8E:
+        return static_cast<char>(0x9E); // Ž
+    case 0x9F:
+        return static_cast<char>(0xFF); // Ÿ
+    default:
+        return c;
     }
 }
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform
+{
 
 // The Unicode code point of one Windows-1252 byte (five bytes are undefined and
 // map to themselves, as Windows does).

@@ -6,11 +6,16 @@
 
 CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores)
 {
-    return [&stores](int index, platform::CScreenHost& host, QWidget* parent) -> platform::CScreen* {
-        switch (index) {
-        case CVimloDlg::Start: return new CStartScreen(stores, host, parent);
-        case CVimloDlg::Task: return new CTaskScreen(stores, host, parent);
-        default: return new CStandInScreen(index, stores, host, parent);
+    return [&stores](int index, platform::CScreenHost& host, QWidget* parent) -> platform::CScreen*
+    {
+        switch (index)
+        {
+        case CVimloDlg::Start:
+            return new CStartScreen(stores, host, parent);
+        case CVimloDlg::Task:
+            return new CTaskScreen(stores, host, parent);
+        default:
+            return new CStandInScreen(index, stores, host, parent);
         }
     };
 }

@@ -12,7 +12,8 @@ void PaintScreenBackground(QWidget& screen, const QWidget* framedList)
         return;
     painter.setPen(kFrameBlue);
     QRect frame = framedList->geometry();
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         frame.adjust(-1, -1, 1, 1);
         painter.drawRect(frame.adjusted(0, 0, -1, -1));
     }

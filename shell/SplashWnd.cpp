@@ -7,7 +7,8 @@
 #include <QScreen>
 
 CSplashWnd::CSplashWnd(int bitmapId)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_nBitmapId(bitmapId)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_nBitmapId(bitmapId)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
 }

@@ -9,7 +9,7 @@ class CSplashWnd : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     explicit CSplashWnd(int bitmapId);
 
     // Shows the picture; false (and nothing shown) when it cannot be loaded.
@@ -17,10 +17,10 @@ public:
     // UM_SPLASH: closes the window. Safe to call more than once.
     void Close();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int m_nBitmapId;
     QImage m_bitmap;
 };

@@ -6,7 +6,8 @@
 
 #include <QPainter>
 
-namespace {
+namespace
+{
 
 struct Route
 {
@@ -17,12 +18,18 @@ struct Route
 // Where Next and Back lead from the recipient, compose, inbox, message and send screens.
 Route RouteFrom(int index)
 {
-    switch (index) {
-    case 2: return {3, 1};
-    case 3: return {6, 2};
-    case 4: return {5, 1};
-    case 5: return {0, 4};
-    default: return {0, 0};
+    switch (index)
+    {
+    case 2:
+        return {3, 1};
+    case 3:
+        return {6, 2};
+    case 4:
+        return {5, 1};
+    case 5:
+        return {0, 4};
+    default:
+        return {0, 0};
     }
 }
 

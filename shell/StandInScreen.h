@@ -10,7 +10,7 @@ class CStandInScreen : public platform::CScreen
 {
     Q_OBJECT
 
-public:
+  public:
     CStandInScreen(int index, CStores& stores, platform::CScreenHost& host, QWidget* parent);
 
     void OnActivate(bool forward) override;
@@ -19,10 +19,10 @@ public:
     // Whether the screen lets Next go ahead (a choice has been made on it).
     void SetChoiceMade(bool made) { m_bChoiceMade = made; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int m_nIndex;
     CStores& m_stores;
     bool m_bChoiceMade = true;

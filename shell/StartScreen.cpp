@@ -39,7 +39,8 @@ CStartScreen::CStartScreen(CStores& stores, platform::CScreenHost& host, QWidget
 
 void CStartScreen::FillList()
 {
-    for (int i = 0; i < m_stores.users.GetCount(); ++i) {
+    for (int i = 0; i < m_stores.users.GetCount(); ++i)
+    {
         const CUser* user = m_stores.users.GetAt(i);
         if (user->IsLocal())
             m_pList->AddItem(static_cast<int>(user->GetId()), platform::FromCp1252(user->GetName()),
@@ -57,9 +58,12 @@ int CStartScreen::OnNext(bool)
 {
     m_stores.session.SetSelected(false);
     const int row = m_pList->GetCurSel();
-    if (row >= 0) {
-        CUser* user = m_stores.users.FindById(static_cast<std::uint32_t>(m_pList->GetItemData(row)->m_nItemId));
-        if (user != nullptr) {
+    if (row >= 0)
+    {
+        CUser* user =
+            m_stores.users.FindById(static_cast<std::uint32_t>(m_pList->GetItemData(row)->m_nItemId));
+        if (user != nullptr)
+        {
             m_stores.session.SetSelected(true);
             m_stores.session.SetCurrentUser(user);
         }
@@ -70,7 +74,8 @@ int CStartScreen::OnNext(bool)
 
 void CStartScreen::CheckSelection()
 {
-    if (m_pList->GetCurSel() < 0) {
+    if (m_pList->GetCurSel() < 0)
+    {
         Host().DisableNext(1);
         return;
     }

@@ -15,7 +15,7 @@ class CStartScreen : public platform::CScreen
 {
     Q_OBJECT
 
-public:
+  public:
     CStartScreen(CStores& stores, platform::CScreenHost& host, QWidget* parent);
 
     void OnActivate(bool forward) override;
@@ -30,10 +30,10 @@ public:
     CPictureButton* GetSetupButton() const { return m_pSetup; }
     CPictureButton* GetQuitButton() const { return m_pQuit; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void CheckSelection();
     void OnUserSetup();
 

@@ -3,7 +3,8 @@
 #include "platform/gui/ResourceBitmap.h"
 #include "shell/DialogUnits.h"
 
-namespace {
+namespace
+{
 
 QLabel* MakePicture(QWidget* parent, int bitmap, QRect rect)
 {
@@ -11,7 +12,8 @@ QLabel* MakePicture(QWidget* parent, int bitmap, QRect rect)
     label->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(bitmap)));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A picture control takes its bitmap's size, whatever the layout says.
-    label->setGeometry(QRect(rect.topLeft(), label->pixmap().isNull() ? rect.size() : label->pixmap().size()));
+    label->setGeometry(
+        QRect(rect.topLeft(), label->pixmap().isNull() ? rect.size() : label->pixmap().size()));
     label->hide();
     return label;
 }
@@ -20,7 +22,8 @@ QLabel* MakePicture(QWidget* parent, int bitmap, QRect rect)
 
 CStepHeader::CStepHeader(QWidget* parent)
 {
-    const auto add = [&](int step, int bitmap, int x, int y, int width, int height) {
+    const auto add = [&](int step, int bitmap, int x, int y, int width, int height)
+    {
         m_steps[static_cast<std::size_t>(step)].push_back(
             Picture{bitmap, MakePicture(parent, bitmap, DialogRect(x, y, width, height))});
     };
@@ -43,8 +46,10 @@ void CStepHeader::Show(int index, bool readingPath)
 {
     // Which picture of each step's list shows at this index.
     const int step3 = readingPath ? (index == 4 ? 3 : 2) : (index == 2 ? 1 : 0);
-    const std::array<int, 4> shown = {index == 0 ? 1 : 0, index == 1 ? 1 : 0, step3, (index == 3 || index == 5) ? 1 : 0};
-    for (std::size_t step = 0; step < m_steps.size(); ++step) {
+    const std::array<int, 4> shown = {index == 0 ? 1 : 0, index == 1 ? 1 : 0, step3,
+                                      (index == 3 || index == 5) ? 1 : 0};
+    for (std::size_t step = 0; step < m_steps.size(); ++step)
+    {
         for (std::size_t i = 0; i < m_steps[step].size(); ++i)
             m_steps[step][i].label->setVisible(static_cast<int>(i) == shown[step]);
     }
@@ -52,7 +57,8 @@ void CStepHeader::Show(int index, bool readingPath)
 
 int CStepHeader::ShownBitmap(int step) const
 {
-    for (const Picture& picture : m_steps.at(static_cast<std::size_t>(step - 1))) {
+    for (const Picture& picture : m_steps.at(static_cast<std::size_t>(step - 1)))
+    {
         if (picture.label->isVisibleTo(picture.label->parentWidget()))
             return picture.bitmap;
     }

@@ -8,7 +8,7 @@
 
 class CStepHeader
 {
-public:
+  public:
     // Creates the pictures as children of `parent`, at their places.
     explicit CStepHeader(QWidget* parent);
 
@@ -18,7 +18,7 @@ public:
     // For tests and screenshots: the bitmap number showing in a step (1 to 4).
     int ShownBitmap(int step) const;
 
-private:
+  private:
     struct Picture
     {
         int bitmap;

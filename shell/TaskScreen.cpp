@@ -23,9 +23,10 @@ CTaskScreen::CTaskScreen(CStores& stores, platform::CScreenHost& host, QWidget* 
     m_pList->setObjectName(QStringLiteral("tasks"));
     m_pList->setGeometry(DialogRect(387, 17, 288, 123));
     const QString folder = platform::FromCp1252(m_stores.session.GetFolder());
-    m_pList->AddItem(0, QStringLiteral("Skrive en ny e-post"), folder + QStringLiteral("WriteIcon.bmp"), QString(),
+    m_pList->AddItem(0, QStringLiteral("Skrive en ny e-post"), folder + QStringLiteral("WriteIcon.bmp"),
+                     QString(), QString());
+    m_pList->AddItem(1, QStringLiteral("Lese e-post"), folder + QStringLiteral("ReadIcon.bmp"), QString(),
                      QString());
-    m_pList->AddItem(1, QStringLiteral("Lese e-post"), folder + QStringLiteral("ReadIcon.bmp"), QString(), QString());
     connect(m_pList, &CPictureListBox::SelChange, this, &CTaskScreen::OnSelChange);
 }
 

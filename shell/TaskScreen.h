@@ -10,7 +10,7 @@ class CTaskScreen : public platform::CScreen
 {
     Q_OBJECT
 
-public:
+  public:
     CTaskScreen(CStores& stores, platform::CScreenHost& host, QWidget* parent);
 
     void OnActivate(bool forward) override;
@@ -18,10 +18,10 @@ public:
 
     CPictureListBox* GetList() const { return m_pList; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void OnSelChange();
 
     CStores& m_stores;

@@ -22,10 +22,14 @@ int CVimloApp::InitInstance(const QString& programFolder)
     dialog.setWindowState(Qt::WindowMaximized);
     dialog.exec();
 
-    try {
+    try
+    {
         m_stores.session.Save();
-    } catch (const std::exception& error) {
-        platform::ShowMessage("Beklager, men innstillingene kunne ikke lagres:\n\n" + std::string(error.what()));
+    }
+    catch (const std::exception& error)
+    {
+        platform::ShowMessage("Beklager, men innstillingene kunne ikke lagres:\n\n" +
+                              std::string(error.what()));
         return 1;
     }
     return 0;

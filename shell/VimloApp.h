@@ -7,7 +7,7 @@
 
 class CVimloApp
 {
-public:
+  public:
     CVimloApp() = default;
 
     // Shows the splash, runs the main window until quit, then saves the
@@ -16,6 +16,6 @@ public:
 
     CStores& Stores() { return m_stores; }
 
-private:
+  private:
     CStores m_stores;
 };

@@ -15,7 +15,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-namespace {
+namespace
+{
 
 // The fixed layout: 678 x 438 dialog units, and the screens reach 260 + 514
 // pixels down; on a larger window it stays at its size, centred across.
@@ -64,10 +65,14 @@ void CVimloDlg::OnInitDialog(const QString& programFolder, CSplashWnd* splash)
 void CVimloDlg::LoadStores()
 {
     // Each store is loaded even when an earlier one failed; what could be read stays.
-    const auto load = [](const auto& loadStore) {
-        try {
+    const auto load = [](const auto& loadStore)
+    {
+        try
+        {
             loadStore();
-        } catch (const std::exception& error) {
+        }
+        catch (const std::exception& error)
+        {
             platform::ShowMessage("Beklager, men en fil kunne ikke leses:\n\n" + std::string(error.what()));
         }
     };
@@ -77,9 +82,11 @@ void CVimloDlg::LoadStores()
     for (const std::string& warning : m_stores.users.GetLoadWarnings())
         platform::ShowMessage(warning);
     // A lost or damaged configuration must not hand out ids already in use.
-    load([this] {
-        m_stores.session.KeepIdsAbove(std::max(m_stores.users.GetLargestId(), m_stores.mailbox.GetLargestId()));
-    });
+    load(
+        [this] {
+            m_stores.session.KeepIdsAbove(
+                std::max(m_stores.users.GetLargestId(), m_stores.mailbox.GetLargestId()));
+        });
     m_stores.session.SetSelected(false);
     m_stores.languages.FindLanguages(m_stores.session.GetFolder() + "Languages");
     m_stores.languages.LoadWords();
@@ -87,7 +94,8 @@ void CVimloDlg::LoadStores()
 
 void CVimloDlg::CreateScreens()
 {
-    for (int index = 0; index < ScreenCount; ++index) {
+    for (int index = 0; index < ScreenCount; ++index)
+    {
         platform::CScreen* screen = m_factory(index, *this, m_pStage);
         screen->hide();
         screen->move(0, kScreenTop);
@@ -105,7 +113,8 @@ void CVimloDlg::CreateScreens()
 
 void CVimloDlg::PlayPageTurn()
 {
-    platform::PlaySoundFile(platform::FromCp1252(m_stores.session.GetFolder()) + QStringLiteral("Sounds/next.wav"));
+    platform::PlaySoundFile(platform::FromCp1252(m_stores.session.GetFolder()) +
+                            QStringLiteral("Sounds/next.wav"));
 }
 
 void CVimloDlg::ShowHeader()
@@ -138,7 +147,8 @@ void CVimloDlg::OnBack()
     platform::CScreen* leaving = m_apScreens[static_cast<std::size_t>(m_nCurrent)];
     leaving->hide();
     const int previous = leaving->OnNext(false);
-    if (previous < 0 || previous >= ScreenCount) {
+    if (previous < 0 || previous >= ScreenCount)
+    {
         leaving->show(); // no screen answers so; stay rather than lose the window
         return;
     }
@@ -182,7 +192,8 @@ void CVimloDlg::closeEvent(QCloseEvent* event)
 void CVimloDlg::keyPressEvent(QKeyEvent* event)
 {
     // A dialog would press its default button on Enter and close on Escape.
-    switch (event->key()) {
+    switch (event->key())
+    {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:

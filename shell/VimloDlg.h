@@ -18,11 +18,22 @@ class CVimloDlg : public QDialog, public platform::CScreenHost
 {
     Q_OBJECT
 
-public:
-    enum ScreenIndex { Start = 0, Task, Recipient, Compose, Inbox, Message, Send, ScreenCount };
+  public:
+    enum ScreenIndex
+    {
+        Start = 0,
+        Task,
+        Recipient,
+        Compose,
+        Inbox,
+        Message,
+        Send,
+        ScreenCount
+    };
 
     // Makes the screen with an index; the main window owns it.
-    using ScreenFactory = std::function<platform::CScreen*(int index, platform::CScreenHost& host, QWidget* parent)>;
+    using ScreenFactory =
+        std::function<platform::CScreen*(int index, platform::CScreenHost& host, QWidget* parent)>;
 
     CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent = nullptr);
     ~CVimloDlg() override;
@@ -51,13 +62,13 @@ public:
     // The area in which the fixed layout is drawn, centred in the window.
     QWidget* GetStage() const { return m_pStage; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void LoadStores();
     void CreateScreens();
     void PlayPageTurn();

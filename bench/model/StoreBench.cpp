@@ -10,14 +10,15 @@
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
-#include <malloc.h>
 #include <filesystem>
+#include <malloc.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // Heap accounting: bytes live now and the most live since the last reset.
-namespace {
+namespace
+{
 bool counting = false; // only while a memory figure is taken: counting slows allocation
 std::atomic<std::size_t> liveBytes{0};
 std::atomic<std::size_t> peakBytes{0};
@@ -26,7 +27,8 @@ void Count(std::size_t size)
 {
     const std::size_t now = liveBytes += size;
     std::size_t peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now))
+    {
     }
 }
 } // namespace
@@ -53,7 +55,8 @@ void operator delete(void* pointer, std::size_t) noexcept
     operator delete(pointer);
 }
 
-namespace {
+namespace
+{
 
 const std::string kFolder = std::filesystem::temp_directory_path() / "vimlo-bench/";
 
@@ -71,7 +74,8 @@ struct Fixture
         CMailbox mailbox(session);
         mailbox.SetFileName(mailboxFile);
         std::vector<std::unique_ptr<CEmail>> emails;
-        for (int i = 0; i < 100000; ++i) {
+        for (int i = 0; i < 100000; ++i)
+        {
             auto email = std::make_unique<CEmail>();
             email->SetTo("child" + std::to_string(i % 7) + "@school.example");
             email->SetFrom("friend" + std::to_string(i % 50) + "@school.example");
@@ -86,7 +90,8 @@ struct Fixture
         CUserList users(session);
         users.SetFileName(userFile);
         std::vector<std::unique_ptr<CUser>> list;
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 1000; ++i)
+        {
             auto user = std::make_unique<CUser>();
             user->SetId(static_cast<std::uint32_t>(i + 2));
             user->SetName("Child number " + std::to_string(i));
@@ -117,7 +122,8 @@ void PlainRead(benchmark::State& state, const std::string& path)
 {
     const std::size_t size = FileSize(path);
     std::string buffer(size, '\0');
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         const int fd = ::open(path.c_str(), O_RDONLY);
         const ssize_t n = ::read(fd, buffer.data(), size);
         ::close(fd);
@@ -128,7 +134,8 @@ void PlainRead(benchmark::State& state, const std::string& path)
 
 template <typename Store> void Load(benchmark::State& state, const std::string& path)
 {
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         auto store = std::make_unique<Store>(TheFixture().session);
         store->SetFileName(path);
         store->Load();
@@ -163,12 +170,30 @@ template <typename Store> void Save(benchmark::State& state, const std::string& 
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize(path)));
 }
 
-void BM_MailboxPlainRead(benchmark::State& state) { PlainRead(state, TheFixture().mailboxFile); }
-void BM_MailboxLoad(benchmark::State& state) { Load<CMailbox>(state, TheFixture().mailboxFile); }
-void BM_MailboxSave(benchmark::State& state) { Save<CMailbox>(state, TheFixture().mailboxFile); }
-void BM_UserListPlainRead(benchmark::State& state) { PlainRead(state, TheFixture().userFile); }
-void BM_UserListLoad(benchmark::State& state) { Load<CUserList>(state, TheFixture().userFile); }
-void BM_UserListSave(benchmark::State& state) { Save<CUserList>(state, TheFixture().userFile); }
+void BM_MailboxPlainRead(benchmark::State& state)
+{
+    PlainRead(state, TheFixture().mailboxFile);
+}
+void BM_MailboxLoad(benchmark::State& state)
+{
+    Load<CMailbox>(state, TheFixture().mailboxFile);
+}
+void BM_MailboxSave(benchmark::State& state)
+{
+    Save<CMailbox>(state, TheFixture().mailboxFile);
+}
+void BM_UserListPlainRead(benchmark::State& state)
+{
+    PlainRead(state, TheFixture().userFile);
+}
+void BM_UserListLoad(benchmark::State& state)
+{
+    Load<CUserList>(state, TheFixture().userFile);
+}
+void BM_UserListSave(benchmark::State& state)
+{
+    Save<CUserList>(state, TheFixture().userFile);
+}
 
 } // namespace
 

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 {
     CLanguage language;
     CLanguageList::ParseWords(std::string(reinterpret_cast<const char*>(bytes), size), language);
-    for (const CWordPair& pair : language.m_arrWords) {
+    for (const CWordPair& pair : language.m_arrWords)
+    {
         if (pair.m_strWord.empty() || pair.m_strWord.size() > CLanguageList::kMaxWordLength ||
             pair.m_strSymbol.empty() || pair.m_strSymbol.size() > CLanguageList::kMaxWordLength)
             std::abort();

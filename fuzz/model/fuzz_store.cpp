@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 class Source : public CByteSource
 {
-public:
+  public:
     Source(const char* data, std::size_t size) : m_data(data), m_size(size) {}
     std::uint64_t Size() const override { return m_size; }
     std::size_t ReadSome(char* buffer, std::size_t capacity) override
@@ -28,7 +29,7 @@ public:
         return n;
     }
 
-private:
+  private:
     const char* m_data;
     std::size_t m_size;
     std::size_t m_pos = 0;
@@ -36,19 +37,23 @@ private:
 
 class Sink : public CByteSink
 {
-public:
+  public:
     void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
     std::string bytes;
 };
 
-template <typename Record> bool Load(const char* data, std::size_t size, std::vector<std::unique_ptr<Record>>& records)
+template <typename Record>
+bool Load(const char* data, std::size_t size, std::vector<std::unique_ptr<Record>>& records)
 {
     Source source(data, size);
     CArchive ar(source, "fuzz");
-    try {
+    try
+    {
         ReadRecords<Record>(ar, records);
         return true;
-    } catch (const CArchiveException&) {
+    }
+    catch (const CArchiveException&)
+    {
         return false;
     }
 }
@@ -89,10 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (size == 0)
         return 0;
     const auto* data = reinterpret_cast<const char*>(bytes + 1);
-    switch (bytes[0] % 3) {
-    case 0: RoundTrip<CUser>(data, size - 1); break;
-    case 1: RoundTrip<CEmail>(data, size - 1); break;
-    default: RoundTrip<CSymbol>(data, size - 1); break;
+    switch (bytes[0] % 3)
+    {
+    case 0:
+        RoundTrip<CUser>(data, size - 1);
+        break;
+    case 1:
+        RoundTrip<CEmail>(data, size - 1);
+        break;
+    default:
+        RoundTrip<CSymbol>(data, size - 1);
+        break;
     }
     return 0;
 }

@@ -4,13 +4,15 @@
 #include <QFont>
 #include <QFontDatabase>
 
-namespace platform {
+namespace platform
+{
 
 bool InstallKidsFont(const QString& fontFolder)
 {
     QString family;
     const QDir folder(fontFolder);
-    for (const QString& name : folder.entryList({"*.ttf", "*.otf"}, QDir::Files, QDir::Name)) {
+    for (const QString& name : folder.entryList({"*.ttf", "*.otf"}, QDir::Files, QDir::Name))
+    {
         const int id = QFontDatabase::addApplicationFont(folder.filePath(name));
         const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
         if (family.isEmpty() && !families.isEmpty())

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace platform {
+namespace platform
+{
 
 // Registers every font file in `fontFolder` and maps "Kids" to the first
 // family found. False when none could be registered (Qt then picks a face).

@@ -7,9 +7,11 @@
 #include <QMessageBox>
 #include <QThread>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 // Runs `show` on the user-interface thread and returns its answer.
 template <typename Fn> auto OnGuiThread(Fn&& show)
@@ -18,7 +20,8 @@ template <typename Fn> auto OnGuiThread(Fn&& show)
     if (QThread::currentThread() == qApp->thread())
         return show();
     Result result{};
-    QMetaObject::invokeMethod(qApp, [&] { result = show(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { result = show(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -31,17 +34,19 @@ QWidget* Parent(QWidget* parent)
 
 void MessageBoxOk(const QString& text, QWidget* parent)
 {
-    OnGuiThread([&] {
-        return QMessageBox::information(Parent(parent), QStringLiteral("Vimlo"), text, QMessageBox::Ok);
-    });
+    OnGuiThread(
+        [&]
+        { return QMessageBox::information(Parent(parent), QStringLiteral("Vimlo"), text, QMessageBox::Ok); });
 }
 
 bool MessageBoxYesNo(const QString& text, QWidget* parent)
 {
-    return OnGuiThread([&] {
-        return QMessageBox::critical(Parent(parent), QStringLiteral("Vimlo"), text,
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    });
+    return OnGuiThread(
+        [&]
+        {
+            return QMessageBox::critical(Parent(parent), QStringLiteral("Vimlo"), text,
+                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        });
 }
 
 void InstallMessageBoxHandler()

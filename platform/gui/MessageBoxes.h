@@ -7,7 +7,8 @@
 
 class QWidget;
 
-namespace platform {
+namespace platform
+{
 
 void MessageBoxOk(const QString& text, QWidget* parent = nullptr);
 // True for Yes.

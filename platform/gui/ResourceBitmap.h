@@ -3,7 +3,8 @@
 
 #include <QImage>
 
-namespace platform {
+namespace platform
+{
 
 // The embedded bitmap with that number, or a null image when there is none.
 QImage LoadResourceBitmap(int id);

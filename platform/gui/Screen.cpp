@@ -2,11 +2,13 @@
 
 #include <QMetaObject>
 
-namespace platform {
+namespace platform
+{
 
 void CScreen::PostProgress(int code)
 {
-    QMetaObject::invokeMethod(this, [this, code] { OnProgress(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, code] { OnProgress(code); }, Qt::QueuedConnection);
 }
 
 } // namespace platform

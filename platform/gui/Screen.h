@@ -8,7 +8,8 @@
 
 #include <QWidget>
 
-namespace platform {
+namespace platform
+{
 
 enum NavigationMessage : unsigned
 {
@@ -25,7 +26,7 @@ enum NavigationMessage : unsigned
 // The main window as the screens see it.
 class CScreenHost
 {
-public:
+  public:
     virtual ~CScreenHost() = default;
     // UM_ENABLENEXT: enable Next; with 2, Back as well.
     virtual void EnableNext(int wParam) = 0;
@@ -39,7 +40,7 @@ class CScreen : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     CScreen(CScreenHost& host, QWidget* parent) : QWidget(parent), m_host(host) {}
 
     // UM_ACTIVATE: the screen has become current; `forward` when reached with Next.
@@ -53,10 +54,10 @@ public:
     // Posts UM_PROGRESS to the screen; safe from any thread.
     void PostProgress(int code);
 
-protected:
+  protected:
     CScreenHost& Host() const { return m_host; }
 
-private:
+  private:
     CScreenHost& m_host;
 };
 

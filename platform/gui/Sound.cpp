@@ -5,13 +5,15 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 class QtSoundPlayer : public CSoundPlayer
 {
-public:
+  public:
     void Stop() override
     {
         if (m_effect)
@@ -20,7 +22,8 @@ public:
 
     void Play(const QString& path) override
     {
-        if (!QFileInfo(path).isFile()) {
+        if (!QFileInfo(path).isFile())
+        {
             QApplication::beep();
             return;
         }
@@ -34,7 +37,7 @@ public:
         m_effect->play();
     }
 
-private:
+  private:
     std::unique_ptr<QSoundEffect> m_effect;
 };
 

@@ -5,11 +5,12 @@
 #include <QString>
 #include <memory>
 
-namespace platform {
+namespace platform
+{
 
 class CSoundPlayer
 {
-public:
+  public:
     virtual ~CSoundPlayer() = default;
     virtual void Stop() = 0;
     virtual void Play(const QString& path) = 0;

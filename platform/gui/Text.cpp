@@ -2,7 +2,8 @@
 
 #include "platform/Windows1252.h"
 
-namespace platform {
+namespace platform
+{
 
 QString FromCp1252(const std::string& text)
 {

@@ -5,7 +5,8 @@
 #include <QString>
 #include <string>
 
-namespace platform {
+namespace platform
+{
 
 QString FromCp1252(const std::string& text);
 // Characters with no Windows-1252 byte become '?'.

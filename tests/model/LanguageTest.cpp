@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -35,7 +36,7 @@ class LanguageTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void parsing_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -44,8 +45,9 @@ private slots:
         QTest::newRow("one pair a line, final line break")
             << QByteArray("Norsk\r\napple eple\r\nhouse hus\r\n") << QByteArray("Norsk")
             << QStringList{"apple=eple", "house=hus"};
-        QTest::newRow("any white space") << QByteArray("  English\tapple \n\n apple\thouse   house")
-                                         << QByteArray("English") << QStringList{"apple=apple", "house=house"};
+        QTest::newRow("any white space")
+            << QByteArray("  English\tapple \n\n apple\thouse   house") << QByteArray("English")
+            << QStringList{"apple=apple", "house=house"};
         QTest::newRow("only a name") << QByteArray("Dansk\n") << QByteArray("Dansk") << QStringList{};
         QTest::newRow("empty file") << QByteArray("") << QByteArray("") << QStringList{};
         QTest::newRow("a lone last word is ignored")
@@ -53,12 +55,12 @@ private slots:
         QTest::newRow("lower case by the code page, name as written")
             << QByteArray("Svensk\nBLUEBERRY BL\xC5\x42\xC6R\n\x8A\x8C\x8E\x9F \xC0\xD7\xDE")
             << QByteArray("Svensk")
-            << QStringList{QString::fromLatin1("blueberry=bl\xE5" "b\xE6r"),
+            << QStringList{QString::fromLatin1("blueberry=bl\xE5"
+                                               "b\xE6r"),
                            QString::fromLatin1("\x9A\x9C\x9E\xFF=\xE0\xD7\xFE")};
         QTest::newRow("over-long words are cut and keep the pairs")
             << (QByteArray("Norsk\n") + QByteArray(90, 'S') + " " + QByteArray(85, 'w') + "\ncat katt\n")
-            << QByteArray("Norsk")
-            << QStringList{QString(80, 's') + "=" + QString(80, 'w'), "cat=katt"};
+            << QByteArray("Norsk") << QStringList{QString(80, 's') + "=" + QString(80, 'w'), "cat=katt"};
     }
 
     void parsing()
@@ -106,7 +108,9 @@ private slots:
 
         QCOMPARE(languages.WordToSymbol(0, "BIL"), std::string("car"));
         QCOMPARE(languages.WordToSymbol(0, "bolig"), std::string("house"));
-        QCOMPARE(languages.WordToSymbol(0, "BL\xC5" "B\xC6R"), std::string("blueberry"));
+        QCOMPARE(languages.WordToSymbol(0, "BL\xC5"
+                                           "B\xC6R"),
+                 std::string("blueberry"));
         QCOMPARE(languages.WordToSymbol(0, "apple"), std::string("error"));
         QCOMPARE(languages.WordToSymbol(-1, "eple"), std::string("error"));
     }
@@ -144,13 +148,15 @@ private slots:
 
     void windows1252Conversions()
     {
-        for (int byte = 0; byte < 256; ++byte) {
+        for (int byte = 0; byte < 256; ++byte)
+        {
             const std::string one(1, static_cast<char>(byte));
             QCOMPARE(platform::Utf8ToCp1252(platform::Cp1252ToUtf8(one)), one);
         }
         QCOMPARE(platform::Cp1252ToUtf8("\x80\x96\x85\x9F"), std::string("\u20AC\u2013\u2026\u0178"));
         QCOMPARE(platform::Utf8ToCp1252("\u4E2D\xFF"), std::string("??"));
-        QCOMPARE(platform::ToLowerCp1252("\xC5\xD8\xC6\xDF\xFF\xD7Z"), std::string("\xE5\xF8\xE6\xDF\xFF\xD7z"));
+        QCOMPARE(platform::ToLowerCp1252("\xC5\xD8\xC6\xDF\xFF\xD7Z"),
+                 std::string("\xE5\xF8\xE6\xDF\xFF\xD7z"));
     }
 };
 

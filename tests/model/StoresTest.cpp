@@ -14,7 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 std::string ReadAll(const QString& path)
 {
@@ -55,10 +56,11 @@ std::unique_ptr<CUser> MakeUser(const std::string& name, const std::string& emai
 }
 
 // A user record as the program writes it with an empty password.
-std::string UserRecord(std::uint32_t id, const std::string& friends, const std::string& name, const std::string& email)
+std::string UserRecord(std::uint32_t id, const std::string& friends, const std::string& name,
+                       const std::string& email)
 {
-    return Dword(id) + Str("") + friends + Str(name) + Str(email) + Str("Norsk") + Dword(1) + Dword(0) + Dword(0) +
-           Str("") + Str("") + Str("") + Str("");
+    return Dword(id) + Str("") + friends + Str(name) + Str(email) + Str("Norsk") + Dword(1) + Dword(0) +
+           Dword(0) + Str("") + Str("") + Str("") + Str("");
 }
 
 const std::string kFriendClass = Hex("FF FF 01 00 07 00 43 46 72 69 65 6E 64");
@@ -82,7 +84,7 @@ class StoresTest : public QObject
         return list;
     }
 
-private slots:
+  private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
@@ -130,7 +132,9 @@ private slots:
 
         const std::string expected =
             Dword(3) + UserRecord(2, Hex("00 00"), "Ada", "ada@x") +
-            UserRecord(3, Hex("02 00") + kFriendClass + Dword(2) + Hex("00 00") + kFriendTag + Dword(4) + Hex("00 00"),
+            UserRecord(3,
+                       Hex("02 00") + kFriendClass + Dword(2) + Hex("00 00") + kFriendTag + Dword(4) +
+                           Hex("00 00"),
                        "Bo", "bo@x") +
             UserRecord(4, Hex("01 00") + kFriendTag + Dword(2) + Hex("00 00"), "Cy", "cy@x");
         QCOMPARE(ToHex(ReadAll(File("userlist.vimlo"))), ToHex(expected));
@@ -154,8 +158,9 @@ private slots:
         users->Add(MakeUser("Ada", "ada@x"));
         users->Add(MakeUser("Bo", "bo@x"))->AddFriend(2, "");
         users->Save();
-        const std::string expected = Dword(2) + UserRecord(2, Hex("00 00"), "Ada", "ada@x") +
-                                     UserRecord(3, Hex("01 00") + kFriendClass + Dword(2) + Hex("00 00"), "Bo", "bo@x");
+        const std::string expected =
+            Dword(2) + UserRecord(2, Hex("00 00"), "Ada", "ada@x") +
+            UserRecord(3, Hex("01 00") + kFriendClass + Dword(2) + Hex("00 00"), "Bo", "bo@x");
         QCOMPARE(ToHex(ReadAll(File("userlist.vimlo"))), ToHex(expected));
     }
 
@@ -164,7 +169,8 @@ private slots:
         auto users = NewUserList();
         const std::uint32_t gone = users->Add(MakeUser("Gone", "g@x"))->GetId();
         const std::uint32_t kept = users->Add(MakeUser("Kept", "k@x"))->GetId();
-        for (const char* name : {"A", "B", "C"}) {
+        for (const char* name : {"A", "B", "C"})
+        {
             CUser* user = users->Add(MakeUser(name, std::string(name) + "@x"));
             user->AddFriend(gone, "");
             user->AddFriend(kept, "");
@@ -177,7 +183,8 @@ private slots:
         auto reloaded = NewUserList();
         reloaded->Load();
         QCOMPARE(reloaded->GetCount(), 4);
-        for (int i = 1; i < reloaded->GetCount(); ++i) {
+        for (int i = 1; i < reloaded->GetCount(); ++i)
+        {
             QVERIFY(!reloaded->GetAt(i)->IsFriend(gone));
             QCOMPARE(reloaded->GetAt(i)->GetFriendCount(), 1);
             QCOMPARE(reloaded->GetAt(i)->GetFriendAt(0)->GetId(), kept);
@@ -232,7 +239,8 @@ private slots:
         library.SetFileName(File("symbols.vimlo").toStdString());
         const int categories[] = {0, 3, -1};
         const char* names[] = {"apple", "house", "odd"};
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
+        {
             auto symbol = std::make_unique<CSymbol>();
             symbol->SetPath(std::string("/s/") + names[i] + ".bmp");
             symbol->SetName(names[i]);
@@ -240,7 +248,8 @@ private slots:
             library.Add(std::move(symbol));
         }
         const std::string expected = Dword(3) + Dword(2) + Str("/s/apple.bmp") + Dword(0) + Dword(3) +
-                                     Str("/s/house.bmp") + Dword(3) + Dword(4) + Str("/s/odd.bmp") + Dword(0xFFFFFFFF);
+                                     Str("/s/house.bmp") + Dword(3) + Dword(4) + Str("/s/odd.bmp") +
+                                     Dword(0xFFFFFFFF);
         QCOMPARE(ToHex(ReadAll(File("symbols.vimlo"))), ToHex(expected));
         QCOMPARE(library.FindByName("house")->GetId(), 3u);
         QVERIFY(library.FindByName("House") == nullptr);
@@ -249,9 +258,11 @@ private slots:
 
     void addingAllSymbolsAtOnceLeavesTheSameFiles()
     {
-        const auto makeSymbols = [] {
+        const auto makeSymbols = []
+        {
             std::vector<std::unique_ptr<CSymbol>> symbols;
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 5; ++i)
+            {
                 auto symbol = std::make_unique<CSymbol>();
                 symbol->SetPath("/s/" + std::to_string(i) + ".bmp");
                 symbol->SetName(std::to_string(i));
@@ -297,18 +308,22 @@ private slots:
     {
         QFETCH(QString, bytes);
         QFETCH(bool, damaged);
-        for (const char* name : {"userlist.vimlo", "emails.vimlo"}) {
+        for (const char* name : {"userlist.vimlo", "emails.vimlo"})
+        {
             WriteAll(File(name), Hex(bytes.toLatin1().constData()));
             auto users = NewUserList();
             CMailbox mailbox(*m_session);
             mailbox.SetFileName(File("emails.vimlo").toStdString());
             bool failed = false;
-            try {
+            try
+            {
                 if (QString(name) == "userlist.vimlo")
                     users->Load();
                 else
                     mailbox.Load();
-            } catch (const CArchiveException& error) {
+            }
+            catch (const CArchiveException& error)
+            {
                 failed = true;
                 QVERIFY(QString(error.what()).contains("runs past the end of the file at byte 0"));
             }
@@ -323,16 +338,21 @@ private slots:
     {
         // Two users announced; the second's friend list names an unknown class.
         const std::string good = UserRecord(2, Hex("00 00"), "Ada", "ada@x");
-        const std::string bytes = Dword(2) + good + Dword(3) + Str("") + Hex("01 00 FF FF 01 00 05 00") + "CJunk";
+        const std::string bytes =
+            Dword(2) + good + Dword(3) + Str("") + Hex("01 00 FF FF 01 00 05 00") + "CJunk";
         WriteAll(File("userlist.vimlo"), bytes);
         auto users = NewUserList();
-        try {
+        try
+        {
             users->Load();
             QFAIL("no error");
-        } catch (const CArchiveException& error) {
+        }
+        catch (const CArchiveException& error)
+        {
             const QString message = error.what();
-            QVERIFY2(message.startsWith(File("userlist.vimlo") + ": an unknown class \"CJunk\" in the object tag "
-                                                                 "starting here at byte " +
+            QVERIFY2(message.startsWith(File("userlist.vimlo") +
+                                        ": an unknown class \"CJunk\" in the object tag "
+                                        "starting here at byte " +
                                         QString::number(4 + good.size() + 4 + 1 + 2)),
                      qPrintable(message));
             QVERIFY2(message.contains("userlist.vimlo.damaged"), qPrintable(message));
@@ -388,10 +408,13 @@ private slots:
         QCOMPARE(users->GetCount(), 1);
         WriteAll(File("plain"), "x");
         users->SetFileName(File("plain/userlist.vimlo").toStdString());
-        try {
+        try
+        {
             users->Save();
             QFAIL("no error");
-        } catch (const platform::FileError& error) {
+        }
+        catch (const platform::FileError& error)
+        {
             QVERIFY2(QString(error.what()).contains("plain/userlist.vimlo"), error.what());
         }
         QCOMPARE(users->GetCount(), 1);
@@ -420,9 +443,9 @@ private slots:
     void passwordsAreNeverStoredInTheClear()
     {
         // A file from an older copy holds the password in the clear.
-        WriteAll(File("userlist.vimlo"), Dword(1) + Dword(2) + Str("") + Hex("00 00") + Str("Ada") + Str("a@x") +
-                                             Str("Norsk") + Dword(1) + Dword(0) + Dword(0) + Str("ada") +
-                                             Str("hemmelig") + Str("") + Str(""));
+        WriteAll(File("userlist.vimlo"), Dword(1) + Dword(2) + Str("") + Hex("00 00") + Str("Ada") +
+                                             Str("a@x") + Str("Norsk") + Dword(1) + Dword(0) + Dword(0) +
+                                             Str("ada") + Str("hemmelig") + Str("") + Str(""));
         auto users = NewUserList();
         users->Load();
         QCOMPARE(users->GetAt(0)->GetPassword(), std::string("hemmelig"));
@@ -465,7 +488,8 @@ private slots:
         QVERIFY(!platform::IsSealedSecret("x"));
         QFileInfo key(QString::fromStdString(platform::SecretKeyPath()));
         QVERIFY(key.exists());
-        QCOMPARE(key.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QCOMPARE(key.permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
         QVERIFY(platform::SealSecret("x") != sealed); // a fresh nonce each time
         QCOMPARE(platform::OpenSealedSecret(sealed).value_or("?"), std::string("x"));

@@ -1,12 +1,12 @@
 // The "VIMLO: " line: built from canvas slots in the recipient's language, and
 // read back into symbols in the reader's language.
 
+#include "model/SymbolLine.h"
 #include "compose/EncodeSymbolLine.h"
 #include "model/Email.h"
 #include "model/LanguageList.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
-#include "model/SymbolLine.h"
 #include "model/User.h"
 
 #include <QFile>
@@ -15,7 +15,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 using Slots = std::array<std::optional<CSymbolSlot>, 12>;
 
@@ -32,7 +33,8 @@ struct Machine
         session.SetFileName(dir.filePath("configuration.vimlo").toStdString());
         session.Load();
         library.SetFileName(dir.filePath("symbols.vimlo").toStdString());
-        for (int i = 0; i < languageFiles.size(); ++i) {
+        for (int i = 0; i < languageFiles.size(); ++i)
+        {
             QFile file(dir.filePath(QString("%1.language").arg(i)));
             file.open(QIODevice::WriteOnly);
             file.write(languageFiles[i]);
@@ -41,7 +43,8 @@ struct Machine
         languages.LoadWords();
         // Symbols in category (index % 2), image (index / 2).
         std::vector<std::unique_ptr<CSymbol>> symbols;
-        for (int i = 0; i < symbolNames.size(); ++i) {
+        for (int i = 0; i < symbolNames.size(); ++i)
+        {
             auto symbol = std::make_unique<CSymbol>();
             symbol->SetName(symbolNames[i].toStdString());
             symbol->SetCategory(i % 2);
@@ -79,24 +82,27 @@ class SymbolLineTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void encoding_data()
     {
         QTest::addColumn<QStringList>("placed"); // slot:symbol
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("line");
-        QTest::newRow("empty canvas") << QStringList{} << "Norsk" << "VIMLO: ";
-        QTest::newRow("slots 0, 5 and 11 in order")
-            << QStringList{"11:sun", "0:apple", "5:house"} << "Norsk" << "VIMLO: eple hus sol ";
-        QTest::newRow("recipient's language decides")
-            << QStringList{"0:apple", "1:cat"} << "English" << "VIMLO: apple cat ";
-        QTest::newRow("a symbol the language lacks")
-            << QStringList{"0:moon", "1:cat"} << "English" << "VIMLO: error cat ";
-        QTest::newRow("language not installed") << QStringList{"0:apple"} << "Tysk" << "VIMLO: error ";
+        QTest::newRow("empty canvas") << QStringList{} << "Norsk"
+                                      << "VIMLO: ";
+        QTest::newRow("slots 0, 5 and 11 in order") << QStringList{"11:sun", "0:apple", "5:house"} << "Norsk"
+                                                    << "VIMLO: eple hus sol ";
+        QTest::newRow("recipient's language decides") << QStringList{"0:apple", "1:cat"} << "English"
+                                                      << "VIMLO: apple cat ";
+        QTest::newRow("a symbol the language lacks") << QStringList{"0:moon", "1:cat"} << "English"
+                                                     << "VIMLO: error cat ";
+        QTest::newRow("language not installed") << QStringList{"0:apple"} << "Tysk"
+                                                << "VIMLO: error ";
         QStringList twelve;
         for (int i = 0; i < 12; ++i)
             twelve << QString("%1:cat").arg(i);
-        QTest::newRow("twelve slots") << twelve << "Norsk" << "VIMLO: " + QString("katt ").repeated(12);
+        QTest::newRow("twelve slots") << twelve << "Norsk"
+                                      << "VIMLO: " + QString("katt ").repeated(12);
     }
 
     void encoding()
@@ -109,11 +115,13 @@ private slots:
         recipient.SetLanguage(language.toStdString());
         machine.session.SetRecipient(&recipient);
         Slots canvas;
-        for (const QString& entry : placed) {
+        for (const QString& entry : placed)
+        {
             const QStringList parts = entry.split(':');
             canvas[static_cast<std::size_t>(parts[0].toInt())] = machine.Slot(parts[1].toStdString());
         }
-        QCOMPARE(QString::fromStdString(EncodeSymbolLine(canvas, machine.library, machine.session, machine.languages)),
+        QCOMPARE(QString::fromStdString(
+                     EncodeSymbolLine(canvas, machine.library, machine.session, machine.languages)),
                  line);
     }
 
@@ -127,8 +135,10 @@ private slots:
         QTest::newRow("nothing after the prefix") << "VIMLO: " << QStringList{};
         QTest::newRow("only white space after") << "VIMLO:    \r\n \t\r\n" << QStringList{};
         QTest::newRow("text before the prefix") << "Hello\r\nsay VIMLO: sol" << QStringList{"sol"};
-        QTest::newRow("two spaces give an empty word") << "VIMLO: eple  hus" << QStringList{"eple", "", "hus"};
-        QTest::newRow("second prefix is a word") << "VIMLO: eple VIMLO: hus" << QStringList{"eple", "VIMLO:", "hus"};
+        QTest::newRow("two spaces give an empty word")
+            << "VIMLO: eple  hus" << QStringList{"eple", "", "hus"};
+        QTest::newRow("second prefix is a word")
+            << "VIMLO: eple VIMLO: hus" << QStringList{"eple", "VIMLO:", "hus"};
         QTest::newRow("a line break fuses words") << "VIMLO: eple\r\nhus " << QStringList{"eple\r\nhus"};
     }
 
@@ -147,13 +157,20 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("readerLanguage");
         QTest::addColumn<QStringList>("symbols");
-        QTest::newRow("reader's language") << "VIMLO: eple sol \r\n" << "Norsk" << QStringList{"apple", "sun"};
-        QTest::newRow("unknown words are dropped") << "VIMLO: eple xyz  sol" << "Norsk" << QStringList{"apple", "sun"};
-        QTest::newRow("capitals decode") << "VIMLO: EPLE Sol" << "Norsk" << QStringList{"apple", "sun"};
-        QTest::newRow("word without an installed symbol") << "VIMLO: katt eple" << "Norsk" << QStringList{"apple"};
-        QTest::newRow("reader's language, not the sender's") << "VIMLO: eple apple" << "English" << QStringList{"apple"};
-        QTest::newRow("no prefix") << "eple sol" << "Norsk" << QStringList{};
-        QTest::newRow("language not installed") << "VIMLO: eple" << "Tysk" << QStringList{};
+        QTest::newRow("reader's language") << "VIMLO: eple sol \r\n"
+                                           << "Norsk" << QStringList{"apple", "sun"};
+        QTest::newRow("unknown words are dropped") << "VIMLO: eple xyz  sol"
+                                                   << "Norsk" << QStringList{"apple", "sun"};
+        QTest::newRow("capitals decode") << "VIMLO: EPLE Sol"
+                                         << "Norsk" << QStringList{"apple", "sun"};
+        QTest::newRow("word without an installed symbol") << "VIMLO: katt eple"
+                                                          << "Norsk" << QStringList{"apple"};
+        QTest::newRow("reader's language, not the sender's") << "VIMLO: eple apple"
+                                                             << "English" << QStringList{"apple"};
+        QTest::newRow("no prefix") << "eple sol"
+                                   << "Norsk" << QStringList{};
+        QTest::newRow("language not installed") << "VIMLO: eple"
+                                                << "Tysk" << QStringList{};
     }
 
     void decoding()

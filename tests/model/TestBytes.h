@@ -24,7 +24,7 @@ inline QString ToHex(const std::string& bytes)
 
 class MemorySource : public CByteSource
 {
-public:
+  public:
     explicit MemorySource(std::string bytes) : m_bytes(std::move(bytes)) {}
     std::uint64_t Size() const override { return m_bytes.size(); }
     std::size_t ReadSome(char* buffer, std::size_t capacity) override
@@ -36,14 +36,14 @@ public:
         return n;
     }
 
-private:
+  private:
     std::string m_bytes;
     std::size_t m_pos = 0;
 };
 
 class StringSink : public CByteSink
 {
-public:
+  public:
     void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
     std::string bytes;
 };

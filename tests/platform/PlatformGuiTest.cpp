@@ -15,11 +15,12 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace
+{
 
 class NoHost : public platform::CScreenHost
 {
-public:
+  public:
     void EnableNext(int) override {}
     void DisableNext(int) override {}
     void Quit() override {}
@@ -27,7 +28,7 @@ public:
 
 class ProgressScreen : public platform::CScreen
 {
-public:
+  public:
     using CScreen::CScreen;
     void OnActivate(bool) override {}
     int OnNext(bool) override { return 0; }
@@ -49,14 +50,17 @@ struct BoxAnswerer
 
     explicit BoxAnswerer(QMessageBox::StandardButton button)
     {
-        QObject::connect(&timer, &QTimer::timeout, [this, button] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                text = box->text();
-                icon = box->icon();
-                timer.stop();
-                box->button(button)->click();
-            }
-        });
+        QObject::connect(&timer, &QTimer::timeout,
+                         [this, button]
+                         {
+                             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                             {
+                                 text = box->text();
+                                 icon = box->icon();
+                                 timer.stop();
+                                 box->button(button)->click();
+                             }
+                         });
         timer.start(10);
     }
 };
@@ -67,7 +71,7 @@ class PlatformGuiTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void yesNoFromAWorkerThread_data()
     {
         QTest::addColumn<int>("button");
@@ -82,7 +86,8 @@ private slots:
         QFETCH(bool, answer);
         BoxAnswerer answerer(static_cast<QMessageBox::StandardButton>(button));
         std::atomic<int> result{-1};
-        std::thread worker([&] { result = platform::MessageBoxYesNo(QStringLiteral("Slette brukeren?")) ? 1 : 0; });
+        std::thread worker(
+            [&] { result = platform::MessageBoxYesNo(QStringLiteral("Slette brukeren?")) ? 1 : 0; });
         QTRY_VERIFY_WITH_TIMEOUT(result != -1, 5000);
         worker.join();
         QCOMPARE(result == 1, answer);
@@ -95,10 +100,12 @@ private slots:
         platform::InstallMessageBoxHandler();
         BoxAnswerer answerer(QMessageBox::Ok);
         std::atomic<bool> done{false};
-        std::thread worker([&] {
-            platform::ShowMessage("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene");
-            done = true;
-        });
+        std::thread worker(
+            [&]
+            {
+                platform::ShowMessage("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene");
+                done = true;
+            });
         QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
         worker.join();
         QCOMPARE(answerer.text, QString::fromUtf8("Beklager, men klarte ikke å finne språkfilene"));
@@ -109,10 +116,12 @@ private slots:
     {
         NoHost host;
         ProgressScreen screen(host, nullptr);
-        std::thread worker([&] {
-            for (int code : {0, 1, 3})
-                screen.PostProgress(code);
-        });
+        std::thread worker(
+            [&]
+            {
+                for (int code : {0, 1, 3})
+                    screen.PostProgress(code);
+            });
         worker.join();
         QVERIFY(screen.codes.isEmpty()); // posted, not sent
         QTRY_COMPARE(screen.codes, (QList<int>{0, 1, 3}));
@@ -121,7 +130,8 @@ private slots:
 
     void windows1252TextCrossesIntoQt()
     {
-        for (int byte = 1; byte < 256; ++byte) {
+        for (int byte = 1; byte < 256; ++byte)
+        {
             const std::string one(1, static_cast<char>(byte));
             QCOMPARE(platform::ToCp1252(platform::FromCp1252(one)), one);
         }
@@ -133,12 +143,12 @@ private slots:
     {
         class Recorder : public platform::CSoundPlayer
         {
-        public:
+          public:
             explicit Recorder(QStringList& log) : m_log(log) {}
             void Stop() override { m_log << "stop"; }
             void Play(const QString& path) override { m_log << path; }
 
-        private:
+          private:
             QStringList& m_log;
         };
         QStringList log;

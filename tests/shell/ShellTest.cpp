@@ -22,11 +22,12 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 class RecordingSound : public platform::CSoundPlayer
 {
-public:
+  public:
     void Stop() override { events << "stop"; }
     void Play(const QString& path) override { events << "play " + QFileInfo(path).fileName(); }
     QStringList events;
@@ -38,8 +39,8 @@ struct RecordedMessages
     platform::MessageHandler previous;
     RecordedMessages()
     {
-        previous = platform::SetMessageHandler(
-            [this](const std::string& text) { texts << QString::fromLatin1(text.c_str()); });
+        previous = platform::SetMessageHandler([this](const std::string& text)
+                                               { texts << QString::fromLatin1(text.c_str()); });
     }
     ~RecordedMessages() { platform::SetMessageHandler(previous); }
 };
@@ -104,7 +105,7 @@ class ShellTest : public QObject
         return dialog;
     }
 
-private slots:
+  private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
@@ -160,8 +161,8 @@ private slots:
         QTest::addColumn<bool>("backEnabled");
         QTest::addColumn<QList<int>>("header");
         QTest::newRow("start") << QStringList{} << 0 << false << false << QList<int>{289, 280, 281, 285};
-        QTest::newRow("next without a user stays") << QStringList{"next"} << 0 << false << false
-                                                   << QList<int>{289, 280, 281, 285};
+        QTest::newRow("next without a user stays")
+            << QStringList{"next"} << 0 << false << false << QList<int>{289, 280, 281, 285};
         QTest::newRow("task screen") << QStringList{"user", "next"} << 1 << false << true
                                      << QList<int>{291, 279, 281, 285};
         QTest::newRow("task chosen") << QStringList{"user", "next", "row0"} << 1 << true << true
@@ -178,8 +179,8 @@ private slots:
         QTest::newRow("after sending, the start")
             << QStringList{"user", "next", "row0", "next", "next", "next", "next"} << 0 << false << false
             << QList<int>{289, 280, 281, 285};
-        QTest::newRow("message screen") << QStringList{"user", "next", "row1", "next", "next"} << 5 << true << true
-                                        << QList<int>{291, 280, 283, 286};
+        QTest::newRow("message screen") << QStringList{"user", "next", "row1", "next", "next"} << 5 << true
+                                        << true << QList<int>{291, 280, 283, 286};
         QTest::newRow("back from the message to the inbox")
             << QStringList{"user", "next", "row1", "next", "next", "back"} << 4 << true << true
             << QList<int>{291, 280, 284, 285};
@@ -187,10 +188,10 @@ private slots:
             << QStringList{"user", "next", "row1", "next", "back"} << 1 << false << true
             << QList<int>{291, 279, 281, 285};
         QTest::newRow("after reading, writing shows the writing step")
-            << QStringList{"user", "next", "row1", "next", "next", "next", "user", "next", "row0", "next"} << 2
-            << true << true << QList<int>{291, 280, 282, 285};
-        QTest::newRow("back to the start") << QStringList{"user", "next", "back"} << 0 << false << false
-                                           << QList<int>{289, 280, 281, 285};
+            << QStringList{"user", "next", "row1", "next", "next", "next", "user", "next", "row0", "next"}
+            << 2 << true << true << QList<int>{291, 280, 282, 285};
+        QTest::newRow("back to the start")
+            << QStringList{"user", "next", "back"} << 0 << false << false << QList<int>{289, 280, 281, 285};
         QTest::newRow("a screen without a choice keeps Next from moving")
             << QStringList{"user", "next", "row0", "next", "refuse", "next"} << 2 << false << true
             << QList<int>{291, 280, 282, 285};
@@ -208,18 +209,26 @@ private slots:
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
         int turns = 0;
-        for (const QString& step : steps) {
+        for (const QString& step : steps)
+        {
             platform::CScreen* current = dialog->GetScreen(dialog->GetCurrent());
             const int before = dialog->GetCurrent();
-            if (step == "user") {
+            if (step == "user")
+            {
                 ClickRow(static_cast<CStartScreen*>(current)->GetList(), 0);
-            } else if (step.startsWith("row")) {
+            }
+            else if (step.startsWith("row"))
+            {
                 ClickRow(static_cast<CTaskScreen*>(current)->GetList(), step.mid(3).toInt());
-            } else if (step == "refuse") {
+            }
+            else if (step == "refuse")
+            {
                 auto* standIn = static_cast<CStandInScreen*>(current);
                 standIn->SetChoiceMade(false);
                 standIn->OnActivate(true);
-            } else {
+            }
+            else
+            {
                 Click(step == "next" ? dialog->GetNextButton() : dialog->GetBackButton());
             }
             QCoreApplication::processEvents();
@@ -267,7 +276,8 @@ private slots:
         CStores stores;
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
-        for (const QString& step : steps) {
+        for (const QString& step : steps)
+        {
             auto* current = dialog->GetScreen(dialog->GetCurrent());
             if (step == "user")
                 ClickRow(static_cast<CStartScreen*>(current)->GetList(), 0);
@@ -276,14 +286,19 @@ private slots:
             else
                 Click(dialog->GetNextButton());
         }
-        const QImage shot = dialog->grab(dialog->GetStage()->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
-        shot.save(QCoreApplication::applicationDirPath() + QString("/header-%1.png").arg(QTest::currentDataTag()).replace(" ", "-"));
+        const QImage shot =
+            dialog->grab(dialog->GetStage()->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        shot.save(QCoreApplication::applicationDirPath() +
+                  QString("/header-%1.png").arg(QTest::currentDataTag()).replace(" ", "-"));
         // Each step picture shows whole at its place; the places are 12, 297, 582 and 860 across.
         const int xs[] = {12, 297, 582, 860};
-        for (int step = 0; step < 4; ++step) {
+        for (int step = 0; step < 4; ++step)
+        {
             const QImage picture =
                 platform::LoadResourceBitmap(bitmaps[step]).convertToFormat(QImage::Format_RGB32);
-            const int x = step == 1 && bitmaps[step] == 279 ? 296 : (step == 3 && bitmaps[step] == 286 ? 861 : xs[step]);
+            const int x = step == 1 && bitmaps[step] == 279
+                              ? 296
+                              : (step == 3 && bitmaps[step] == 286 ? 861 : xs[step]);
             QCOMPARE(shot.copy(x, 11, picture.width(), picture.height()), picture);
         }
         // The white band, the dark line under it, and the blue below.
@@ -302,19 +317,23 @@ private slots:
         QTimer quitter;
         int usersListed = -1;
         bool splashLeft = false;
-        connect(&quitter, &QTimer::timeout, [&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<CVimloDlg*>(widget);
-                if (dialog == nullptr || !dialog->isVisible() || dialog->GetScreen(0) == nullptr)
-                    continue;
-                auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
-                usersListed = start->GetList()->GetCount();
-                for (QWidget* other : QApplication::topLevelWidgets())
-                    splashLeft = splashLeft || (qobject_cast<CSplashWnd*>(other) && other->isVisible());
-                quitter.stop();
-                Click(start->GetQuitButton());
-            }
-        });
+        connect(&quitter, &QTimer::timeout,
+                [&]
+                {
+                    for (QWidget* widget : QApplication::topLevelWidgets())
+                    {
+                        auto* dialog = qobject_cast<CVimloDlg*>(widget);
+                        if (dialog == nullptr || !dialog->isVisible() || dialog->GetScreen(0) == nullptr)
+                            continue;
+                        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
+                        usersListed = start->GetList()->GetCount();
+                        for (QWidget* other : QApplication::topLevelWidgets())
+                            splashLeft =
+                                splashLeft || (qobject_cast<CSplashWnd*>(other) && other->isVisible());
+                        quitter.stop();
+                        Click(start->GetQuitButton());
+                    }
+                });
         quitter.start(10);
         QCOMPARE(app.InitInstance(Folder()), 0);
         QCOMPARE(usersListed, 0);
@@ -354,7 +373,8 @@ private slots:
         CStores stores;
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
-        QCOMPARE(messages.texts, QStringList{QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene")});
+        QCOMPARE(messages.texts,
+                 QStringList{QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene")});
     }
 };
 

@@ -14,7 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 struct Result
 {
@@ -61,7 +62,7 @@ class VimloStoreTest : public QObject
 
     QString File(const char* name) const { return m_dir.filePath(name); }
 
-private slots:
+  private slots:
     void initTestCase()
     {
         qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
@@ -124,14 +125,16 @@ private slots:
         QCOMPARE(symbol["category"].toInt(), -1);
         QCOMPARE(symbol["path"].toString(), QString("/p/eple.bmp"));
 
-        const QJsonObject config = QJsonDocument::fromJson(Run({"dump", File("configuration.vimlo")}).out).object();
+        const QJsonObject config =
+            QJsonDocument::fromJson(Run({"dump", File("configuration.vimlo")}).out).object();
         QCOMPARE(config["nextId"].toInt(), 5);
         QCOMPARE(config["pop3Server"].toString(), QString("pop.example"));
     }
 
     void resaveWritesTheSameBytes()
     {
-        for (const char* name : {"userlist.vimlo", "emails.vimlo", "symbols.vimlo", "configuration.vimlo"}) {
+        for (const char* name : {"userlist.vimlo", "emails.vimlo", "symbols.vimlo", "configuration.vimlo"})
+        {
             const QByteArray before = ReadAll(File(name));
             QVERIFY(!before.isEmpty());
             const Result result = Run({"resave", File(name)});
@@ -142,8 +145,20 @@ private slots:
 
     void resaveProtectsAClearPassword()
     {
-        const QByteArray clear = QByteArray::fromHex("01000000" "07000000" "00" "0000" "03416461" "00" "00"
-                                                     "01000000" "00000000" "00000000" "03616461" "03707731" "00" "00");
+        const QByteArray clear = QByteArray::fromHex("01000000"
+                                                     "07000000"
+                                                     "00"
+                                                     "0000"
+                                                     "03416461"
+                                                     "00"
+                                                     "00"
+                                                     "01000000"
+                                                     "00000000"
+                                                     "00000000"
+                                                     "03616461"
+                                                     "03707731"
+                                                     "00"
+                                                     "00");
         WriteAll(File("userlist-clear.vimlo"), clear);
         QCOMPARE(FirstPassword(File("userlist-clear.vimlo")), QString("clear"));
         QCOMPARE(Run({"resave", File("userlist-clear.vimlo")}).exitCode, 0);
@@ -155,7 +170,8 @@ private slots:
     {
         const QByteArray damaged = ReadAll(File("emails.vimlo")).chopped(3);
         WriteAll(File("emails-damaged.vimlo"), damaged);
-        for (const char* command : {"dump", "resave"}) {
+        for (const char* command : {"dump", "resave"})
+        {
             const Result result = Run({command, File("emails-damaged.vimlo")});
             QCOMPARE(result.exitCode, 1);
             QVERIFY2(result.err.contains("runs past the end of the file at byte"), result.err.constData());

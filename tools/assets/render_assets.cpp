@@ -26,9 +26,10 @@
 #include <QTextStream>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
-QImage renderSvg(const QString &svgFile, int width, int height, const QColor &background)
+QImage renderSvg(const QString& svgFile, int width, int height, const QColor& background)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(background);
@@ -45,16 +46,19 @@ QImage renderSvg(const QString &svgFile, int width, int height, const QColor &ba
 }
 
 // Opaque picture whose transparent parts are pure black.
-QImage toSymbol(const QImage &drawn)
+QImage toSymbol(const QImage& drawn)
 {
     const QImage src = drawn.convertToFormat(QImage::Format_ARGB32);
     QImage out(src.size(), QImage::Format_RGB32);
-    for (int y = 0; y < src.height(); ++y) {
-        const QRgb *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
-        QRgb *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < src.width(); ++x) {
+    for (int y = 0; y < src.height(); ++y)
+    {
+        const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < src.width(); ++x)
+        {
             const int a = qAlpha(in[x]);
-            if (a < 110) {
+            if (a < 110)
+            {
                 dst[x] = qRgb(0, 0, 0);
                 continue;
             }
@@ -70,12 +74,14 @@ QImage toSymbol(const QImage &drawn)
 }
 
 // Grey picture, lightened so that it reads as "not this step".
-QImage toFadedGrey(const QImage &drawn)
+QImage toFadedGrey(const QImage& drawn)
 {
     QImage out = drawn.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
+    for (int y = 0; y < out.height(); ++y)
+    {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+        {
             const int grey = qGray(line[x]);
             const int faded = grey + (255 - grey) * 45 / 100;
             line[x] = qRgb(faded, faded, faded);
@@ -84,7 +90,7 @@ QImage toFadedGrey(const QImage &drawn)
     return out;
 }
 
-bool runJob(const QStringList &f, QTextStream &err)
+bool runJob(const QStringList& f, QTextStream& err)
 {
     const QString mode = f[0];
     const int width = f[1].toInt();
@@ -93,12 +99,14 @@ bool runJob(const QStringList &f, QTextStream &err)
     const QColor background = clear ? QColor(Qt::transparent) : QColor(f[3]);
     const QString svgFile = f[4];
     const QString outFile = f[5];
-    if (width <= 0 || height <= 0 || !background.isValid()) {
+    if (width <= 0 || height <= 0 || !background.isValid())
+    {
         err << "bad size or colour: " << f.join(' ') << "\n";
         return false;
     }
     QImage image = renderSvg(svgFile, width, height, background);
-    if (image.isNull()) {
+    if (image.isNull())
+    {
         err << "cannot render " << svgFile << "\n";
         return false;
     }
@@ -110,11 +118,13 @@ bool runJob(const QStringList &f, QTextStream &err)
         image = image.convertToFormat(QImage::Format_ARGB32);
     else if (mode == "grey")
         image = toFadedGrey(image);
-    else {
+    else
+    {
         err << "unknown mode " << mode << "\n";
         return false;
     }
-    if (!image.save(outFile)) {
+    if (!image.save(outFile))
+    {
         err << "cannot write " << outFile << "\n";
         return false;
     }
@@ -123,35 +133,41 @@ bool runJob(const QStringList &f, QTextStream &err)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
-    while (args.size() >= 2 && args[0] == "--font") {
-        if (QFontDatabase::addApplicationFont(args[1]) < 0) {
+    while (args.size() >= 2 && args[0] == "--font")
+    {
+        if (QFontDatabase::addApplicationFont(args[1]) < 0)
+        {
             err << "cannot load font " << args[1] << "\n";
             return 2;
         }
         args = args.mid(2);
     }
-    if (args.size() != 1) {
+    if (args.size() != 1)
+    {
         err << "usage: render_assets [--font file.ttf]... jobs.txt\n";
         return 2;
     }
     QFile jobs(args[0]);
-    if (!jobs.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!jobs.open(QIODevice::ReadOnly | QIODevice::Text))
+    {
         err << "cannot open " << args[0] << "\n";
         return 2;
     }
     int failures = 0, done = 0;
     QTextStream in(&jobs);
-    while (!in.atEnd()) {
+    while (!in.atEnd())
+    {
         const QString line = in.readLine().trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
-        if (fields.size() != 6) {
+        if (fields.size() != 6)
+        {
             err << "bad job line: " << line << "\n";
             ++failures;
             continue;

@@ -21,7 +21,8 @@
 #include <QTest>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 CPictureListBox* ListOf(platform::CScreen* screen)
 {
@@ -35,7 +36,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 3) {
+    if (args.size() < 3)
+    {
         std::fprintf(stderr, "usage: vimlo-screenshot PROGRAM-FOLDER OUT.png [row N | next | back]...\n");
         return 2;
     }
@@ -49,22 +51,32 @@ int main(int argc, char** argv)
     dialog.resize(1024, 768);
     dialog.show();
     QCoreApplication::processEvents();
-    for (int i = 3; i < args.size(); ++i) {
+    for (int i = 3; i < args.size(); ++i)
+    {
         platform::CScreen* screen = dialog.GetScreen(dialog.GetCurrent());
-        if (args[i] == QLatin1String("row") && i + 1 < args.size()) {
+        if (args[i] == QLatin1String("row") && i + 1 < args.size())
+        {
             if (CPictureListBox* list = ListOf(screen))
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, args[++i].toInt() * 100 + 50));
-        } else if (args[i] == QLatin1String("next")) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  QPoint(200, args[++i].toInt() * 100 + 50));
+        }
+        else if (args[i] == QLatin1String("next"))
+        {
             QTest::mouseClick(dialog.GetNextButton(), Qt::LeftButton);
-        } else if (args[i] == QLatin1String("back")) {
+        }
+        else if (args[i] == QLatin1String("back"))
+        {
             QTest::mouseClick(dialog.GetBackButton(), Qt::LeftButton);
-        } else {
+        }
+        else
+        {
             std::fprintf(stderr, "vimlo-screenshot: unknown step \"%s\"\n", qPrintable(args[i]));
             return 2;
         }
         QCoreApplication::processEvents();
     }
-    if (!dialog.grab().save(args[2])) {
+    if (!dialog.grab().save(args[2]))
+    {
         std::fprintf(stderr, "vimlo-screenshot: cannot write \"%s\"\n", qPrintable(args[2]));
         return 1;
     }

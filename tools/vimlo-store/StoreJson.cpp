@@ -8,24 +8,40 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 std::string Quote(const std::string& cp1252)
 {
     std::string out = "\"";
-    for (char c : platform::Cp1252ToUtf8(cp1252)) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+    for (char c : platform::Cp1252ToUtf8(cp1252))
+    {
+        switch (c)
+        {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
+            if (static_cast<unsigned char>(c) < 0x20)
+            {
                 char escape[8];
                 std::snprintf(escape, sizeof escape, "\\u%04x", c);
                 out += escape;
-            } else {
+            }
+            else
+            {
                 out += c;
             }
         }
@@ -36,7 +52,7 @@ std::string Quote(const std::string& cp1252)
 // Builds one JSON object field by field.
 class Object
 {
-public:
+  public:
     Object& Field(const char* name, const std::string& json)
     {
         m_text += (m_text.size() > 1 ? ", \"" : "\"") + std::string(name) + "\": " + json;
@@ -46,7 +62,7 @@ public:
     Object& Number(const char* name, long long value) { return Field(name, std::to_string(value)); }
     std::string Done() const { return m_text + "}"; }
 
-private:
+  private:
     std::string m_text = "{";
 };
 
@@ -60,10 +76,14 @@ template <typename Store, typename Fn> std::string Array(const Store& store, Fn&
 
 const char* PasswordAtRest(const CUser& user)
 {
-    switch (user.GetPasswordAtRest()) {
-    case CUser::PasswordAtRest::Protected: return "\"protected\"";
-    case CUser::PasswordAtRest::Clear: return "\"clear\"";
-    case CUser::PasswordAtRest::Empty: break;
+    switch (user.GetPasswordAtRest())
+    {
+    case CUser::PasswordAtRest::Protected:
+        return "\"protected\"";
+    case CUser::PasswordAtRest::Clear:
+        return "\"clear\"";
+    case CUser::PasswordAtRest::Empty:
+        break;
     }
     return "\"empty\"";
 }
@@ -72,58 +92,68 @@ const char* PasswordAtRest(const CUser& user)
 
 std::string ToJson(const CUserList& users)
 {
-    return Array(users, [](const CUser& user) {
-        std::string friends = "[";
-        for (int i = 0; i < user.GetFriendCount(); ++i) {
-            const CFriend* entry = user.GetFriendAt(i);
-            friends += (i > 0 ? ", " : "") +
-                       Object().Number("id", entry->GetId()).Text("path", entry->GetPath()).Text("name", entry->GetName()).Done();
-        }
-        bool local = false;
-        std::uint32_t reserved1 = 0;
-        user.GetLocal(local, reserved1);
-        return Object()
-            .Number("id", user.GetId())
-            .Text("path", user.GetPath())
-            .Field("friends", friends + "]")
-            .Text("name", user.GetName())
-            .Text("email", user.GetEmail())
-            .Text("language", user.GetLanguage())
-            .Field("local", local ? "true" : "false")
-            .Number("reserved1", reserved1)
-            .Number("reserved2", user.GetReserved2())
-            .Text("login", user.GetLogin())
-            .Field("password", PasswordAtRest(user))
-            .Text("smtpServer", user.GetSmtpServer())
-            .Text("pop3Server", user.GetPop3Server())
-            .Done();
-    });
+    return Array(users,
+                 [](const CUser& user)
+                 {
+                     std::string friends = "[";
+                     for (int i = 0; i < user.GetFriendCount(); ++i)
+                     {
+                         const CFriend* entry = user.GetFriendAt(i);
+                         friends += (i > 0 ? ", " : "") + Object()
+                                                              .Number("id", entry->GetId())
+                                                              .Text("path", entry->GetPath())
+                                                              .Text("name", entry->GetName())
+                                                              .Done();
+                     }
+                     bool local = false;
+                     std::uint32_t reserved1 = 0;
+                     user.GetLocal(local, reserved1);
+                     return Object()
+                         .Number("id", user.GetId())
+                         .Text("path", user.GetPath())
+                         .Field("friends", friends + "]")
+                         .Text("name", user.GetName())
+                         .Text("email", user.GetEmail())
+                         .Text("language", user.GetLanguage())
+                         .Field("local", local ? "true" : "false")
+                         .Number("reserved1", reserved1)
+                         .Number("reserved2", user.GetReserved2())
+                         .Text("login", user.GetLogin())
+                         .Field("password", PasswordAtRest(user))
+                         .Text("smtpServer", user.GetSmtpServer())
+                         .Text("pop3Server", user.GetPop3Server())
+                         .Done();
+                 });
 }
 
 std::string ToJson(const CMailbox& mailbox)
 {
-    return Array(mailbox, [](const CEmail& email) {
-        return Object()
-            .Number("id", email.GetId())
-            .Text("path", email.GetPath())
-            .Field("read", email.IsRead() ? "true" : "false")
-            .Text("to", email.GetTo())
-            .Text("from", email.GetFrom())
-            .Number("time", email.GetTime())
-            .Text("body", email.GetBody())
-            .Done();
-    });
+    return Array(mailbox,
+                 [](const CEmail& email)
+                 {
+                     return Object()
+                         .Number("id", email.GetId())
+                         .Text("path", email.GetPath())
+                         .Field("read", email.IsRead() ? "true" : "false")
+                         .Text("to", email.GetTo())
+                         .Text("from", email.GetFrom())
+                         .Number("time", email.GetTime())
+                         .Text("body", email.GetBody())
+                         .Done();
+                 });
 }
 
 std::string ToJson(const CSymbolLibrary& library)
 {
-    return Array(library, [](const CSymbol& symbol) {
-        return Object()
-            .Number("id", symbol.GetId())
-            .Text("path", symbol.GetPath())
-            .Number("category", symbol.GetCategory())
-            .Done();
-    });
+    return Array(library,
+                 [](const CSymbol& symbol)
+                 {
+                     return Object()
+                         .Number("id", symbol.GetId())
+                         .Text("path", symbol.GetPath())
+                         .Number("category", symbol.GetCategory())
+                         .Done();
+                 });
 }
 
 std::string ConfigurationToJson(const CSession& session)

@@ -19,9 +19,17 @@
 #include <cstring>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
-enum class Kind { Users, Emails, Symbols, Configuration, Unknown };
+enum class Kind
+{
+    Users,
+    Emails,
+    Symbols,
+    Configuration,
+    Unknown
+};
 
 Kind KindOf(const std::string& path)
 {
@@ -68,16 +76,22 @@ int main(int argc, char** argv)
     const Kind kind = KindOf(path);
     if (kind == Kind::Unknown)
         return Usage();
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    {
         std::fprintf(stderr, "vimlo-store: \"%s\" is not a file\n", path.c_str());
         return 1;
     }
 
-    try {
+    try
+    {
         CSession session;
-        switch (kind) {
-        case Kind::Users: {
+        switch (kind)
+        {
+        case Kind::Users:
+        {
             CUserList users(session);
             users.SetFileName(path);
             Process(users, resave);
@@ -85,13 +99,15 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s\n", platform::Cp1252ToUtf8(warning).c_str());
             break;
         }
-        case Kind::Emails: {
+        case Kind::Emails:
+        {
             CMailbox mailbox(session);
             mailbox.SetFileName(path);
             Process(mailbox, resave);
             break;
         }
-        case Kind::Symbols: {
+        case Kind::Symbols:
+        {
             CSymbolLibrary library(session);
             library.SetFileName(path);
             Process(library, resave);
@@ -108,7 +124,9 @@ int main(int argc, char** argv)
         case Kind::Unknown:
             break;
         }
-    } catch (const std::exception& error) {
+    }
+    catch (const std::exception& error)
+    {
         std::fprintf(stderr, "vimlo-store: %s\n", platform::Cp1252ToUtf8(error.what()).c_str());
         return 1;
     }
