@@ -1,6 +1,7 @@
 #include "shell/StartScreen.h"
 
 #include "model/Stores.h"
+#include "platform/MessageBox.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
@@ -87,6 +88,8 @@ void CStartScreen::OnUserSetup()
 {
     if (m_userSetup)
         m_userSetup();
+    else // the user set-up dialog comes in a later version
+        platform::ShowMessage("Programoppsettet kommer snart.");
     m_pList->ResetContent();
     FillList();
     Host().DisableNext(1);

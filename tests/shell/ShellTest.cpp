@@ -246,6 +246,31 @@ class ShellTest : public QObject
             QCOMPARE(dialog->GetScreen(i)->isVisible(), i == screen);
     }
 
+    void userSetupLeavesNoUserSelected()
+    {
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
+        int setups = 0;
+        start->SetUserSetup(
+            [&]
+            {
+                ++setups;
+                stores.users.Add(MakeUser("Berit", true));
+            });
+        ClickRow(start->GetList(), 0);
+        QVERIFY(dialog->GetNextButton()->isEnabled());
+        Click(start->GetSetupButton());
+        QCOMPARE(setups, 1);
+        // The list is filled again, with the new user, and nothing is selected.
+        QCOMPARE(start->GetList()->GetCount(), 4);
+        QCOMPARE(start->GetList()->GetItemData(0)->m_strText, QString("Berit"));
+        QCOMPARE(start->GetList()->GetCurSel(), -1);
+        QVERIFY(!dialog->GetNextButton()->isEnabled());
+        QVERIFY(!dialog->GetBackButton()->isEnabled());
+    }
+
     void enterEscapeAndCloseDoNothing()
     {
         CStores stores;
