@@ -7,18 +7,22 @@ MailConnection::MailConnection()
 {
 }
 
-MailConnection::OpenResult MailConnection::Open(const std::string& serverName, unsigned port)
+bool MailConnection::Open(const std::string& serverName, unsigned port, std::string& error)
 {
     m_reply.Reset();
     m_socket = m_socketFactory ? m_socketFactory() : nullptr;
     if (!m_socket)
-        return OpenResult::NoSocket;
+    {
+        error = "Unable to create the socket.";
+        return false;
+    }
     if (!m_socket->Connect(serverName, port))
     {
         Close();
-        return OpenResult::NoConnection;
+        error = "Unable to connect to server";
+        return false;
     }
-    return OpenResult::Ok;
+    return true;
 }
 
 void MailConnection::Send(const std::string& text)

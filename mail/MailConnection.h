@@ -11,13 +11,6 @@
 class MailConnection
 {
   public:
-    enum class OpenResult
-    {
-        Ok,
-        NoSocket,     // no socket could be made
-        NoConnection, // the server could not be reached
-    };
-
     MailConnection();
 
     // For tests and tools: how connections are made (time limit, test peers),
@@ -26,8 +19,9 @@ class MailConnection
     void SetReplyLimit(std::size_t bytes) { m_replyLimit = bytes; }
     std::size_t ReplyLimit() const { return m_replyLimit; }
 
-    // A new socket connected to the server; on failure nothing stays open.
-    OpenResult Open(const std::string& serverName, unsigned port);
+    // A new socket connected to the server. On failure nothing stays open and
+    // `error` holds the client's text for it.
+    bool Open(const std::string& serverName, unsigned port, std::string& error);
     bool IsOpen() const { return m_socket != nullptr; }
 
     // A failed write gives up the connection, so the reply that follows fails.

@@ -103,17 +103,8 @@ bool CPop3Client::Connect()
         return false;
     }
 
-    switch (m_connection.Open(m_serverName, m_port))
-    {
-    case MailConnection::OpenResult::NoSocket:
-        m_lastError = "Unable to create the socket.";
+    if (!m_connection.Open(m_serverName, m_port, m_lastError))
         return false;
-    case MailConnection::OpenResult::NoConnection:
-        m_lastError = "Unable to connect to server";
-        return false;
-    case MailConnection::OpenResult::Ok:
-        break;
-    }
 
     bool ok = CheckReply(POP3_GREETING);
     if (ok)

@@ -110,17 +110,8 @@ bool CSMTP::Connect()
     if (m_connected)
         return true;
 
-    switch (m_connection.Open(m_serverName, m_port))
-    {
-    case MailConnection::OpenResult::NoSocket:
-        m_lastError = "Unable to create the socket.";
+    if (!m_connection.Open(m_serverName, m_port, m_lastError))
         return false;
-    case MailConnection::OpenResult::NoConnection:
-        m_lastError = "Unable to connect to server";
-        return false;
-    case MailConnection::OpenResult::Ok:
-        break;
-    }
     if (!ReadReply(SMTP_CONNECT))
     {
         m_lastError = "Server didn't respond.";

@@ -12,6 +12,7 @@
 #include "mail/InternetMessage.h"
 #include "mail/Pop3Client.h"
 #include "mail/Smtp.h"
+#include "platform/JsonText.h"
 #include "platform/Windows1252.h"
 #include "platform/net/Socket.h"
 
@@ -43,58 +44,20 @@ int Fail(const std::string& cp1252Text)
     return 1;
 }
 
-std::string JsonString(const std::string& cp1252)
-{
-    const std::string utf8 = platform::Cp1252ToUtf8(cp1252);
-    std::string out = "\"";
-    for (unsigned char c : utf8)
-    {
-        switch (c)
-        {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20)
-            {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                out += escape;
-            }
-            else
-            {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
 std::string MessageJson(const CInternetMessage& message)
 {
-    std::string json = "{\"sender\":" + JsonString(message.m_sender) + ",\"recipients\":[";
+    std::string json = "{\"sender\":" + platform::JsonString(message.m_sender) + ",\"recipients\":[";
     for (int i = 0; i < message.GetRecipientCount(); ++i)
     {
         std::string address, name;
         message.GetRecipient(address, name, i);
         if (i > 0)
             json += ",";
-        json += "{\"address\":" + JsonString(address) + ",\"name\":" + JsonString(name) + "}";
+        json +=
+            "{\"address\":" + platform::JsonString(address) + ",\"name\":" + platform::JsonString(name) + "}";
     }
-    json +=
-        "],\"subject\":" + JsonString(message.m_subject) + ",\"body\":" + JsonString(message.m_body) + "}";
+    json += "],\"subject\":" + platform::JsonString(message.m_subject) +
+            ",\"body\":" + platform::JsonString(message.m_body) + "}";
     return json;
 }
 

@@ -4,50 +4,10 @@
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
 #include "model/UserList.h"
-#include "platform/Windows1252.h"
-
-#include <cstdio>
+#include "platform/JsonText.h"
 
 namespace
 {
-
-std::string Quote(const std::string& cp1252)
-{
-    std::string out = "\"";
-    for (char c : platform::Cp1252ToUtf8(cp1252))
-    {
-        switch (c)
-        {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20)
-            {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                out += escape;
-            }
-            else
-            {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
 
 // Builds one JSON object field by field.
 class Object
@@ -58,7 +18,10 @@ class Object
         m_text += (m_text.size() > 1 ? ", \"" : "\"") + std::string(name) + "\": " + json;
         return *this;
     }
-    Object& Text(const char* name, const std::string& cp1252) { return Field(name, Quote(cp1252)); }
+    Object& Text(const char* name, const std::string& cp1252)
+    {
+        return Field(name, platform::JsonString(cp1252));
+    }
     Object& Number(const char* name, long long value) { return Field(name, std::to_string(value)); }
     std::string Done() const { return m_text + "}"; }
 
