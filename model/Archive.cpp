@@ -381,9 +381,24 @@ CVimloObject* CArchive::ReadObject()
         }
     }
 
+    // The program writes objects only one level deep (friend entries in a user).
+    // A deeper nesting is damage, and following it without end would exhaust
+    // the stack.
+    if (m_objectDepth >= kMaxObjectDepth)
+        Fail("an object inside another object (never written so) in the object tag starting here", start);
     m_created.push_back(runtimeClass->m_pfnCreateObject());
     CVimloObject* object = m_created.back().get();
     m_loadMap.push_back(MapEntry{runtimeClass, object});
-    object->Serialize(*this);
+    ++m_objectDepth;
+    try
+    {
+        object->Serialize(*this);
+    }
+    catch (...)
+    {
+        --m_objectDepth;
+        throw;
+    }
+    --m_objectDepth;
     return object;
 }

@@ -122,4 +122,7 @@ class CArchive
     std::vector<std::pair<const CRuntimeClass*, std::uint32_t>> m_storedClasses; // class and its number
     std::uint32_t m_storeMapCount = 1;
     std::vector<std::string> m_warnings;
+    // Objects being read inside ReadObject; records read by the stores are not counted.
+    static constexpr int kMaxObjectDepth = 1;
+    int m_objectDepth = 0;
 };

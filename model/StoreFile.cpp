@@ -59,6 +59,9 @@ bool LoadStoreFile(const std::string& path, const std::function<void(CArchive&)>
 {
     if (onDamage == OnDamage::LeaveInPlace)
         return ReadStoreFile(path, readBody, warnings);
+    // A save killed half-way leaves its new version beside the file; the file
+    // itself is whole, so the leftover is of no use.
+    platform::RemoveLeftoverTemporaryFiles(path);
     try
     {
         return ReadStoreFile(path, readBody, warnings);

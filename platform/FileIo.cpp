@@ -1,6 +1,8 @@
 #include "platform/FileIo.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -26,6 +28,22 @@ std::string FolderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new version of a file is written beside it under this suffix and six
+// characters that mkostemp picks.
+constexpr const char* kTemporarySuffix = ".tmp-";
+constexpr std::size_t kTemporaryRandomLength = 6;
+
+std::atomic<SaveStep> g_failingStep{SaveStep::None};
+
+// True, with errno set as the system would, when a test made this step fail.
+bool Fails(SaveStep step, int error)
+{
+    if (g_failingStep.load() != step)
+        return false;
+    errno = error;
+    return true;
 }
 
 mode_t DefaultFileMode()
@@ -81,7 +99,8 @@ std::size_t FileReader::ReadSome(char* buffer, std::size_t capacity)
     }
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_path(path), m_tempPath(path + ".tmp-XXXXXX")
+AtomicFileWriter::AtomicFileWriter(const std::string& path)
+    : m_path(path), m_tempPath(path + kTemporarySuffix + std::string(kTemporaryRandomLength, 'X'))
 {
     m_fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
     if (m_fd < 0)
@@ -101,7 +120,7 @@ void AtomicFileWriter::Write(const char* data, std::size_t size)
 {
     while (size > 0)
     {
-        const ssize_t n = ::write(m_fd, data, size);
+        const ssize_t n = Fails(SaveStep::Write, ENOSPC) ? -1 : ::write(m_fd, data, size);
         if (n < 0)
         {
             if (errno == EINTR)
@@ -120,11 +139,12 @@ void AtomicFileWriter::Commit()
     {
     };
     const mode_t mode = ::stat(m_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : DefaultFileMode();
-    if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0)
+    if (::fchmod(m_fd, mode) != 0 || Fails(SaveStep::Sync, EIO) || ::fsync(m_fd) != 0)
         ThrowErrno("Cannot write", m_path, errno);
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0 || ::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
+    if (::close(fd) != 0 || Fails(SaveStep::Rename, EROFS) ||
+        ::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
     {
         const int error = errno;
         ::unlink(m_tempPath.c_str());
@@ -137,6 +157,39 @@ void AtomicFileWriter::Commit()
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+void FailSavesAt(SaveStep step)
+{
+    g_failingStep = step;
+}
+
+void RemoveLeftoverTemporaryFiles(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const auto slash = path.rfind('/');
+    const std::string prefix =
+        (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporarySuffix;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + kTemporaryRandomLength ||
+            name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            continue;
+        const std::string full = folder + "/" + name;
+        struct stat st
+        {
+        };
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(full.c_str());
+    }
+    ::closedir(dir);
 }
 
 std::string SetAsideFile(const std::string& path)

@@ -62,6 +62,21 @@ class AtomicFileWriter
     int m_fd = -1;
 };
 
+// For tests: makes every later save fail at one step, as a full disk or a
+// failing device would, until set back to None.
+enum class SaveStep
+{
+    None,
+    Write,
+    Sync,
+    Rename
+};
+void FailSavesAt(SaveStep step);
+
+// Removes what saves of `path` that were killed half-way left beside it: the
+// files "<name>.tmp-XXXXXX" that AtomicFileWriter makes, and nothing else.
+void RemoveLeftoverTemporaryFiles(const std::string& path);
+
 // Renames a damaged file to "<path>.damaged" (or "<path>.damaged-2", ...) so
 // that nothing saves over it. Returns the new name.
 std::string SetAsideFile(const std::string& path);

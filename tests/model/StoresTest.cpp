@@ -68,6 +68,8 @@ const std::string kFriendTag = Hex("01 80");
 
 } // namespace
 
+Q_DECLARE_METATYPE(platform::SaveStep)
+
 class StoresTest : public QObject
 {
     Q_OBJECT
@@ -371,6 +373,54 @@ class StoresTest : public QObject
         QCOMPARE(ReadAll(File("userlist.vimlo.damaged")), bytes);
     }
 
+    void usersNestedInFriendListsAreRefused_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::newRow("one level deeper than written") << 2;
+        QTest::newRow("deep enough to exhaust the stack") << 20000;
+    }
+
+    void usersNestedInFriendListsAreRefused()
+    {
+        // A user whose friend list holds a user, whose friend list holds a user...
+        QFETCH(int, levels);
+        const std::string userClass = Hex("FF FF 01 00 05 00") + "CUser";
+        const std::string userClassTag = Hex("01 80");
+        std::string opening = Dword(1) + Dword(2) + Str("") + Hex("01 00") + userClass;
+        std::string closing = Str("Ada") + Str("ada@x") + Str("Norsk") + Dword(1) + Dword(0) + Dword(0) +
+                              Str("") + Str("") + Str("") + Str("");
+        const std::string inner = Dword(3) + Str("") + Hex("00 00") + closing;
+        for (int level = 1; level < levels; ++level)
+            opening += Dword(3) + Str("") + Hex("01 00") + userClassTag;
+        std::string bytes = opening + inner;
+        for (int level = 0; level < levels; ++level)
+            bytes += closing;
+        WriteAll(File("userlist.vimlo"), bytes);
+
+        auto users = NewUserList();
+        try
+        {
+            users->Load();
+            QFAIL("no error");
+        }
+        catch (const CArchiveException& error)
+        {
+            QVERIFY2(QString(error.what()).contains("an object inside another object"), error.what());
+        }
+        QCOMPARE(users->GetCount(), 0);
+        QCOMPARE(ReadAll(File("userlist.vimlo.damaged")), bytes);
+
+        // One user in a friend list, with no friends of its own, is still read
+        // as a friend entry.
+        WriteAll(File("userlist.vimlo"),
+                 Dword(1) + Dword(2) + Str("") + Hex("01 00") + userClass + inner + closing);
+        users = NewUserList();
+        users->Load();
+        QCOMPARE(users->GetCount(), 1);
+        QCOMPARE(users->GetAt(0)->GetFriendCount(), 1);
+        QCOMPARE(users->GetAt(0)->GetFriendAt(0)->GetId(), 3u);
+    }
+
     void damagedConfigurationCannotMakeIdsRepeat()
     {
         auto users = NewUserList();
@@ -438,6 +488,67 @@ class StoresTest : public QObject
         QFile::remove(keyPath);
         QCOMPARE(ReadAll(File("userlist.vimlo")), before);
         QCOMPARE(QDir(m_dir.path()).entryList({"*.tmp-*"}, QDir::Files).size(), 0);
+    }
+
+    void failedSaveStepsLeaveTheOldFileWhole_data()
+    {
+        QTest::addColumn<platform::SaveStep>("step");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("write") << platform::SaveStep::Write << "No space left on device";
+        QTest::newRow("fsync") << platform::SaveStep::Sync << "Input/output error";
+        QTest::newRow("rename") << platform::SaveStep::Rename << "Read-only file system";
+    }
+
+    void failedSaveStepsLeaveTheOldFileWhole()
+    {
+        QFETCH(platform::SaveStep, step);
+        QFETCH(QString, reason);
+        auto users = NewUserList();
+        users->Add(MakeUser("Ada", "ada@x"));
+        users->Save();
+        const std::string before = ReadAll(File("userlist.vimlo"));
+
+        users->Add(MakeUser("Bo", "bo@x"));
+        platform::FailSavesAt(step);
+        try
+        {
+            users->Save();
+            platform::FailSavesAt(platform::SaveStep::None);
+            QFAIL("no error");
+        }
+        catch (const platform::FileError& error)
+        {
+            platform::FailSavesAt(platform::SaveStep::None);
+            QVERIFY2(QString(error.what()).contains(File("userlist.vimlo")), error.what());
+            QVERIFY2(QString(error.what()).contains(reason), error.what());
+        }
+        QCOMPARE(ReadAll(File("userlist.vimlo")), before);
+        QCOMPARE(QDir(m_dir.path()).entryList({"*.tmp-*"}, QDir::Files), QStringList());
+        users->Save();
+        QVERIFY(ReadAll(File("userlist.vimlo")) != before);
+    }
+
+    void leftoversOfKilledSavesAreRemovedAtLoad()
+    {
+        auto users = NewUserList();
+        users->Add(MakeUser("Ada", "ada@x"));
+        users->Save();
+        // What a save killed before its rename leaves, and files that only look alike.
+        WriteAll(File("userlist.vimlo.tmp-a1B2c3"), "half a file");
+        WriteAll(File("emails.vimlo.tmp-a1B2c3"), "another store's");
+        WriteAll(File("userlist.vimlo.tmp-a1B2c"), "not our pattern");
+        WriteAll(File("userlist.vimlo.tmp-a1B2c3.bak"), "not our pattern");
+        QVERIFY(QDir(m_dir.path()).mkdir("userlist.vimlo.tmp-ZZZZZZ"));
+
+        users = NewUserList();
+        users->Load();
+        QCOMPARE(users->GetCount(), 1);
+        QStringList left =
+            QDir(m_dir.path()).entryList({"*.tmp-*"}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, QStringList({"emails.vimlo.tmp-a1B2c3", "userlist.vimlo.tmp-ZZZZZZ",
+                                    "userlist.vimlo.tmp-a1B2c", "userlist.vimlo.tmp-a1B2c3.bak"}));
+        QDir(m_dir.path()).rmdir("userlist.vimlo.tmp-ZZZZZZ");
     }
 
     void passwordsAreNeverStoredInTheClear()
