@@ -26,7 +26,12 @@ void ShowMessage(const std::string& text)
     if (current)
         current(text);
     else
-        std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
+        PrintMessage(text);
+}
+
+void PrintMessage(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", Cp1252ToUtf8(text).c_str());
 }
 
 MessageHandler SetMessageHandler(MessageHandler newHandler)

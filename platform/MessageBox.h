@@ -13,6 +13,8 @@ namespace platform
 using MessageHandler = std::function<void(const std::string& text)>;
 
 void ShowMessage(const std::string& text);
+// What ShowMessage does while no handler is installed: the text on standard error.
+void PrintMessage(const std::string& text);
 
 // Returns the handler that was installed before.
 MessageHandler SetMessageHandler(MessageHandler handler);

@@ -55,6 +55,27 @@ CVimloDlg::~CVimloDlg() = default;
 
 void CVimloDlg::OnInitDialog(const QString& programFolder, CSplashWnd* splash)
 {
+    // The splash stays above every window: a message of the start-up would
+    // open under it, out of sight. The first message closes it.
+    struct SplashClosedBeforeMessages
+    {
+        platform::MessageHandler previous;
+        explicit SplashClosedBeforeMessages(CSplashWnd* splash)
+        {
+            previous = platform::SetMessageHandler(
+                [this, splash](const std::string& text)
+                {
+                    if (splash != nullptr)
+                        splash->Close();
+                    if (previous)
+                        previous(text);
+                    else
+                        platform::PrintMessage(text);
+                });
+        }
+        ~SplashClosedBeforeMessages() { platform::SetMessageHandler(previous); }
+    } guard(splash);
+
     m_stores.session.SetFolder(platform::ToCp1252(programFolder));
     LoadStores();
     CreateScreens();

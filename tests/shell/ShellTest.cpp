@@ -391,6 +391,23 @@ class ShellTest : public QObject
         QCOMPARE(stores.session.NewId(), 5u);
     }
 
+    void startUpMessagesAreNotHiddenByTheSplash()
+    {
+        QFile file(m_dir.filePath("userlist.vimlo"));
+        QVERIFY(file.resize(file.size() - 5)); // damaged: the last user is cut short
+        CSplashWnd splash(209);
+        QVERIFY(splash.ShowSplash());
+        QStringList seen;
+        const platform::MessageHandler previous = platform::SetMessageHandler(
+            [&](const std::string&) { seen << (splash.isVisible() ? "under the splash" : "in sight"); });
+        CStores stores;
+        CVimloDlg dialog(stores, MakeProgramScreens(stores));
+        dialog.OnInitDialog(Folder(), &splash);
+        platform::SetMessageHandler(previous);
+        QCOMPARE(seen, QStringList{"in sight"});
+        QVERIFY(!splash.isVisible());
+    }
+
     void noLanguageFilesIsReported()
     {
         QFile::remove(m_dir.filePath("Languages/norsk.language"));
