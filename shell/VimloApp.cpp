@@ -5,11 +5,15 @@
 #include "shell/SplashWnd.h"
 #include "shell/VimloDlg.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 
 int CVimloApp::InitInstance(const QString& programFolder)
 {
+    // The stores opened by bare name live beside the program, wherever it was
+    // started from (a desktop shortcut's start folder did the same).
+    QDir::setCurrent(programFolder);
     CVimloDlg dialog(m_stores, MakeProgramScreens(m_stores));
     CSplashWnd splash(209);
     splash.ShowSplash();

@@ -2,6 +2,7 @@
 
 #include "platform/gui/Fonts.h"
 #include "platform/gui/MessageBoxes.h"
+#include "platform/gui/Sound.h"
 #include "shell/VimloApp.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     platform::InstallKidsFont(folder + QStringLiteral("Fonts"));
     platform::InstallMessageBoxHandler();
+    platform::CSoundOutput sound;
     CVimloApp vimlo;
     return vimlo.InitInstance(folder);
 }

@@ -41,9 +41,17 @@ class QtSoundPlayer : public CSoundPlayer
     std::unique_ptr<QSoundEffect> m_effect;
 };
 
-std::unique_ptr<CSoundPlayer>& Player()
+class SilentPlayer : public CSoundPlayer
 {
-    static std::unique_ptr<CSoundPlayer> player = std::make_unique<QtSoundPlayer>();
+  public:
+    void Stop() override {}
+    void Play(const QString&) override {}
+};
+
+// Installed players live here until replaced; the silent one needs no owner.
+std::unique_ptr<CSoundPlayer>& Installed()
+{
+    static std::unique_ptr<CSoundPlayer> player;
     return player;
 }
 
@@ -51,12 +59,24 @@ std::unique_ptr<CSoundPlayer>& Player()
 
 CSoundPlayer& Sound()
 {
-    return *Player();
+    static SilentPlayer silent;
+    CSoundPlayer* player = Installed().get();
+    return player != nullptr ? *player : silent;
 }
 
 void SetSoundPlayer(std::unique_ptr<CSoundPlayer> player)
 {
-    Player() = std::move(player);
+    Installed() = std::move(player);
+}
+
+CSoundOutput::CSoundOutput()
+{
+    SetSoundPlayer(std::make_unique<QtSoundPlayer>());
+}
+
+CSoundOutput::~CSoundOutput()
+{
+    SetSoundPlayer(nullptr);
 }
 
 void PlaySoundFile(const QString& path)

@@ -16,9 +16,22 @@ class CSoundPlayer
     virtual void Play(const QString& path) = 0;
 };
 
-// The player the program uses; tests install a recording one.
+// The player in use: the one installed last, or a silent one when none is.
 CSoundPlayer& Sound();
+// Installs a player (tests install a recording one); null goes back to silence.
 void SetSoundPlayer(std::unique_ptr<CSoundPlayer> player);
+
+// The desktop's sound output for the length of the application. Qt's sound
+// objects must end before the QApplication does, so the program makes this
+// after the application object and it ends first.
+class CSoundOutput
+{
+  public:
+    CSoundOutput();
+    ~CSoundOutput();
+    CSoundOutput(const CSoundOutput&) = delete;
+    CSoundOutput& operator=(const CSoundOutput&) = delete;
+};
 
 // Stops any sound, then plays the file.
 void PlaySoundFile(const QString& path);

@@ -1,0 +1,131 @@
+// An input plugin for tests that walks through the real program with the
+// pointer, as a child would: pick the first user, Next, Back, then Avslutt.
+// Qt loads it into the program when QT_QPA_GENERIC_PLUGINS names
+// "vimlowalker"; the program itself knows nothing of it.
+//
+// Each step waits until its button can be pressed. A walk that cannot go on
+// ends the process with exit code 3 and says why on standard error.
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGenericPlugin>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace
+{
+
+QWidget* FindVisible(const char* objectName)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+    {
+        // Nothing may be pressed while the splash is still up.
+        if (top->isVisible() && top->windowType() == Qt::SplashScreen)
+            return nullptr;
+    }
+    for (QWidget* top : QApplication::topLevelWidgets())
+    {
+        if (!top->isVisible() || top->windowHandle() == nullptr)
+            continue;
+        for (QWidget* child : top->findChildren<QWidget*>(QString::fromLatin1(objectName)))
+        {
+            if (child->isVisible() && child->isEnabled())
+                return child;
+        }
+    }
+    return nullptr;
+}
+
+// Moves the pointer onto the point in steps, then presses and releases there.
+void ClickAt(QWidget* widget, QPoint point)
+{
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    const QPoint target = widget->mapTo(top, point);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(window, target * step / 4);
+    QTest::mouseClick(window, Qt::LeftButton, {}, target);
+}
+
+class Walker : public QObject
+{
+  public:
+    Walker()
+    {
+        const auto press = [](const char* name)
+        {
+            return [name]
+            {
+                QWidget* button = FindVisible(name);
+                if (button == nullptr)
+                    return false;
+                ClickAt(button, button->rect().center());
+                return true;
+            };
+        };
+        m_steps = {
+            []
+            {
+                auto* users = qobject_cast<QAbstractItemView*>(FindVisible("users"));
+                if (users == nullptr || users->model()->rowCount() == 0)
+                    return false;
+                ClickAt(users->viewport(), users->visualRect(users->model()->index(0, 0)).center());
+                return true;
+            },
+            press("next"),
+            press("back"),
+            press("quit"),
+        };
+        m_names = {"pick a user", "Next", "Back", "Avslutt"};
+        m_clock.start();
+        connect(&m_timer, &QTimer::timeout, this, &Walker::Tick);
+        m_timer.start(50);
+    }
+
+  private:
+    void Tick()
+    {
+        if (m_next >= m_steps.size())
+            return;
+        if (m_steps[m_next]())
+        {
+            ++m_next;
+            m_clock.restart();
+        }
+        else if (m_clock.elapsed() > 60000)
+        {
+            std::fprintf(stderr, "walker: could not %s\n", m_names[m_next]);
+            std::_Exit(3);
+        }
+    }
+
+    std::vector<std::function<bool()>> m_steps;
+    std::vector<const char*> m_names;
+    std::size_t m_next = 0;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+};
+
+} // namespace
+
+class PointerWalkerPlugin : public QGenericPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "walker.json")
+
+  public:
+    QObject* create(const QString& key, const QString&) override
+    {
+        return key.compare(QLatin1String("vimlowalker"), Qt::CaseInsensitive) == 0 ? new Walker : nullptr;
+    }
+};
+
+#include "PointerWalker.moc"
