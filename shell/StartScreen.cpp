@@ -95,8 +95,33 @@ void CStartScreen::OnUserSetup()
     Host().DisableNext(1);
 }
 
+// The selection check runs whenever the screen comes into sight: when it is
+// shown (which also sets the buttons at start-up, before any activation) and
+// when its window is uncovered. Repaints alone, such as hovering a button,
+// must not stop a sound or touch the buttons.
+void CStartScreen::showEvent(QShowEvent* event)
+{
+    CScreen::showEvent(event);
+    QWindow* window = this->window()->windowHandle();
+    if (window != m_pWatchedWindow && window != nullptr)
+    {
+        if (m_pWatchedWindow)
+            m_pWatchedWindow->removeEventFilter(this);
+        window->installEventFilter(this);
+        m_pWatchedWindow = window;
+    }
+    CheckSelection();
+}
+
+bool CStartScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pWatchedWindow && event->type() == QEvent::Expose && isVisible() &&
+        m_pWatchedWindow->isExposed())
+        CheckSelection();
+    return CScreen::eventFilter(watched, event);
+}
+
 void CStartScreen::paintEvent(QPaintEvent*)
 {
     PaintScreenBackground(*this, m_pList);
-    CheckSelection();
 }

@@ -5,6 +5,8 @@
 #include "platform/gui/Screen.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QWindow>
 #include <functional>
 
 struct CStores;
@@ -32,6 +34,8 @@ class CStartScreen : public platform::CScreen
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void CheckSelection();
@@ -42,4 +46,5 @@ class CStartScreen : public platform::CScreen
     CPictureButton* m_pSetup;
     CPictureButton* m_pQuit;
     std::function<void()> m_userSetup;
+    QPointer<QWindow> m_pWatchedWindow; // the window whose uncovering runs the selection check
 };

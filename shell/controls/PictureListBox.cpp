@@ -129,16 +129,16 @@ class CPictureRowDelegate : public QAbstractItemDelegate
         qsizetype zeros = 0;
         while (zeros < record->m_strStatus.size() && record->m_strStatus.at(zeros) == QLatin1Char('0'))
             ++zeros;
-        record->m_strStatus.remove(0, zeros);
+        const QString status = record->m_strStatus.mid(zeros);
         const QFontMetrics bold(m_pList->m_fontSmallBold);
         painter->setFont(m_pList->m_fontSmallBold);
         painter->setPen(kStatusColour);
-        painter->drawText(r.left() + kTextLeft, r.top() + kSmallTextTop + bold.ascent(), record->m_strStatus);
+        painter->drawText(r.left() + kTextLeft, r.top() + kSmallTextTop + bold.ascent(), status);
 
         // The detail's own width as its x position puts a date clear of the status
         // text; a short detail is still kept to the right of the status text.
         const QFontMetrics small(m_pList->m_fontSmall);
-        const int statusEnd = kTextLeft + bold.horizontalAdvance(record->m_strStatus);
+        const int statusEnd = kTextLeft + bold.horizontalAdvance(status);
         const int detailX = std::max(small.horizontalAdvance(record->m_strDetail), statusEnd);
         painter->setFont(m_pList->m_fontSmall);
         painter->setPen(Qt::black);

@@ -149,14 +149,14 @@ class TestPictureListBox : public QObject
         QCOMPARE(list->GetItemData(3)->m_nItemId, 3);
     }
 
-    // The status is drawn without its leading "0"s, and the record keeps the short text.
+    // The status is drawn without its leading "0"s; painting leaves the record as it was.
     void statusDrawnWithoutLeadingZeros()
     {
         auto list = MakeList(true);
         list->AddItem(7, QString(), m_strEmpty + QStringLiteral("/none.bmp"), QString(),
                       QStringLiteral("00Ny! "));
         const QImage shot = Shot(*list);
-        QCOMPARE(list->GetItemData(0)->m_strStatus, QStringLiteral("Ny! "));
+        QCOMPARE(list->GetItemData(0)->m_strStatus, QStringLiteral("00Ny! "));
         QCOMPARE(list->SortText(0), QStringLiteral("00Ny! "));
 
         // The row as it must look: white, with the status text alone, in its font and colour.

@@ -152,6 +152,35 @@ class ShellTest : public QObject
         QVERIFY(!dialog->GetNextButton()->isEnabled());
     }
 
+    void repaintsLeaveSoundAndButtonsAloneButUncoveringChecksTheSelection()
+    {
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(CVimloDlg::Start));
+        ClickRow(start->GetList(), 0);
+        m_sound->events.clear();
+        // Something else switched Next off; only a selection check would switch it on again.
+        dialog->DisableNext(0);
+
+        // Hovering the quit button repaints it and the screen behind it.
+        QWindow* window = dialog->windowHandle();
+        const QPoint quit =
+            start->GetQuitButton()->mapTo(dialog.get(), start->GetQuitButton()->rect().center());
+        QTest::mouseMove(window, quit - QPoint(150, 0));
+        QTest::mouseMove(window, quit);
+        start->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_sound->events, QStringList());
+        QVERIFY(!dialog->GetNextButton()->isEnabled());
+
+        // Uncovering the window checks the selection again: the sound stops and Next comes back.
+        QExposeEvent uncovered(QRegion(QRect(QPoint(0, 0), window->size())));
+        QCoreApplication::sendEvent(window, &uncovered);
+        QCOMPARE(m_sound->events, QStringList{"stop"});
+        QVERIFY(dialog->GetNextButton()->isEnabled());
+    }
+
     // Each row walks the screens with clicks and checks where it ends.
     void navigation_data()
     {
