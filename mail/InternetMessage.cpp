@@ -194,21 +194,29 @@ void CInternetMessage::StuffDotLines(std::string& text)
     text = std::move(out);
 }
 
+void CInternetMessage::AppendUnstuffedLines(std::string& out, std::string_view lines)
+{
+    out.reserve(out.size() + lines.size());
+    std::size_t pos = 0;
+    while (pos < lines.size())
+    {
+        if (lines[pos] == '.')
+            ++pos;
+        const std::size_t lf = lines.find('\n', pos);
+        const std::size_t stop = lf == std::string_view::npos ? lines.size() : lf + 1;
+        out.append(lines.substr(pos, stop - pos));
+        pos = stop;
+    }
+}
+
 void CInternetMessage::UnstuffDotLines(std::string& text)
 {
+    // An unfinished last line is not a line yet, and keeps its dot.
+    const std::size_t lastLf = text.rfind('\n');
+    const std::size_t complete = lastLf == std::string::npos ? 0 : lastLf + 1;
     std::string out;
-    out.reserve(text.size());
-    std::size_t lineStart = 0;
-    while (lineStart < text.size())
-    {
-        const std::size_t lf = text.find('\n', lineStart);
-        if (lf == std::string::npos)
-            break;
-        const std::size_t from = text[lineStart] == '.' ? lineStart + 1 : lineStart;
-        out.append(text, from, lf + 1 - from);
-        lineStart = lf + 1;
-    }
-    out.append(text, lineStart, std::string::npos);
+    AppendUnstuffedLines(out, std::string_view(text).substr(0, complete));
+    out.append(text, complete, std::string::npos);
     text = std::move(out);
 }
 

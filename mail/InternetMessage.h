@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct RecipientEntry
@@ -39,6 +40,9 @@ class CInternetMessage
     // The same rules on any text, for the header block of a retrieved message.
     static void StuffDotLines(std::string& text);
     static void UnstuffDotLines(std::string& text);
+    // Appends lines as they came off the wire to `out`, each without the dot
+    // it was given; the last line may lack its line end.
+    static void AppendUnstuffedLines(std::string& out, std::string_view lines);
 
     std::string m_sender; // bare address
     std::string m_subject;

@@ -10,6 +10,7 @@ MailConnection::MailConnection()
 bool MailConnection::Open(const std::string& serverName, unsigned port, std::string& error)
 {
     m_reply.Reset();
+    m_connectFailure.clear();
     m_socket = m_socketFactory ? m_socketFactory() : nullptr;
     if (!m_socket)
     {
@@ -18,6 +19,7 @@ bool MailConnection::Open(const std::string& serverName, unsigned port, std::str
     }
     if (!m_socket->Connect(serverName, port))
     {
+        m_connectFailure = m_socket->ConnectFailure();
         Close();
         error = "Unable to connect to server";
         return false;
@@ -49,6 +51,13 @@ ReplyReader::Status MailConnection::ReadLine(std::string& line, std::size_t limi
     if (!m_socket)
         return ReplyReader::Status::Broken;
     return m_reply.ReadLine(*m_socket, line, limit);
+}
+
+ReplyReader::Status MailConnection::SkipThrough(std::string_view terminator, std::string_view before)
+{
+    if (!m_socket)
+        return ReplyReader::Status::Broken;
+    return m_reply.SkipThrough(*m_socket, terminator, before);
 }
 
 ReplyReader::Status MailConnection::ReadThrough(std::string& text, std::string_view terminator,

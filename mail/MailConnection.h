@@ -23,6 +23,8 @@ class MailConnection
     // `error` holds the client's text for it.
     bool Open(const std::string& serverName, unsigned port, std::string& error);
     bool IsOpen() const { return m_socket != nullptr; }
+    // Why the last Open could not connect, in the system's words, for support tools.
+    const std::string& GetConnectFailure() const { return m_connectFailure; }
 
     // A failed write gives up the connection, so the reply that follows fails.
     void Send(const std::string& text);
@@ -36,10 +38,12 @@ class MailConnection
     ReplyReader::Status ReadLine(std::string& line, std::size_t limit);
     ReplyReader::Status ReadThrough(std::string& text, std::string_view terminator, std::size_t searchFrom,
                                     std::size_t limit);
+    ReplyReader::Status SkipThrough(std::string_view terminator, std::string_view before);
 
   private:
     std::unique_ptr<platform::StreamSocket> m_socket;
     ReplyReader m_reply;
     platform::SocketFactory m_socketFactory;
     std::size_t m_replyLimit;
+    std::string m_connectFailure;
 };

@@ -15,24 +15,6 @@ const char* const kStepErrors[] = {
     "Error while QUITting",
 };
 
-// Appends text[begin, end) to `out` without the first dot of each line that
-// begins with one; a line begins at `begin` and after every line feed.
-void AppendUnstuffed(std::string& out, const std::string& text, std::size_t begin, std::size_t end)
-{
-    out.reserve(out.size() + (end - begin));
-    std::size_t pos = begin;
-    while (pos < end)
-    {
-        if (text[pos] == '.')
-            ++pos;
-        const void* lf = std::memchr(text.data() + pos, '\n', end - pos);
-        const std::size_t stop =
-            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1 : end;
-        out.append(text, pos, stop - pos);
-        pos = stop;
-    }
-}
-
 // The size a "+OK 2101 octets" status line announces, as a hint for the
 // buffer; 0 when it gives none.
 std::size_t AnnouncedSize(const std::string& status)
@@ -160,9 +142,26 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
     text = m_lastReply;
     const auto status = m_connection.ReadThrough(text, kTerminator, statusLength >= 2 ? statusLength - 2 : 0,
                                                  m_connection.ReplyLimit());
+    if (status == ReplyReader::Status::TooLong)
+    {
+        // Read the rest of the message and drop it, so that the session goes
+        // on: giving it up would lose the deletions made earlier in it, and
+        // the next fetch would store those messages a second time.
+        const bool whole =
+            text.size() >= kTerminator.size() &&
+            text.compare(text.size() - kTerminator.size(), kTerminator.size(), kTerminator) == 0;
+        if (whole || m_connection.SkipThrough(kTerminator, text) == ReplyReader::Status::Ok)
+        {
+            m_lastError = "Message too large";
+            return false;
+        }
+        m_lastError = "Socket Error";
+        m_connection.Abandon();
+        return false;
+    }
     if (status != ReplyReader::Status::Ok)
     {
-        m_lastError = status == ReplyReader::Status::TooLong ? "Message too large" : "Socket Error";
+        m_lastError = "Socket Error";
         // What is left of the message must not be read as the next reply.
         m_connection.Abandon();
         return false;
@@ -175,23 +174,26 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
     const std::size_t begin = statusLength;
     const std::size_t end = text.size() - 3;
     const std::size_t separator = text.find("\r\n\r\n", begin);
+    const std::string_view view(text);
     message.m_headerText.clear();
     message.m_body.clear();
     if (separator != std::string::npos && separator + 4 <= end)
     {
-        AppendUnstuffed(message.m_headerText, text, begin, separator);
-        AppendUnstuffed(message.m_body, text, separator + 4, end);
+        CInternetMessage::AppendUnstuffedLines(message.m_headerText, view.substr(begin, separator - begin));
+        CInternetMessage::AppendUnstuffedLines(message.m_body,
+                                               view.substr(separator + 4, end - separator - 4));
     }
     else if (text.compare(begin, 2, "\r\n") == 0)
     {
         // No headers at all: the empty line comes first.
-        AppendUnstuffed(message.m_body, text, begin + 2, end);
+        CInternetMessage::AppendUnstuffedLines(message.m_body, view.substr(begin + 2, end - begin - 2));
     }
     else
     {
         // Headers only, with no empty line after them.
         const bool lineEnd = end >= begin + 2 && text.compare(end - 2, 2, "\r\n") == 0;
-        AppendUnstuffed(message.m_headerText, text, begin, lineEnd ? end - 2 : end);
+        CInternetMessage::AppendUnstuffedLines(message.m_headerText,
+                                               view.substr(begin, (lineEnd ? end - 2 : end) - begin));
     }
     message.ParseHeaders();
     return true;

@@ -63,6 +63,32 @@ ReplyReader::Status ReplyReader::ReadLine(platform::StreamSocket& socket, std::s
     }
 }
 
+ReplyReader::Status ReplyReader::SkipThrough(platform::StreamSocket& socket, std::string_view terminator,
+                                             std::string_view before)
+{
+    const std::size_t keep = terminator.size() - 1;
+    std::string window(before.substr(before.size() > keep ? before.size() - keep : 0));
+    window.append(m_buffer, m_pos, std::string::npos);
+    m_buffer.clear();
+    m_pos = 0;
+    if (m_chunk.empty())
+        m_chunk.resize(kChunk);
+    for (;;)
+    {
+        const std::size_t found = window.find(terminator);
+        if (found != std::string::npos)
+        {
+            m_buffer.assign(window, found + terminator.size(), std::string::npos); // the next reply's bytes
+            return Status::Ok;
+        }
+        window.erase(0, window.size() > keep ? window.size() - keep : 0);
+        const long n = socket.Receive(m_chunk.data(), m_chunk.size());
+        if (n <= 0)
+            return Status::Broken;
+        window.append(m_chunk.data(), static_cast<std::size_t>(n));
+    }
+}
+
 ReplyReader::Status ReplyReader::ReadThrough(platform::StreamSocket& socket, std::string& text,
                                              std::string_view terminator, std::size_t searchFrom,
                                              std::size_t limit)

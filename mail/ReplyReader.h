@@ -30,6 +30,11 @@ class ReplyReader
     Status ReadThrough(platform::StreamSocket& socket, std::string& text, std::string_view terminator,
                        std::size_t searchFrom, std::size_t limit);
 
+    // Reads and drops bytes up to and including `terminator`, keeping nothing
+    // but a few bytes at a time. `before` holds the bytes read just before,
+    // in case the terminator began among them.
+    Status SkipThrough(platform::StreamSocket& socket, std::string_view terminator, std::string_view before);
+
   private:
     bool Fill(platform::StreamSocket& socket);
     void Compact();

@@ -153,14 +153,24 @@ void Pop3PeerTest::conversation_data()
     AddRowsForEveryPieceSize("status line beyond the limit",
                              {Login() + QStringList{"C: STAT", "S: +OK " + QString(300, '7')},
                               QStringList{"Connect=1", "Count=-1"}, QString("Server reply too long"), 100});
-    AddRowsForEveryPieceSize("message beyond the limit",
-                             {Login() + Retrieve(1, QStringList(20, QString(30, 'm'))),
-                              QStringList{"Connect=1", "Retrieve 1=0"}, QString("Message too large"), 200});
-    // The rest of a message that was given up must not pass as the next reply.
-    AddRowsForEveryPieceSize(
-        "nothing of a message beyond the limit is read as the next reply",
-        {Login() + Retrieve(1, QStringList(20, QString(30, 'm'))) + QStringList{"S: +OK"},
-         QStringList{"Connect=1", "Retrieve 1=0", "Delete 1=0"}, QString("Socket Error"), 200});
+    // A message beyond the limit is read to its end and dropped: the session
+    // goes on, so that QUIT still commits the deletions made before it.
+    AddRowsForEveryPieceSize("message beyond the limit fails alone",
+                             {Login() + Retrieve(1, kMessage) + QStringList{"C: DELE 1", "S: +OK"} +
+                                  Retrieve(2, QStringList(20, QString(30, 'm'))) + Retrieve(3, kMessage) +
+                                  QStringList{"C: DELE 3", "S: +OK"} + Quit(),
+                              QStringList{"Connect=1", "Retrieve 1=1", "Delete 1=1", "Retrieve 2=0",
+                                          "Retrieve 3=1", "Delete 3=1", "Disconnect=1"},
+                              QString("Message too large"), 200});
+    AddRowsForEveryPieceSize("message beyond the limit with its end in the same piece",
+                             {Login() + Retrieve(1, QStringList(7, QString(30, 'm'))) + Quit(),
+                              QStringList{"Connect=1", "Retrieve 1=0", "Disconnect=1"},
+                              QString("Message too large"), 200});
+    AddRowsForEveryPieceSize("hang-up while a message beyond the limit is dropped",
+                             {Login() + QStringList{"C: RETR 1", "S: +OK"} +
+                                  QStringList(20, "S: " + QString(30, 'm')) + QStringList{"X:"},
+                              QStringList{"Connect=1", "Retrieve 1=0", "Disconnect=0"},
+                              QString("Socket Error"), 200});
     AddRowsForEveryPieceSize("destructor sends QUIT",
                              {Login() + Quit(), QStringList{"Connect=1"}, QString("OK"), 0});
     AddRowsForEveryPieceSize(
