@@ -43,6 +43,8 @@ class CPop3Client
     bool DeleteMessage(int number);
     bool Disconnect();
     std::string GetErrorText() const { return m_lastError; }
+    // Why connecting failed, in the system's words; for support tools.
+    std::string GetConnectFailure() const { return m_connection.GetConnectFailure(); }
 
     // For tests and tools: how connections are made (time limit, test peers),
     // and the largest reply or message taken in.

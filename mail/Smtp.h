@@ -31,6 +31,8 @@ class CSMTP
     bool SendMail(CInternetMessage& message);
     bool Disconnect();
     std::string GetErrorText() const { return m_lastError; }
+    // Why connecting failed, in the system's words; for support tools.
+    std::string GetConnectFailure() const { return m_connection.GetConnectFailure(); }
 
     // For tests and tools: how connections are made (time limit, test peers),
     // and the largest reply taken in.
@@ -41,7 +43,7 @@ class CSMTP
     void SetReplyLimit(std::size_t bytes) { m_connection.SetReplyLimit(bytes); }
 
   protected:
-    virtual bool PrepareMessage(CInternetMessage& message);
+    bool PrepareMessage(CInternetMessage& message);
 
   private:
     bool TransmitMessage(CInternetMessage& message);

@@ -32,6 +32,9 @@ class StreamSocket
 
     // Safe to call more than once and on a socket that never connected.
     virtual void Close() = 0;
+
+    // Why the last Connect failed, in the system's words; empty when unknown.
+    virtual std::string ConnectFailure() const { return {}; }
 };
 
 // How a client makes the socket for each connection it opens.

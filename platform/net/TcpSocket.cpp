@@ -1,6 +1,7 @@
 #include "platform/net/TcpSocket.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -22,8 +23,12 @@ TcpSocket::~TcpSocket()
 bool TcpSocket::Connect(const std::string& host, unsigned port)
 {
     Close();
+    m_connectFailure.clear();
     if (port == 0 || port > 65535)
+    {
+        m_connectFailure = "no such port";
         return false;
+    }
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -40,7 +45,10 @@ bool TcpSocket::Connect(const std::string& host, unsigned port)
         rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
     }
     if (rc != 0 || list == nullptr)
+    {
+        m_connectFailure = rc == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(rc);
         return false;
+    }
 
     // Every address the resolver gives is tried in its order.
     bool connected = false;
@@ -54,19 +62,27 @@ bool TcpSocket::ConnectTo(const void* address, unsigned addressLength, int famil
 {
     m_fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_fd < 0)
+    {
+        m_connectFailure = std::strerror(errno);
         return false;
+    }
 
     // Connect without blocking so that the time limit holds, then wait.
     int rc = ::connect(m_fd, static_cast<const sockaddr*>(address), addressLength);
-    if (rc != 0 && errno == EINPROGRESS)
+    int error = rc == 0 ? 0 : errno;
+    if (rc != 0 && error == EINPROGRESS)
     {
-        int error = 0;
         socklen_t length = sizeof error;
-        if (WaitFor(POLLOUT) && getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
-            rc = 0;
+        if (!WaitFor(POLLOUT))
+            error = ETIMEDOUT;
+        else if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            error = errno;
+        rc = error == 0 ? 0 : -1;
     }
     if (rc != 0)
     {
+        // With several addresses, the reason of the last one tried is kept.
+        m_connectFailure = std::strerror(error);
         Close();
         return false;
     }

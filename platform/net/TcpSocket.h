@@ -19,6 +19,7 @@ class TcpSocket : public StreamSocket
     bool SendAll(std::string_view data) override;
     long Receive(char* buffer, std::size_t capacity) override;
     void Close() override;
+    std::string ConnectFailure() const override { return m_connectFailure; }
 
   private:
     bool ConnectTo(const void* address, unsigned addressLength, int family);
@@ -27,6 +28,7 @@ class TcpSocket : public StreamSocket
 
     std::chrono::milliseconds m_timeLimit;
     int m_fd = -1;
+    std::string m_connectFailure;
 };
 
 } // namespace platform

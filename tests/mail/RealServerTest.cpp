@@ -427,7 +427,21 @@ void RealServerTest::toolFailures()
         {{"fetch", "--server", "127.0.0.1", "--port", QString::number(m_pop3Port), "--login", "bjorn",
           "--password", "bjorn-pass"},
          2,
-         ""},
+         "fetch needs --login and --password-file"},
+        {{"fetch", "--server", "127.0.0.1", "--port", QString::number(m_pop3Port), "--login", "bjorn",
+          "--password-file", QDir::tempPath()},
+         2,
+         "is not a readable file"},
+        {{"fetsh", "--login", "bjorn"}, 2, "unknown command fetsh"},
+        // Port 1 on the loopback address: nothing listens there.
+        {{"fetch", "--server", "127.0.0.1", "--port", "1", "--login", "bjorn", "--password-file",
+          passwordFile.fileName()},
+         1,
+         "Unable to connect to server: 127.0.0.1 port 1: Connection refused\n"},
+        {{"send", "--server", "no-such-host.invalid", "--port", "25", "--from", "anna@" + m_domain, "--to",
+          "bjorn@" + m_domain, "--body", "x"},
+         1,
+         "Unable to connect to server: no-such-host.invalid port 25: "},
     };
     for (const Case& c : cases)
     {
@@ -436,9 +450,11 @@ void RealServerTest::toolFailures()
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitCode(), c.exitCode);
         const QByteArray error = tool.readAllStandardError();
-        if (c.exitCode == 1)
+        if (c.exitCode == 1 && c.error.endsWith('\n'))
             QCOMPARE(error, c.error);
         else
+            QVERIFY2(error.contains(c.error), error.constData());
+        if (c.exitCode == 2)
             QVERIFY(error.contains("usage:"));
         QVERIFY(tool.readAllStandardOutput().isEmpty());
     }

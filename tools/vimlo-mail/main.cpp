@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -42,6 +43,17 @@ int Fail(const std::string& cp1252Text)
 {
     std::cerr << platform::Cp1252ToUtf8(cp1252Text) << "\n";
     return 1;
+}
+
+// A failed connect names the server and the system's reason after the
+// client's own text, so that support sees what went wrong where.
+template <typename Client> int FailToConnect(const Client& client, const std::string& server, unsigned port)
+{
+    std::string text = client.GetErrorText();
+    if (!client.GetConnectFailure().empty())
+        text += ": " + platform::Utf8ToCp1252(server) + " port " + std::to_string(port) + ": " +
+                client.GetConnectFailure();
+    return Fail(text);
 }
 
 std::string MessageJson(const CInternetMessage& message)
@@ -117,7 +129,7 @@ int Send(const Options& options, const std::string& server, unsigned port, platf
     message.m_body = platform::Utf8ToCp1252(body);
 
     if (!smtp.Connect())
-        return Fail(smtp.GetErrorText());
+        return FailToConnect(smtp, server, port);
     if (!smtp.SendMail(message))
         return Fail(smtp.GetErrorText());
     if (!smtp.Disconnect())
@@ -131,6 +143,10 @@ int Fetch(const Options& options, const std::string& server, unsigned port, plat
     if (!Get(options, "login", login) || !Get(options, "password-file", passwordFile))
         return Usage("fetch needs --login and --password-file");
 
+    // A folder opens as an empty stream; only a plain file holds a password.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(passwordFile, error))
+        return Usage("the password file " + passwordFile + " is not a readable file");
     std::ifstream file(passwordFile, std::ios::binary);
     if (!file)
         return Usage("cannot read the password file " + passwordFile);
@@ -147,7 +163,7 @@ int Fetch(const Options& options, const std::string& server, unsigned port, plat
     pop3.SetSocketFactory(std::move(factory));
     pop3.SetCredentials(platform::Utf8ToCp1252(login), platform::Utf8ToCp1252(password));
     if (!pop3.Connect())
-        return Fail(pop3.GetErrorText());
+        return FailToConnect(pop3, server, port);
 
     // As the program does: count once, take each message in turn, delete it,
     // and let QUIT make the deletions take effect.
@@ -187,6 +203,8 @@ int main(int argc, char** argv)
         std::cout << kUsage;
         return 0;
     }
+    if (command != "send" && command != "fetch")
+        return Usage("unknown command " + command);
     Options options;
     const std::string problem = Parse(argc, argv, options);
     if (!problem.empty())
@@ -209,7 +227,5 @@ int main(int argc, char** argv)
             return Usage("--keep is for fetch");
         return Send(options, server, static_cast<unsigned>(port), std::move(factory));
     }
-    if (command == "fetch")
-        return Fetch(options, server, static_cast<unsigned>(port), std::move(factory));
-    return Usage("unknown command " + command);
+    return Fetch(options, server, static_cast<unsigned>(port), std::move(factory));
 }
