@@ -18,18 +18,19 @@ struct Route
 // Where Next and Back lead from the recipient, compose, inbox, message and send screens.
 Route RouteFrom(int index)
 {
+    using namespace platform;
     switch (index)
     {
-    case 2:
-        return {3, 1};
-    case 3:
-        return {6, 2};
-    case 4:
-        return {5, 1};
-    case 5:
-        return {0, 4};
+    case Recipient:
+        return {Compose, Task};
+    case Compose:
+        return {Send, Recipient};
+    case Inbox:
+        return {Message, Task};
+    case Message:
+        return {Start, Inbox};
     default:
-        return {0, 0};
+        return {Start, Start};
     }
 }
 
@@ -44,7 +45,7 @@ CStandInScreen::CStandInScreen(int index, CStores& stores, platform::CScreenHost
 
 void CStandInScreen::OnActivate(bool)
 {
-    if (m_nIndex == 6)
+    if (m_nIndex == platform::Send)
         Host().DisableNext(1); // Back is never available on the send screen
     if (m_bChoiceMade)
         Host().EnableNext(0);

@@ -5,6 +5,7 @@
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
+#include "resources/ResourceIds.h"
 #include "shell/DialogUnits.h"
 #include "shell/ScreenPainting.h"
 #include "shell/controls/PictureButton.h"
@@ -16,7 +17,7 @@ CStartScreen::CStartScreen(CStores& stores, platform::CScreenHost& host, QWidget
     setObjectName(QStringLiteral("startScreen"));
     resize(DialogX(682), DialogY(316));
     auto* picture = new QLabel(this);
-    picture->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(140)));
+    picture->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(vimlo::res::kStartPicture)));
     picture->setGeometry(QRect(QPoint(DialogX(22), DialogY(23)), picture->pixmap().size()));
 
     m_pList = new CPictureListBox(true, this);
@@ -30,8 +31,9 @@ CStartScreen::CStartScreen(CStores& stores, platform::CScreenHost& host, QWidget
     m_pQuit->setGeometry(DialogRect(162, 261, 141, 48));
 
     FillList();
-    m_pSetup->SetImages(256, 257, 257, 0, 0, 0, false, 0);
-    m_pQuit->SetImages(264, 263, 263, 0, 0, 0, false, 0);
+    using namespace vimlo::res;
+    m_pSetup->SetImages(kSetupNormal, kSetupPressed, kSetupPressed, 0, 0, 0, false, 0);
+    m_pQuit->SetImages(kQuitNormal, kQuitPressed, kQuitPressed, 0, 0, 0, false, 0);
 
     connect(m_pList, &CPictureListBox::SelChange, this, &CStartScreen::CheckSelection);
     connect(m_pSetup, &QAbstractButton::clicked, this, &CStartScreen::OnUserSetup);

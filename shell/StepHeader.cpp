@@ -1,6 +1,8 @@
 #include "shell/StepHeader.h"
 
 #include "platform/gui/ResourceBitmap.h"
+#include "platform/gui/Screen.h"
+#include "resources/ResourceIds.h"
 #include "shell/DialogUnits.h"
 
 namespace
@@ -27,27 +29,29 @@ CStepHeader::CStepHeader(QWidget* parent)
         m_steps[static_cast<std::size_t>(step)].push_back(
             Picture{bitmap, MakePicture(parent, bitmap, DialogRect(x, y, width, height))});
     };
-    add(0, 291, 8, 7, 95, 87);
-    add(0, 289, 8, 7, 95, 87);
-    add(1, 280, 198, 7, 95, 83);
-    add(1, 279, 197, 7, 95, 83);
-    add(2, 281, 388, 7, 95, 83);
-    add(2, 282, 388, 7, 95, 87);
-    add(2, 283, 388, 7, 95, 83);
-    add(2, 284, 388, 7, 95, 83);
-    add(3, 285, 573, 7, 95, 83);
-    add(3, 286, 574, 7, 95, 87);
+    using namespace vimlo::res;
+    add(0, kStep1Grey, 8, 7, 95, 87);
+    add(0, kStep1Colour, 8, 7, 95, 87);
+    add(1, kStep2Grey, 198, 7, 95, 83);
+    add(1, kStep2Colour, 197, 7, 95, 83);
+    add(2, kStep3WritingGrey, 388, 7, 95, 83);
+    add(2, kStep3WritingColour, 388, 7, 95, 87);
+    add(2, kStep3ReadingGrey, 388, 7, 95, 83);
+    add(2, kStep3ReadingColour, 388, 7, 95, 83);
+    add(3, kStep4Grey, 573, 7, 95, 83);
+    add(3, kStep4Colour, 574, 7, 95, 87);
     // The arrows between the steps never change.
     for (int x : {135, 325, 517})
-        MakePicture(parent, 288, DialogRect(x, 38, 20, 19))->show();
+        MakePicture(parent, kStepArrow, DialogRect(x, 38, 20, 19))->show();
 }
 
 void CStepHeader::Show(int index, bool readingPath)
 {
     // Which picture of each step's list shows at this index.
-    const int step3 = readingPath ? (index == 4 ? 3 : 2) : (index == 2 ? 1 : 0);
-    const std::array<int, 4> shown = {index == 0 ? 1 : 0, index == 1 ? 1 : 0, step3,
-                                      (index == 3 || index == 5) ? 1 : 0};
+    using namespace platform;
+    const int step3 = readingPath ? (index == Inbox ? 3 : 2) : (index == Recipient ? 1 : 0);
+    const std::array<int, 4> shown = {index == Start ? 1 : 0, index == Task ? 1 : 0, step3,
+                                      (index == Compose || index == Message) ? 1 : 0};
     for (std::size_t step = 0; step < m_steps.size(); ++step)
     {
         for (std::size_t i = 0; i < m_steps[step].size(); ++i)

@@ -4,6 +4,7 @@
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
+#include "resources/ResourceIds.h"
 #include "shell/DialogUnits.h"
 #include "shell/ScreenPainting.h"
 #include "shell/controls/PictureListBox.h"
@@ -16,17 +17,17 @@ CTaskScreen::CTaskScreen(CStores& stores, platform::CScreenHost& host, QWidget* 
     setObjectName(QStringLiteral("taskScreen"));
     resize(DialogX(682), DialogY(320));
     auto* picture = new QLabel(this);
-    picture->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(269)));
+    picture->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(vimlo::res::kTaskPicture)));
     picture->setGeometry(QRect(QPoint(DialogX(7), DialogY(16)), picture->pixmap().size()));
 
     m_pList = new CPictureListBox(false, this);
     m_pList->setObjectName(QStringLiteral("tasks"));
     m_pList->setGeometry(DialogRect(387, 17, 288, 123));
     const QString folder = platform::FromCp1252(m_stores.session.GetFolder());
-    m_pList->AddItem(0, QStringLiteral("Skrive en ny e-post"), folder + QStringLiteral("WriteIcon.bmp"),
-                     QString(), QString());
-    m_pList->AddItem(1, QStringLiteral("Lese e-post"), folder + QStringLiteral("ReadIcon.bmp"), QString(),
-                     QString());
+    m_pList->AddItem(0, QStringLiteral("Skrive en ny e-post"),
+                     folder + QString::fromLatin1(vimlo::res::kWriteIconFile), QString(), QString());
+    m_pList->AddItem(1, QStringLiteral("Lese e-post"),
+                     folder + QString::fromLatin1(vimlo::res::kReadIconFile), QString(), QString());
     connect(m_pList, &CPictureListBox::SelChange, this, &CTaskScreen::OnSelChange);
 }
 
@@ -39,13 +40,13 @@ void CTaskScreen::OnActivate(bool)
 int CTaskScreen::OnNext(bool forward)
 {
     if (!forward)
-        return 0;
+        return platform::Start;
     m_stores.session.SetSelected(false);
     const int row = m_pList->GetCurSel();
     if (row < 0)
-        return 0;
+        return platform::Start;
     m_stores.session.SetSelected(true);
-    return row == 0 ? 2 : 4;
+    return row == 0 ? platform::Recipient : platform::Inbox;
 }
 
 void CTaskScreen::OnSelChange()

@@ -1,6 +1,7 @@
 #include "shell/VimloApp.h"
 
 #include "platform/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "shell/ScreenFactory.h"
 #include "shell/SplashWnd.h"
 #include "shell/VimloDlg.h"
@@ -15,7 +16,7 @@ int CVimloApp::InitInstance(const QString& programFolder)
     // started from (a desktop shortcut's start folder did the same).
     QDir::setCurrent(programFolder);
     CVimloDlg dialog(m_stores, MakeProgramScreens(m_stores));
-    CSplashWnd splash(209);
+    CSplashWnd splash(vimlo::res::kSplash);
     splash.ShowSplash();
     dialog.OnInitDialog(programFolder, &splash);
 

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
+#include "resources/ResourceIds.h"
 #include "shell/Colours.h"
 #include "shell/DialogUnits.h"
 #include "shell/SplashWnd.h"
@@ -34,8 +35,12 @@ CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Vimlo"));
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/128-%1.png").arg(size));
+    for (const auto& picture : vimlo::res::kIcons)
+    {
+        if (picture.id == vimlo::res::kProgramIcon)
+            icon.addFile(
+                QString::fromLatin1(picture.path.data(), static_cast<qsizetype>(picture.path.size())));
+    }
     setWindowIcon(icon);
     m_pStage = new QWidget(this);
     m_pStage->resize(kStageWidth, kStageHeight);
@@ -126,8 +131,9 @@ void CVimloDlg::CreateScreens()
     m_bReadingPath = false;
     ShowHeader();
     m_pNext->SetTooltip(QStringLiteral("Neste side"));
-    m_pNext->SetImages(260, 258, 258, 259, 0, 0, false, 0);
-    m_pBack->SetImages(261, 0, 0, 262, 0, 0, false, 0);
+    using namespace vimlo::res;
+    m_pNext->SetImages(kNextNormal, kNextPressed, kNextPressed, kNextDisabled, 0, 0, false, 0);
+    m_pBack->SetImages(kBackNormal, 0, 0, kBackDisabled, 0, 0, false, 0);
     // The start screen sets the buttons itself when it is first painted.
     m_apScreens[Start]->show();
 }

@@ -19,17 +19,7 @@ class CVimloDlg : public QDialog, public platform::CScreenHost
     Q_OBJECT
 
   public:
-    enum ScreenIndex
-    {
-        Start = 0,
-        Task,
-        Recipient,
-        Compose,
-        Inbox,
-        Message,
-        Send,
-        ScreenCount
-    };
+    using enum platform::ScreenIndex;
 
     // Makes the screen with an index; the main window owns it.
     using ScreenFactory =

@@ -4,23 +4,24 @@
 // The main window asks the current screen where Back and Next lead (UM_NEXT)
 // and tells a screen it has become current (UM_ACTIVATE); screens switch the
 // two buttons (UM_ENABLENEXT, UM_DISABLENEXT); worker threads report progress
-// to their screen (UM_PROGRESS, posted).
+// to their screen (UM_PROGRESS, posted). Each message is a typed call here.
 
 #include <QWidget>
 
 namespace platform
 {
 
-enum NavigationMessage : unsigned
+// The seven screens by index: the number a screen answers to UM_NEXT.
+enum ScreenIndex : int
 {
-    UM_ACTIVATE = 0x401,
-    UM_NEXT = 0x402,
-    UM_ENABLENEXT = 0x403,
-    UM_DISABLENEXT = 0x404,
-    UM_DROPSYMBOL = 0x405,
-    UM_DRAGOVER = 0x406,
-    UM_PROGRESS = 0x407,
-    UM_SPLASH = 0x408,
+    Start = 0,
+    Task,
+    Recipient,
+    Compose,
+    Inbox,
+    Message,
+    Send,
+    ScreenCount
 };
 
 // The main window as the screens see it.
