@@ -6,8 +6,10 @@
 #include "platform/gui/ResourceBitmap.h"
 #include "shell/controls/PictureButton.h"
 
+#include "common/Baseline.h"
 #include <QHelpEvent>
 #include <QToolTip>
+
 #include <QtTest>
 
 using Look = CPictureButton::Look;
@@ -434,8 +436,8 @@ class TestPictureButton : public QObject
         QCOMPARE(m_pClicks->count(), 0);
     }
 
-    // Screenshots of the start screen's and the main window's buttons, to look at.
-    void screenshot()
+    // The start screen's and the main window's buttons look as stored.
+    void buttonsLookAsStored()
     {
         QWidget sheet;
         sheet.resize(500, 260);
@@ -464,9 +466,10 @@ class TestPictureButton : public QObject
         }
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/picturebuttons.png");
-        QVERIFY(sheet.grab().save(file));
-        qInfo("screenshot: %s", qPrintable(file));
+        const QString problem = CompareWithBaseline(
+            sheet.grab().toImage(), QStringLiteral(VIMLO_TEST_DATA "/baseline/picturebuttons.png"),
+            QCoreApplication::applicationDirPath());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 

@@ -3,10 +3,12 @@
 
 #include "shell/controls/PictureListBox.h"
 
+#include "common/Baseline.h"
 #include <QFontDatabase>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 #include <memory>
@@ -338,8 +340,8 @@ class TestPictureListBox : public QObject
         QCOMPARE(CPictureListBox::LiveRecords(), before);
     }
 
-    // Screenshots of an inbox-like list and the task list, to look at.
-    void screenshot()
+    // An inbox-like list and the task list look as stored.
+    void listsLookAsStored()
     {
         const QString data = QStringLiteral(VIMLO_TEST_DATA "/../../../data/");
         auto inbox = MakeList(true, 320);
@@ -353,7 +355,9 @@ class TestPictureListBox : public QObject
         inbox->SetCurSel(1);
         QCoreApplication::processEvents();
         const QString dir = QCoreApplication::applicationDirPath();
-        QVERIFY(inbox->grab().save(dir + QStringLiteral("/picturelist-inbox.png")));
+        QString problem = CompareWithBaseline(
+            inbox->grab().toImage(), QStringLiteral(VIMLO_TEST_DATA "/baseline/picturelist-inbox.png"), dir);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         WorkingDirectory folder(QStringLiteral(VIMLO_TEST_DATA "/../../../data"));
         auto task = MakeList(false, 200);
@@ -362,8 +366,9 @@ class TestPictureListBox : public QObject
         task->AddItem(1, QStringLiteral("Lese e-post"), QString(), {}, {});
         task->SetCurSel(0);
         QCoreApplication::processEvents();
-        QVERIFY(task->grab().save(dir + QStringLiteral("/picturelist-task.png")));
-        qInfo("screenshots in %s", qPrintable(dir));
+        problem = CompareWithBaseline(task->grab().toImage(),
+                                      QStringLiteral(VIMLO_TEST_DATA "/baseline/picturelist-task.png"), dir);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 

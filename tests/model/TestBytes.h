@@ -1,6 +1,6 @@
 #pragma once
-// Byte helpers for store tests: hex fixtures, an in-memory source and sink, and
-// a sink that fails after a number of bytes, as a full disk would.
+// Byte helpers for store tests: hex fixtures and an in-memory source and sink.
+// Saves that fail part-way are made with platform::FailSavesAt.
 
 #include "model/Archive.h"
 
