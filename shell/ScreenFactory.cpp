@@ -1,5 +1,7 @@
 #include "shell/ScreenFactory.h"
 
+#include "compose/ComposeScreen.h"
+#include "compose/RecipientScreen.h"
 #include "shell/StandInScreen.h"
 #include "shell/StartScreen.h"
 #include "shell/TaskScreen.h"
@@ -14,6 +16,10 @@ CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores)
             return new CStartScreen(stores, host, parent);
         case CVimloDlg::Task:
             return new CTaskScreen(stores, host, parent);
+        case CVimloDlg::Recipient:
+            return new CRecipientScreen(stores, host, parent);
+        case CVimloDlg::Compose:
+            return new CComposeScreen(stores, host, parent);
         default:
             return new CStandInScreen(index, stores, host, parent);
         }

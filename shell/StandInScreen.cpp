@@ -1,8 +1,8 @@
 #include "shell/StandInScreen.h"
 
 #include "model/Stores.h"
-#include "shell/Colours.h"
-#include "shell/DialogUnits.h"
+#include "shell/controls/Colours.h"
+#include "shell/controls/DialogUnits.h"
 
 #include <QPainter>
 

@@ -6,10 +6,10 @@
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
-#include "shell/DialogUnits.h"
-#include "shell/ScreenPainting.h"
+#include "shell/controls/DialogUnits.h"
 #include "shell/controls/PictureButton.h"
 #include "shell/controls/PictureListBox.h"
+#include "shell/controls/ScreenPainting.h"
 
 CStartScreen::CStartScreen(CStores& stores, platform::CScreenHost& host, QWidget* parent)
     : CScreen(host, parent), m_stores(stores)

@@ -3,7 +3,7 @@
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Screen.h"
 #include "resources/ResourceIds.h"
-#include "shell/DialogUnits.h"
+#include "shell/controls/DialogUnits.h"
 
 namespace
 {

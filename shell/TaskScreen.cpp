@@ -5,9 +5,9 @@
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
-#include "shell/DialogUnits.h"
-#include "shell/ScreenPainting.h"
+#include "shell/controls/DialogUnits.h"
 #include "shell/controls/PictureListBox.h"
+#include "shell/controls/ScreenPainting.h"
 
 #include <QLabel>
 

@@ -5,10 +5,10 @@
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
-#include "shell/Colours.h"
-#include "shell/DialogUnits.h"
 #include "shell/SplashWnd.h"
 #include "shell/StepHeader.h"
+#include "shell/controls/Colours.h"
+#include "shell/controls/DialogUnits.h"
 #include "shell/controls/PictureButton.h"
 
 #include <QCloseEvent>
@@ -19,9 +19,10 @@
 namespace
 {
 
-// The fixed layout: 678 x 438 dialog units, and the screens reach 260 + 514
-// pixels down; on a larger window it stays at its size, centred across.
-constexpr int kStageWidth = 1017;
+// The fixed layout: the screens are 682 dialog units (1023 pixels) wide and
+// reach 260 + 514 pixels down; on a larger window the layout stays at its
+// size, centred across.
+constexpr int kStageWidth = 1023;
 constexpr int kStageHeight = 775;
 constexpr int kScreenTop = 260;
 // The white header band is as high as on a full 1024 x 768 screen (client

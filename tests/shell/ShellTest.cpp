@@ -65,6 +65,19 @@ void Click(QAbstractButton* button)
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
+// The real start and task screens, and stand-ins for the others: the main
+// window's navigation is tested apart from what the later screens do.
+CVimloDlg::ScreenFactory NavigationScreens(CStores& stores)
+{
+    return [&stores, real = MakeProgramScreens(stores)](int index, platform::CScreenHost& host,
+                                                        QWidget* parent) -> platform::CScreen*
+    {
+        if (index == CVimloDlg::Start || index == CVimloDlg::Task)
+            return real(index, host, parent);
+        return new CStandInScreen(index, stores, host, parent);
+    };
+}
+
 } // namespace
 
 class ShellTest : public QObject
@@ -96,7 +109,7 @@ class ShellTest : public QObject
 
     std::unique_ptr<CVimloDlg> StartMainWindow(CStores& stores)
     {
-        auto dialog = std::make_unique<CVimloDlg>(stores, MakeProgramScreens(stores));
+        auto dialog = std::make_unique<CVimloDlg>(stores, NavigationScreens(stores));
         dialog->OnInitDialog(Folder());
         dialog->show();
         if (!QTest::qWaitForWindowExposed(dialog.get()))
@@ -392,7 +405,8 @@ class ShellTest : public QObject
         QCOMPARE(app.InitInstance(Folder()), 0);
         QCOMPARE(usersListed, 0);
         QVERIFY(!splashLeft);
-        QVERIFY(messages.texts.isEmpty());
+        // This installation has no symbol pictures; that is the only message.
+        QCOMPARE(messages.texts, QStringList{"Beklager, men en feil oppsto med lasting av symbolene"});
         QFile config(m_dir.filePath("configuration.vimlo"));
         QVERIFY(config.open(QIODevice::ReadOnly));
         QCOMPARE(config.readAll().toHex(' '), QByteArray("01 00 00 00 00 00"));
@@ -433,7 +447,8 @@ class ShellTest : public QObject
         CVimloDlg dialog(stores, MakeProgramScreens(stores));
         dialog.OnInitDialog(Folder(), &splash);
         platform::SetMessageHandler(previous);
-        QCOMPARE(seen, QStringList{"in sight"});
+        // The damaged user list, then the missing symbol pictures.
+        QCOMPARE(seen, (QStringList{"in sight", "in sight"}));
         QVERIFY(!splash.isVisible());
     }
 

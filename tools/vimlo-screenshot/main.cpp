@@ -4,9 +4,13 @@
 //   vimlo-screenshot PROGRAM-FOLDER OUT.png [STEP...]
 //
 // Steps, done in order as a child would click: "row N" (click row N of the
-// list on the current screen), "next", "back". The stores are read from the
-// program folder, which is also the working directory.
+// list on the current screen), "next", "back"; on the compose screen
+// "category N" (click category N), "drop N S" (drag symbol N of the list onto
+// place S of the canvas) and "hover N S" (the same drag, held over place S, to
+// show a drag in progress). The stores are read from the program folder, which
+// is also the working directory.
 
+#include "compose/ComposeScreen.h"
 #include "model/Stores.h"
 #include "platform/gui/Fonts.h"
 #include "shell/ScreenFactory.h"
@@ -27,6 +31,22 @@ namespace
 CPictureListBox* ListOf(platform::CScreen* screen)
 {
     return screen->findChild<CPictureListBox*>();
+}
+
+// Drags item `item` of the symbol list onto canvas place `slot` with the
+// pointer, through the window as real input arrives; released unless `hold`.
+void DragSymbol(CVimloDlg& dialog, CComposeScreen& compose, int item, int slot, bool hold)
+{
+    QWindow* window = dialog.windowHandle();
+    CSymbolListCtrl* list = compose.GetSymbolList();
+    const QPoint from = list->viewport()->mapTo(&dialog, list->visualItemRect(list->item(item)).center());
+    const QPoint to = compose.GetCanvas()->mapTo(&dialog, compose.GetCanvas()->GetSlot(slot).m_rect.center() +
+                                                              QPoint(10, 10));
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(window, from + (to - from) * step / 8);
+    if (!hold)
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
 }
 
 } // namespace
@@ -67,6 +87,21 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("back"))
         {
             QTest::mouseClick(dialog.GetBackButton(), Qt::LeftButton);
+        }
+        else if (auto* compose = qobject_cast<CComposeScreen*>(screen);
+                 compose != nullptr && args[i] == QLatin1String("category") && i + 1 < args.size())
+        {
+            QListWidget* categories = compose->GetCategoryList();
+            const QRect item = categories->visualItemRect(categories->item(args[++i].toInt()));
+            QTest::mouseClick(categories->viewport(), Qt::LeftButton, {}, item.center());
+        }
+        else if (compose != nullptr &&
+                 (args[i] == QLatin1String("drop") || args[i] == QLatin1String("hover")) &&
+                 i + 2 < args.size())
+        {
+            const bool hold = args[i] == QLatin1String("hover");
+            DragSymbol(dialog, *compose, args[i + 1].toInt(), args[i + 2].toInt(), hold);
+            i += 2;
         }
         else
         {

@@ -1,0 +1,137 @@
+#include "compose/ComposeScreen.h"
+
+#include "compose/EncodeSymbolLine.h"
+#include "compose/SymbolItemDelegate.h"
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "shell/controls/DialogUnits.h"
+#include "shell/controls/ScreenPainting.h"
+
+namespace
+{
+
+// The category icons are shown smaller than the symbols, so that all eight
+// fit in the list without scrolling.
+constexpr int kCategoryIconSize = 56;
+
+int SymbolCount(const CSymbolLibrary& library, int category)
+{
+    int count = 0;
+    for (int i = 0; i < library.GetCount(); ++i)
+        count += library.GetAt(i)->GetCategory() == category;
+    return count;
+}
+
+} // namespace
+
+CComposeScreen::CComposeScreen(CStores& stores, platform::CScreenHost& host, QWidget* parent)
+    : CScreen(host, parent), m_stores(stores)
+{
+    setObjectName(QStringLiteral("composeScreen"));
+    resize(DialogX(682), DialogY(313));
+
+    m_pCategories = new QListWidget(this);
+    m_pCategories->setObjectName(QStringLiteral("categories"));
+    m_pCategories->setGeometry(DialogRect(7, 7, 112, 303));
+    m_pCategories->setViewMode(QListView::IconMode);
+    m_pCategories->setMovement(QListView::Static);
+    m_pCategories->setIconSize(QSize(kCategoryIconSize, kCategoryIconSize));
+    m_pCategories->setGridSize(QSize(kCategoryIconSize + 4, kCategoryIconSize + 4));
+    m_pCategories->setFlow(QListView::TopToBottom);
+    m_pCategories->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pCategories->setFrameShape(QFrame::Box);
+    m_pCategories->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pCategories->setItemDelegate(new CSymbolItemDelegate(m_pCategories));
+    // Only a click changes the category, not moving the selection with the keys.
+    connect(m_pCategories, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ChooseCategory(m_pCategories->row(item)); });
+
+    m_pSymbols = new CSymbolListCtrl(*this, this);
+    m_pSymbols->setObjectName(QStringLiteral("symbols"));
+    m_pSymbols->setGeometry(DialogRect(132, 7, 547, 90));
+
+    m_pCanvas = new CMessageCanvas(*this, m_images.categories, m_stores.session, this);
+    m_pCanvas->setGeometry(DialogRect(135, 107, 546, 203));
+
+    LoadSymbols();
+}
+
+void CComposeScreen::LoadSymbols()
+{
+    bool loaded = false;
+    try
+    {
+        loaded = LoadSymbolPictures(m_stores.session.GetFolder() + "Symbols", m_stores.symbols, m_images);
+    }
+    catch (const std::exception& error)
+    {
+        // The pictures are in the lists; only the library file could not be written.
+        platform::ShowMessage("Beklager, men en fil kunne ikke lagres:\n\n" + std::string(error.what()));
+        loaded = true;
+    }
+    if (!loaded)
+    {
+        platform::ShowMessage("Beklager, men en feil oppsto med lasting av symbolene");
+        return;
+    }
+    for (int category = 0; category < kCategoryCount; ++category)
+        m_pCategories->addItem(new QListWidgetItem(QIcon(m_images.icons.GetImage(category)), QString()));
+    m_stores.session.SetCategory(0);
+    m_pSymbols->ShowImages(m_images.categories[0], SymbolCount(m_stores.symbols, 0));
+}
+
+void CComposeScreen::ChooseCategory(int category)
+{
+    if (category < 0 || category >= kCategoryCount)
+        return;
+    m_stores.session.SetCategory(category);
+    m_pSymbols->ShowImages(m_images.categories[static_cast<std::size_t>(category)],
+                           SymbolCount(m_stores.symbols, category));
+}
+
+void CComposeScreen::OnActivate(bool)
+{
+    m_pCanvas->Clear();
+    Host().DisableNext(0);
+}
+
+int CComposeScreen::OnNext(bool forward)
+{
+    if (!forward)
+        return platform::Recipient;
+    const auto placed = m_pCanvas->GetSymbols();
+    m_stores.session.SetMessageText(
+        EncodeSymbolLine(placed, m_stores.symbols, m_stores.session, m_stores.languages));
+    return platform::Send;
+}
+
+QRect CComposeScreen::CanvasGlobalRect() const
+{
+    return QRect(m_pCanvas->mapToGlobal(QPoint(0, 0)), m_pCanvas->size());
+}
+
+QRect CComposeScreen::SymbolListGlobalRect() const
+{
+    return QRect(m_pSymbols->mapToGlobal(QPoint(0, 0)), m_pSymbols->size());
+}
+
+void CComposeScreen::OnDragOver(QPoint globalPos)
+{
+    m_pCanvas->Hover(globalPos);
+}
+
+void CComposeScreen::OnDropSymbol(int item, QPoint globalPos)
+{
+    m_pCanvas->DropFromList(item, globalPos);
+    Host().EnableNext(0);
+}
+
+void CComposeScreen::OnCanvasEmptied()
+{
+    OnActivate(false);
+}
+
+void CComposeScreen::paintEvent(QPaintEvent*)
+{
+    PaintScreenBackground(*this, {m_pSymbols, m_pCategories});
+}

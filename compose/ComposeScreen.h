@@ -1,0 +1,49 @@
+#pragma once
+// Screen 3: the child writes. The eight categories on the left, the symbols of
+// the chosen category along the top, the message canvas below them. Next turns
+// the canvas into the symbol line for the send screen.
+
+#include "compose/MessageCanvas.h"
+#include "compose/SymbolListCtrl.h"
+#include "compose/SymbolLoader.h"
+#include "platform/gui/Screen.h"
+
+struct CStores;
+
+class CComposeScreen : public platform::CScreen, public CSymbolDropTarget, public CCanvasOwner
+{
+    Q_OBJECT
+
+  public:
+    // Loads the symbol pictures of the program folder's "Symbols" while it is built.
+    CComposeScreen(CStores& stores, platform::CScreenHost& host, QWidget* parent);
+
+    void OnActivate(bool forward) override;
+    int OnNext(bool forward) override;
+
+    QRect CanvasGlobalRect() const override;
+    void OnDragOver(QPoint globalPos) override;
+    void OnDropSymbol(int item, QPoint globalPos) override;
+    QRect SymbolListGlobalRect() const override;
+    void OnCanvasEmptied() override;
+
+    // Shows the symbols of a category (a click on its icon).
+    void ChooseCategory(int category);
+
+    const CSymbolImages& GetImages() const { return m_images; }
+    QListWidget* GetCategoryList() const { return m_pCategories; }
+    CSymbolListCtrl* GetSymbolList() const { return m_pSymbols; }
+    CMessageCanvas* GetCanvas() const { return m_pCanvas; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void LoadSymbols();
+
+    CStores& m_stores;
+    CSymbolImages m_images;
+    QListWidget* m_pCategories;
+    CSymbolListCtrl* m_pSymbols;
+    CMessageCanvas* m_pCanvas;
+};

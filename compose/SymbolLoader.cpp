@@ -1,0 +1,81 @@
+#include "compose/SymbolLoader.h"
+
+#include "model/SymbolLibrary.h"
+#include "platform/FileIo.h"
+#include "platform/gui/BitmapFile.h"
+
+#include <QFile>
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// Only files that begin as a bitmap file does are symbol pictures.
+bool StartsWithBM(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char magic[2] = {};
+    return file.read(magic, 2) && magic[0] == 'B' && magic[1] == 'M';
+}
+
+} // namespace
+
+CSymbolImages::CSymbolImages()
+    : categories{{platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize})}},
+      icons({kSymbolSize, kSymbolSize})
+{
+    icons.SetImageCount(kCategoryCount);
+}
+
+bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSymbolImages& images)
+{
+    const platform::FolderListing listing = platform::ListFiles(folder, ".bmp");
+    if (listing.status != platform::FolderListing::Status::Ok || listing.names.empty())
+        return false;
+
+    std::vector<std::unique_ptr<CSymbol>> symbols;
+    symbols.reserve(listing.names.size());
+    for (const std::string& fileName : listing.names)
+    {
+        const std::string path = folder + "/" + fileName;
+        if (!StartsWithBM(path))
+            continue;
+        QImage picture;
+        std::int32_t height = 0, width = 0;
+        // A picture that cannot be decoded would take a place in its list
+        // without an image; it is left out altogether.
+        if (!platform::LoadBitmapFile(QFile::decodeName(path.c_str()), picture, nullptr, height, width))
+            continue;
+
+        auto symbol = std::make_unique<CSymbol>();
+        const int category = CategoryOfFileName(fileName);
+        symbol->SetCategory(category);
+        symbol->SetPath(path);
+        symbol->SetName(SymbolNameOfFileName(fileName));
+        int image = -1;
+        if (category >= 0)
+        {
+            platform::CImageList& list = images.categories[static_cast<std::size_t>(category)];
+            image = list.AddMasked(picture, qRgb(0, 0, 0));
+            // The icon shows on the list's white like the symbols, black left out.
+            if (image == 0)
+                images.icons.Replace(category, list.GetImage(0).toImage());
+        }
+        symbol->SetImage(image);
+        symbols.push_back(std::move(symbol));
+    }
+    // A start-up killed while writing the library left its temporary file.
+    platform::RemoveLeftoverTemporaryFiles(library.GetFileName());
+    library.AddAll(std::move(symbols));
+    return true;
+}
