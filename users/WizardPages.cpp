@@ -157,7 +157,24 @@ CLocalPage::CLocalPage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStr
                 46, 176, 22);
     text->setBuddy(m_pLocal);
     text->installEventFilter(this);
-    connect(m_pLocal, &QCheckBox::toggled, this, &QWizardPage::completeChanged);
+    connect(m_pLocal, &QCheckBox::toggled, this, &CLocalPage::ShowNextOrFinish);
+}
+
+void CLocalPage::ShowNextOrFinish()
+{
+    // The wizard decides between Next and Finish only when a page is entered;
+    // here the box decides while the page is shown.
+    if (wizard() == nullptr || wizard()->currentPage() != this)
+        return;
+    const bool local = m_pLocal->isChecked();
+    auto* next = qobject_cast<QPushButton*>(wizard()->button(QWizard::NextButton));
+    auto* finish = qobject_cast<QPushButton*>(wizard()->button(QWizard::FinishButton));
+    next->setVisible(local);
+    next->setEnabled(local);
+    next->setDefault(local);
+    finish->setVisible(!local);
+    finish->setEnabled(!local);
+    finish->setDefault(!local);
 }
 
 int CLocalPage::nextId() const

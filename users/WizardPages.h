@@ -89,6 +89,8 @@ class CLocalPage : public CNewUserPage
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void ShowNextOrFinish();
+
     QCheckBox* m_pLocal;
 };
 
