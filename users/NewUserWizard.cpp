@@ -29,6 +29,13 @@ CNewUserWizard::CNewUserWizard(QWidget* parent, CStores& stores, std::unique_ptr
     setStartId(NamePage);
 }
 
+void CNewUserWizard::showEvent(QShowEvent* event)
+{
+    QWizard::showEvent(event);
+    // Big enough for every page from the start, so the wizard does not grow on Next.
+    resize(sizeHint().expandedTo(size()));
+}
+
 CNewUserWizard::~CNewUserWizard() = default;
 
 void CNewUserWizard::Finish(QWidget* page)

@@ -38,6 +38,9 @@ class CNewUserWizard : public QWizard
     // Adds the user to the list and saves; called by the page that finishes.
     void Finish(QWidget* page);
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     CStores& m_stores;
     std::unique_ptr<CUser> m_user; // until Finish

@@ -53,6 +53,14 @@ QLabel* AddLabel(QWidget* parent, const CDialogUnits& du, const QString& text, Q
     QLabel* label = AddText(parent, du, text, x, y, width, height);
     label->setWordWrap(false);
     label->setBuddy(buddy);
+    // On the same line as its control, whatever the font's height.
+    const bool besideBuddy = buddy != nullptr && label->geometry().top() <= buddy->geometry().bottom() &&
+                             label->geometry().bottom() >= buddy->geometry().top();
+    if (besideBuddy && buddy->height() > label->height())
+    {
+        label->setGeometry(label->x(), buddy->y(), label->width(), buddy->height());
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     return label;
 }
 

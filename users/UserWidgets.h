@@ -22,7 +22,7 @@ QLabel* AddBitmap(QWidget* parent, const CDialogUnits& du, int bitmapId, int x, 
 // Static text that wraps within its rectangle.
 QLabel* AddText(QWidget* parent, const CDialogUnits& du, const QString& text, int x, int y, int width,
                 int height);
-// A label for `buddy` (the control that takes the focus).
+// A label for `buddy` (the control that takes the focus), on the buddy's line.
 QLabel* AddLabel(QWidget* parent, const CDialogUnits& du, const QString& text, QWidget* buddy, int x, int y,
                  int width, int height);
 QLineEdit* AddEdit(QWidget* parent, const CDialogUnits& du, const QString& name, int x, int y, int width,

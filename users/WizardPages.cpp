@@ -44,8 +44,13 @@ CNewUserPage::CNewUserPage(CNewUser newUser, const QString& name, int pictureHei
     : m_newUser(std::move(newUser)), m_units(std::make_shared<CDialogUnits>(font()))
 {
     setObjectName(name);
-    setMinimumSize(Units().X(290), Units().Y(123));
+    setMinimumSize(sizeHint());
     AddBitmap(this, Units(), kSidePicture, 0, 0, pictureHeight == 123 ? 83 : 81, pictureHeight);
+}
+
+QSize CNewUserPage::sizeHint() const
+{
+    return QSize(Units().X(290), Units().Y(123));
 }
 
 CNamePage::CNamePage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStringLiteral("namePage"))
@@ -58,7 +63,7 @@ CNamePage::CNamePage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStrin
     AddText(this, du,
             QStringLiteral("Alle brukere trenger et navn og en epost adresse for å bli registrert i "
                            "systemet.\n\nSpråkvalget gjelder primært for brukere som skal motta post. "),
-            90, 18, 199, 38);
+            90, 12, 199, 45);
     AddLine(this, du, 90, 59, 199);
     m_pName = AddEdit(this, du, QStringLiteral("name"), 144, 68, 110, 15);
     AddLabel(this, du, QStringLiteral("Navn"), m_pName, 90, 70, 50, 8);
@@ -109,7 +114,7 @@ CPicturePage::CPicturePage(CNewUser newUser) : CNewUserPage(std::move(newUser), 
     AddLabel(this, du, QStringLiteral("Lokasjonen til bildet"), m_pPath, 90, 56, 100, 9);
     auto* find =
         AddButton(this, du, QStringLiteral("findPicture"), QStringLiteral("Finn..."), 90, 91, 58, 14);
-    AddText(this, du, QStringLiteral("Forhåndsvisning"), 232, 56, 60, 9);
+    AddText(this, du, QStringLiteral("Forhåndsvisning"), 232, 56, 57, 9);
     m_pPreview = new CPicturePreview(this);
     Place(m_pPreview, du, 232, 71, 54, 51);
     connect(find, &QPushButton::clicked, this, &CPicturePage::OnFind);
@@ -145,16 +150,16 @@ CLocalPage::CLocalPage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStr
         QStringLiteral("Systemet har to type brukere. Person som sender og mottar mail fra dette programmet "
                        "(typisk barn) og person som kun er mottakere, og som bruker andre maskiner "
                        "(typiske voksne)"),
-        90, 4, 199, 30);
-    AddLine(this, du, 90, 37, 199);
+        90, 4, 199, 36);
+    AddLine(this, du, 90, 42, 199);
     m_pLocal = new QCheckBox(this);
     m_pLocal->setObjectName(QStringLiteral("local"));
     m_pLocal->setChecked(true);
-    Place(m_pLocal, du, 90, 46, 12, 10);
+    Place(m_pLocal, du, 90, 50, 12, 10);
     // The text wraps beside the box, as a check box with several lines does.
     auto* text =
         AddText(this, du, QStringLiteral("Brukeren skal bruke denne maskinen til å sende og motta mail"), 102,
-                46, 176, 22);
+                50, 176, 22);
     text->setBuddy(m_pLocal);
     text->installEventFilter(this);
     connect(m_pLocal, &QCheckBox::toggled, this, &CLocalPage::ShowNextOrFinish);

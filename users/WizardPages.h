@@ -36,6 +36,10 @@ class CNewUserPage : public QWizardPage
   public:
     CNewUserPage(CNewUser newUser, const QString& name, int pictureHeight = 123);
 
+    // Every page has the same size, so the wizard keeps its size from page to page.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
   protected:
     const CDialogUnits& Units() const { return *m_units; }
 
