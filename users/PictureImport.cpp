@@ -57,8 +57,9 @@ QString CPictureImport::Import(const QString& chosen, QString& error)
 {
     const QString suffix = QFileInfo(chosen).suffix().toLower();
     const QString absolute = QFileInfo(chosen).absoluteFilePath();
-    // A bitmap whose path the store can hold is used where it is.
-    const bool pathFits = platform::FromCp1252(platform::ToCp1252(absolute)) == absolute;
+    // A bitmap whose path the store can hold (one line, Windows-1252) is used where it is.
+    const bool pathFits = platform::FromCp1252(platform::ToCp1252(absolute)) == absolute &&
+                          !absolute.contains(QLatin1Char('\n')) && !absolute.contains(QLatin1Char('\r'));
     if (suffix == QLatin1String("bmp") && pathFits && ProgramCanDraw(chosen))
         return absolute;
 

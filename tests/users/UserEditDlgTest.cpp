@@ -430,6 +430,49 @@ class UserEditDlgTest : public QObject
         }
     }
 
+    void aBitmapWhosePathTheStoreCannotHoldIsCopied_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("line break in the name") << "ola\nbilde.bmp";
+        QTest::newRow("letter outside Windows-1252") << QString::fromUtf8("\u0141ukasz.bmp");
+    }
+
+    void aBitmapWhosePathTheStoreCannotHoldIsCopied()
+    {
+        QFETCH(QString, file);
+        CInstallation install;
+        CUser* ola = install.AddUser("Ola", true);
+        const QString bitmap = MakeBitmap(install.FilePath(file), Qt::green);
+        CUserEditDlg dialog(nullptr, install.stores, ola);
+        dialog.show();
+        install.prompts.ChooseNextFile(bitmap);
+        Click(Button(dialog, "findPicture"));
+        const QString path = Find<QLineEdit>(dialog, "picturePath")->text();
+        QCOMPARE(QFileInfo(path).absolutePath(), install.FilePath("Pictures"));
+        Click(Button(dialog, "ok"));
+        QCOMPARE(install.DumpUser("Ola").value("path").toString(), path);
+        QCOMPARE(install.prompts.told, QStringList());
+    }
+
+    void aReplacedPictureOfTheProgramsOwnIsRemoved()
+    {
+        CInstallation install;
+        CUser* ola = install.AddUser("Ola", true);
+        QDir(install.Folder()).mkpath("Pictures");
+        const QString old = MakeBitmap(install.FilePath("Pictures/ola.bmp"), Qt::yellow);
+        ola->SetPath(old.toStdString());
+        install.stores.users.Save();
+        CUserEditDlg dialog(nullptr, install.stores, ola);
+        dialog.show();
+        install.prompts.ChooseNextFile(MakePhoto(install.FilePath("ny.png"), 50, 50));
+        Click(Button(dialog, "findPicture"));
+        const QString made = Find<QLineEdit>(dialog, "picturePath")->text();
+        Click(Button(dialog, "ok"));
+        QCOMPARE(install.DumpUser("Ola").value("path").toString(), made);
+        QVERIFY(QFile::exists(made));
+        QVERIFY(!QFile::exists(old));
+    }
+
     void aFileThatIsNoPictureIsRefused()
     {
         CInstallation install;
