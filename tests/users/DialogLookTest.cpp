@@ -119,6 +119,7 @@ class DialogLookTest : public QObject
         QDir(install.Folder()).mkpath("Pictures");
         QFile::copy(VIMLO_DATA "/Symbols/hum_boy.bmp", install.FilePath("Pictures/ola.bmp"));
         ola->SetPath(install.FilePath("Pictures/ola.bmp").toStdString());
+        install.stores.users.Save();
         std::unique_ptr<QDialog> shown;
         if (dialog == "user-setup")
             shown = std::make_unique<users::CUserSetupDlg>(nullptr, install.stores);

@@ -310,6 +310,8 @@ class NewUserWizardTest : public QObject
         QTest::mouseClick(local, Qt::LeftButton, {}, QPoint(6, local->height() / 2));
         Click(wizard.button(QWizard::FinishButton));
         QCOMPARE(install.DumpUser("Ola").value("language").toString(), QString());
+        QCOMPARE(install.DifferenceOnDisk(bare), QString());
+        install.CheckOnDiskAgainst(nullptr);
     }
 };
 

@@ -284,6 +284,8 @@ class UserEditDlgTest : public QObject
             Click(Button(dialog, "ok"));
         }
         QCOMPARE(install.DumpUser("Ola").value("password").toString(), QString("protected"));
+        QCOMPARE(install.DifferenceOnDisk(*stores), QString());
+        install.CheckOnDiskAgainst(nullptr); // the other account's stores were the ones edited
         if (typed.isEmpty())
         {
             QCOMPARE(install.UserListBytes(), sealedBefore);

@@ -73,6 +73,7 @@ class UserSetupDlgTest : public QObject
         install.AddUser("aase", false);
         install.AddUser("Ola", true);
         install.stores.users.GetAt(1)->SetName("\xC5se"); // Åse sorts after Z
+        install.stores.users.Save();
         install.AddUser("Zara", true);
         CUserSetupDlg dialog(nullptr, install.stores);
         dialog.show();

@@ -1,5 +1,7 @@
 #include "UserTestKit.h"
 
+#include "tools/vimlo-store/StoreJson.h"
+
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -45,7 +47,31 @@ CInstallation::CInstallation()
     LoadInto(stores);
 }
 
-CInstallation::~CInstallation() = default;
+CInstallation::~CInstallation()
+{
+    if (QTest::currentTestFailed())
+        return;
+    if (prompts.unexpected > 0)
+        QTest::qFail("A message box or file dialog opened that the test did not answer", __FILE__, __LINE__);
+    if (m_pExpected == nullptr)
+        return;
+    if (const QString difference = DifferenceOnDisk(*m_pExpected); !difference.isEmpty())
+        QTest::qFail(qPrintable("The stores on disk differ from those in memory: " + difference), __FILE__,
+                     __LINE__);
+}
+
+QString CInstallation::DifferenceOnDisk(const CStores& expected) const
+{
+    const QByteArray users = Dump(FilePath("userlist.vimlo")).trimmed();
+    const QByteArray inMemory = QByteArray::fromStdString(ToJson(expected.users)).trimmed();
+    if (QFile::exists(FilePath("userlist.vimlo")) && users != inMemory)
+        return "userlist.vimlo\n" + users + "\nin memory\n" + inMemory;
+    const QByteArray configuration = Dump(FilePath("configuration.vimlo")).trimmed();
+    const QByteArray session = QByteArray::fromStdString(ConfigurationToJson(expected.session)).trimmed();
+    if (configuration != session)
+        return "configuration.vimlo\n" + configuration + "\nin memory\n" + session;
+    return {};
+}
 
 void CInstallation::LoadInto(CStores& target) const
 {

@@ -35,6 +35,12 @@ class CInstallation
     QJsonObject DumpConfiguration() const;
     QJsonObject DumpUser(const QString& name) const; // the first with that name
 
+    // At the end of every test the stores on disk must be what `stores` (or
+    // the stores named here; none to skip) hold in memory.
+    void CheckOnDiskAgainst(const CStores* expected) { m_pExpected = expected; }
+    // Empty when the files hold what `expected` holds, else the difference.
+    QString DifferenceOnDisk(const CStores& expected) const;
+
     // The stores as the program loads them from the folder.
     std::unique_ptr<CStores> Reload() const;
     void LoadInto(CStores& stores) const;
@@ -44,6 +50,7 @@ class CInstallation
 
   private:
     QTemporaryDir m_dir;
+    const CStores* m_pExpected = &stores;
 };
 
 // Real input, as an adult gives it.
