@@ -85,7 +85,10 @@ void CServerDlg::accept()
         m_pUser->SetSmtpServer(platform::ToCp1252(m_strSmtpServer));
         // A user still being made in the wizard is not in the list yet: the
         // list is saved when the wizard adds him or her.
-        if (m_stores.users.FindById(m_pUser->GetId()) == m_pUser && !SaveUserList(m_stores, this))
+        bool listed = false;
+        for (int i = 0; i < m_stores.users.GetCount() && !listed; ++i)
+            listed = m_stores.users.GetAt(i) == m_pUser;
+        if (listed && !SaveUserList(m_stores, this))
             return;
     }
     QDialog::accept();

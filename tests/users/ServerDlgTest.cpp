@@ -4,6 +4,8 @@
 #include "users/ServerDlg.h"
 #include "UserTestKit.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -183,6 +185,23 @@ class ServerDlgTest : public QObject
         QVERIFY(install.prompts.told.first().contains("SMTP server"));
         QCOMPARE(install.ConfigurationBytes(), configuration);
         QCOMPARE(install.stores.session.GetSmtpServer(), std::string("def-smtp"));
+    }
+
+    void aFailedSaveIsToldAndTheDialogStaysOpen()
+    {
+        CInstallation install;
+        // A folder where the configuration file should be: no file can replace it.
+        QVERIFY(QFile::remove(install.FilePath("configuration.vimlo")));
+        QVERIFY(QDir(install.Folder()).mkdir("configuration.vimlo"));
+        CServerDlg dialog(nullptr, install.stores, true, nullptr);
+        dialog.show();
+        TypeInto(Edit(dialog, "smtpServer"), "smtp.skole.test");
+        Click(Button(dialog, "ok"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(install.prompts.told.size(), 1);
+        QVERIFY2(install.prompts.told.first().startsWith("Endringene kunne ikke lagres"),
+                 qPrintable(install.prompts.told.first()));
+        install.CheckOnDiskAgainst(nullptr);
     }
 
     void textsAreStoredInWindows1252()
