@@ -242,6 +242,11 @@ void CFriendsPage::OnRemove()
     FillAllUsers(m_newUser.stores.users, &m_newUser.user, m_pFriends, m_pAllUsers);
 }
 
+void CFriendsPage::cleanupPage()
+{
+    validatePage();
+}
+
 bool CFriendsPage::validatePage()
 {
     m_newUser.user.ClearFriends();

@@ -105,6 +105,8 @@ class CFriendsPage : public CNewUserPage
   public:
     explicit CFriendsPage(CNewUser newUser);
     void initializePage() override;
+    // Going back keeps the friends chosen so far for when the adult returns.
+    void cleanupPage() override;
     bool validatePage() override;
 
   private:

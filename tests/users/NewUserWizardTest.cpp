@@ -187,6 +187,15 @@ class NewUserWizardTest : public QObject
         run.Next();
         QCOMPARE(Rows(all), QStringList({"Kari"}));
         QCOMPARE(Rows(friends), QStringList({"Per"}));
+        // Friends chosen and then left with Back are there on return.
+        ClickRow(all, "Kari");
+        Click(run.Find<QPushButton>("friendsPage", "addFriend"));
+        run.Back();
+        run.Next();
+        QCOMPARE(Rows(all), QStringList());
+        QCOMPARE(Rows(friends), QStringList({"Per", "Kari"}));
+        ClickRow(friends, "Kari");
+        Click(run.Find<QPushButton>("friendsPage", "removeFriend"));
         ClickRow(friends, "Per");
         Click(run.Find<QPushButton>("friendsPage", "removeFriend"));
         QCOMPARE(Rows(all), QStringList({"Kari", "Per"}));
