@@ -9,6 +9,7 @@ namespace vimlo::res {
 
 // Bitmaps, by the number the screens and buttons use.
 constexpr int kStartPicture = 140; // 419 x 335
+constexpr int kWizardSide = 184; // 125 x 200
 constexpr int kSplash = 209; // 500 x 312
 constexpr int kSetupNormal = 256; // 200 x 69
 constexpr int kSetupPressed = 257; // 200 x 69
@@ -52,8 +53,9 @@ struct Picture
     std::string_view path; // Qt resource path
 };
 
-inline constexpr std::array<Picture, 29> kBitmaps{{
+inline constexpr std::array<Picture, 30> kBitmaps{{
     {140, 419, 335, ":/bitmaps/140.bmp"},
+    {184, 125, 200, ":/bitmaps/184.bmp"},
     {209, 500, 312, ":/bitmaps/209.bmp"},
     {256, 200, 69, ":/bitmaps/256.bmp"},
     {257, 200, 69, ":/bitmaps/257.bmp"},

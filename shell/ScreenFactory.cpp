@@ -5,6 +5,7 @@
 #include "shell/StandInScreen.h"
 #include "shell/StartScreen.h"
 #include "shell/TaskScreen.h"
+#include "users/UserSetupDlg.h"
 
 CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores)
 {
@@ -13,7 +14,11 @@ CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores)
         switch (index)
         {
         case CVimloDlg::Start:
-            return new CStartScreen(stores, host, parent);
+        {
+            auto* start = new CStartScreen(stores, host, parent);
+            start->SetUserSetup([&stores, start] { users::RunUserSetup(stores, start); });
+            return start;
+        }
         case CVimloDlg::Task:
             return new CTaskScreen(stores, host, parent);
         case CVimloDlg::Recipient:

@@ -240,6 +240,23 @@ def unknown_picture():
                + emoji("red-question-mark", 52, 0, 50), "#ffffff")
 
 
+def wizard_side():
+    """125 x 200: the new-user wizard's side picture. A child with a letter
+    under a sky of envelopes on the screens' blue, fading to light at the foot."""
+    return svg(125, 200, "".join([
+        '<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
+        f'<stop offset="0" stop-color="{DARK_BLUE}"/><stop offset="0.55" stop-color="{SCREEN_BLUE}"/>'
+        f'<stop offset="1" stop-color="{LIGHT_BLUE}"/></linearGradient></defs>',
+        '<rect width="125" height="200" fill="url(#sky)"/>',
+        emoji("envelope", 10, 14, 34, rotate=-14),
+        emoji("love-letter", 70, 34, 38, rotate=12),
+        emoji("sparkles", 52, 6, 22),
+        emoji("glowing-star", 96, 6, 18),
+        emoji("child", 8, 88, 88),
+        emoji("incoming-envelope", 82, 158, 38),
+    ]))
+
+
 def pictures():
     """(file stem, svg text, width, height, mode, output folder key, resource id or None, what)"""
     steps = [
@@ -308,6 +325,8 @@ def pictures():
         icon_svg = svg(32, 32, emoji(name, 0, 0, 32), None)
         for size in (16, 32, 48):
             out.append((f"icon{rid}_{size}", icon_svg, size, size, "alpha", "icons", rid, f"{what}, {size} x {size}"))
+    out.append(("bitmap184", wizard_side(), 125, 200, "opaque", "bitmaps", 184,
+                "new-user wizard, side picture of every page: a child under flying letters on blue"))
     out.append(("WriteIcon", write_icon(), 100, 100, "opaque", "data", None,
                 "task list row 0, Skrive en ny e-post: a paper with a pencil"))
     out.append(("ReadIcon", read_icon(), 100, 100, "opaque", "data", None,
@@ -368,7 +387,7 @@ def main():
 
 
 CONSTANT_NAMES = {
-    140: "StartPicture", 209: "Splash", 256: "SetupNormal", 257: "SetupPressed",
+    140: "StartPicture", 184: "WizardSide", 209: "Splash", 256: "SetupNormal", 257: "SetupPressed",
     258: "NextPressed", 259: "NextDisabled", 260: "NextNormal", 261: "BackNormal",
     262: "BackDisabled", 263: "QuitPressed", 264: "QuitNormal", 269: "TaskPicture",
     279: "Step2Colour", 280: "Step2Grey", 281: "Step3WritingGrey", 282: "Step3WritingColour",

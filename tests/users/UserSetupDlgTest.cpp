@@ -1,0 +1,275 @@
+// The user set-up dialog: the sorted list of users, adding through the
+// wizard, changing through the editor, removing, the default servers, and
+// the way in from the start screen of a fresh installation.
+
+#include "users/UserSetupDlg.h"
+#include "UserTestKit.h"
+#include "shell/StartScreen.h"
+#include "shell/controls/PictureButton.h"
+#include "shell/controls/PictureListBox.h"
+#include "users/NewUserWizard.h"
+#include "users/ServerDlg.h"
+#include "users/UserEditDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using users::CUserSetupDlg;
+
+namespace
+{
+
+class RecordingHost : public platform::CScreenHost
+{
+  public:
+    void EnableNext(int wParam) override { calls << QString("enable %1").arg(wParam); }
+    void DisableNext(int wParam) override { calls << QString("disable %1").arg(wParam); }
+    void Quit() override {}
+    QStringList calls;
+};
+
+QPushButton* Button(QWidget& dialog, const char* name)
+{
+    return dialog.findChild<QPushButton*>(name);
+}
+
+QListWidget* UserList(QWidget& dialog)
+{
+    return dialog.findChild<QListWidget*>("users");
+}
+
+// Goes through the wizard for a child with a name and address only.
+void AddChildThroughWizard(QWidget& setup, const QString& name)
+{
+    Click(Button(setup, "addUser"));
+    auto* wizard = setup.findChild<users::CNewUserWizard*>();
+    QVERIFY(wizard != nullptr);
+    QTRY_VERIFY(wizard->isVisible());
+    TypeInto(wizard->findChild<QWidget*>("namePage")->findChild<QLineEdit*>("name"), name);
+    TypeInto(wizard->findChild<QWidget*>("namePage")->findChild<QLineEdit*>("email"),
+             name.toLower() + "@skole.test");
+    for (int page = 1; page <= 4; ++page)
+        Click(wizard->button(QWizard::NextButton));
+    Click(wizard->button(QWizard::FinishButton));
+    QTRY_VERIFY(setup.findChild<users::CNewUserWizard*>() == nullptr);
+}
+
+} // namespace
+
+class UserSetupDlgTest : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void listsEveryUserSortedWithTheFirstSelected()
+    {
+        CInstallation install;
+        install.AddUser("Per", true);
+        install.AddUser("aase", false);
+        install.AddUser("Ola", true);
+        install.stores.users.GetAt(1)->SetName("\xC5se"); // Åse sorts after Z
+        install.stores.users.Save();
+        install.AddUser("Zara", true);
+        CUserSetupDlg dialog(nullptr, install.stores);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QString("Brukeroppsett"));
+        QCOMPARE(Rows(UserList(dialog)), QStringList({"Ola", "Per", "Zara", QString::fromUtf8("Åse")}));
+        QCOMPARE(UserList(dialog)->currentRow(), 0);
+        QVERIFY(UserList(dialog)->currentItem()->isSelected());
+    }
+
+    void withNoUsersChangeAndRemoveDoNothing()
+    {
+        CInstallation install;
+        CUserSetupDlg dialog(nullptr, install.stores);
+        dialog.show();
+        QCOMPARE(UserList(dialog)->count(), 0);
+        Click(Button(dialog, "changeUser"));
+        Click(Button(dialog, "removeUser"));
+        QVERIFY(dialog.findChild<users::CUserEditDlg*>() == nullptr);
+        QCOMPARE(install.prompts.asked, QStringList());
+        QCOMPARE(install.prompts.unexpected, 0);
+    }
+
+    void removingAsksAndCleansEveryFriendListAndThePicture_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+
+    void removingAsksAndCleansEveryFriendListAndThePicture()
+    {
+        QFETCH(bool, yes);
+        CInstallation install;
+        CUser* ola = install.AddUser("Ola", true);
+        CUser* kari = install.AddUser("Kari", true);
+        CUser* per = install.AddUser("Per", true);
+        CUser* lise = install.AddUser("Lise", false);
+        for (CUser* user : {ola, per, lise})
+            user->AddFriend(kari->GetId(), {});
+        per->AddFriend(ola->GetId(), {});
+        kari->AddFriend(ola->GetId(), {});
+        const std::uint32_t kariId = kari->GetId();
+        // Kari's picture, made from a photo by the program.
+        QDir(install.Folder()).mkpath("Pictures");
+        const QString picture = MakeBitmap(install.FilePath("Pictures/kari.bmp"), Qt::yellow);
+        kari->SetPath(picture.toStdString());
+        install.stores.users.Save();
+        const QByteArray before = install.UserListBytes();
+
+        CUserSetupDlg dialog(nullptr, install.stores);
+        dialog.show();
+        ClickRow(UserList(dialog), "Kari");
+        install.prompts.AnswerNextQuestion(yes);
+        Click(Button(dialog, "removeUser"));
+
+        QCOMPARE(install.prompts.asked,
+                 QStringList({QString::fromUtf8("Er du sikker på at du vil slette Kari ?")}));
+        if (!yes)
+        {
+            QCOMPARE(Rows(UserList(dialog)), QStringList({"Kari", "Lise", "Ola", "Per"}));
+            QCOMPARE(install.UserListBytes(), before);
+            QVERIFY(QFile::exists(picture));
+            return;
+        }
+        QCOMPARE(Rows(UserList(dialog)), QStringList({"Lise", "Ola", "Per"}));
+        QCOMPARE(UserList(dialog)->currentItem(), nullptr);
+        const QJsonArray stored = install.DumpUsers();
+        QCOMPARE(stored.size(), 3);
+        for (const QJsonValue& user : stored)
+        {
+            for (const QJsonValue& entry : user.toObject().value("friends").toArray())
+                QVERIFY(entry.toObject().value("id").toInteger() != qint64(kariId));
+        }
+        QCOMPARE(install.DumpUser("Per").value("friends").toArray().size(), 1);
+        QVERIFY(!QFile::exists(picture));
+    }
+
+    void aPictureOfTheUsersOwnIsNotRemoved()
+    {
+        CInstallation install;
+        CUser* kari = install.AddUser("Kari", true);
+        const QString picture = MakeBitmap(install.FilePath("kari.bmp"), Qt::yellow);
+        kari->SetPath(picture.toStdString());
+        install.stores.users.Save();
+        CUserSetupDlg dialog(nullptr, install.stores);
+        dialog.show();
+        ClickRow(UserList(dialog), "Kari");
+        install.prompts.AnswerNextQuestion(true);
+        Click(Button(dialog, "removeUser"));
+        QCOMPARE(install.DumpUsers().size(), 0);
+        QVERIFY(QFile::exists(picture));
+    }
+
+    void anAddedUserIsListedInOrderWithNothingSelected()
+    {
+        CInstallation install;
+        install.AddUser("Ola", true);
+        install.AddUser("Per", true);
+        CUserSetupDlg dialog(nullptr, install.stores);
+        dialog.show();
+        AddChildThroughWizard(dialog, "Anna");
+        QCOMPARE(Rows(UserList(dialog)), QStringList({"Anna", "Ola", "Per"}));
+        QCOMPARE(UserList(dialog)->currentItem(), nullptr);
+        QCOMPARE(install.DumpUsers().size(), 3);
+        QCOMPARE(install.DumpUser("Anna").value("local").toBool(), true);
+    }
+
+    void cancellingTheWizardChangesNothing()
+    {
+        CInstallation install;
+        install.AddUser("Ola", true);
+        const QByteArray users = install.UserListBytes();
+        const QByteArray configuration = install.ConfigurationBytes();
+        CUserSetupDlg dialog(nullptr, install.stores);
+        dialog.show();
+        Click(Button(dialog, "addUser"));
+        auto* wizard = dialog.findChild<users::CNewUserWizard*>();
+        QVERIFY(wizard != nullptr);
+        TypeInto(wizard->findChild<QLineEdit*>("name"), "Anna");
+        Click(wizard->button(QWizard::CancelButton));
+        QTRY_VERIFY(dialog.findChild<users::CNewUserWizard*>() == nullptr);
+        QCOMPARE(Rows(UserList(dialog)), QStringList({"Ola"}));
+        QCOMPARE(install.UserListBytes(), users);
+        QCOMPARE(install.ConfigurationBytes(), configuration);
+    }
+
+    void changeOpensTheEditorOnTheChosenUserAndRefills()
+    {
+        CInstallation install;
+        install.AddUser("Ola", true);
+        install.AddUser("Per", true);
+        CUserSetupDlg dialog(nullptr, install.stores);
+        dialog.show();
+        ClickRow(UserList(dialog), "Per");
+        Click(Button(dialog, "changeUser"));
+        auto* editor = dialog.findChild<users::CUserEditDlg*>();
+        QVERIFY(editor != nullptr);
+        QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(editor->GetProfile(), install.stores.users.GetAt(1));
+        TypeInto(editor->findChild<QLineEdit*>("name"), "Albert");
+        Click(editor->findChild<QPushButton*>("ok"));
+        QTRY_VERIFY(dialog.findChild<users::CUserEditDlg*>() == nullptr);
+        QCOMPARE(Rows(UserList(dialog)), QStringList({"Albert", "Ola"}));
+        QCOMPARE(UserList(dialog)->currentItem(), nullptr);
+        QCOMPARE(install.DumpUsers().at(1).toObject().value("name").toString(), QString("Albert"));
+    }
+
+    void theDefaultServersAreSetInTheirDialog()
+    {
+        CInstallation install;
+        CUserSetupDlg dialog(nullptr, install.stores);
+        dialog.show();
+        Click(Button(dialog, "defaultServers"));
+        auto* servers = dialog.findChild<users::CServerDlg*>();
+        QVERIFY(servers != nullptr);
+        TypeInto(servers->findChild<QLineEdit*>("smtpServer"), "smtp.skole.test");
+        TypeInto(servers->findChild<QLineEdit*>("pop3Server"), "pop.skole.test");
+        Click(servers->findChild<QPushButton*>("ok"));
+        QCOMPARE(install.DumpConfiguration().value("smtpServer").toString(), QString("smtp.skole.test"));
+        QCOMPARE(install.DumpConfiguration().value("pop3Server").toString(), QString("pop.skole.test"));
+        Click(Button(dialog, "ok"));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    // A fresh installation: the start screen's set-up button leads to the
+    // dialog, the first child is added, and the start screen lists him.
+    void aFreshInstallationIsSetUpFromTheStartScreen()
+    {
+        CInstallation install;
+        RecordingHost host;
+        CStartScreen start(install.stores, host, nullptr);
+        start.SetUserSetup([&] { users::RunUserSetup(install.stores, &start); });
+        start.show();
+        QCOMPARE(start.GetList()->GetCount(), 0);
+
+        bool driven = false;
+        QTimer::singleShot(0, this,
+                           [&]
+                           {
+                               auto* setup = qobject_cast<CUserSetupDlg*>(QApplication::activeModalWidget());
+                               QVERIFY(setup != nullptr);
+                               AddChildThroughWizard(*setup, "Ola");
+                               Click(Button(*setup, "ok"));
+                               driven = true;
+                           });
+        QTest::mouseClick(start.GetSetupButton(), Qt::LeftButton, {},
+                          start.GetSetupButton()->rect().center());
+        QVERIFY(driven);
+        QCOMPARE(start.GetList()->GetCount(), 1);
+        QCOMPARE(start.GetList()->GetItemData(0)->m_strText, QString("Ola"));
+        QCOMPARE(start.GetList()->GetCurSel(), -1);
+        QCOMPARE(host.calls.last(), QString("disable 1"));
+        QCOMPARE(install.DumpUser("Ola").value("email").toString(), QString("ola@skole.test"));
+        QCOMPARE(install.prompts.unexpected, 0);
+    }
+};
+
+QTEST_MAIN(UserSetupDlgTest)
+#include "UserSetupDlgTest.moc"

@@ -1,0 +1,41 @@
+#include "users/FieldChecks.h"
+
+#include "platform/gui/Text.h"
+
+namespace users
+{
+
+QString CheckText(const QString& field, const QString& text)
+{
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        return QStringLiteral("«%1» kan bare ha én linje. Fjern linjeskiftet og prøv igjen.").arg(field);
+    if (platform::FromCp1252(platform::ToCp1252(text)) != text)
+        return QStringLiteral("«%1» har tegn som programmet ikke kan lagre. Bruk bare vanlige bokstaver, "
+                              "tall og tegn.")
+            .arg(field);
+    return {};
+}
+
+QString CheckName(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("Brukeren må ha et navn. Skriv navnet og prøv igjen.");
+    return CheckText(QStringLiteral("Navn"), name);
+}
+
+QString CheckEmail(const QString& email)
+{
+    if (const QString error = CheckText(QStringLiteral("Epost adresse"), email); !error.isEmpty())
+        return error;
+    if (!email.contains(QLatin1Char('@')))
+        return QStringLiteral("E-postadressen må ha en @, for eksempel ola@eksempel.no. "
+                              "Skriv hele adressen og prøv igjen.");
+    return {};
+}
+
+QString CheckServer(const QString& field, const QString& server)
+{
+    return CheckText(field, server);
+}
+
+} // namespace users

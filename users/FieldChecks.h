@@ -1,0 +1,19 @@
+#pragma once
+// Checks of what an adult types into the user administration. Each returns an
+// empty text for good input, else the message to show; the dialog then stays open.
+
+#include <QString>
+
+namespace users
+{
+
+// Any stored text: one line, and only characters the store files can hold.
+QString CheckText(const QString& field, const QString& text);
+// A name that is not empty.
+QString CheckName(const QString& name);
+// An address with an "@".
+QString CheckEmail(const QString& email);
+// A mail server as typed in the server dialog: any one line of text for now.
+QString CheckServer(const QString& field, const QString& server);
+
+} // namespace users

@@ -1,0 +1,51 @@
+#pragma once
+// "Lage ny bruker": makes one profile page by page (name, address and
+// language; picture; local use; friends; mail account). The user is added to
+// the list and the list saved only at Finish; Cancel leaves no trace.
+
+#include "users/PictureImport.h"
+
+#include <QWizard>
+#include <memory>
+
+class CUser;
+struct CStores;
+
+namespace users
+{
+
+class CNewUserWizard : public QWizard
+{
+    Q_OBJECT
+
+  public:
+    enum Page
+    {
+        NamePage,
+        PicturePage,
+        LocalPage,
+        FriendsPage,
+        ServerPage
+    };
+
+    CNewUserWizard(QWidget* parent, CStores& stores, std::unique_ptr<CUser> user);
+    ~CNewUserWizard() override;
+
+    // The user being made; after Finish, the user in the list.
+    CUser* GetUser() const { return m_pUser; }
+    bool IsAdded() const { return !m_user; }
+
+    // Adds the user to the list and saves; called by the page that finishes.
+    void Finish(QWidget* page);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    CStores& m_stores;
+    std::unique_ptr<CUser> m_user; // until Finish
+    CUser* m_pUser;
+    CPictureImport m_pictures;
+};
+
+} // namespace users

@@ -1,0 +1,42 @@
+#include "users/StoreSaving.h"
+
+#include "model/Stores.h"
+#include "platform/gui/Text.h"
+#include "users/Prompts.h"
+
+#include <exception>
+
+namespace users
+{
+
+namespace
+{
+
+template <typename Save> bool SaveTelling(QWidget* parent, Save&& save)
+{
+    try
+    {
+        save();
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        Tell(parent,
+             QStringLiteral("Endringene kunne ikke lagres:\n%1").arg(platform::FromCp1252(error.what())));
+        return false;
+    }
+}
+
+} // namespace
+
+bool SaveUserList(CStores& stores, QWidget* parent)
+{
+    return SaveTelling(parent, [&] { stores.users.Save(); });
+}
+
+bool SaveConfiguration(CStores& stores, QWidget* parent)
+{
+    return SaveTelling(parent, [&] { stores.session.Save(); });
+}
+
+} // namespace users

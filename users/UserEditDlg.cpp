@@ -1,0 +1,236 @@
+#include "users/UserEditDlg.h"
+
+#include "model/Stores.h"
+#include "platform/gui/Text.h"
+#include "users/DialogUnits.h"
+#include "users/FieldChecks.h"
+#include "users/FriendLists.h"
+#include "users/PicturePreview.h"
+#include "users/Prompts.h"
+#include "users/ServerDlg.h"
+#include "users/StoreSaving.h"
+#include "users/UserWidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace users
+{
+
+CUserEditDlg::CUserEditDlg(QWidget* parent, CStores& stores, CUser* profile)
+    : QDialog(parent), m_stores(stores), m_pProfile(profile), m_import(stores)
+{
+    setObjectName(QStringLiteral("userEditDialog"));
+    setWindowTitle(QStringLiteral("Lage ny eller endre bruker"));
+    const CDialogUnits du(font());
+    setFixedSize(du.X(245), du.Y(262));
+
+    m_pName = AddEdit(this, du, QStringLiteral("name"), 60, 7, 110, 15);
+    AddLabel(this, du, QStringLiteral("Navn"), m_pName, 7, 11, 34, 8);
+    m_pEmail = AddEdit(this, du, QStringLiteral("email"), 60, 30, 110, 15);
+    AddLabel(this, du, QStringLiteral("Epost adresse"), m_pEmail, 7, 33, 51, 8);
+    m_pLanguage = new QComboBox(this);
+    m_pLanguage->setObjectName(QStringLiteral("language"));
+    m_pLanguage->setGeometry(du.X(60), du.Y(53), du.X(58), du.Y(14));
+    AddLabel(this, du, QStringLiteral("Språk"), m_pLanguage, 7, 55, 37, 8);
+    m_pPath = AddEdit(this, du, QStringLiteral("picturePath"), 60, 73, 110, 15);
+    m_pPath->setReadOnly(true);
+    AddLabel(this, du, QStringLiteral("Bilde"), m_pPath, 7, 77, 30, 8);
+    auto* find =
+        AddButton(this, du, QStringLiteral("findPicture"), QStringLiteral("Finn..."), 180, 74, 58, 14);
+    m_pPreview = new CPicturePreview(this);
+    Place(m_pPreview, du, 180, 7, 58, 59);
+    AddLine(this, du, 7, 96, 231);
+
+    m_pLocal =
+        new QCheckBox(QStringLiteral("Brukeren skal bruke denne maskinen til å sende og motta mail"), this);
+    m_pLocal->setObjectName(QStringLiteral("local"));
+    Place(m_pLocal, du, 7, 105, 231, 10);
+    auto* allLabel = AddText(this, du, QStringLiteral("Alle brukere"), 7, 122, 60, 9);
+    m_pAllUsers = AddList(this, du, QStringLiteral("allUsers"), 7, 135, 75, 35);
+    auto* addFriend =
+        AddButton(this, du, QStringLiteral("addFriend"), QStringLiteral("Legg til venn >>"), 91, 135, 64, 14);
+    auto* removeFriend =
+        AddButton(this, du, QStringLiteral("removeFriend"), QStringLiteral("<< Fjern venn"), 91, 154, 64, 14);
+    auto* friendsLabel = AddText(this, du, QStringLiteral("Venner"), 164, 122, 60, 10);
+    m_pFriends = AddList(this, du, QStringLiteral("friends"), 163, 135, 75, 35);
+    AddLine(this, du, 7, 179, 231);
+    m_pLogin = AddEdit(this, du, QStringLiteral("login"), 60, 189, 90, 15);
+    auto* loginLabel = AddLabel(this, du, QStringLiteral("Login"), m_pLogin, 7, 190, 37, 9);
+    m_pPassword = AddEdit(this, du, QStringLiteral("password"), 60, 209, 90, 15);
+    m_pPassword->setEchoMode(QLineEdit::Password);
+    auto* passwordLabel = AddLabel(this, du, QStringLiteral("Passord"), m_pPassword, 7, 211, 40, 8);
+    m_pAdvanced =
+        AddButton(this, du, QStringLiteral("advanced"), QStringLiteral("Avansert..."), 163, 189, 75, 14);
+    AddLine(this, du, 7, 232, 231);
+    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 241, 50, 14);
+    ok->setDefault(true);
+    auto* cancel = AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 61, 241, 50, 14);
+    allLabel->setBuddy(m_pAllUsers);
+    friendsLabel->setBuddy(m_pFriends);
+    m_localControls = {allLabel,   friendsLabel,  m_pAllUsers, addFriend,   removeFriend, m_pFriends,
+                       loginLabel, passwordLabel, m_pLogin,    m_pPassword, m_pAdvanced};
+
+    // The profile's fields; a new profile starts empty and not local.
+    if (m_pProfile != nullptr)
+    {
+        m_pName->setText(platform::FromCp1252(m_pProfile->GetName()));
+        m_pEmail->setText(platform::FromCp1252(m_pProfile->GetEmail()));
+        m_pPath->setText(platform::FromCp1252(m_pProfile->GetPath()));
+        m_pLogin->setText(platform::FromCp1252(m_pProfile->GetLogin()));
+        // A password sealed with another account's key cannot be shown: the field
+        // stays empty and the sealed form is kept unless a new one is typed.
+        if (!m_pProfile->IsPasswordUnreadable())
+            m_pPassword->setText(platform::FromCp1252(m_pProfile->GetPassword()));
+        m_pLocal->setChecked(m_pProfile->IsLocal());
+    }
+    m_pPreview->SetPath(m_pPath->text());
+    EnableLocalControls();
+
+    for (int i = 0; i < m_stores.languages.GetCount(); ++i)
+        m_pLanguage->addItem(platform::FromCp1252(m_stores.languages.GetAt(i).m_strName));
+    if (m_pProfile != nullptr)
+    {
+        int selected = -1;
+        for (int i = 0; i < m_stores.languages.GetCount() && selected < 0; ++i)
+        {
+            if (m_stores.languages.GetAt(i).m_strName == m_pProfile->GetLanguage())
+                selected = i;
+        }
+        m_pLanguage->setCurrentIndex(selected);
+        FillFriends(m_stores.users, *m_pProfile, m_pFriends);
+    }
+    else
+    {
+        m_pLanguage->setCurrentIndex(m_pLanguage->count() > 0 ? 0 : -1);
+    }
+    FillAllUsers(m_stores.users, m_pProfile, m_pFriends, m_pAllUsers);
+
+    connect(m_pLocal, &QCheckBox::clicked, this, &CUserEditDlg::OnLocalClicked);
+    connect(addFriend, &QPushButton::clicked, this, &CUserEditDlg::OnAddFriend);
+    connect(removeFriend, &QPushButton::clicked, this, &CUserEditDlg::OnRemoveFriend);
+    connect(find, &QPushButton::clicked, this, &CUserEditDlg::OnFindPicture);
+    connect(m_pAdvanced, &QPushButton::clicked, this, &CUserEditDlg::OnAdvanced);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_pName->setFocus();
+}
+
+void CUserEditDlg::EnableLocalControls()
+{
+    const bool local = m_pLocal->isChecked();
+    for (QWidget* control : m_localControls)
+        control->setEnabled(local);
+    // The servers belong to a profile: a new one has them once it exists.
+    m_pAdvanced->setEnabled(local && m_pProfile != nullptr);
+}
+
+void CUserEditDlg::OnLocalClicked()
+{
+    EnableLocalControls();
+}
+
+void CUserEditDlg::OnAddFriend()
+{
+    MoveSelectedRow(m_pAllUsers, m_pFriends);
+}
+
+void CUserEditDlg::OnRemoveFriend()
+{
+    QListWidgetItem* selected = m_pFriends->currentItem();
+    if (selected == nullptr || !selected->isSelected())
+        return;
+    const std::uint32_t id = RowId(selected);
+    delete m_pFriends->takeItem(m_pFriends->row(selected));
+    // Taking a friend away acts at once; friends added since the dialog opened
+    // stay where they are until OK.
+    if (m_pProfile != nullptr && m_pProfile->IsFriend(id))
+    {
+        m_pProfile->RemoveFriend(id);
+        SaveUserList(m_stores, this);
+    }
+    FillAllUsers(m_stores.users, m_pProfile, m_pFriends, m_pAllUsers);
+}
+
+void CUserEditDlg::OnFindPicture()
+{
+    const QString chosen = ChoosePictureFile(this);
+    if (chosen.isEmpty())
+        return;
+    QString error;
+    const QString path = m_import.Import(chosen, error);
+    if (path.isEmpty())
+    {
+        Tell(this, error);
+        return;
+    }
+    m_pPath->setText(path);
+    m_pPreview->SetPath(path);
+}
+
+void CUserEditDlg::OnAdvanced()
+{
+    if (m_pProfile == nullptr)
+        return;
+    auto* servers = new CServerDlg(this, m_stores, false, m_pProfile);
+    servers->setAttribute(Qt::WA_DeleteOnClose);
+    servers->open();
+}
+
+bool CUserEditDlg::CheckFields()
+{
+    const std::pair<QLineEdit*, QString> checks[] = {
+        {m_pName, CheckName(m_pName->text())},
+        {m_pEmail, CheckEmail(m_pEmail->text())},
+        {m_pLogin, CheckText(QStringLiteral("Login"), m_pLogin->text())},
+        {m_pPassword, CheckText(QStringLiteral("Passord"), m_pPassword->text())},
+    };
+    for (const auto& [edit, error] : checks)
+    {
+        if (!error.isEmpty())
+        {
+            Tell(this, error);
+            if (edit->isEnabled())
+                edit->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CUserEditDlg::accept()
+{
+    if (!CheckFields())
+        return;
+    if (m_pProfile == nullptr)
+        m_pProfile = m_stores.users.Add(std::make_unique<CUser>());
+
+    const QString oldPicture = platform::FromCp1252(m_pProfile->GetPath());
+    m_pProfile->SetName(platform::ToCp1252(m_pName->text()));
+    m_pProfile->SetEmail(platform::ToCp1252(m_pEmail->text()));
+    m_pProfile->SetLogin(platform::ToCp1252(m_pLogin->text()));
+    if (!m_pProfile->IsPasswordUnreadable() || !m_pPassword->text().isEmpty())
+        m_pProfile->SetPassword(platform::ToCp1252(m_pPassword->text()));
+    m_pProfile->SetLocal(m_pLocal->isChecked(), 0);
+    m_pProfile->SetPath(platform::ToCp1252(m_pPath->text()));
+    m_import.Keep(m_pPath->text());
+    // With no language chosen (none loaded, or the profile's is not) the
+    // profile keeps the language it had.
+    if (const int language = m_pLanguage->currentIndex(); language >= 0)
+        m_pProfile->SetLanguage(m_stores.languages.GetAt(language).m_strName);
+    m_pProfile->ClearFriends();
+    for (const std::uint32_t id : RowIds(m_pFriends))
+        m_pProfile->AddFriend(id, std::string());
+
+    if (!SaveConfiguration(m_stores, this) || !SaveUserList(m_stores, this))
+        return;
+    if (oldPicture != m_pPath->text())
+        CPictureImport::RemoveIfUnused(m_stores, oldPicture);
+    QDialog::accept();
+}
+
+} // namespace users

@@ -1,0 +1,65 @@
+#pragma once
+// "Lage ny eller endre bruker": an adult changes one profile (name, address,
+// language, picture, local use, friends, mail account), or makes a new one
+// when given none. OK stores and saves; Cancel leaves the profile as it was,
+// except for friends removed and servers set with "Avansert...", which take
+// effect at once.
+
+#include "users/PictureImport.h"
+
+#include <QDialog>
+
+class CUser;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+struct CStores;
+
+namespace users
+{
+
+class CPicturePreview;
+
+class CUserEditDlg : public QDialog
+{
+    Q_OBJECT
+
+  public:
+    // `profile` is none to make a new user.
+    CUserEditDlg(QWidget* parent, CStores& stores, CUser* profile);
+
+    // The profile edited or made; none until OK made one.
+    CUser* GetProfile() const { return m_pProfile; }
+
+    void accept() override;
+
+  private:
+    void OnLocalClicked();
+    void OnAddFriend();
+    void OnRemoveFriend();
+    void OnFindPicture();
+    void OnAdvanced();
+    void EnableLocalControls();
+    bool CheckFields();
+
+    CStores& m_stores;
+    CUser* m_pProfile;
+    CPictureImport m_import;
+
+    QLineEdit* m_pName;
+    QLineEdit* m_pEmail;
+    QComboBox* m_pLanguage;
+    QLineEdit* m_pPath;
+    CPicturePreview* m_pPreview;
+    QCheckBox* m_pLocal;
+    QListWidget* m_pAllUsers;
+    QListWidget* m_pFriends;
+    QPushButton* m_pAdvanced;
+    QLineEdit* m_pLogin;
+    QLineEdit* m_pPassword;
+    QList<QWidget*> m_localControls; // enabled exactly when the person uses this machine
+};
+
+} // namespace users

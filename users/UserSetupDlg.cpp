@@ -1,0 +1,172 @@
+#include "users/UserSetupDlg.h"
+
+#include "model/Stores.h"
+#include "platform/gui/Text.h"
+#include "resources/ResourceIds.h"
+#include "users/DialogUnits.h"
+#include "users/FriendLists.h"
+#include "users/NewUserWizard.h"
+#include "users/PictureImport.h"
+#include "users/Prompts.h"
+#include "users/ServerDlg.h"
+#include "users/UserEditDlg.h"
+#include "users/UserWidgets.h"
+
+#include <QCollator>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace users
+{
+
+namespace
+{
+
+// Rows sort by name as people read them: letters before case, å after z.
+class CNameRow : public QListWidgetItem
+{
+  public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        static const QCollator collator(QLocale(QLocale::NorwegianBokmal));
+        return collator.compare(text(), other.text()) < 0;
+    }
+};
+
+} // namespace
+
+CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent), m_stores(stores)
+{
+    setObjectName(QStringLiteral("userSetupDialog"));
+    setWindowTitle(QStringLiteral("Brukeroppsett"));
+    const CDialogUnits du(font());
+    setFixedSize(du.X(243), du.Y(218));
+
+    AddIcon(this, du, vimlo::res::kUsersIcon, 7, 7);
+    AddText(this, du,
+            QStringLiteral("For å kunne sende og motta post er det nødvendig å ha en bruker profil."), 43, 7,
+            191, 18);
+    auto* add = AddButton(this, du, QStringLiteral("addUser"), QStringLiteral("Legg til en bruker..."), 43,
+                          31, 81, 15);
+    m_pList = AddList(this, du, QStringLiteral("users"), 43, 52, 116, 58);
+    m_pList->setSortingEnabled(true);
+    auto* change =
+        AddButton(this, du, QStringLiteral("changeUser"), QStringLiteral("Endre bruker..."), 169, 75, 61, 15);
+    auto* remove =
+        AddButton(this, du, QStringLiteral("removeUser"), QStringLiteral("Fjern bruker"), 169, 95, 61, 15);
+    AddLine(this, du, 7, 122, 229);
+    AddIcon(this, du, vimlo::res::kServersIcon, 7, 128);
+    AddText(this, du,
+            QStringLiteral(
+                "Alle brukere kan bruke sin egen post server, men hvis flere bruker samme server er det "
+                "lurt å sette opp en standard server"),
+            43, 129, 191, 30);
+    auto* servers = AddButton(this, du, QStringLiteral("defaultServers"),
+                              QStringLiteral("Standard E-postserver oppsett..."), 43, 164, 117, 15);
+    AddLine(this, du, 5, 188, 231);
+    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 197, 50, 14);
+    add->setDefault(true);
+
+    connect(add, &QPushButton::clicked, this, &CUserSetupDlg::OnAdd);
+    connect(change, &QPushButton::clicked, this, &CUserSetupDlg::OnChange);
+    connect(remove, &QPushButton::clicked, this, &CUserSetupDlg::OnRemove);
+    connect(servers, &QPushButton::clicked, this, &CUserSetupDlg::OnDefaultServers);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_pList, &QListWidget::itemDoubleClicked, this, &CUserSetupDlg::OnChange);
+
+    FillList();
+    if (m_pList->count() > 0)
+        m_pList->setCurrentRow(0);
+    add->setFocus();
+}
+
+void CUserSetupDlg::FillList()
+{
+    m_pList->clear();
+    for (int i = 0; i < m_stores.users.GetCount(); ++i)
+    {
+        const CUser* user = m_stores.users.GetAt(i);
+        auto* row = new CNameRow(platform::FromCp1252(user->GetName()));
+        row->setData(Qt::UserRole, QVariant::fromValue(user->GetId()));
+        m_pList->addItem(row);
+    }
+    m_pList->setCurrentItem(nullptr);
+}
+
+bool CUserSetupDlg::SelectedId(std::uint32_t& id) const
+{
+    const QListWidgetItem* row = m_pList->currentItem();
+    if (row == nullptr || !row->isSelected())
+        return false;
+    id = RowId(row);
+    return true;
+}
+
+void CUserSetupDlg::OnAdd()
+{
+    auto* wizard = new CNewUserWizard(this, m_stores, std::make_unique<CUser>());
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    connect(wizard, &QDialog::finished, this, &CUserSetupDlg::FillList);
+    wizard->open();
+}
+
+void CUserSetupDlg::OnChange()
+{
+    std::uint32_t id = 0;
+    if (!SelectedId(id))
+        return;
+    CUser* user = m_stores.users.FindById(id);
+    if (user == nullptr)
+        return;
+    auto* editor = new CUserEditDlg(this, m_stores, user);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    connect(editor, &QDialog::finished, this, &CUserSetupDlg::FillList);
+    editor->open();
+}
+
+void CUserSetupDlg::OnRemove()
+{
+    std::uint32_t id = 0;
+    if (!SelectedId(id))
+        return;
+    const CUser* user = m_stores.users.FindById(id);
+    if (user == nullptr)
+        return;
+    if (!Ask(this, QStringLiteral("Er du sikker på at du vil slette %1 ?")
+                       .arg(platform::FromCp1252(user->GetName()))))
+        return;
+    const QString picture = platform::FromCp1252(user->GetPath());
+    delete m_pList->takeItem(m_pList->currentRow());
+    m_pList->setCurrentItem(nullptr);
+    if (m_stores.session.GetCurrentUser() == user)
+        m_stores.session.SetCurrentUser(nullptr);
+    if (m_stores.session.GetRecipient() == user)
+        m_stores.session.SetRecipient(nullptr);
+    try
+    {
+        m_stores.users.Remove(id);
+    }
+    catch (const std::exception& error)
+    {
+        Tell(this,
+             QStringLiteral("Endringene kunne ikke lagres:\n%1").arg(platform::FromCp1252(error.what())));
+    }
+    // A picture the program made for this user goes with him or her.
+    CPictureImport::RemoveIfUnused(m_stores, picture);
+}
+
+void CUserSetupDlg::OnDefaultServers()
+{
+    auto* servers = new CServerDlg(this, m_stores, true, nullptr);
+    servers->setAttribute(Qt::WA_DeleteOnClose);
+    servers->open();
+}
+
+void RunUserSetup(CStores& stores, QWidget* parent)
+{
+    CUserSetupDlg dialog(parent, stores);
+    dialog.exec();
+}
+
+} // namespace users

@@ -1,0 +1,37 @@
+#pragma once
+// "Brukeroppsett": the adult's way into the user administration. Lists every
+// user by name and leads to the new-user wizard, the user editor, removal and
+// the default mail servers. Every change is saved when it is made.
+
+#include <QDialog>
+
+class QListWidget;
+struct CStores;
+
+namespace users
+{
+
+class CUserSetupDlg : public QDialog
+{
+    Q_OBJECT
+
+  public:
+    CUserSetupDlg(QWidget* parent, CStores& stores);
+
+  private:
+    void FillList();
+    void OnAdd();
+    void OnChange();
+    void OnRemove();
+    void OnDefaultServers();
+    // The id of the selected user's row; false when none is selected.
+    bool SelectedId(std::uint32_t& id) const;
+
+    CStores& m_stores;
+    QListWidget* m_pList;
+};
+
+// Opens the user set-up dialog modally over `parent` and returns when it closes.
+void RunUserSetup(CStores& stores, QWidget* parent);
+
+} // namespace users

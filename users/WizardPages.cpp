@@ -1,0 +1,304 @@
+#include "users/WizardPages.h"
+
+#include "model/Stores.h"
+#include "platform/gui/Text.h"
+#include "users/DialogUnits.h"
+#include "users/FieldChecks.h"
+#include "users/FriendLists.h"
+#include "users/NewUserWizard.h"
+#include "users/PictureImport.h"
+#include "users/PicturePreview.h"
+#include "users/Prompts.h"
+#include "users/ServerDlg.h"
+#include "users/UserWidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace users
+{
+
+namespace
+{
+
+constexpr int kSidePicture = 184;
+
+// Shows `error` and puts the cursor in `edit`; true when there was none.
+bool Passes(QWidget* page, QLineEdit* edit, const QString& error)
+{
+    if (error.isEmpty())
+        return true;
+    Tell(page, error);
+    edit->setFocus();
+    return false;
+}
+
+} // namespace
+
+CNewUserPage::CNewUserPage(CNewUser newUser, const QString& name, int pictureHeight)
+    : m_newUser(std::move(newUser)), m_units(std::make_shared<CDialogUnits>(font()))
+{
+    setObjectName(name);
+    setMinimumSize(sizeHint());
+    AddBitmap(this, Units(), kSidePicture, 0, 0, pictureHeight == 123 ? 83 : 81, pictureHeight);
+}
+
+QSize CNewUserPage::sizeHint() const
+{
+    return QSize(Units().X(290), Units().Y(123));
+}
+
+CNamePage::CNamePage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStringLiteral("namePage"))
+{
+    const CDialogUnits& du = Units();
+    auto* welcome = AddText(this, du, QStringLiteral("Velkommen!"), 90, 1, 100, 9);
+    QFont bold = welcome->font();
+    bold.setBold(true);
+    welcome->setFont(bold);
+    AddText(this, du,
+            QStringLiteral("Alle brukere trenger et navn og en epost adresse for å bli registrert i "
+                           "systemet.\n\nSpråkvalget gjelder primært for brukere som skal motta post. "),
+            90, 12, 199, 45);
+    AddLine(this, du, 90, 59, 199);
+    m_pName = AddEdit(this, du, QStringLiteral("name"), 144, 68, 110, 15);
+    AddLabel(this, du, QStringLiteral("Navn"), m_pName, 90, 70, 50, 8);
+    m_pEmail = AddEdit(this, du, QStringLiteral("email"), 144, 89, 110, 15);
+    AddLabel(this, du, QStringLiteral("Epost adresse"), m_pEmail, 90, 92, 54, 8);
+    m_pLanguage = new QComboBox(this);
+    m_pLanguage->setObjectName(QStringLiteral("language"));
+    m_pLanguage->setGeometry(du.X(144), du.Y(109), du.X(70), du.Y(14));
+    AddLabel(this, du, QStringLiteral("Språk"), m_pLanguage, 90, 112, 50, 8);
+
+    // The languages in the order of the list, so a position is a language.
+    for (int i = 0; i < m_newUser.stores.languages.GetCount(); ++i)
+        m_pLanguage->addItem(platform::FromCp1252(m_newUser.stores.languages.GetAt(i).m_strName));
+    m_pLanguage->setCurrentIndex(m_pLanguage->count() > 0 ? 0 : -1);
+    connect(m_pName, &QLineEdit::textChanged, this, &QWizardPage::completeChanged);
+}
+
+bool CNamePage::isComplete() const
+{
+    return !m_pName->text().trimmed().isEmpty();
+}
+
+bool CNamePage::validatePage()
+{
+    if (!Passes(this, m_pName, CheckName(m_pName->text())) ||
+        !Passes(this, m_pEmail, CheckEmail(m_pEmail->text())))
+        return false;
+    m_newUser.user.SetName(platform::ToCp1252(m_pName->text()));
+    m_newUser.user.SetEmail(platform::ToCp1252(m_pEmail->text()));
+    const int language = m_pLanguage->currentIndex();
+    m_newUser.user.SetLanguage(language >= 0 ? m_newUser.stores.languages.GetAt(language).m_strName
+                                             : std::string());
+    return true;
+}
+
+CPicturePage::CPicturePage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStringLiteral("picturePage"))
+{
+    const CDialogUnits& du = Units();
+    AddText(
+        this, du,
+        QStringLiteral("Hvis du har et bilde av brukeren vil programmet vise dette ved siden av navnet for å "
+                       "gjøre det lettere for barn å identifisere personer. \n\nTrykk på Finn for å finne "
+                       "bildefilen"),
+        90, 0, 199, 46);
+    AddLine(this, du, 90, 49, 199);
+    m_pPath = AddEdit(this, du, QStringLiteral("picturePath"), 90, 71, 130, 15);
+    m_pPath->setReadOnly(true);
+    AddLabel(this, du, QStringLiteral("Lokasjonen til bildet"), m_pPath, 90, 56, 100, 9);
+    auto* find =
+        AddButton(this, du, QStringLiteral("findPicture"), QStringLiteral("Finn..."), 90, 91, 58, 14);
+    AddText(this, du, QStringLiteral("Forhåndsvisning"), 232, 56, 57, 9);
+    m_pPreview = new CPicturePreview(this);
+    Place(m_pPreview, du, 232, 71, 54, 51);
+    connect(find, &QPushButton::clicked, this, &CPicturePage::OnFind);
+}
+
+void CPicturePage::OnFind()
+{
+    const QString chosen = ChoosePictureFile(this);
+    if (chosen.isEmpty())
+        return;
+    QString error;
+    const QString path = m_newUser.pictures.Import(chosen, error);
+    if (path.isEmpty())
+    {
+        Tell(this, error);
+        return;
+    }
+    m_pPath->setText(path);
+    m_pPreview->SetPath(path);
+}
+
+bool CPicturePage::validatePage()
+{
+    m_newUser.user.SetPath(platform::ToCp1252(m_pPath->text()));
+    return true;
+}
+
+CLocalPage::CLocalPage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStringLiteral("localPage"))
+{
+    const CDialogUnits& du = Units();
+    AddText(
+        this, du,
+        QStringLiteral("Systemet har to type brukere. Person som sender og mottar mail fra dette programmet "
+                       "(typisk barn) og person som kun er mottakere, og som bruker andre maskiner "
+                       "(typiske voksne)"),
+        90, 4, 199, 36);
+    AddLine(this, du, 90, 42, 199);
+    m_pLocal = new QCheckBox(this);
+    m_pLocal->setObjectName(QStringLiteral("local"));
+    m_pLocal->setChecked(true);
+    Place(m_pLocal, du, 90, 50, 12, 10);
+    // The text wraps beside the box, as a check box with several lines does.
+    auto* text =
+        AddText(this, du, QStringLiteral("Brukeren skal bruke denne maskinen til å sende og motta mail"), 102,
+                50, 176, 22);
+    text->setBuddy(m_pLocal);
+    text->installEventFilter(this);
+    connect(m_pLocal, &QCheckBox::toggled, this, &CLocalPage::ShowNextOrFinish);
+}
+
+void CLocalPage::ShowNextOrFinish()
+{
+    // The wizard decides between Next and Finish only when a page is entered;
+    // here the box decides while the page is shown.
+    if (wizard() == nullptr || wizard()->currentPage() != this)
+        return;
+    const bool local = m_pLocal->isChecked();
+    auto* next = qobject_cast<QPushButton*>(wizard()->button(QWizard::NextButton));
+    auto* finish = qobject_cast<QPushButton*>(wizard()->button(QWizard::FinishButton));
+    next->setVisible(local);
+    next->setEnabled(local);
+    next->setDefault(local);
+    finish->setVisible(!local);
+    finish->setEnabled(!local);
+    finish->setDefault(!local);
+}
+
+int CLocalPage::nextId() const
+{
+    return m_pLocal->isChecked() ? CNewUserWizard::FriendsPage : -1;
+}
+
+bool CLocalPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on the text ticks the box, as on a check box's own text.
+    if (event->type() == QEvent::MouseButtonRelease && watched != m_pLocal)
+        m_pLocal->click();
+    return CNewUserPage::eventFilter(watched, event);
+}
+
+bool CLocalPage::validatePage()
+{
+    m_newUser.user.SetLocal(m_pLocal->isChecked(), 0);
+    if (!m_pLocal->isChecked())
+        m_newUser.finish(this);
+    return true;
+}
+
+CFriendsPage::CFriendsPage(CNewUser newUser)
+    : CNewUserPage(std::move(newUser), QStringLiteral("friendsPage"), 122)
+{
+    const CDialogUnits& du = Units();
+    AddText(
+        this, du,
+        QStringLiteral("Vennelisten fungerer som en adressebok. En bruker kan bare sende mail til en som er "
+                       "på hans eller hennes venneliste"),
+        90, 0, 199, 22);
+    AddLine(this, du, 90, 24, 191);
+    m_pAllUsers = AddList(this, du, QStringLiteral("allUsers"), 90, 49, 66, 73);
+    AddLabel(this, du, QStringLiteral("Alle brukere"), m_pAllUsers, 90, 34, 60, 9);
+    auto* add =
+        AddButton(this, du, QStringLiteral("addFriend"), QStringLiteral("Legg til venn >>"), 160, 66, 59, 14);
+    auto* remove =
+        AddButton(this, du, QStringLiteral("removeFriend"), QStringLiteral("<< Fjern venn"), 160, 86, 59, 14);
+    m_pFriends = AddList(this, du, QStringLiteral("friends"), 223, 49, 66, 73);
+    AddLabel(this, du, QStringLiteral("Venner"), m_pFriends, 228, 34, 50, 10);
+    connect(add, &QPushButton::clicked, this, [this] { MoveSelectedRow(m_pAllUsers, m_pFriends); });
+    connect(remove, &QPushButton::clicked, this, &CFriendsPage::OnRemove);
+}
+
+void CFriendsPage::initializePage()
+{
+    FillFriends(m_newUser.stores.users, m_newUser.user, m_pFriends);
+    FillAllUsers(m_newUser.stores.users, &m_newUser.user, m_pFriends, m_pAllUsers);
+}
+
+void CFriendsPage::OnRemove()
+{
+    QListWidgetItem* selected = m_pFriends->currentItem();
+    if (selected == nullptr || !selected->isSelected())
+        return;
+    const std::uint32_t id = RowId(selected);
+    delete m_pFriends->takeItem(m_pFriends->row(selected));
+    m_newUser.user.RemoveFriend(id);
+    FillAllUsers(m_newUser.stores.users, &m_newUser.user, m_pFriends, m_pAllUsers);
+}
+
+void CFriendsPage::cleanupPage()
+{
+    validatePage();
+}
+
+bool CFriendsPage::validatePage()
+{
+    m_newUser.user.ClearFriends();
+    for (const std::uint32_t id : RowIds(m_pFriends))
+        m_newUser.user.AddFriend(id, std::string());
+    return true;
+}
+
+CServerPage::CServerPage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStringLiteral("serverPage"))
+{
+    const CDialogUnits& du = Units();
+    AddText(
+        this, du,
+        QStringLiteral("Vennligst oppgi navnet på e-post kontoen (vanligvis er dette den delen av e-post "
+                       "adressen som er før @-tegnet). Passordet vil ikke vises på skjermen. \n\nTrykk på "
+                       "Avansert hvis du ønsker å bruke en annen e-post server enn hva som er satt opp som "
+                       "standard"),
+        90, 4, 199, 50);
+    AddLine(this, du, 90, 57, 199);
+    m_pLogin = AddEdit(this, du, QStringLiteral("login"), 130, 64, 90, 15);
+    AddLabel(this, du, QStringLiteral("Login"), m_pLogin, 90, 67, 37, 9);
+    m_pPassword = AddEdit(this, du, QStringLiteral("password"), 130, 84, 90, 15);
+    m_pPassword->setEchoMode(QLineEdit::Password);
+    AddLabel(this, du, QStringLiteral("Passord"), m_pPassword, 90, 87, 37, 8);
+    auto* advanced =
+        AddButton(this, du, QStringLiteral("advanced"), QStringLiteral("Avansert..."), 90, 106, 75, 14);
+    connect(advanced, &QPushButton::clicked, this, &CServerPage::OnAdvanced);
+}
+
+void CServerPage::OnAdvanced()
+{
+    auto* servers = new CServerDlg(this, m_newUser.stores, false, &m_newUser.user);
+    servers->setAttribute(Qt::WA_DeleteOnClose);
+    connect(servers, &QDialog::rejected, this,
+            [this]
+            {
+                // Without servers of his or her own the user takes the defaults as they are now.
+                m_newUser.user.SetSmtpServer(m_newUser.stores.session.GetSmtpServer());
+                m_newUser.user.SetPop3Server(m_newUser.stores.session.GetPop3Server());
+            });
+    servers->open();
+}
+
+bool CServerPage::validatePage()
+{
+    if (!Passes(this, m_pLogin, CheckText(QStringLiteral("Login"), m_pLogin->text())) ||
+        !Passes(this, m_pPassword, CheckText(QStringLiteral("Passord"), m_pPassword->text())))
+        return false;
+    m_newUser.user.SetLogin(platform::ToCp1252(m_pLogin->text()));
+    m_newUser.user.SetPassword(platform::ToCp1252(m_pPassword->text()));
+    m_newUser.finish(this);
+    return true;
+}
+
+} // namespace users

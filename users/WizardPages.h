@@ -1,0 +1,135 @@
+#pragma once
+// The five pages of the new-user wizard. Each fills its part of the new user
+// when the adult moves on; the wizard adds the user at Finish.
+
+#include <QWizardPage>
+#include <functional>
+
+class CUser;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+struct CStores;
+
+namespace users
+{
+
+class CDialogUnits;
+class CPictureImport;
+class CPicturePreview;
+
+// What every page works on.
+struct CNewUser
+{
+    CStores& stores;
+    CUser& user;
+    CPictureImport& pictures;
+    std::function<void(QWidget* page)> finish; // adds the user and saves
+};
+
+// A page with the wizard's side picture, laid out in dialog units.
+class CNewUserPage : public QWizardPage
+{
+    Q_OBJECT
+
+  public:
+    CNewUserPage(CNewUser newUser, const QString& name, int pictureHeight = 123);
+
+    // Every page has the same size, so the wizard keeps its size from page to page.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    const CDialogUnits& Units() const { return *m_units; }
+
+    CNewUser m_newUser;
+
+  private:
+    std::shared_ptr<CDialogUnits> m_units;
+};
+
+class CNamePage : public CNewUserPage
+{
+    Q_OBJECT
+
+  public:
+    explicit CNamePage(CNewUser newUser);
+    bool isComplete() const override;
+    bool validatePage() override;
+
+  private:
+    QLineEdit* m_pName;
+    QLineEdit* m_pEmail;
+    QComboBox* m_pLanguage;
+};
+
+class CPicturePage : public CNewUserPage
+{
+    Q_OBJECT
+
+  public:
+    explicit CPicturePage(CNewUser newUser);
+    bool validatePage() override;
+
+  private:
+    void OnFind();
+
+    QLineEdit* m_pPath;
+    CPicturePreview* m_pPreview;
+};
+
+class CLocalPage : public CNewUserPage
+{
+    Q_OBJECT
+
+  public:
+    explicit CLocalPage(CNewUser newUser);
+    // Someone who only receives mail here finishes on this page.
+    int nextId() const override;
+    bool validatePage() override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void ShowNextOrFinish();
+
+    QCheckBox* m_pLocal;
+};
+
+class CFriendsPage : public CNewUserPage
+{
+    Q_OBJECT
+
+  public:
+    explicit CFriendsPage(CNewUser newUser);
+    void initializePage() override;
+    // Going back keeps the friends chosen so far for when the adult returns.
+    void cleanupPage() override;
+    bool validatePage() override;
+
+  private:
+    void OnRemove();
+
+    QListWidget* m_pAllUsers;
+    QListWidget* m_pFriends;
+};
+
+class CServerPage : public CNewUserPage
+{
+    Q_OBJECT
+
+  public:
+    explicit CServerPage(CNewUser newUser);
+    int nextId() const override { return -1; }
+    bool validatePage() override;
+
+  private:
+    void OnAdvanced();
+
+    QLineEdit* m_pLogin;
+    QLineEdit* m_pPassword;
+};
+
+} // namespace users
