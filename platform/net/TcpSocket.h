@@ -1,11 +1,16 @@
 #pragma once
 // A blocking TCP client over POSIX sockets, with a time limit on connecting,
 // sending and every receive so that a silent server cannot hold us forever.
+// After StartTls everything goes through TLS.
 
 #include "platform/net/Socket.h"
 
+#include <memory>
+
 namespace platform
 {
+
+class TlsSession;
 
 class TcpSocket : public StreamSocket
 {
@@ -19,6 +24,7 @@ class TcpSocket : public StreamSocket
     bool SendAll(std::string_view data) override;
     long Receive(char* buffer, std::size_t capacity) override;
     void Close() override;
+    bool StartTls(const std::string& host, std::string& error) override;
 
   private:
     bool ConnectTo(const void* address, unsigned addressLength, int family);
@@ -27,6 +33,7 @@ class TcpSocket : public StreamSocket
 
     std::chrono::milliseconds m_timeLimit;
     int m_fd = -1;
+    std::unique_ptr<TlsSession> m_tls; // after StartTls
 };
 
 } // namespace platform
