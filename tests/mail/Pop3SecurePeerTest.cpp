@@ -21,20 +21,6 @@ QStringList LoginAndCount()
             "S: +OK 0 0",    "C: QUIT", "S: +OK Logging out."};
 }
 
-// Connects to the peer's port whatever port the server text names.
-class Redirect : public PieceSocket
-{
-  public:
-    Redirect(std::unique_ptr<platform::StreamSocket> inner, unsigned port)
-        : PieceSocket(std::move(inner), 0), m_port(port)
-    {
-    }
-    bool Connect(const std::string& host, unsigned) override { return PieceSocket::Connect(host, m_port); }
-
-  private:
-    unsigned m_port;
-};
-
 } // namespace
 
 class Pop3SecurePeerTest : public QObject
@@ -75,6 +61,7 @@ void Pop3SecurePeerTest::conversation_data()
         {"TLS from the first byte", "pop3s://127.0.0.1", true, greeting + LoginAndCount(), true, "OK", 1},
         {"port 995 means TLS", "127.0.0.1:995", true, greeting + LoginAndCount(), true, "OK", 1},
         {"port 110 stays plain", "127.0.0.1:110", true, greeting + LoginAndCount(), true, "OK", 0},
+        {"bare host: plain as always", "127.0.0.1", true, greeting + LoginAndCount(), true, "OK", 0},
         {"STLS refused: no login in the clear", "pop3+stls://127.0.0.1", true,
          greeting + QStringList{"C: STLS", "S: -ERR TLS support isn't enabled."}, false,
          "POP3 server refused STLS", 0},
@@ -118,7 +105,7 @@ void Pop3SecurePeerTest::conversation()
         auto inner = pretend ? PretendTlsFactory(static_cast<std::size_t>(piece), kTimeLimit, &tlsHosts)
                              : PieceSocketFactory(static_cast<std::size_t>(piece), kTimeLimit);
         CPop3Client pop3(serverText.toStdString(), "bjorn", "bjorn-pass");
-        pop3.SetSocketFactory([inner, port] { return std::make_unique<Redirect>(inner(), port); });
+        pop3.SetSocketFactory(RedirectFactory(inner, port));
         const bool ok = pop3.Connect() && pop3.GetMessageCount() == 0 && pop3.Disconnect();
         QCOMPARE(ok, fetches);
         QCOMPARE(QString::fromStdString(pop3.GetErrorText()), error);

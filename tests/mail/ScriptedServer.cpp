@@ -267,6 +267,29 @@ platform::SocketFactory PretendTlsFactory(std::size_t pieceSize, std::chrono::mi
     };
 }
 
+namespace
+{
+
+class RedirectSocket : public PieceSocket
+{
+  public:
+    RedirectSocket(std::unique_ptr<platform::StreamSocket> inner, unsigned port)
+        : PieceSocket(std::move(inner), 0), m_port(port)
+    {
+    }
+    bool Connect(const std::string& host, unsigned) override { return PieceSocket::Connect(host, m_port); }
+
+  private:
+    unsigned m_port;
+};
+
+} // namespace
+
+platform::SocketFactory RedirectFactory(platform::SocketFactory inner, unsigned port)
+{
+    return [inner, port] { return std::make_unique<RedirectSocket>(inner(), port); };
+}
+
 QStringList ReadMailLog(const QString& path)
 {
     QFile file(path);

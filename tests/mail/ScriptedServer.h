@@ -107,6 +107,11 @@ platform::SocketFactory PieceSocketFactory(std::size_t pieceSize, std::chrono::m
 platform::SocketFactory PretendTlsFactory(std::size_t pieceSize, std::chrono::milliseconds timeLimit,
                                           QStringList* tlsHosts);
 
+// Sockets from `inner` that connect to `port` whatever port they are asked
+// for: a server text's port decides how the connection is secured, and the
+// test still reaches its peer.
+platform::SocketFactory RedirectFactory(platform::SocketFactory inner, unsigned port);
+
 // The rows of a mail log file, to play as a script.
 QStringList ReadMailLog(const QString& path);
 

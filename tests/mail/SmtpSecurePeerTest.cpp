@@ -72,7 +72,9 @@ class SmtpSecurePeerTest : public QObject
 
 void SmtpSecurePeerTest::conversation_data()
 {
-    QTest::addColumn<QString>("serverText"); // %1 is the peer's port
+    // The port in the text only decides how the connection is secured: the
+    // test's socket goes to the peer's port whatever the text says.
+    QTest::addColumn<QString>("serverText");
     QTest::addColumn<bool>("pretend");
     QTest::addColumn<QString>("login");
     QTest::addColumn<QStringList>("script");
@@ -81,8 +83,8 @@ void SmtpSecurePeerTest::conversation_data()
     QTest::addColumn<int>("tlsStarts");
     QTest::addColumn<int>("piece");
 
-    const QString starttls = "smtp+starttls://127.0.0.1:%1";
-    const QString smtps = "smtps://127.0.0.1:%1";
+    const QString starttls = "smtp+starttls://127.0.0.1";
+    const QString smtps = "smtps://127.0.0.1";
     const QStringList greeting{"S: 220 mail.vimlo.test ESMTP"};
     struct Case
     {
@@ -110,13 +112,21 @@ void SmtpSecurePeerTest::conversation_data()
          greeting + Ehlo({"auth login plain"}) + QStringList{"C: AUTH PLAIN " + kPlain} + LoggedIn() +
              SendAndQuit(),
          true, "OK", 1},
-        {"port 587 means STARTTLS", "127.0.0.1:%1", true, "anna",
+        {"port 587 means STARTTLS", "127.0.0.1:587", true, "anna",
          greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"AUTH PLAIN"}) +
              QStringList{"C: AUTH PLAIN " + kPlain} + LoggedIn() + SendAndQuit(),
          true, "OK", 1},
         {"no account: no AUTH", smtps, true, "", greeting + Ehlo({"AUTH PLAIN"}) + SendAndQuit(), true, "OK",
          1},
-        {"plain form with an account: HELO, no password", "smtp://127.0.0.1:%1", true, "anna",
+        {"port 465 means TLS", "127.0.0.1:465", true, "anna",
+         greeting + Ehlo({"AUTH PLAIN"}) + QStringList{"C: AUTH PLAIN " + kPlain} + LoggedIn() +
+             SendAndQuit(),
+         true, "OK", 1},
+        {"bare host: HELO as always, no password", "127.0.0.1", true, "anna",
+         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK", 0},
+        {"other ports stay plain", "127.0.0.1:2525", true, "anna",
+         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK", 0},
+        {"plain form with an account: HELO, no password", "smtp://127.0.0.1:587", true, "anna",
          greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK", 0},
         {"no AUTH offered after STARTTLS", starttls, true, "anna",
          greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"8BITMIME"}), false,
@@ -169,31 +179,11 @@ void SmtpSecurePeerTest::conversation()
     ScriptedServer server(script);
     QStringList tlsHosts;
     {
-        // Port 587 is the server text's own business: the test reaches the
-        // peer through a socket that goes to the peer's port instead.
         const unsigned port = server.Port();
-        const bool port587 = serverText == "127.0.0.1:%1";
-        const QString text = serverText.arg(port587 ? 587u : port);
         auto inner = pretend ? PretendTlsFactory(static_cast<std::size_t>(piece), kTimeLimit, &tlsHosts)
                              : PieceSocketFactory(static_cast<std::size_t>(piece), kTimeLimit);
-        CSMTP smtp(text.toStdString(), login.toStdString(), login.isEmpty() ? "" : "anna-pass");
-        smtp.SetSocketFactory(
-            [inner, port]
-            {
-                struct Redirect : PieceSocket
-                {
-                    Redirect(std::unique_ptr<platform::StreamSocket> s, unsigned p)
-                        : PieceSocket(std::move(s), 0), port(p)
-                    {
-                    }
-                    bool Connect(const std::string& host, unsigned) override
-                    {
-                        return PieceSocket::Connect(host, port);
-                    }
-                    unsigned port;
-                };
-                return std::make_unique<Redirect>(inner(), port);
-            });
+        CSMTP smtp(serverText.toStdString(), login.toStdString(), login.isEmpty() ? "" : "anna-pass");
+        smtp.SetSocketFactory(RedirectFactory(inner, port));
 
         CInternetMessage message;
         message.m_sender = "anna@vimlo.test";
