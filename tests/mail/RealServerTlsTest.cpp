@@ -17,6 +17,39 @@
 
 using namespace std::chrono_literals;
 
+namespace
+{
+
+// A TCP socket that reaches the test servers' submission and POP3S ports when
+// asked for the standard 587 and 995, so texts written as a provider's are
+// tried against them whatever ports they run on.
+class StandardPortSocket : public platform::StreamSocket
+{
+  public:
+    StandardPortSocket(unsigned submissionPort, unsigned pop3sPort)
+        : m_submissionPort(submissionPort), m_pop3sPort(pop3sPort)
+    {
+    }
+    bool Connect(const std::string& host, unsigned port) override
+    {
+        return m_inner.Connect(host, port == 587 ? m_submissionPort : port == 995 ? m_pop3sPort : port);
+    }
+    bool SendAll(std::string_view data) override { return m_inner.SendAll(data); }
+    long Receive(char* buffer, std::size_t capacity) override { return m_inner.Receive(buffer, capacity); }
+    void Close() override { m_inner.Close(); }
+    bool StartTls(const std::string& host, std::string& error) override
+    {
+        return m_inner.StartTls(host, error);
+    }
+
+  private:
+    platform::TcpSocket m_inner{10s};
+    unsigned m_submissionPort;
+    unsigned m_pop3sPort;
+};
+
+} // namespace
+
 class RealServerTlsTest : public QObject
 {
     Q_OBJECT
@@ -40,6 +73,7 @@ class RealServerTlsTest : public QObject
     // ports, %Q the POP3S port.
     std::string Text(QString form) const;
     QStringList LogRows() const;
+    platform::SocketFactory Sockets() const;
 
     QString m_script = VIMLO_MAILSERVER_SCRIPT;
     QMap<QString, QString> m_info;
@@ -80,6 +114,12 @@ QStringList RealServerTlsTest::LogRows() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+platform::SocketFactory RealServerTlsTest::Sockets() const
+{
+    const unsigned submission = m_info["SUBMISSION_PORT"].toUInt(), pop3s = m_info["POP3S_PORT"].toUInt();
+    return [submission, pop3s] { return std::make_unique<StandardPortSocket>(submission, pop3s); };
 }
 
 void RealServerTlsTest::initTestCase()
@@ -141,6 +181,9 @@ void RealServerTlsTest::sendAndFetch_data()
     QTest::addColumn<QString>("receivedWith");
     QTest::addColumn<int>("tlsStarts");
 
+    QTest::newRow("provider forms: host:587 and pop3s://host") << "localhost:587"
+                                                               << "pop3s://localhost"
+                                                               << "ESMTPSA" << 2;
     QTest::newRow("submission with STARTTLS, POP3S") << "smtp+starttls://127.0.0.1:%B"
                                                      << "pop3s://127.0.0.1:%Q"
                                                      << "ESMTPSA" << 2;
@@ -165,7 +208,7 @@ void RealServerTlsTest::sendAndFetch()
     const std::string body = "VIMLO: sol \x80 \xe6\xf8\xe5 hus ";
     {
         CSMTP smtp(Text(smtpServer), "anna", "anna-pass");
-        smtp.SetSocketFactory(platform::TcpSocketFactory(10s));
+        smtp.SetSocketFactory(Sockets());
         smtp.SetMailLog(m_logPath.toStdString());
         CInternetMessage message;
         message.m_sender = "anna@" + m_domain.toStdString();
@@ -184,7 +227,7 @@ void RealServerTlsTest::sendAndFetch()
     QVERIFY2(stored.contains(" with " + receivedWith.toLatin1() + " id "), stored.constData());
 
     CPop3Client pop3(Text(pop3Server), "bjorn", "bjorn-pass");
-    pop3.SetSocketFactory(platform::TcpSocketFactory(10s));
+    pop3.SetSocketFactory(Sockets());
     pop3.SetMailLog(m_logPath.toStdString());
     QVERIFY2(pop3.Connect(), pop3.GetErrorText().c_str());
     QCOMPARE(pop3.GetMessageCount(), 1);
