@@ -67,6 +67,7 @@ class SmtpSecurePeerTest : public QObject
   private slots:
     void conversation_data();
     void conversation();
+    void repliesBeforeTlsAreDropped();
     void invalidServerTextConnectsNowhere();
 };
 
@@ -197,6 +198,27 @@ void SmtpSecurePeerTest::conversation()
     const QStringList faults = server.Finish();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     QCOMPARE(tlsHosts, QStringList(tlsStarts, "127.0.0.1"));
+}
+
+void SmtpSecurePeerTest::repliesBeforeTlsAreDropped()
+{
+    // Someone on the way adds an EHLO reply offering AUTH to the STARTTLS
+    // reply, in the same packet. It must not be read as the reply to the EHLO
+    // inside TLS: the server's real reply offers no login, and nothing more may
+    // be sent.
+    ScriptedServer server(QStringList{"S: 220 mail.vimlo.test ESMTP"} + Ehlo({"STARTTLS"}) +
+                          QStringList{"C: STARTTLS", "S: 220 2.0.0 Ready to start TLS", "S: 250-injected",
+                                      "S: 250 AUTH PLAIN", "C: EHLO *", "S: 250 mail.vimlo.test"});
+    QStringList tlsHosts;
+    {
+        CSMTP smtp("smtp+starttls://127.0.0.1", "anna", "anna-pass");
+        smtp.SetSocketFactory(RedirectFactory(PretendTlsFactory(0, kTimeLimit, &tlsHosts), server.Port()));
+        QVERIFY(!smtp.Connect());
+        QCOMPARE(smtp.GetErrorText(), std::string("SMTP server offers no login that Vimlo knows"));
+    }
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QCOMPARE(tlsHosts, QStringList{"127.0.0.1"});
 }
 
 void SmtpSecurePeerTest::invalidServerTextConnectsNowhere()
