@@ -11,6 +11,8 @@ bool MailConnection::Open(const std::string& serverName, unsigned port, std::str
 {
     m_reply.Reset();
     m_connectFailure.clear();
+    m_secure = false;
+    m_log.Note("connect " + serverName + " port " + std::to_string(port));
     m_socket = m_socketFactory ? m_socketFactory() : nullptr;
     if (!m_socket)
     {
@@ -22,13 +24,36 @@ bool MailConnection::Open(const std::string& serverName, unsigned port, std::str
         m_connectFailure = m_socket->ConnectFailure();
         Close();
         error = "Unable to connect to server";
+        m_log.Note(error);
         return false;
     }
     return true;
 }
 
+bool MailConnection::StartTls(const std::string& host, std::string& error)
+{
+    m_reply.Reset();
+    if (!m_socket || !m_socket->StartTls(host, error))
+    {
+        if (!m_socket)
+            error = "Socket Error";
+        Close();
+        m_log.Note(error);
+        return false;
+    }
+    m_secure = true;
+    m_log.Note("TLS started");
+    return true;
+}
+
 void MailConnection::Send(const std::string& text)
 {
+    SendSecret(text, text);
+}
+
+void MailConnection::SendSecret(const std::string& text, const std::string& logged)
+{
+    m_log.Client(logged);
     if (m_socket && !m_socket->SendAll(text))
         Abandon();
 }
@@ -42,6 +67,7 @@ void MailConnection::Abandon()
 
 void MailConnection::Close()
 {
+    m_secure = false;
     Abandon();
     m_socket.reset();
 }
@@ -50,7 +76,12 @@ ReplyReader::Status MailConnection::ReadLine(std::string& line, std::size_t limi
 {
     if (!m_socket)
         return ReplyReader::Status::Broken;
-    return m_reply.ReadLine(*m_socket, line, limit);
+    const auto status = m_reply.ReadLine(*m_socket, line, limit);
+    if (status == ReplyReader::Status::Ok)
+        m_log.Server(line);
+    else
+        m_log.Note(status == ReplyReader::Status::TooLong ? "reply too long" : "connection broken");
+    return status;
 }
 
 ReplyReader::Status MailConnection::SkipThrough(std::string_view terminator, std::string_view before)
@@ -65,5 +96,11 @@ ReplyReader::Status MailConnection::ReadThrough(std::string& text, std::string_v
 {
     if (!m_socket)
         return ReplyReader::Status::Broken;
-    return m_reply.ReadThrough(*m_socket, text, terminator, searchFrom, limit);
+    const std::size_t before = text.size();
+    const auto status = m_reply.ReadThrough(*m_socket, text, terminator, searchFrom, limit);
+    if (status == ReplyReader::Status::Ok)
+        m_log.Server(std::string_view(text).substr(before));
+    else
+        m_log.Note(status == ReplyReader::Status::TooLong ? "reply too long" : "connection broken");
+    return status;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The connection a mail client talks over: the socket, and the bytes received
 // on it that have not been read yet. Shared by the SMTP and POP3 clients.
+// Everything sent and received goes to the mail log when that is on.
 
+#include "mail/MailLog.h"
 #include "mail/ReplyReader.h"
 #include "platform/net/Socket.h"
 
@@ -18,6 +20,7 @@ class MailConnection
     void SetSocketFactory(platform::SocketFactory factory) { m_socketFactory = std::move(factory); }
     void SetReplyLimit(std::size_t bytes) { m_replyLimit = bytes; }
     std::size_t ReplyLimit() const { return m_replyLimit; }
+    void SetMailLog(std::string path) { m_log.SetPath(std::move(path)); }
 
     // A new socket connected to the server. On failure nothing stays open and
     // `error` holds the client's text for it.
@@ -26,8 +29,18 @@ class MailConnection
     // Why the last Open could not connect, in the system's words, for support tools.
     const std::string& GetConnectFailure() const { return m_connectFailure; }
 
+    // TLS on the open connection, for `host`'s certificate. Bytes that came
+    // before it in the clear are dropped: nothing unprotected may be read as
+    // a reply after it. On failure the connection is closed and `error`
+    // holds the client's text.
+    bool StartTls(const std::string& host, std::string& error);
+    bool IsSecure() const { return m_socket != nullptr && m_secure; }
+
     // A failed write gives up the connection, so the reply that follows fails.
     void Send(const std::string& text);
+    // As Send, for a line that holds a secret: the log gets `logged` instead.
+    void SendSecret(const std::string& text, const std::string& logged);
+    void Note(const std::string& text) { m_log.Note(text); }
     // Gives up on a connection that is out of step: the socket stays (later
     // replies fail as on a broken connection), but nothing already received
     // may be read as a later reply.
@@ -46,4 +59,6 @@ class MailConnection
     platform::SocketFactory m_socketFactory;
     std::size_t m_replyLimit;
     std::string m_connectFailure;
+    bool m_secure = false;
+    MailLog m_log;
 };

@@ -33,6 +33,16 @@ CPop3Client::CPop3Client(const std::string& serverName, unsigned port, const std
 {
 }
 
+CPop3Client::CPop3Client(const std::string& serverText, const std::string& login, const std::string& password)
+    : m_port(0), m_login(login), m_password(password)
+{
+    MailServer server;
+    m_validServer = ParseServerText(serverText, MailProtocol::Pop3, server) == ServerTextProblem::None;
+    m_serverName = server.host;
+    m_port = server.port;
+    m_security = server.security;
+}
+
 CPop3Client::~CPop3Client()
 {
     if (m_connected)
@@ -85,10 +95,20 @@ bool CPop3Client::Connect()
         return false;
     }
 
+    if (!m_validServer)
+    {
+        m_lastError = "Invalid server address";
+        return false;
+    }
+
     if (!m_connection.Open(m_serverName, m_port, m_lastError))
+        return false;
+    if (m_security == MailSecurity::Tls && !m_connection.StartTls(m_serverName, m_lastError))
         return false;
 
     bool ok = CheckReply(POP3_GREETING);
+    if (ok && m_security == MailSecurity::StartTls)
+        ok = StartTls();
     if (ok)
     {
         m_connection.Send("USER " + m_login + "\r\n");
@@ -96,7 +116,7 @@ bool CPop3Client::Connect()
     }
     if (ok)
     {
-        m_connection.Send("PASS " + m_password + "\r\n");
+        m_connection.SendSecret("PASS " + m_password + "\r\n", "PASS ***\r\n");
         ok = CheckReply(POP3_PASSWORD);
     }
     if (!ok)
@@ -106,6 +126,25 @@ bool CPop3Client::Connect()
     }
     m_connected = true;
     return true;
+}
+
+bool CPop3Client::StartTls()
+{
+    m_connection.Send("STLS\r\n");
+    if (!CheckReply(POP3_GREETING))
+    {
+        if (m_lastError == kStepErrors[POP3_GREETING])
+            m_lastError = "POP3 server refused STLS";
+        return false;
+    }
+    // Only a clear yes starts TLS; anything else could be a reply meant for
+    // another command.
+    if (m_lastReply.compare(0, 3, "+OK") != 0)
+    {
+        m_lastError = "POP3 server refused STLS";
+        return false;
+    }
+    return m_connection.StartTls(m_serverName, m_lastError);
 }
 
 int CPop3Client::GetMessageCount()

@@ -1,9 +1,12 @@
 #pragma once
-// POP3 client: USER and PASS, STAT, RETR, DELE and QUIT. No APOP, no TLS.
-// Every failure leaves a short English text that the caller shows unchanged.
+// POP3 client: USER and PASS, STAT, RETR, DELE and QUIT. No APOP. On a server
+// written with TLS (see ServerText.h) the conversation runs over TLS from the
+// first byte or after STLS. Every failure leaves a short English text that the
+// caller shows unchanged.
 
 #include "mail/InternetMessage.h"
 #include "mail/MailConnection.h"
+#include "mail/ServerText.h"
 #include "platform/net/Socket.h"
 
 #include <memory>
@@ -24,8 +27,12 @@ enum Pop3Step
 class CPop3Client
 {
   public:
+    // A host name or address and a port: plain POP3.
     CPop3Client(const std::string& serverName, unsigned port, const std::string& login = std::string(),
                 const std::string& password = std::string());
+    // The server field as stored (any form of ServerText.h). An invalid text
+    // makes Connect fail.
+    CPop3Client(const std::string& serverText, const std::string& login, const std::string& password);
     virtual ~CPop3Client();
     CPop3Client(const CPop3Client&) = delete;
     CPop3Client& operator=(const CPop3Client&) = delete;
@@ -53,9 +60,12 @@ class CPop3Client
         m_connection.SetSocketFactory(std::move(factory));
     }
     void SetReplyLimit(std::size_t bytes) { m_connection.SetReplyLimit(bytes); }
+    // Writes the conversation to this file ("" for none); see MailLog.h.
+    void SetMailLog(std::string path) { m_connection.SetMailLog(std::move(path)); }
 
   private:
     bool CheckReply(Pop3Step step);
+    bool StartTls();
 
     std::string m_lastError = "OK";
     std::string m_lastReply; // the last status line
@@ -64,5 +74,7 @@ class CPop3Client
     std::string m_serverName;
     std::string m_login;
     std::string m_password;
+    MailSecurity m_security = MailSecurity::Plain;
+    bool m_validServer = true;
     MailConnection m_connection;
 };

@@ -45,6 +45,71 @@ int ReplyCode(const std::string& reply)
     return code;
 }
 
+std::string Base64(const std::string& bytes)
+{
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3)
+    {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
+        if (n > 1)
+            value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (n > 2)
+            value |= static_cast<unsigned char>(bytes[i + 2]);
+        out += kDigits[(value >> 18) & 63];
+        out += kDigits[(value >> 12) & 63];
+        out += n > 1 ? kDigits[(value >> 6) & 63] : '=';
+        out += n > 2 ? kDigits[value & 63] : '=';
+    }
+    return out;
+}
+
+std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// The words of an EHLO line after its code, in capitals: "AUTH=PLAIN LOGIN"
+// and "AUTH PLAIN LOGIN" both give AUTH, PLAIN, LOGIN.
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (std::size_t i = std::min<std::size_t>(4, line.size()); i <= line.size(); ++i)
+    {
+        const char c = i < line.size() ? line[i] : ' ';
+        if (c == ' ' || c == '=' || c == '\r' || c == '\n' || c == '\t')
+        {
+            if (!word.empty())
+                words.push_back(Upper(word));
+            word.clear();
+        }
+        else
+        {
+            word += c;
+        }
+    }
+    return words;
+}
+
+bool Offers(const std::vector<std::string>& extensions, const std::string& keyword,
+            const std::string& value = "")
+{
+    for (std::size_t i = 1; i < extensions.size(); ++i) // the first line names the server
+    {
+        const std::vector<std::string> words = Words(extensions[i]);
+        if (words.empty() || words.front() != keyword)
+            continue;
+        if (value.empty() || std::find(words.begin() + 1, words.end(), value) != words.end())
+            return true;
+    }
+    return false;
+}
+
 std::string LocalHostName()
 {
     char name[81] = {};
@@ -62,24 +127,36 @@ std::string LocalHostName()
 
 CSMTP::CSMTP(const std::string& serverName, unsigned port) : m_port(port), m_serverName(serverName) {}
 
+CSMTP::CSMTP(const std::string& serverText, const std::string& login, const std::string& password)
+    : m_port(0), m_login(login), m_password(password)
+{
+    MailServer server;
+    m_validServer = ParseServerText(serverText, MailProtocol::Smtp, server) == ServerTextProblem::None;
+    m_serverName = server.host;
+    m_port = server.port;
+    m_security = server.security;
+}
+
 CSMTP::~CSMTP()
 {
     if (m_connected)
         Disconnect();
 }
 
-bool CSMTP::ReadReply(SmtpReplyKind kind)
+int CSMTP::ReadCode(std::vector<std::string>* lines)
 {
     if (!m_connection.IsOpen())
     {
         m_lastError = "Socket Error";
-        return false;
+        return -1;
     }
 
     // Gather the whole reply: a multi-line reply ends with the line whose code
     // is followed by a space.
     std::string first;
     std::size_t total = 0;
+    if (lines)
+        lines->clear();
     for (;;)
     {
         std::string line;
@@ -89,16 +166,24 @@ bool CSMTP::ReadReply(SmtpReplyKind kind)
             m_lastError = status == ReplyReader::Status::TooLong ? "Server reply too long" : "Socket Error";
             // The rest of the reply would be read as the next one.
             m_connection.Abandon();
-            return false;
+            return -1;
         }
         total += line.size();
         if (first.empty())
             first = line;
+        if (lines)
+            lines->push_back(line);
         if (!IsContinuation(line))
             break;
     }
+    return ReplyCode(first);
+}
 
-    const int code = ReplyCode(first);
+bool CSMTP::ReadReply(SmtpReplyKind kind, std::vector<std::string>* lines)
+{
+    const int code = ReadCode(lines);
+    if (code < 0)
+        return false;
     if (code == kExpected[kind].code)
         return true;
     m_lastError = std::to_string(code) + ":" + kExpected[kind].error;
@@ -109,8 +194,15 @@ bool CSMTP::Connect()
 {
     if (m_connected)
         return true;
+    if (!m_validServer)
+    {
+        m_lastError = "Invalid server address";
+        return false;
+    }
 
     if (!m_connection.Open(m_serverName, m_port, m_lastError))
+        return false;
+    if (m_security == MailSecurity::Tls && !m_connection.StartTls(m_serverName, m_lastError))
         return false;
     if (!ReadReply(SMTP_CONNECT))
     {
@@ -119,14 +211,106 @@ bool CSMTP::Connect()
         return false;
     }
 
-    m_connection.Send("HELO " + LocalHostName() + "\r\n");
-    if (!ReadReply(SMTP_GENERAL))
+    bool ok;
+    if (m_security == MailSecurity::Plain)
+    {
+        m_connection.Send("HELO " + LocalHostName() + "\r\n");
+        ok = ReadReply(SMTP_GENERAL);
+    }
+    else
+    {
+        ok = SecureAndLogIn();
+    }
+    if (!ok)
     {
         m_connection.Close();
         return false;
     }
     m_connected = true;
     return true;
+}
+
+bool CSMTP::Ehlo(std::vector<std::string>& extensions)
+{
+    m_connection.Send("EHLO " + LocalHostName() + "\r\n");
+    return ReadReply(SMTP_GENERAL, &extensions);
+}
+
+bool CSMTP::SecureAndLogIn()
+{
+    std::vector<std::string> extensions;
+    if (!Ehlo(extensions))
+        return false;
+    if (m_security == MailSecurity::StartTls)
+    {
+        if (!Offers(extensions, "STARTTLS"))
+        {
+            m_lastError = "SMTP server does not offer STARTTLS";
+            return false;
+        }
+        m_connection.Send("STARTTLS\r\n");
+        const int code = ReadCode();
+        if (code < 0)
+            return false;
+        if (code != 220)
+        {
+            m_lastError = std::to_string(code) + ":SMTP server refused STARTTLS";
+            return false;
+        }
+        // What the server said before TLS may have been changed on the way:
+        // ask again.
+        if (!m_connection.StartTls(m_serverName, m_lastError) || !Ehlo(extensions))
+            return false;
+    }
+    return Authenticate(extensions);
+}
+
+bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
+{
+    // Without an account the server may still take mail for its own users.
+    if (m_login.empty() && m_password.empty())
+        return true;
+    if (!m_connection.IsSecure())
+    {
+        m_lastError = "No TLS: password not sent";
+        return false;
+    }
+
+    int code;
+    if (Offers(extensions, "AUTH", "PLAIN"))
+    {
+        const std::string credentials = std::string(1, '\0') + m_login + std::string(1, '\0') + m_password;
+        m_connection.SendSecret("AUTH PLAIN " + Base64(credentials) + "\r\n", "AUTH PLAIN ***\r\n");
+        code = ReadCode();
+    }
+    else if (Offers(extensions, "AUTH", "LOGIN"))
+    {
+        m_connection.Send("AUTH LOGIN\r\n");
+        code = ReadCode();
+        if (code == 334)
+        {
+            m_connection.SendSecret(Base64(m_login) + "\r\n", "***\r\n");
+            code = ReadCode();
+        }
+        if (code == 334)
+        {
+            m_connection.SendSecret(Base64(m_password) + "\r\n", "***\r\n");
+            code = ReadCode();
+        }
+    }
+    else
+    {
+        m_lastError = "SMTP server offers no login that Vimlo knows";
+        return false;
+    }
+
+    if (code < 0)
+        return false;
+    if (code == 235)
+        return true;
+    m_lastError = code == 535 ? std::string("Invalid username/password combination")
+                              : std::to_string(code) + ":SMTP login failed";
+    return false;
 }
 
 bool CSMTP::SendMail(CInternetMessage& message)

@@ -1,14 +1,18 @@
 #pragma once
 // SMTP client: HELO, then MAIL, RCPT and DATA for each message, then QUIT.
-// No authentication, no extensions, no encryption. Every failure leaves a short
-// English text that the caller shows unchanged.
+// On a server written with TLS (see ServerText.h) it says EHLO instead, starts
+// TLS where asked and logs in with AUTH PLAIN or AUTH LOGIN before MAIL; a
+// password is never sent without TLS. Every failure leaves a short English
+// text that the caller shows unchanged.
 
 #include "mail/InternetMessage.h"
 #include "mail/MailConnection.h"
+#include "mail/ServerText.h"
 #include "platform/net/Socket.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 enum SmtpReplyKind
 {
@@ -21,7 +25,11 @@ enum SmtpReplyKind
 class CSMTP
 {
   public:
+    // A host name or address and a port: plain SMTP with HELO, no login.
     CSMTP(const std::string& serverName, unsigned port);
+    // The server field as stored (any form of ServerText.h) and the account
+    // for AUTH on a TLS connection. An invalid text makes Connect fail.
+    CSMTP(const std::string& serverText, const std::string& login, const std::string& password);
     virtual ~CSMTP();
     CSMTP(const CSMTP&) = delete;
     CSMTP& operator=(const CSMTP&) = delete;
@@ -41,17 +49,29 @@ class CSMTP
         m_connection.SetSocketFactory(std::move(factory));
     }
     void SetReplyLimit(std::size_t bytes) { m_connection.SetReplyLimit(bytes); }
+    // Writes the conversation to this file ("" for none); see MailLog.h.
+    void SetMailLog(std::string path) { m_connection.SetMailLog(std::move(path)); }
 
   protected:
     bool PrepareMessage(CInternetMessage& message);
 
   private:
     bool TransmitMessage(CInternetMessage& message);
-    bool ReadReply(SmtpReplyKind kind);
+    // `lines`, when given, receives the reply's lines without their codes.
+    bool ReadReply(SmtpReplyKind kind, std::vector<std::string>* lines = nullptr);
+    // The code of a whole reply, or 0 when none could be read.
+    int ReadCode(std::vector<std::string>* lines = nullptr);
+    bool Ehlo(std::vector<std::string>& extensions);
+    bool SecureAndLogIn();
+    bool Authenticate(const std::vector<std::string>& extensions);
 
     std::string m_lastError = "OK";
     bool m_connected = false;
     unsigned m_port;
     std::string m_serverName;
+    MailSecurity m_security = MailSecurity::Plain;
+    std::string m_login;
+    std::string m_password;
+    bool m_validServer = true;
     MailConnection m_connection;
 };

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev
-    libsodium-dev libbenchmark-dev
+    libsodium-dev libssl-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     fonts-dejavu-core python3
 )

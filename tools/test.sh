@@ -7,6 +7,9 @@ build="$root/build-test"
 
 "$root/tools/setup.sh"
 
+# The mail servers, plain and TLS ports, with a throw-away certificate
+# authority that install and start make in the servers' state folder; the
+# TLS tests find it and the ports through "mailserver.sh info".
 mailserver="$root/tests/mailserver/mailserver.sh"
 if [ -x "$mailserver" ]; then
     "$mailserver" install

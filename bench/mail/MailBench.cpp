@@ -7,7 +7,9 @@
 // and their ratios are printed at the end.
 //
 // POP3: 500 messages of about 2 KB and 20 of about 1 MB, RETR and DELE each,
-// one QUIT. SMTP: 200 small messages over one connection.
+// one QUIT. SMTP: 200 small messages over one connection. Both also over TLS:
+// POP3 with TLS from the first byte, SMTP on the submission port with STARTTLS
+// and AUTH; certificates are checked against the servers' test authority.
 
 #include "mail/Pop3Client.h"
 #include "mail/Smtp.h"
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -45,6 +48,9 @@ struct Settings
 {
     unsigned smtpPort = 0;
     unsigned pop3Port = 0;
+    unsigned submissionPort = 0;
+    unsigned pop3sPort = 0;
+    std::string caFile;
     std::string domain;
     std::string maildirBase;
     std::map<std::string, std::string> passwords;
@@ -87,6 +93,12 @@ void ReadSettings()
             g_settings.smtpPort = static_cast<unsigned>(std::stoul(value));
         else if (key == "POP3_PORT")
             g_settings.pop3Port = static_cast<unsigned>(std::stoul(value));
+        else if (key == "SUBMISSION_PORT")
+            g_settings.submissionPort = static_cast<unsigned>(std::stoul(value));
+        else if (key == "POP3S_PORT")
+            g_settings.pop3sPort = static_cast<unsigned>(std::stoul(value));
+        else if (key == "CA_FILE")
+            g_settings.caFile = value;
         else if (key == "DOMAIN")
             g_settings.domain = value;
         else if (key == "MAILDIR_BASE")
@@ -265,13 +277,26 @@ int FetchWithBareClient(const std::string& password)
     return count;
 }
 
-void Pop3CPop3Client(benchmark::State& state)
+// A client for the plain port as the program has always made it, or one for
+// the TLS port from its server text.
+std::unique_ptr<CPop3Client> MakePop3Client(bool tls)
 {
+    if (tls)
+        return std::make_unique<CPop3Client>("pop3s://127.0.0.1:" + std::to_string(g_settings.pop3sPort),
+                                             "bjorn", g_settings.passwords["bjorn"]);
+    return std::make_unique<CPop3Client>("127.0.0.1", g_settings.pop3Port, "bjorn",
+                                         g_settings.passwords["bjorn"]);
+}
+
+void FetchWithCPop3Client(benchmark::State& state, bool tls)
+{
+    const std::string name = tls ? "pop3s CPop3Client" : "pop3 CPop3Client";
     for (auto _ : state)
     {
         FillMailbox("bjorn");
         const auto start = Clock::now();
-        CPop3Client pop3("127.0.0.1", g_settings.pop3Port, "bjorn", g_settings.passwords["bjorn"]);
+        auto client = MakePop3Client(tls);
+        CPop3Client& pop3 = *client;
         if (!pop3.Connect())
             return state.SkipWithError(pop3.GetErrorText().c_str());
         const int count = pop3.GetMessageCount();
@@ -284,10 +309,20 @@ void Pop3CPop3Client(benchmark::State& state)
             bytes += message.m_body.size();
         }
         pop3.Disconnect();
-        Record(state, "pop3 CPop3Client", start);
+        Record(state, name, start);
         if (count != kAllMessages || bytes < kLargeMessages * 1000000u)
             return state.SkipWithError("CPop3Client fetched the wrong messages");
     }
+}
+
+void Pop3CPop3Client(benchmark::State& state)
+{
+    FetchWithCPop3Client(state, false);
+}
+
+void Pop3sCPop3Client(benchmark::State& state)
+{
+    FetchWithCPop3Client(state, true);
 }
 
 void Pop3BareClient(benchmark::State& state)
@@ -303,27 +338,42 @@ void Pop3BareClient(benchmark::State& state)
     }
 }
 
-void Pop3Poplib(benchmark::State& state)
+void FetchWithPoplib(benchmark::State& state, bool tls)
 {
     for (auto _ : state)
     {
         FillMailbox("bjorn");
         const std::string seconds =
-            Run("python3 " VIMLO_PYTHON_PEERS " pop3 127.0.0.1 " + std::to_string(g_settings.pop3Port) +
-                " bjorn " + g_settings.passwords["bjorn"] + " " + std::to_string(kAllMessages));
+            Run(std::string("python3 " VIMLO_PYTHON_PEERS) + (tls ? " pop3s" : " pop3") + " 127.0.0.1 " +
+                std::to_string(tls ? g_settings.pop3sPort : g_settings.pop3Port) + " bjorn " +
+                g_settings.passwords["bjorn"] + " " + std::to_string(kAllMessages));
         state.SetIterationTime(std::stod(seconds));
-        g_times["pop3 poplib"].push_back(std::stod(seconds));
+        g_times[tls ? "pop3s poplib" : "pop3 poplib"].push_back(std::stod(seconds));
     }
 }
 
-void SmtpCSMTP(benchmark::State& state)
+void Pop3Poplib(benchmark::State& state)
+{
+    FetchWithPoplib(state, false);
+}
+
+void Pop3sPoplib(benchmark::State& state)
+{
+    FetchWithPoplib(state, true);
+}
+
+void SendWithCSMTP(benchmark::State& state, bool tls)
 {
     const std::string from = "anna@" + g_settings.domain, to = "carl@" + g_settings.domain;
     for (auto _ : state)
     {
         Reset();
         const auto start = Clock::now();
-        CSMTP smtp("127.0.0.1", g_settings.smtpPort);
+        auto client = tls ? std::make_unique<CSMTP>("smtp+starttls://127.0.0.1:" +
+                                                        std::to_string(g_settings.submissionPort),
+                                                    "anna", g_settings.passwords["anna"])
+                          : std::make_unique<CSMTP>("127.0.0.1", g_settings.smtpPort);
+        CSMTP& smtp = *client;
         if (!smtp.Connect())
             return state.SkipWithError(smtp.GetErrorText().c_str());
         for (int i = 0; i < kSentMessages; ++i)
@@ -338,23 +388,47 @@ void SmtpCSMTP(benchmark::State& state)
         }
         if (!smtp.Disconnect())
             return state.SkipWithError(smtp.GetErrorText().c_str());
-        Record(state, "smtp CSMTP", start);
+        Record(state, tls ? "smtp+starttls CSMTP" : "smtp CSMTP", start);
         WaitForDeliveries("carl", kSentMessages); // let Postfix finish before the next round
+    }
+}
+
+void SmtpCSMTP(benchmark::State& state)
+{
+    SendWithCSMTP(state, false);
+}
+
+void SmtpStartTlsCSMTP(benchmark::State& state)
+{
+    SendWithCSMTP(state, true);
+}
+
+void SendWithSmtplib(benchmark::State& state, bool tls)
+{
+    for (auto _ : state)
+    {
+        Reset();
+        std::string command =
+            std::string("python3 " VIMLO_PYTHON_PEERS) + (tls ? " smtp-starttls" : " smtp") + " 127.0.0.1 " +
+            std::to_string(tls ? g_settings.submissionPort : g_settings.smtpPort) + " anna@" +
+            g_settings.domain + " carl@" + g_settings.domain + " " + std::to_string(kSentMessages);
+        if (tls)
+            command += " anna " + g_settings.passwords["anna"];
+        const std::string seconds = Run(command);
+        state.SetIterationTime(std::stod(seconds));
+        g_times[tls ? "smtp+starttls smtplib" : "smtp smtplib"].push_back(std::stod(seconds));
+        WaitForDeliveries("carl", kSentMessages);
     }
 }
 
 void SmtpSmtplib(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        Reset();
-        const std::string seconds = Run("python3 " VIMLO_PYTHON_PEERS " smtp 127.0.0.1 " +
-                                        std::to_string(g_settings.smtpPort) + " anna@" + g_settings.domain +
-                                        " carl@" + g_settings.domain + " " + std::to_string(kSentMessages));
-        state.SetIterationTime(std::stod(seconds));
-        g_times["smtp smtplib"].push_back(std::stod(seconds));
-        WaitForDeliveries("carl", kSentMessages);
-    }
+    SendWithSmtplib(state, false);
+}
+
+void SmtpStartTlsSmtplib(benchmark::State& state)
+{
+    SendWithSmtplib(state, true);
 }
 
 double Median(std::vector<double> values)
@@ -391,12 +465,39 @@ BENCHMARK(SmtpSmtplib)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(Pop3sCPop3Client)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Pop3sPoplib)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SmtpStartTlsCSMTP)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SmtpStartTlsSmtplib)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     try
     {
         ReadSettings();
+        // The TLS clients here and in Python trust the servers' test authority.
+        if (!g_settings.caFile.empty())
+            setenv("SSL_CERT_FILE", g_settings.caFile.c_str(), 1);
         PrepareTemplate();
     }
     catch (const std::exception& e)
@@ -437,6 +538,8 @@ int main(int argc, char** argv)
     ratio("pop3 CPop3Client", "pop3 poplib");
     ratio("pop3 CPop3Client", "pop3 bare client");
     ratio("smtp CSMTP", "smtp smtplib");
+    ratio("pop3s CPop3Client", "pop3s poplib");
+    ratio("smtp+starttls CSMTP", "smtp+starttls smtplib");
     std::printf("\n");
     return 0;
 }

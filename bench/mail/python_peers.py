@@ -1,19 +1,26 @@
 #!/usr/bin/env python3
 """The same mail work done with Python's standard poplib and smtplib, timed from
-connecting to the answer to QUIT. Prints the seconds taken.
+connecting to the answer to QUIT. Prints the seconds taken. The TLS forms check
+the certificate against OpenSSL's default authorities (SSL_CERT_FILE).
 
     python_peers.py pop3 HOST PORT LOGIN PASSWORD EXPECTED_COUNT
+    python_peers.py pop3s HOST PORT LOGIN PASSWORD EXPECTED_COUNT
     python_peers.py smtp HOST PORT FROM TO COUNT
+    python_peers.py smtp-starttls HOST PORT FROM TO COUNT LOGIN PASSWORD
 """
 import poplib
 import smtplib
+import ssl
 import sys
 import time
 
 
-def pop3(host, port, login, password, expected):
+def pop3(host, port, login, password, expected, tls=False):
     start = time.perf_counter()
-    client = poplib.POP3(host, int(port))
+    if tls:
+        client = poplib.POP3_SSL(host, int(port), context=ssl.create_default_context())
+    else:
+        client = poplib.POP3(host, int(port))
     client.user(login)
     client.pass_(password)
     count = client.stat()[0]
@@ -27,10 +34,16 @@ def pop3(host, port, login, password, expected):
     return elapsed
 
 
-def smtp(host, port, sender, recipient, count):
+def smtp(host, port, sender, recipient, count, login=None, password=None):
     start = time.perf_counter()
     client = smtplib.SMTP(host, int(port))
-    client.helo("bench")
+    if login is None:
+        client.helo("bench")
+    else:
+        client.ehlo("bench")
+        client.starttls(context=ssl.create_default_context())
+        client.ehlo("bench")
+        client.login(login, password)
     for number in range(int(count)):
         data = (f"Date: Mon, 01 Jan 24 10:00:00 UTC\r\nFrom: {sender}\r\nTo: <{recipient}>\r\n"
                 f"Subject: Vimlo mail\r\nX-Mailer: CSMTP class for MFC\r\n\r\nVIMLO: sol hus {number} \r\n")
@@ -40,7 +53,13 @@ def smtp(host, port, sender, recipient, count):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 7 or sys.argv[1] not in ("pop3", "smtp"):
+    arguments = {"pop3": 7, "pop3s": 7, "smtp": 7, "smtp-starttls": 9}
+    if len(sys.argv) < 2 or arguments.get(sys.argv[1]) != len(sys.argv):
         sys.exit(__doc__)
-    work = pop3 if sys.argv[1] == "pop3" else smtp
-    print(f"{work(*sys.argv[2:]):.6f}")
+    if sys.argv[1] == "pop3":
+        seconds = pop3(*sys.argv[2:])
+    elif sys.argv[1] == "pop3s":
+        seconds = pop3(*sys.argv[2:], tls=True)
+    else:
+        seconds = smtp(*sys.argv[2:])
+    print(f"{seconds:.6f}")

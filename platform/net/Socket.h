@@ -35,6 +35,16 @@ class StreamSocket
 
     // Why the last Connect failed, in the system's words; empty when unknown.
     virtual std::string ConnectFailure() const { return {}; }
+    // Turns the open connection into a TLS one, checking the server's
+    // certificate against the trusted authorities and `host`. On failure the
+    // connection is closed and `error` holds the client's text for it.
+    virtual bool StartTls(const std::string& host, std::string& error)
+    {
+        (void)host;
+        Close();
+        error = "TLS handshake failed";
+        return false;
+    }
 };
 
 // How a client makes the socket for each connection it opens.

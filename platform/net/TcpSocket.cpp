@@ -1,5 +1,7 @@
 #include "platform/net/TcpSocket.h"
 
+#include "platform/net/TlsSession.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -111,6 +113,8 @@ bool TcpSocket::SendAll(std::string_view data)
 {
     if (m_fd < 0)
         return false;
+    if (m_tls)
+        return m_tls->SendAll(data);
     std::size_t sent = 0;
     while (sent < data.size())
     {
@@ -133,6 +137,8 @@ long TcpSocket::Receive(char* buffer, std::size_t capacity)
 {
     if (m_fd < 0 || capacity == 0)
         return -1;
+    if (m_tls)
+        return m_tls->Receive(buffer, capacity);
     for (;;)
     {
         const ssize_t n = ::recv(m_fd, buffer, capacity, 0);
@@ -146,8 +152,29 @@ long TcpSocket::Receive(char* buffer, std::size_t capacity)
     }
 }
 
+bool TcpSocket::StartTls(const std::string& host, std::string& error)
+{
+    if (m_fd < 0 || m_tls)
+    {
+        error = "TLS handshake failed";
+        return false;
+    }
+    m_tls = std::make_unique<TlsSession>(m_fd, m_timeLimit);
+    if (!m_tls->Handshake(host, error))
+    {
+        Close();
+        return false;
+    }
+    return true;
+}
+
 void TcpSocket::Close()
 {
+    if (m_tls)
+    {
+        m_tls->Shutdown();
+        m_tls.reset();
+    }
     if (m_fd >= 0)
     {
         ::close(m_fd);

@@ -1,11 +1,16 @@
 #pragma once
 // A blocking TCP client over POSIX sockets, with a time limit on connecting,
 // sending and every receive so that a silent server cannot hold us forever.
+// After StartTls everything goes through TLS.
 
 #include "platform/net/Socket.h"
 
+#include <memory>
+
 namespace platform
 {
+
+class TlsSession;
 
 class TcpSocket : public StreamSocket
 {
@@ -20,6 +25,7 @@ class TcpSocket : public StreamSocket
     long Receive(char* buffer, std::size_t capacity) override;
     void Close() override;
     std::string ConnectFailure() const override { return m_connectFailure; }
+    bool StartTls(const std::string& host, std::string& error) override;
 
   private:
     bool ConnectTo(const void* address, unsigned addressLength, int family);
@@ -29,6 +35,7 @@ class TcpSocket : public StreamSocket
     std::chrono::milliseconds m_timeLimit;
     int m_fd = -1;
     std::string m_connectFailure;
+    std::unique_ptr<TlsSession> m_tls; // after StartTls
 };
 
 } // namespace platform

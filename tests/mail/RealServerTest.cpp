@@ -431,7 +431,7 @@ void RealServerTest::toolFailures()
         {{"fetch", "--server", "127.0.0.1", "--port", QString::number(m_pop3Port), "--login", "bjorn",
           "--password-file", QDir::tempPath()},
          2,
-         "is not a readable file"},
+         "cannot read the password file"},
         {{"fetsh", "--login", "bjorn"}, 2, "unknown command fetsh"},
         // Port 1 on the loopback address: nothing listens there.
         {{"fetch", "--server", "127.0.0.1", "--port", "1", "--login", "bjorn", "--password-file",

@@ -2,6 +2,8 @@
 
 #include "platform/net/TcpSocket.h"
 
+#include <QFile>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -194,7 +196,9 @@ void ScriptedServer::Run()
                 break;
             }
             const bool wildcard = !rest.empty() && rest.back() == '*';
-            const std::string expected = wildcard ? rest.substr(0, rest.size() - 1) : rest + "\r\n";
+            const std::size_t stars =
+                rest.size() >= 3 && rest.compare(rest.size() - 3, 3, "***") == 0 ? 3 : 1;
+            const std::string expected = wildcard ? rest.substr(0, rest.size() - stars) : rest + "\r\n";
             const bool match = wildcard ? line.compare(0, expected.size(), expected) == 0 &&
                                               line.size() >= 2 && line.substr(line.size() - 2) == "\r\n"
                                         : line == expected;
@@ -207,6 +211,10 @@ void ScriptedServer::Run()
         else if (kind == "X:")
         {
             closed = true;
+        }
+        else if (!kind.empty() && kind[0] == '#')
+        {
+            continue;
         }
         else if (kind == "W:")
         {
@@ -246,6 +254,52 @@ platform::SocketFactory PieceSocketFactory(std::size_t pieceSize, std::chrono::m
 {
     return [pieceSize, timeLimit]
     { return std::make_unique<PieceSocket>(std::make_unique<platform::TcpSocket>(timeLimit), pieceSize); };
+}
+
+platform::SocketFactory PretendTlsFactory(std::size_t pieceSize, std::chrono::milliseconds timeLimit,
+                                          QStringList* tlsHosts)
+{
+    return [pieceSize, timeLimit, tlsHosts]
+    {
+        return std::make_unique<PretendTlsSocket>(
+            std::make_unique<PieceSocket>(std::make_unique<platform::TcpSocket>(timeLimit), pieceSize),
+            tlsHosts);
+    };
+}
+
+namespace
+{
+
+class RedirectSocket : public PieceSocket
+{
+  public:
+    RedirectSocket(std::unique_ptr<platform::StreamSocket> inner, unsigned port)
+        : PieceSocket(std::move(inner), 0), m_port(port)
+    {
+    }
+    bool Connect(const std::string& host, unsigned) override { return PieceSocket::Connect(host, m_port); }
+
+  private:
+    unsigned m_port;
+};
+
+} // namespace
+
+platform::SocketFactory RedirectFactory(platform::SocketFactory inner, unsigned port)
+{
+    return [inner, port] { return std::make_unique<RedirectSocket>(inner(), port); };
+}
+
+QStringList ReadMailLog(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList rows;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            rows << QString::fromLatin1(line);
+    return rows;
 }
 
 FullListener::FullListener()

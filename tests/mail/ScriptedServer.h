@@ -3,7 +3,9 @@
 //
 //   "S: text"  the server sends text and CR LF (rows in a row go in one write)
 //   "P: text"  the server sends text without a line end
-//   "C: text"  the client must send this line; a final "*" matches any rest
+//   "C: text"  the client must send this line; a final "*" (or "***", as the
+//              mail log writes a secret) matches any rest
+//   "# text"   a note, skipped
 //   "X:"       the server closes the connection
 //   "W:"       the server stays silent until the client hangs up
 //
@@ -61,14 +63,57 @@ class PieceSocket : public platform::StreamSocket
         return m_inner->Receive(buffer, m_pieceSize == 0 ? capacity : std::min(capacity, m_pieceSize));
     }
     void Close() override { m_inner->Close(); }
+    bool StartTls(const std::string& host, std::string& error) override
+    {
+        return m_inner->StartTls(host, error);
+    }
 
   private:
     std::unique_ptr<platform::StreamSocket> m_inner;
     std::size_t m_pieceSize;
 };
 
+// A TCP socket on which StartTls succeeds without encrypting anything, so a
+// script can play the conversation a server holds inside TLS. Remembers the
+// host names it was asked to check.
+class PretendTlsSocket : public platform::StreamSocket
+{
+  public:
+    PretendTlsSocket(std::unique_ptr<platform::StreamSocket> inner, QStringList* tlsHosts)
+        : m_inner(std::move(inner)), m_tlsHosts(tlsHosts)
+    {
+    }
+    bool Connect(const std::string& host, unsigned port) override { return m_inner->Connect(host, port); }
+    bool SendAll(std::string_view data) override { return m_inner->SendAll(data); }
+    long Receive(char* buffer, std::size_t capacity) override { return m_inner->Receive(buffer, capacity); }
+    void Close() override { m_inner->Close(); }
+    bool StartTls(const std::string& host, std::string&) override
+    {
+        if (m_tlsHosts)
+            *m_tlsHosts << QString::fromStdString(host);
+        return true;
+    }
+
+  private:
+    std::unique_ptr<platform::StreamSocket> m_inner;
+    QStringList* m_tlsHosts;
+};
+
 // TCP sockets with the given time limit, cut into pieces of `pieceSize`.
 platform::SocketFactory PieceSocketFactory(std::size_t pieceSize, std::chrono::milliseconds timeLimit);
+
+// As PieceSocketFactory, with pretended TLS; `tlsHosts` (may be null) collects
+// the hosts that StartTls was asked for.
+platform::SocketFactory PretendTlsFactory(std::size_t pieceSize, std::chrono::milliseconds timeLimit,
+                                          QStringList* tlsHosts);
+
+// Sockets from `inner` that connect to `port` whatever port they are asked
+// for: a server text's port decides how the connection is secured, and the
+// test still reaches its peer.
+platform::SocketFactory RedirectFactory(platform::SocketFactory inner, unsigned port);
+
+// The rows of a mail log file, to play as a script.
+QStringList ReadMailLog(const QString& path);
 
 // A loopback listener that never accepts and whose queue is full: a new
 // connection to it is never answered, so connecting runs into the time limit.

@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
 # Test mail servers on loopback: Postfix takes mail by SMTP and delivers it into
-# Maildirs, Dovecot serves the same Maildirs by POP3 (USER and PASS, no TLS).
-# Both run from a config and state folder of our own; /etc is never touched.
+# Maildirs, Dovecot serves the same Maildirs by POP3 (USER and PASS). Both run
+# from a config and state folder of our own; /etc is never touched.
 #
-#   mailserver.sh install   install the Debian packages (quick when present)
+# Besides the plain ports (SMTP without TLS or login, POP3 with STLS offered)
+# there are TLS ports, with a throw-away certificate authority made at install
+# (or start) time in the state folder; clients trust it through SSL_CERT_FILE:
+#   submission   STARTTLS and AUTH required (Postfix asks Dovecot's auth service)
+#   smtps        TLS from the first byte, AUTH offered
+#   pop3s        TLS from the first byte
+#   untrusted    SMTP with TLS from the first byte and a certificate that the
+#                authority did not sign
+# The server certificate names localhost, mail.DOMAIN and 127.0.0.1, not ::1.
+#
+#   mailserver.sh install   install the Debian packages (quick when present) and
+#                           make the certificates
 #   mailserver.sh start     write the config, start both servers, empty mailboxes
 #   mailserver.sh reset     empty every mailbox and the Postfix queue
 #   mailserver.sh stop      stop both servers
@@ -11,13 +22,18 @@
 #   mailserver.sh info      print the settings as KEY=VALUE lines
 #
 # Environment (defaults in brackets): VIMLO_SMTP_PORT [25], VIMLO_POP3_PORT [110],
-# VIMLO_MAIL_DOMAIN [vimlo.test], VIMLO_MAIL_STATE [/tmp/vimlo-mailserver, or
-# /tmp/vimlo-mailserver-SMTP-POP3 for other ports, so a second instance can run
-# beside the first].
+# VIMLO_SUBMISSION_PORT [587], VIMLO_SMTPS_PORT [465], VIMLO_POP3S_PORT [995],
+# VIMLO_UNTRUSTED_PORT [4465], VIMLO_MAIL_DOMAIN [vimlo.test],
+# VIMLO_MAIL_STATE [/tmp/vimlo-mailserver, or /tmp/vimlo-mailserver-SMTP-POP3
+# for other ports, so a second instance can run beside the first].
 set -euo pipefail
 
 smtp_port=${VIMLO_SMTP_PORT:-25}
 pop3_port=${VIMLO_POP3_PORT:-110}
+submission_port=${VIMLO_SUBMISSION_PORT:-587}
+smtps_port=${VIMLO_SMTPS_PORT:-465}
+pop3s_port=${VIMLO_POP3S_PORT:-995}
+untrusted_port=${VIMLO_UNTRUSTED_PORT:-4465}
 domain=${VIMLO_MAIL_DOMAIN:-vimlo.test}
 if [ "$smtp_port" = 25 ] && [ "$pop3_port" = 110 ]; then
     default_state=/tmp/vimlo-mailserver
@@ -38,8 +54,9 @@ dvconf=$state/dovecot.conf
 dvrun=$state/dovecot-run
 mailbase=$state/mail
 log=$state/server.log
+tls=$state/tls
 
-packages=(postfix dovecot-core dovecot-pop3d)
+packages=(postfix dovecot-core dovecot-pop3d openssl)
 
 die() { echo "mailserver.sh: $*" >&2; exit 1; }
 need_root() { [ "$(id -u)" -eq 0 ] || die "must run as root"; }
@@ -51,9 +68,39 @@ installed() {
     done
 }
 
+# The authority, a server certificate it signed, and one it did not. Kept
+# while they are valid for a day more; made again otherwise.
+make_certificates() {
+    if [ -f "$tls/ca.pem" ] && [ -f "$tls/untrusted.pem" ] &&
+        openssl x509 -checkend 86400 -noout -in "$tls/server.pem" >/dev/null 2>&1; then
+        return 0
+    fi
+    mkdir -p "$state" "$tls"
+    chmod 755 "$state" "$tls"
+    local ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30)
+    openssl req -x509 "${ec[@]}" -keyout "$tls/ca.key" -out "$tls/ca.pem" \
+        -subj "/CN=Vimlo throw-away test authority" \
+        -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
+        >/dev/null 2>&1 || die "openssl could not make the authority"
+    openssl req "${ec[@]}" -keyout "$tls/server.key" -out "$tls/server.csr" -subj "/CN=mail.$domain" \
+        >/dev/null 2>&1 || die "openssl could not make the server key"
+    printf 'subjectAltName=DNS:localhost,DNS:mail.%s,IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' \
+        "$domain" >"$tls/server.ext"
+    openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -CAcreateserial \
+        -days 30 -extfile "$tls/server.ext" -out "$tls/server.pem" >/dev/null 2>&1 ||
+        die "openssl could not sign the server certificate"
+    openssl req -x509 "${ec[@]}" -keyout "$tls/untrusted.key" -out "$tls/untrusted.pem" -subj "/CN=localhost" \
+        -addext "subjectAltName=DNS:localhost,DNS:mail.$domain,IP:127.0.0.1" \
+        >/dev/null 2>&1 || die "openssl could not make the untrusted certificate"
+    chmod 600 "$tls"/*.key
+}
+
 do_install() {
     need_root
-    installed && return 0
+    if installed; then
+        make_certificates
+        return 0
+    fi
     echo "Installing ${packages[*]}"
     echo "postfix postfix/main_mailer_type select No configuration" | debconf-set-selections
     # Keep the packages from starting their own instances: policy-rc.d exit 101
@@ -78,7 +125,7 @@ do_install() {
         # shellcheck disable=SC2046 # Postfix pads the number with spaces
         [ -f "$pidfile" ] && kill $(cat "$pidfile") 2>/dev/null || true
     done
-    return 0
+    make_certificates
 }
 
 ipv6_ok() { [ -e /proc/net/if_inet6 ] && grep -q ' lo$' /proc/net/if_inet6; }
@@ -127,12 +174,35 @@ default_transport = error:mail leaves no test machine
 relay_transport = error:mail leaves no test machine
 maillog_file = $state/postfix.log
 maillog_file_prefixes = $state
+# TLS and login only on the ports that ask for them in master.cf.
+smtpd_tls_cert_file = $tls/server.pem
+smtpd_tls_key_file = $tls/server.key
+smtpd_tls_security_level = none
+smtpd_tls_protocols = >=TLSv1.2
+smtpd_tls_mandatory_protocols = >=TLSv1.2
+smtpd_sasl_type = dovecot
+smtpd_sasl_path = $dvrun/auth-client
+smtpd_sasl_auth_enable = no
 CONF
 
     # Every service runs without chroot: in a chroot the delivery agents
     # cannot reach our state folder and mail is silently deferred.
     cat >"$pfconf/master.cf" <<CONF
 $smtp_port inet  n       -       n       -       -       smtpd
+$submission_port inet n     -       n       -       -       smtpd
+  -o smtpd_tls_security_level=encrypt
+  -o smtpd_tls_auth_only=yes
+  -o smtpd_sasl_auth_enable=yes
+  -o smtpd_client_restrictions=permit_sasl_authenticated,reject
+$smtps_port inet n          -       n       -       -       smtpd
+  -o smtpd_tls_wrappermode=yes
+  -o smtpd_sasl_auth_enable=yes
+$untrusted_port inet n      -       n       -       -       smtpd
+  -o smtpd_tls_wrappermode=yes
+  -o smtpd_sasl_auth_enable=yes
+  -o smtpd_tls_cert_file=$tls/untrusted.pem
+  -o smtpd_tls_key_file=$tls/untrusted.key
+tlsmgr    unix  -       -       n       1000?   1       tlsmgr
 pickup    unix  n       -       n       60      1       pickup
 cleanup   unix  n       -       n       -       0       cleanup
 qmgr      unix  n       -       n       300     1       qmgr
@@ -176,9 +246,12 @@ listen = $listen
 base_dir = $dvrun
 state_dir = $state/dovecot-state
 log_path = $state/dovecot.log
-ssl = no
+ssl = yes
+ssl_cert = <$tls/server.pem
+ssl_key = <$tls/server.key
+ssl_min_protocol = TLSv1.2
 disable_plaintext_auth = no
-auth_mechanisms = plain
+auth_mechanisms = plain login
 auth_default_realm = $domain
 auth_failure_delay = 0
 first_valid_uid = $mail_uid
@@ -206,6 +279,18 @@ service pop3-login {
   inet_listener pop3 {
     port = $pop3_port
   }
+  inet_listener pop3s {
+    port = $pop3s_port
+    ssl = yes
+  }
+}
+# Postfix's smtpd asks here whether a SMTP login is right.
+service auth {
+  unix_listener auth-client {
+    mode = 0660
+    user = postfix
+    group = postfix
+  }
 }
 CONF
     mkdir -p "$state/dovecot-state"
@@ -228,6 +313,12 @@ reset_mailboxes() {
 }
 
 port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+all_ports_open() {
+    local p
+    for p in "$smtp_port" "$pop3_port" "$submission_port" "$smtps_port" "$pop3s_port" "$untrusted_port"; do
+        port_open "$p" || return 1
+    done
+}
 
 postfix_running() { postfix -c "$pfconf" status >/dev/null 2>&1; }
 dovecot_running() { [ -f "$dvrun/master.pid" ] && kill -0 "$(cat "$dvrun/master.pid")" 2>/dev/null; }
@@ -253,6 +344,7 @@ do_start() {
     need_root
     installed || die "packages missing: run 'mailserver.sh install' first"
     do_stop 2>/dev/null || true
+    make_certificates
     write_config
     reset_mailboxes
     # Postfix's master and Dovecot keep the output they inherit: give them a
@@ -262,8 +354,10 @@ do_start() {
     local i
     for i in $(seq 1 100); do
         # Our own instances, not some other server on the same ports.
-        if postfix_running && dovecot_running && port_open "$smtp_port" && port_open "$pop3_port"; then
-            echo "Mail servers up: SMTP 127.0.0.1:$smtp_port, POP3 127.0.0.1:$pop3_port, domain $domain, state $state"
+        if postfix_running && dovecot_running && all_ports_open && [ -S "$dvrun/auth-client" ]; then
+            echo "Mail servers up: SMTP 127.0.0.1:$smtp_port, POP3 127.0.0.1:$pop3_port," \
+                "submission $submission_port, SMTPS $smtps_port, POP3S $pop3s_port," \
+                "untrusted SMTPS $untrusted_port, domain $domain, state $state"
             return 0
         fi
         sleep 0.1
@@ -274,6 +368,11 @@ do_start() {
 do_info() {
     echo "SMTP_PORT=$smtp_port"
     echo "POP3_PORT=$pop3_port"
+    echo "SUBMISSION_PORT=$submission_port"
+    echo "SMTPS_PORT=$smtps_port"
+    echo "POP3S_PORT=$pop3s_port"
+    echo "UNTRUSTED_PORT=$untrusted_port"
+    echo "CA_FILE=$tls/ca.pem"
     echo "DOMAIN=$domain"
     echo "STATE=$state"
     echo "MAILDIR_BASE=$mailbase/$domain"
@@ -288,7 +387,7 @@ case "${1:-}" in
     start) do_start ;;
     stop) do_stop ;;
     reset) need_root; reset_mailboxes ;;
-    status) port_open "$smtp_port" && port_open "$pop3_port" ;;
+    status) all_ports_open ;;
     info) do_info ;;
     *) echo "usage: $0 install|start|stop|reset|status|info" >&2; exit 2 ;;
 esac

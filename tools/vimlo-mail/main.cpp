@@ -1,8 +1,15 @@
 // vimlo-mail: sends or fetches mail exactly as the program does, with the same
 // clients, so that support can try a user's servers from a terminal.
 //
-//   vimlo-mail send --server HOST --port N --from ADDR --to ADDR --body TEXT
-//   vimlo-mail fetch --server HOST --port N --login NAME --password-file FILE [--keep]
+//   vimlo-mail send --server SERVER [--port N] --from ADDR --to ADDR --body TEXT
+//                   [--login NAME --password-file FILE]
+//   vimlo-mail fetch --server SERVER [--port N] --login NAME --password-file FILE [--keep]
+//
+// SERVER is written as in the program's server fields (mail.example.com,
+// host:587, smtps://host, pop3+stls://host, ...); --port goes with a bare host
+// name and means the same as host:port. Certificates are checked against the
+// system's authorities, or the file in SSL_CERT_FILE. --log FILE (or the
+// VIMLO_MAIL_LOG variable) writes the conversation with secrets masked.
 //
 // Text on the command line and in the password file is UTF-8; the clients get
 // it as Windows-1252, as the program stores it. Fetched messages are printed
@@ -11,6 +18,7 @@
 
 #include "mail/InternetMessage.h"
 #include "mail/Pop3Client.h"
+#include "mail/ServerText.h"
 #include "mail/Smtp.h"
 #include "platform/JsonText.h"
 #include "platform/Windows1252.h"
@@ -29,9 +37,13 @@ namespace
 {
 
 const char* const kUsage =
-    "usage: vimlo-mail send --server HOST --port N --from ADDR --to ADDR --body TEXT [--timeout SECONDS]\n"
-    "       vimlo-mail fetch --server HOST --port N --login NAME --password-file FILE [--keep]\n"
-    "                        [--timeout SECONDS]\n";
+    "usage: vimlo-mail send --server SERVER [--port N] --from ADDR --to ADDR --body TEXT\n"
+    "                       [--login NAME --password-file FILE] [--timeout SECONDS] [--log FILE]\n"
+    "       vimlo-mail fetch --server SERVER [--port N] --login NAME --password-file FILE [--keep]\n"
+    "                        [--timeout SECONDS] [--log FILE]\n"
+    "SERVER: host, host:port, [ipv6]:port, smtp://, smtps://, smtp+starttls://, pop3://, pop3s://\n"
+    "        or pop3+stls:// followed by host[:port]; --port only with a bare host name.\n"
+    "SSL_CERT_FILE names the trusted authorities instead of the system's.\n";
 
 int Usage(const std::string& problem)
 {
@@ -43,17 +55,6 @@ int Fail(const std::string& cp1252Text)
 {
     std::cerr << platform::Cp1252ToUtf8(cp1252Text) << "\n";
     return 1;
-}
-
-// A failed connect names the server and the system's reason after the
-// client's own text, so that support sees what went wrong where.
-template <typename Client> int FailToConnect(const Client& client, const std::string& server, unsigned port)
-{
-    std::string text = client.GetErrorText();
-    if (!client.GetConnectFailure().empty())
-        text += ": " + platform::Utf8ToCp1252(server) + " port " + std::to_string(port) + ": " +
-                client.GetConnectFailure();
-    return Fail(text);
 }
 
 std::string MessageJson(const CInternetMessage& message)
@@ -114,14 +115,62 @@ bool ParseNumber(const std::string& text, unsigned long max, unsigned long& valu
     return value > 0 && value <= max;
 }
 
-int Send(const Options& options, const std::string& server, unsigned port, platform::SocketFactory factory)
+// The password from the file; false when it cannot be read.
+bool ReadPassword(const std::string& path, std::string& password)
+{
+    // A folder opens as an empty stream; only a plain file holds a password.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::stringstream contents;
+    contents << file.rdbuf();
+    password = contents.str();
+    // One line end at the end of the file is not part of the password.
+    if (!password.empty() && password.back() == '\n')
+        password.pop_back();
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    return true;
+}
+
+struct Connection
+{
+    std::string server; // the server text
+    MailServer parsed;  // what it says
+    platform::SocketFactory factory;
+    std::string log;
+};
+
+// A failed connect names the server and the system's reason after the
+// client's own text, so that support sees what went wrong where.
+template <typename Client> int FailToConnect(const Client& client, const Connection& connection)
+{
+    std::string text = client.GetErrorText();
+    if (!client.GetConnectFailure().empty())
+        text += ": " + platform::Utf8ToCp1252(connection.parsed.host) + " port " +
+                std::to_string(connection.parsed.port) + ": " + client.GetConnectFailure();
+    return Fail(text);
+}
+
+int Send(const Options& options, const Connection& connection)
 {
     std::string from, to, body;
     if (!Get(options, "from", from) || !Get(options, "to", to) || !Get(options, "body", body))
         return Usage("send needs --from, --to and --body");
+    std::string login, passwordFile, password;
+    const bool hasLogin = Get(options, "login", login);
+    if (hasLogin != Get(options, "password-file", passwordFile))
+        return Usage("--login and --password-file go together");
+    if (hasLogin && !ReadPassword(passwordFile, password))
+        return Usage("cannot read the password file " + passwordFile);
 
-    CSMTP smtp(server, port);
-    smtp.SetSocketFactory(std::move(factory));
+    CSMTP smtp(connection.server, platform::Utf8ToCp1252(login), platform::Utf8ToCp1252(password));
+    smtp.SetSocketFactory(connection.factory);
+    if (!connection.log.empty())
+        smtp.SetMailLog(connection.log);
     CInternetMessage message;
     message.m_sender = platform::Utf8ToCp1252(from);
     message.AddRecipientList(platform::Utf8ToCp1252(to));
@@ -129,7 +178,7 @@ int Send(const Options& options, const std::string& server, unsigned port, platf
     message.m_body = platform::Utf8ToCp1252(body);
 
     if (!smtp.Connect())
-        return FailToConnect(smtp, server, port);
+        return FailToConnect(smtp, connection);
     if (!smtp.SendMail(message))
         return Fail(smtp.GetErrorText());
     if (!smtp.Disconnect())
@@ -137,33 +186,20 @@ int Send(const Options& options, const std::string& server, unsigned port, platf
     return 0;
 }
 
-int Fetch(const Options& options, const std::string& server, unsigned port, platform::SocketFactory factory)
+int Fetch(const Options& options, const Connection& connection)
 {
-    std::string login, passwordFile;
+    std::string login, passwordFile, password;
     if (!Get(options, "login", login) || !Get(options, "password-file", passwordFile))
         return Usage("fetch needs --login and --password-file");
-
-    // A folder opens as an empty stream; only a plain file holds a password.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(passwordFile, error))
-        return Usage("the password file " + passwordFile + " is not a readable file");
-    std::ifstream file(passwordFile, std::ios::binary);
-    if (!file)
+    if (!ReadPassword(passwordFile, password))
         return Usage("cannot read the password file " + passwordFile);
-    std::stringstream contents;
-    contents << file.rdbuf();
-    std::string password = contents.str();
-    // One line end at the end of the file is not part of the password.
-    if (!password.empty() && password.back() == '\n')
-        password.pop_back();
-    if (!password.empty() && password.back() == '\r')
-        password.pop_back();
 
-    CPop3Client pop3(server, port);
-    pop3.SetSocketFactory(std::move(factory));
-    pop3.SetCredentials(platform::Utf8ToCp1252(login), platform::Utf8ToCp1252(password));
+    CPop3Client pop3(connection.server, platform::Utf8ToCp1252(login), platform::Utf8ToCp1252(password));
+    pop3.SetSocketFactory(connection.factory);
+    if (!connection.log.empty())
+        pop3.SetMailLog(connection.log);
     if (!pop3.Connect())
-        return FailToConnect(pop3, server, port);
+        return FailToConnect(pop3, connection);
 
     // As the program does: count once, take each message in turn, delete it,
     // and let QUIT make the deletions take effect.
@@ -210,22 +246,40 @@ int main(int argc, char** argv)
     if (!problem.empty())
         return Usage(problem);
 
-    std::string server, portText, timeoutText;
-    unsigned long port = 0;
-    if (!Get(options, "server", server) || !Get(options, "port", portText))
-        return Usage("--server and --port are needed");
-    if (!ParseNumber(portText, 65535, port))
-        return Usage("bad port " + portText);
+    const MailProtocol protocol = command == "send" ? MailProtocol::Smtp : MailProtocol::Pop3;
+
+    Connection connection;
+    std::string portText, timeoutText;
+    if (!Get(options, "server", connection.server))
+        return Usage("--server is needed");
+    if (Get(options, "port", portText))
+    {
+        unsigned long port = 0;
+        if (!ParseNumber(portText, 65535, port))
+            return Usage("bad port " + portText);
+        // A bare host and a port are the text "host:port", an IPv6 address in
+        // brackets.
+        MailServer bare;
+        if (ParseServerText(connection.server, protocol, bare) != ServerTextProblem::None ||
+            (bare.host != connection.server))
+            return Usage("--port goes only with a bare host name");
+        const bool ipv6 = connection.server.find(':') != std::string::npos;
+        connection.server =
+            (ipv6 ? "[" + connection.server + "]" : connection.server) + ":" + std::to_string(port);
+    }
+    if (ParseServerText(connection.server, protocol, connection.parsed) != ServerTextProblem::None)
+        return Usage("invalid server address " + connection.server);
     unsigned long timeout = 60;
     if (Get(options, "timeout", timeoutText) && !ParseNumber(timeoutText, 3600, timeout))
         return Usage("bad time limit " + timeoutText);
-    auto factory = platform::TcpSocketFactory(std::chrono::seconds(timeout));
+    connection.factory = platform::TcpSocketFactory(std::chrono::seconds(timeout));
+    Get(options, "log", connection.log);
 
     if (command == "send")
     {
         if (options.keep)
             return Usage("--keep is for fetch");
-        return Send(options, server, static_cast<unsigned>(port), std::move(factory));
+        return Send(options, connection);
     }
-    return Fetch(options, server, static_cast<unsigned>(port), std::move(factory));
+    return Fetch(options, connection);
 }

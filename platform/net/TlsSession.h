@@ -1,0 +1,48 @@
+#pragma once
+// TLS over a connected, non-blocking socket, with OpenSSL. The server's
+// certificate must chain to an authority the system trusts (OpenSSL's default
+// paths, so SSL_CERT_FILE and SSL_CERT_DIR work) and name the host we asked
+// for; TLS 1.2 is the oldest version spoken. There is no way to accept a
+// certificate that fails these checks.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct ssl_st;
+
+namespace platform
+{
+
+class TlsSession
+{
+  public:
+    TlsSession(int fd, std::chrono::milliseconds timeLimit);
+    ~TlsSession();
+    TlsSession(const TlsSession&) = delete;
+    TlsSession& operator=(const TlsSession&) = delete;
+
+    // The handshake and the certificate checks. On failure `error` holds
+    // "Server certificate not trusted", "Server certificate is for another
+    // host" or "TLS handshake failed".
+    bool Handshake(const std::string& host, std::string& error);
+
+    // As StreamSocket's SendAll and Receive.
+    bool SendAll(std::string_view data);
+    long Receive(char* buffer, std::size_t capacity);
+
+    // Says goodbye without waiting for the answer; the socket stays open.
+    void Shutdown();
+
+  private:
+    // Waits for what OpenSSL asked for after `result`; false on a real error
+    // or when the time limit passes.
+    bool WaitAfter(int result);
+
+    ssl_st* m_ssl = nullptr;
+    int m_fd;
+    std::chrono::milliseconds m_timeLimit;
+};
+
+} // namespace platform

@@ -1,0 +1,133 @@
+// CPop3Client on servers written with TLS, against scripted peers: STLS before
+// the login, TLS from the first byte, and the refusals a real server will not
+// give on demand. "pretend" rows play the conversation inside TLS in the
+// clear; the others do a real handshake.
+
+#include "ScriptedServer.h"
+#include "mail/Pop3Client.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+constexpr auto kTimeLimit = 400ms;
+
+QStringList LoginAndCount()
+{
+    return {"C: USER bjorn", "S: +OK",  "C: PASS bjorn-pass", "S: +OK Logged in.", "C: STAT",
+            "S: +OK 0 0",    "C: QUIT", "S: +OK Logging out."};
+}
+
+} // namespace
+
+class Pop3SecurePeerTest : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void conversation_data();
+    void conversation();
+    void invalidServerTextConnectsNowhere();
+};
+
+void Pop3SecurePeerTest::conversation_data()
+{
+    QTest::addColumn<QString>("serverText");
+    QTest::addColumn<bool>("pretend");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<bool>("fetches");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("tlsStarts");
+    QTest::addColumn<int>("piece");
+
+    const QStringList greeting{"S: +OK Dovecot ready."};
+    struct Case
+    {
+        const char* name;
+        QString serverText;
+        bool pretend;
+        QStringList script;
+        bool fetches;
+        QString error;
+        int tlsStarts;
+    };
+    const QList<Case> cases = {
+        {"STLS before the login", "pop3+stls://127.0.0.1", true,
+         greeting + QStringList{"C: STLS", "S: +OK Begin TLS negotiation now."} + LoginAndCount(), true, "OK",
+         1},
+        {"TLS from the first byte", "pop3s://127.0.0.1", true, greeting + LoginAndCount(), true, "OK", 1},
+        {"port 995 means TLS", "127.0.0.1:995", true, greeting + LoginAndCount(), true, "OK", 1},
+        {"port 110 stays plain", "127.0.0.1:110", true, greeting + LoginAndCount(), true, "OK", 0},
+        {"bare host: plain as always", "127.0.0.1", true, greeting + LoginAndCount(), true, "OK", 0},
+        {"STLS refused: no login in the clear", "pop3+stls://127.0.0.1", true,
+         greeting + QStringList{"C: STLS", "S: -ERR TLS support isn't enabled."}, false,
+         "POP3 server refused STLS", 0},
+        {"STLS answered with something else", "pop3+stls://127.0.0.1", true,
+         greeting + QStringList{"C: STLS", "S: hello"}, false, "POP3 server refused STLS", 0},
+        {"wrong password over TLS", "pop3s://127.0.0.1", true,
+         greeting + QStringList{"C: USER bjorn", "S: +OK", "C: PASS bjorn-pass",
+                                "S: -ERR [AUTH] Authentication failed."},
+         false, "Invalid username/password combination", 1},
+        {"handshake cut short after STLS", "pop3+stls://127.0.0.1", false,
+         greeting + QStringList{"C: STLS", "S: +OK Begin TLS negotiation now.", "X:"}, false,
+         "TLS handshake failed", 0},
+        {"a plain server on a TLS port", "pop3s://127.0.0.1", false, greeting + QStringList{"X:"}, false,
+         "TLS handshake failed", 0},
+    };
+    for (const Case& c : cases)
+    {
+        for (int piece : {0, 1})
+        {
+            const QByteArray name = QByteArray(c.name) + (piece == 0 ? " / whole" : " / pieces of 1");
+            QTest::newRow(name.constData())
+                << c.serverText << c.pretend << c.script << c.fetches << c.error << c.tlsStarts << piece;
+        }
+    }
+}
+
+void Pop3SecurePeerTest::conversation()
+{
+    QFETCH(QString, serverText);
+    QFETCH(bool, pretend);
+    QFETCH(QStringList, script);
+    QFETCH(bool, fetches);
+    QFETCH(QString, error);
+    QFETCH(int, tlsStarts);
+    QFETCH(int, piece);
+
+    ScriptedServer server(script);
+    QStringList tlsHosts;
+    {
+        const unsigned port = server.Port();
+        auto inner = pretend ? PretendTlsFactory(static_cast<std::size_t>(piece), kTimeLimit, &tlsHosts)
+                             : PieceSocketFactory(static_cast<std::size_t>(piece), kTimeLimit);
+        CPop3Client pop3(serverText.toStdString(), "bjorn", "bjorn-pass");
+        pop3.SetSocketFactory(RedirectFactory(inner, port));
+        const bool ok = pop3.Connect() && pop3.GetMessageCount() == 0 && pop3.Disconnect();
+        QCOMPARE(ok, fetches);
+        QCOMPARE(QString::fromStdString(pop3.GetErrorText()), error);
+    }
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QCOMPARE(tlsHosts, QStringList(tlsStarts, "127.0.0.1"));
+}
+
+void Pop3SecurePeerTest::invalidServerTextConnectsNowhere()
+{
+    ScriptedServer server({}); // expects no connection
+    for (const char* text : {"", "smtps://127.0.0.1", "pop3s://", "127.0.0.1:x", "pop3://a..b"})
+    {
+        CPop3Client pop3(text, "bjorn", "bjorn-pass");
+        pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+        QVERIFY2(!pop3.Connect(), text);
+        QCOMPARE(pop3.GetErrorText(), std::string("Invalid server address"));
+    }
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+QTEST_GUILESS_MAIN(Pop3SecurePeerTest)
+#include "Pop3SecurePeerTest.moc"

@@ -1,0 +1,240 @@
+// CSMTP on servers written with TLS, against scripted peers: EHLO, STARTTLS and
+// AUTH, and what a real server will not do on demand (no AUTH offered,
+// STARTTLS refused, a handshake cut short). Rows marked "pretend" play the
+// conversation inside TLS in the clear; "real" rows do a real handshake.
+
+#include "ScriptedServer.h"
+#include "mail/Smtp.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+constexpr auto kTimeLimit = 400ms;
+
+const QString kPlain = QStringLiteral("AGFubmEAYW5uYS1wYXNz"); // NUL anna NUL anna-pass
+
+QStringList Ehlo(const QStringList& extensions)
+{
+    QStringList rows{"C: EHLO *"};
+    QStringList lines = QStringList{"mail.vimlo.test"} + extensions;
+    for (int i = 0; i < lines.size(); ++i)
+        rows << QStringLiteral("S: 250%1%2").arg(i + 1 < lines.size() ? "-" : " ", lines[i]);
+    return rows;
+}
+
+QStringList StartTls()
+{
+    return {"C: STARTTLS", "S: 220 2.0.0 Ready to start TLS"};
+}
+
+QStringList LoggedIn()
+{
+    return {"S: 235 2.7.0 Authentication successful"};
+}
+
+QStringList SendAndQuit()
+{
+    return {"C: MAIL From: <anna@vimlo.test>",
+            "S: 250 2.1.0 Ok",
+            "C: RCPT TO: <bjorn@vimlo.test>",
+            "S: 250 2.1.5 Ok",
+            "C: DATA",
+            "S: 354 go",
+            "C: Date: *",
+            "C: From: anna@vimlo.test",
+            "C: To: <bjorn@vimlo.test>",
+            "C: Subject: Vimlo mail",
+            "C: X-Mailer: CSMTP class for MFC",
+            "C: ",
+            "C: VIMLO: sol ",
+            "C: ",
+            "C: .",
+            "S: 250 2.0.0 Ok: queued",
+            "C: QUIT",
+            "S: 221 2.0.0 Bye"};
+}
+
+} // namespace
+
+class SmtpSecurePeerTest : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void conversation_data();
+    void conversation();
+    void repliesBeforeTlsAreDropped();
+    void invalidServerTextConnectsNowhere();
+};
+
+void SmtpSecurePeerTest::conversation_data()
+{
+    // The port in the text only decides how the connection is secured: the
+    // test's socket goes to the peer's port whatever the text says.
+    QTest::addColumn<QString>("serverText");
+    QTest::addColumn<bool>("pretend");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<bool>("sends");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("tlsStarts");
+    QTest::addColumn<int>("piece");
+
+    const QString starttls = "smtp+starttls://127.0.0.1";
+    const QString smtps = "smtps://127.0.0.1";
+    const QStringList greeting{"S: 220 mail.vimlo.test ESMTP"};
+    struct Case
+    {
+        const char* name;
+        QString serverText;
+        bool pretend;
+        QString login;
+        QStringList script;
+        bool sends;
+        QString error;
+        int tlsStarts;
+    };
+    const QList<Case> cases = {
+        {"STARTTLS, then AUTH PLAIN", starttls, true, "anna",
+         greeting + Ehlo({"PIPELINING", "STARTTLS"}) + StartTls() + Ehlo({"AUTH PLAIN LOGIN", "8BITMIME"}) +
+             QStringList{"C: AUTH PLAIN " + kPlain} + LoggedIn() + SendAndQuit(),
+         true, "OK", 1},
+        {"AUTH LOGIN when only that is offered", starttls, true, "anna",
+         greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"AUTH=LOGIN"}) +
+             QStringList{"C: AUTH LOGIN", "S: 334 VXNlcm5hbWU6", "C: YW5uYQ==", "S: 334 UGFzc3dvcmQ6",
+                         "C: YW5uYS1wYXNz"} +
+             LoggedIn() + SendAndQuit(),
+         true, "OK", 1},
+        {"TLS from the first byte", smtps, true, "anna",
+         greeting + Ehlo({"auth login plain"}) + QStringList{"C: AUTH PLAIN " + kPlain} + LoggedIn() +
+             SendAndQuit(),
+         true, "OK", 1},
+        {"port 587 means STARTTLS", "127.0.0.1:587", true, "anna",
+         greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"AUTH PLAIN"}) +
+             QStringList{"C: AUTH PLAIN " + kPlain} + LoggedIn() + SendAndQuit(),
+         true, "OK", 1},
+        {"no account: no AUTH", smtps, true, "", greeting + Ehlo({"AUTH PLAIN"}) + SendAndQuit(), true, "OK",
+         1},
+        {"port 465 means TLS", "127.0.0.1:465", true, "anna",
+         greeting + Ehlo({"AUTH PLAIN"}) + QStringList{"C: AUTH PLAIN " + kPlain} + LoggedIn() +
+             SendAndQuit(),
+         true, "OK", 1},
+        {"bare host: HELO as always, no password", "127.0.0.1", true, "anna",
+         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK", 0},
+        {"other ports stay plain", "127.0.0.1:2525", true, "anna",
+         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK", 0},
+        {"plain form with an account: HELO, no password", "smtp://127.0.0.1:587", true, "anna",
+         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK", 0},
+        {"no AUTH offered after STARTTLS", starttls, true, "anna",
+         greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"8BITMIME"}), false,
+         "SMTP server offers no login that Vimlo knows", 1},
+        {"only mechanisms we do not speak", smtps, true, "anna", greeting + Ehlo({"AUTH CRAM-MD5 XOAUTH2"}),
+         false, "SMTP server offers no login that Vimlo knows", 1},
+        {"STARTTLS not offered: no login in the clear", starttls, true, "anna",
+         greeting + Ehlo({"AUTH PLAIN LOGIN"}), false, "SMTP server does not offer STARTTLS", 0},
+        {"STARTTLS refused", starttls, true, "anna",
+         greeting + Ehlo({"STARTTLS"}) + QStringList{"C: STARTTLS", "S: 454 4.7.0 TLS not available"}, false,
+         "454:SMTP server refused STARTTLS", 0},
+        {"wrong password", starttls, true, "anna",
+         greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"AUTH PLAIN"}) +
+             QStringList{"C: AUTH PLAIN " + kPlain, "S: 535 5.7.8 Error: authentication failed"},
+         false, "Invalid username/password combination", 1},
+        {"AUTH LOGIN refused at the name", smtps, true, "anna",
+         greeting + Ehlo({"AUTH LOGIN"}) + QStringList{"C: AUTH LOGIN", "S: 504 5.5.4 Unrecognized"}, false,
+         "504:SMTP login failed", 1},
+        {"EHLO refused", smtps, true, "anna", greeting + QStringList{"C: EHLO *", "S: 502 5.5.2 Error"},
+         false, "502:SMTP server error", 1},
+        {"hang-up after STARTTLS", starttls, true, "anna",
+         greeting + Ehlo({"STARTTLS"}) + StartTls() + QStringList{"X:"}, false, "Socket Error", 1},
+        {"handshake cut short", starttls, false, "anna",
+         greeting + Ehlo({"STARTTLS"}) + StartTls() + QStringList{"X:"}, false, "TLS handshake failed", 0},
+        {"a plain server on a TLS port", smtps, false, "anna", greeting + QStringList{"X:"}, false,
+         "TLS handshake failed", 0},
+    };
+    for (const Case& c : cases)
+    {
+        for (int piece : {0, 1})
+        {
+            const QByteArray name = QByteArray(c.name) + (piece == 0 ? " / whole" : " / pieces of 1");
+            QTest::newRow(name.constData()) << c.serverText << c.pretend << c.login << c.script << c.sends
+                                            << c.error << c.tlsStarts << piece;
+        }
+    }
+}
+
+void SmtpSecurePeerTest::conversation()
+{
+    QFETCH(QString, serverText);
+    QFETCH(bool, pretend);
+    QFETCH(QString, login);
+    QFETCH(QStringList, script);
+    QFETCH(bool, sends);
+    QFETCH(QString, error);
+    QFETCH(int, tlsStarts);
+    QFETCH(int, piece);
+
+    ScriptedServer server(script);
+    QStringList tlsHosts;
+    {
+        const unsigned port = server.Port();
+        auto inner = pretend ? PretendTlsFactory(static_cast<std::size_t>(piece), kTimeLimit, &tlsHosts)
+                             : PieceSocketFactory(static_cast<std::size_t>(piece), kTimeLimit);
+        CSMTP smtp(serverText.toStdString(), login.toStdString(), login.isEmpty() ? "" : "anna-pass");
+        smtp.SetSocketFactory(RedirectFactory(inner, port));
+
+        CInternetMessage message;
+        message.m_sender = "anna@vimlo.test";
+        QVERIFY(message.AddRecipientList("bjorn@vimlo.test"));
+        message.m_subject = "Vimlo mail";
+        message.m_body = "VIMLO: sol ";
+        const bool ok = smtp.Connect() && smtp.SendMail(message) && smtp.Disconnect();
+        QCOMPARE(ok, sends);
+        QCOMPARE(QString::fromStdString(smtp.GetErrorText()), error);
+    }
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QCOMPARE(tlsHosts, QStringList(tlsStarts, "127.0.0.1"));
+}
+
+void SmtpSecurePeerTest::repliesBeforeTlsAreDropped()
+{
+    // Someone on the way adds an EHLO reply offering AUTH to the STARTTLS
+    // reply, in the same packet. It must not be read as the reply to the EHLO
+    // inside TLS: the server's real reply offers no login, and nothing more may
+    // be sent.
+    ScriptedServer server(QStringList{"S: 220 mail.vimlo.test ESMTP"} + Ehlo({"STARTTLS"}) +
+                          QStringList{"C: STARTTLS", "S: 220 2.0.0 Ready to start TLS", "S: 250-injected",
+                                      "S: 250 AUTH PLAIN", "C: EHLO *", "S: 250 mail.vimlo.test"});
+    QStringList tlsHosts;
+    {
+        CSMTP smtp("smtp+starttls://127.0.0.1", "anna", "anna-pass");
+        smtp.SetSocketFactory(RedirectFactory(PretendTlsFactory(0, kTimeLimit, &tlsHosts), server.Port()));
+        QVERIFY(!smtp.Connect());
+        QCOMPARE(smtp.GetErrorText(), std::string("SMTP server offers no login that Vimlo knows"));
+    }
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QCOMPARE(tlsHosts, QStringList{"127.0.0.1"});
+}
+
+void SmtpSecurePeerTest::invalidServerTextConnectsNowhere()
+{
+    ScriptedServer server({}); // expects no connection
+    for (const char* text : {"", "smtps://", "pop3s://127.0.0.1", "127.0.0.1:0", "127.0.0.1:70000",
+                             "smtp://mail server", "[::1", "smtps://[127.0.0.1]:465"})
+    {
+        CSMTP smtp(text, "anna", "anna-pass");
+        smtp.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+        QVERIFY2(!smtp.Connect(), text);
+        QCOMPARE(smtp.GetErrorText(), std::string("Invalid server address"));
+    }
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+QTEST_GUILESS_MAIN(SmtpSecurePeerTest)
+#include "SmtpSecurePeerTest.moc"
