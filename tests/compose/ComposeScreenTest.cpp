@@ -1,0 +1,445 @@
+// The recipient and compose screens in the real main window, driven with the
+// pointer through the window as a child would: pick a friend, place, move and
+// remove symbols, and press Next.
+
+#include "compose/ComposeScreen.h"
+#include "compose/RecipientScreen.h"
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/Fonts.h"
+#include "platform/gui/Sound.h"
+#include "shell/ScreenFactory.h"
+#include "shell/StartScreen.h"
+#include "shell/TaskScreen.h"
+#include "shell/VimloDlg.h"
+#include "shell/controls/PictureButton.h"
+#include "shell/controls/PictureListBox.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+class RecordingSound : public platform::CSoundPlayer
+{
+  public:
+    void Stop() override { events << "stop"; }
+    void Play(const QString& path) override { events << "play " + QFileInfo(path).fileName(); }
+    QStringList events;
+};
+
+// Symbol pictures: five of category 0 and three of category 1, each a square
+// of its own colour on black.
+const QStringList kSymbolFiles = {"hum_a.bmp", "hum_bo.bmp", "hum_c.bmp",  "hum_d.bmp",
+                                  "hum_e.bmp", "food_f.bmp", "food_g.bmp", "food_h.bmp"};
+const QByteArray kLanguage = "Norsk\nhum_a anna\nhum_bo bjarne\nhum_c cecilie\nhum_d dag\nhum_e eva\n"
+                             "food_f fisk\nfood_g gulrot\nfood_h havre\n";
+
+void Drag(QWindow* window, QPoint from, QPoint to, Qt::MouseButton ending = Qt::LeftButton)
+{
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(window, from + (to - from) * step / 6);
+    if (ending == Qt::RightButton)
+    {
+        QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, to);
+        QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, to);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class ComposeScreenTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    RecordingSound* m_sound = nullptr;
+    std::unique_ptr<CStores> m_stores;
+    std::unique_ptr<CVimloDlg> m_dialog;
+    std::uint32_t m_ola = 0, m_kari = 0, m_per = 0;
+
+    QString Folder() const { return m_dir.path() + "/"; }
+    QWindow* Window() const { return m_dialog->windowHandle(); }
+    CRecipientScreen* Recipient() const
+    {
+        return static_cast<CRecipientScreen*>(m_dialog->GetScreen(CVimloDlg::Recipient));
+    }
+    CComposeScreen* Compose() const
+    {
+        return static_cast<CComposeScreen*>(m_dialog->GetScreen(CVimloDlg::Compose));
+    }
+    QPoint At(const QWidget* widget, QPoint local) const { return widget->mapTo(m_dialog.get(), local); }
+
+    QPoint ListItem(int item) const
+    {
+        CSymbolListCtrl* list = Compose()->GetSymbolList();
+        return At(list->viewport(), list->visualItemRect(list->item(item)).center());
+    }
+    QPoint Slot(int slot) const
+    {
+        return At(Compose()->GetCanvas(),
+                  Compose()->GetCanvas()->GetSlot(slot).m_rect.center() + QPoint(7, -9));
+    }
+
+    // "0:1/2 5:0/4": the filled places, each with its category and image.
+    QString PlacedSymbols() const
+    {
+        QStringList placed;
+        for (int i = 0; i < CMessageCanvas::kSlotCount; ++i)
+        {
+            const CCanvasSlot& slot = Compose()->GetCanvas()->GetSlot(i);
+            if (!slot.m_bEmpty)
+                placed << QString("%1:%2/%3").arg(i).arg(slot.m_nCategory).arg(slot.m_nImage);
+        }
+        return placed.join(' ');
+    }
+
+    void ClickRow(CPictureListBox* list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, row * 100 + 50));
+    }
+    void Click(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    // From the start screen as `userRow`, to the recipient screen.
+    void GoToRecipients(int userRow)
+    {
+        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(CVimloDlg::Start))->GetList(), userRow);
+        Click(m_dialog->GetNextButton());
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(CVimloDlg::Task))->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(CVimloDlg::Recipient));
+    }
+
+    // On to the compose screen, writing to friend `friendRow`.
+    void GoToCompose(int friendRow = 0)
+    {
+        GoToRecipients(1); // Ola
+        ClickRow(Recipient()->GetList(), friendRow);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(CVimloDlg::Compose));
+        m_sound->events.clear();
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
+        platform::InstallKidsFont(VIMLO_DATA "/Fonts");
+        auto sound = std::make_unique<RecordingSound>();
+        m_sound = sound.get();
+        platform::SetSoundPlayer(std::move(sound));
+
+        QDir(m_dir.path()).mkpath("Symbols");
+        QDir(m_dir.path()).mkpath("Languages");
+        for (int i = 0; i < kSymbolFiles.size(); ++i)
+        {
+            QImage picture(100, 100, QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            QPainter(&picture).fillRect(20, 20, 60, 60, QColor::fromHsv(i * 40, 255, 255));
+            QVERIFY(picture.save(m_dir.filePath("Symbols/" + kSymbolFiles[i])));
+        }
+        QFile language(m_dir.filePath("Languages/norsk.language"));
+        QVERIFY(language.open(QIODevice::WriteOnly));
+        language.write(kLanguage);
+    }
+
+    void init()
+    {
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        for (const QString& name : QDir(m_dir.path()).entryList({"*.vimlo"}, QDir::Files))
+            QFile::remove(m_dir.filePath(name));
+        {
+            CStores stores;
+            stores.users.SetFileName(m_dir.filePath("userlist.vimlo").toStdString());
+            auto add = [&](const char* name, bool local)
+            {
+                auto user = std::make_unique<CUser>();
+                user->SetName(name);
+                user->SetEmail(std::string(name) + "@skole.test");
+                user->SetLanguage("Norsk");
+                user->SetLocal(local, 0);
+                return stores.users.Add(std::move(user));
+            };
+            CUser* ola = add("Ola", true);
+            CUser* kari = add("Kari", true);
+            CUser* per = add("Per", false);
+            m_ola = ola->GetId();
+            m_kari = kari->GetId();
+            m_per = per->GetId();
+            // Friend-list order, not name order; and an entry whose profile is gone.
+            ola->AddFriend(m_per, "");
+            ola->AddFriend(999, "");
+            ola->AddFriend(m_kari, "");
+            stores.users.Save();
+        }
+        m_stores = std::make_unique<CStores>();
+        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
+        m_dialog->OnInitDialog(Folder());
+        m_dialog->setGeometry(0, 0, 1024, 775);
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        m_sound->events.clear();
+    }
+
+    void cleanup()
+    {
+        m_dialog.reset();
+        m_stores.reset();
+    }
+
+    void recipientScreenListsTheCurrentUsersFriends()
+    {
+        // Kari (row 0 on the start screen) has no friends.
+        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(CVimloDlg::Start))->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(CVimloDlg::Task))->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(CVimloDlg::Recipient));
+        QCOMPARE(Recipient()->GetList()->GetCount(), 0);
+        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+
+        // Back to the start, and in as Ola: his friends, in his list's order.
+        Click(m_dialog->GetBackButton());
+        Click(m_dialog->GetBackButton());
+        GoToRecipients(1);
+        CPictureListBox* friends = Recipient()->GetList();
+        QCOMPARE(friends->GetCount(), 2);
+        QCOMPARE(friends->GetItemData(0)->m_strText, QString("Per"));
+        QCOMPARE(friends->GetItemData(1)->m_strText, QString("Kari"));
+        QCOMPARE(friends->GetCurSel(), -1);
+        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(Recipient()->GetFrame()->pixmap().isNull());
+
+        ClickRow(friends, 1);
+        QVERIFY(m_dialog->GetNextButton()->isEnabled());
+        QCOMPARE(m_sound->events.last(), QString("stop"));
+        QCOMPARE(Recipient()->GetFrame()->pixmap().cacheKey(),
+                 friends->GetItemData(1)->m_dcPicture.cacheKey());
+
+        // Back keeps the session's recipient; coming again clears the choice.
+        Click(m_dialog->GetBackButton());
+        QVERIFY(m_stores->session.GetRecipient() == nullptr);
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(CVimloDlg::Task))->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(friends->GetCurSel(), -1);
+        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        ClickRow(friends, 1);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(CVimloDlg::Compose));
+        QCOMPARE(m_stores->session.GetRecipient()->GetId(), m_kari);
+    }
+
+    void loadedSymbolsShowInTheLists()
+    {
+        QCOMPARE(m_stores->symbols.GetCount(), kSymbolFiles.size());
+        QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
+        QCOMPARE(Compose()->GetSymbolList()->count(), 5);
+        QCOMPARE(m_stores->session.GetCategory(), 0);
+        QCOMPARE(Compose()->GetSymbolList()->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    // Each row is a series of drags; then the places, the drop sounds and Next.
+    void dragging_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("placed");
+        QTest::addColumn<int>("drops");
+        QTest::addColumn<bool>("nextEnabled");
+        QTest::newRow("list onto an empty place") << QStringList{"list 2 > 4"} << "4:0/2" << 1 << true;
+        QTest::newRow("list onto a filled place replaces")
+            << QStringList{"list 2 > 4", "list 3 > 4"} << "4:0/3" << 2 << true;
+        QTest::newRow("list onto no place: nothing, yet Next")
+            << QStringList{"list 2 > gap"} << "" << 0 << true;
+        QTest::newRow("list released beside the canvas")
+            << QStringList{"list 2 > categories"} << "" << 0 << false;
+        QTest::newRow("right button ends the drag as a release")
+            << QStringList{"list 1 > 9 right"} << "9:0/1" << 1 << true;
+        QTest::newRow("other category") << QStringList{"category 1", "list 2 > 0"} << "0:1/2" << 1 << true;
+        QTest::newRow("a click beside the categories changes nothing")
+            << QStringList{"category none", "list 2 > 0"} << "0:0/2" << 1 << true;
+        QTest::newRow("move to an empty place")
+            << QStringList{"list 1 > 2", "canvas 2 > 7"} << "7:0/1" << 2 << true;
+        QTest::newRow("move onto a filled place replaces it")
+            << QStringList{"list 1 > 2", "list 3 > 3", "canvas 2 > 3"} << "3:0/1" << 3 << true;
+        QTest::newRow("move keeps the symbol's category")
+            << QStringList{"list 1 > 2", "category 1", "canvas 2 > 8"} << "8:0/1" << 2 << true;
+        QTest::newRow("move onto its own place")
+            << QStringList{"list 1 > 2", "canvas 2 > 2"} << "2:0/1" << 1 << true;
+        QTest::newRow("move onto no place")
+            << QStringList{"list 1 > 2", "canvas 2 > gap"} << "2:0/1" << 1 << true;
+        QTest::newRow("move out beside both lists")
+            << QStringList{"list 1 > 2", "canvas 2 > categories"} << "2:0/1" << 1 << true;
+        QTest::newRow("back onto the list removes")
+            << QStringList{"list 1 > 2", "list 4 > 5", "canvas 2 > list"} << "5:0/4" << 2 << true;
+        QTest::newRow("removing the last symbol switches Next off")
+            << QStringList{"list 1 > 2", "canvas 2 > list"} << "" << 1 << false;
+        QTest::newRow("a place emptied by a move takes a new symbol")
+            << QStringList{"list 1 > 2", "canvas 2 > 7", "list 0 > 2"} << "2:0/0 7:0/1" << 3 << true;
+    }
+
+    void dragging()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, placed);
+        QFETCH(int, drops);
+        QFETCH(bool, nextEnabled);
+        GoToCompose();
+        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        CMessageCanvas* canvas = Compose()->GetCanvas();
+        for (const QString& step : steps)
+        {
+            const QStringList words = step.split(' ');
+            if (words[0] == "category")
+            {
+                QListWidget* categories = Compose()->GetCategoryList();
+                const QPoint point =
+                    words[1] == "none"
+                        ? QPoint(categories->viewport()->width() - 5, categories->viewport()->height() - 5)
+                        : categories->visualItemRect(categories->item(words[1].toInt())).center();
+                QTest::mouseClick(Window(), Qt::LeftButton, {}, At(categories->viewport(), point));
+                continue;
+            }
+            const QPoint from = words[0] == "list" ? ListItem(words[1].toInt()) : Slot(words[1].toInt());
+            QPoint to;
+            if (words[3] == "gap")
+                to = At(canvas, QPoint(canvas->GetSlot(0).m_rect.right() + 12,
+                                       canvas->GetSlot(0).m_rect.center().y()));
+            else if (words[3] == "categories")
+                to = At(Compose()->GetCategoryList(), QPoint(50, 300));
+            else if (words[3] == "list")
+                to = At(Compose()->GetSymbolList(), QPoint(400, 60));
+            else
+                to = Slot(words[3].toInt());
+            Drag(Window(), from, to,
+                 words.size() > 4 && words[4] == "right" ? Qt::RightButton : Qt::LeftButton);
+        }
+        QCOMPARE(PlacedSymbols(), placed);
+        QCOMPARE(m_sound->events.count("play drop.wav"), drops);
+        QCOMPARE(m_dialog->GetNextButton()->isEnabled(), nextEnabled);
+        QVERIFY(!Compose()->GetSymbolList()->IsDragging());
+        QVERIFY(!canvas->IsDragging());
+        QVERIFY(m_dialog->findChild<QLabel*>("dragImage") == nullptr);
+        // The symbol list still shows every symbol of its category.
+        QCOMPARE(Compose()->GetSymbolList()->count(), m_stores->session.GetCategory() == 0 ? 5 : 3);
+    }
+
+    void dragShowsThePictureAtThePointerAndOutlinesThePlace()
+    {
+        GoToCompose();
+        CMessageCanvas* canvas = Compose()->GetCanvas();
+        Drag(Window(), ListItem(1), Slot(3));
+        const QPoint from = ListItem(2);
+        QTest::mousePress(Window(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(Window(), from + QPoint(20, 20));
+        auto* picture = m_dialog->findChild<QLabel*>("dragImage");
+        QVERIFY(picture != nullptr);
+        QVERIFY(picture->isVisible());
+        // Over the header as well: the picture is the main window's.
+        QCOMPARE(picture->parentWidget(), m_dialog.get());
+
+        const auto colourAround = [&](int slot)
+        {
+            const QImage shot = canvas->grab().toImage();
+            return shot.pixelColor(canvas->GetSlot(slot).m_rect.topLeft() + QPoint(-1, 40));
+        };
+        for (const auto& [slot, colour] : {std::pair{2, QColor(0, 128, 0)}, std::pair{3, QColor(255, 0, 0)}})
+        {
+            const QPoint to = Slot(slot);
+            QTest::mouseMove(Window(), to);
+            QCOMPARE(picture->pos(), to - CSymbolListCtrl::kDragHotspot);
+            QCOMPARE(canvas->GetHighlighted(), slot);
+            QCOMPARE(colourAround(slot), colour);
+        }
+        // The place left behind is grey again; white just outside its outline.
+        QCOMPARE(colourAround(2), QColor(Qt::white));
+        QCOMPARE(canvas->grab().toImage().pixelColor(canvas->GetSlot(2).m_rect.topLeft() + QPoint(0, 40)),
+                 QColor(128, 128, 128));
+        QTest::mouseRelease(Window(), Qt::LeftButton, {}, Slot(3));
+        QVERIFY(m_dialog->findChild<QLabel*>("dragImage") == nullptr);
+        QCOMPARE(canvas->GetHighlighted(), -1);
+
+        // Moving a placed symbol: its picture follows the pointer too.
+        QTest::mousePress(Window(), Qt::LeftButton, {}, Slot(3));
+        QTest::mouseMove(Window(), Slot(6));
+        picture = m_dialog->findChild<QLabel*>("dragImage");
+        QVERIFY(picture != nullptr);
+        QCOMPARE(picture->pos(), Slot(6) - CMessageCanvas::kDragHotspot);
+        QTest::mouseRelease(Window(), Qt::LeftButton, {}, Slot(6));
+        QCOMPARE(PlacedSymbols(), QString("6:0/2"));
+    }
+
+    void nextLeavesTheSymbolLineAndBackEmptiesTheCanvas()
+    {
+        GoToCompose(1); // to Kari
+        Drag(Window(), ListItem(1), Slot(9));
+        QTest::mouseClick(
+            Window(), Qt::LeftButton, {},
+            At(Compose()->GetCategoryList(),
+               Compose()->GetCategoryList()->visualItemRect(Compose()->GetCategoryList()->item(1)).center()));
+        Drag(Window(), ListItem(0), Slot(2));
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(CVimloDlg::Send));
+        QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: fisk bjarne "));
+
+        // Back to the friends and on again: an empty canvas, Next off, the category kept.
+        m_dialog->GetBackButton()->setEnabled(true); // the send stand-in keeps Back off
+        Click(m_dialog->GetNextButton());            // to the start
+        GoToRecipients(1);
+        ClickRow(Recipient()->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(PlacedSymbols(), QString());
+        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QCOMPARE(m_stores->session.GetCategory(), 1);
+        QCOMPARE(Compose()->GetSymbolList()->count(), 3);
+        Drag(Window(), ListItem(0), Slot(0));
+        Click(m_dialog->GetBackButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(CVimloDlg::Recipient));
+        ClickRow(Recipient()->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(PlacedSymbols(), QString());
+        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        // An empty message is the bare prefix.
+        Drag(Window(), ListItem(0), At(Compose()->GetCanvas(), QPoint(5, 5)));
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: "));
+    }
+
+    void headingNamesTheRecipient()
+    {
+        GoToCompose(0); // to Per
+        const QImage shot = Compose()->GetCanvas()->grab().toImage();
+        QImage expected(300, 60, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter painter(&expected);
+        QFont font(QStringLiteral("Kids"));
+        font.setPixelSize(40);
+        font.setWeight(QFont::Thin);
+        painter.setFont(font);
+        painter.setPen(QColor(33, 81, 140));
+        painter.drawText(30, 10 + QFontMetrics(font).ascent(), QStringLiteral("Til: Per"));
+        painter.end();
+        QCOMPARE(shot.copy(0, 0, 300, 60).convertToFormat(QImage::Format_RGB32).copy(10, 5, 280, 50),
+                 expected.copy(10, 5, 280, 50));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // A screen large enough for the whole main window.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VIMLO_TEST_DATA "/screen.json");
+    QApplication app(argc, argv);
+    ComposeScreenTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ComposeScreenTest.moc"
