@@ -6,22 +6,8 @@
 
 #include <QFile>
 
-#include <fstream>
 #include <memory>
 #include <vector>
-
-namespace
-{
-
-// Only files that begin as a bitmap file does are symbol pictures.
-bool StartsWithBM(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    char magic[2] = {};
-    return file.read(magic, 2) && magic[0] == 'B' && magic[1] == 'M';
-}
-
-} // namespace
 
 CSymbolImages::CSymbolImages()
     : categories{{platform::CImageList({kSymbolSize, kSymbolSize}),
@@ -48,12 +34,11 @@ bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSym
     for (const std::string& fileName : listing.names)
     {
         const std::string path = folder + "/" + fileName;
-        if (!StartsWithBM(path))
-            continue;
         QImage picture;
         std::int32_t height = 0, width = 0;
-        // A picture that cannot be decoded would take a place in its list
-        // without an image; it is left out altogether.
+        // Only files that begin with "BM" are read as pictures. One that cannot
+        // be decoded would take a place in its list without an image; it is
+        // left out altogether.
         if (!platform::LoadBitmapFile(QFile::decodeName(path.c_str()), picture, nullptr, height, width))
             continue;
 
@@ -66,7 +51,7 @@ bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSym
         if (category >= 0)
         {
             platform::CImageList& list = images.categories[static_cast<std::size_t>(category)];
-            image = list.AddMasked(picture, qRgb(0, 0, 0));
+            image = list.AddMasked(std::move(picture), qRgb(0, 0, 0));
             // The icon shows on the list's white like the symbols, black left out.
             if (image == 0)
                 images.icons.Replace(category, list.GetImage(0).toImage());

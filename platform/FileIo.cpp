@@ -229,12 +229,18 @@ FolderListing ListFiles(const std::string& folder, const std::string& suffix)
             continue; // hidden files, "." and ".."
         if (::strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
             continue;
-        struct stat st
+        // The entry's type usually comes with it; links and file systems that
+        // do not tell are asked.
+        if (entry->d_type != DT_REG)
         {
-        };
-        const std::string full = folder + "/" + name;
-        if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
+            struct stat st
+            {
+            };
+            const std::string full = folder + "/" + name;
+            if ((entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) || ::stat(full.c_str(), &st) != 0 ||
+                !S_ISREG(st.st_mode))
+                continue;
+        }
         listing.names.push_back(name);
     }
     ::closedir(dir);

@@ -2,10 +2,62 @@
 
 #include <QPainter>
 
+#include <sys/mman.h>
+
 namespace platform
 {
 
 CImageList::CImageList(QSize imageSize) : m_size(imageSize) {}
+
+namespace
+{
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kBlockBytes = 2 * kHugePage;
+
+// A block aligned to huge pages, which the system is asked to back with them.
+uchar* MapBlock()
+{
+    void* raw =
+        ::mmap(nullptr, kBlockBytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    auto* start = static_cast<uchar*>(raw);
+    auto* aligned = reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) &
+                                             ~(kHugePage - 1));
+    if (aligned > start)
+        ::munmap(start, static_cast<std::size_t>(aligned - start));
+    const std::size_t tail =
+        static_cast<std::size_t>((start + kBlockBytes + kHugePage) - (aligned + kBlockBytes));
+    if (tail > 0)
+        ::munmap(aligned + kBlockBytes, tail);
+    ::madvise(aligned, kBlockBytes, MADV_HUGEPAGE);
+    return aligned;
+}
+
+} // namespace
+
+void CImageList::BlockDeleter::operator()(uchar* block) const
+{
+    ::munmap(block, size);
+}
+
+uchar* CImageList::NextPlace()
+{
+    const std::size_t imageBytes = std::size_t(m_size.width()) * std::size_t(m_size.height()) * 4;
+    if (imageBytes == 0 || imageBytes > kBlockBytes)
+        return nullptr;
+    if (m_blocks.empty() || m_nUsedInBlock == m_nPerBlock)
+    {
+        uchar* block = MapBlock();
+        if (block == nullptr)
+            return nullptr;
+        m_blocks.emplace_back(block, BlockDeleter{kBlockBytes});
+        m_nPerBlock = kBlockBytes / imageBytes;
+        m_nUsedInBlock = 0;
+    }
+    return m_blocks.back().get() + (m_nUsedInBlock++) * imageBytes;
+}
 
 QImage CImageList::Fitted(const QImage& picture, QRgb background) const
 {
@@ -24,20 +76,28 @@ QImage CImageList::Fitted(const QImage& picture, QRgb background) const
     return fitted;
 }
 
-int CImageList::AddMasked(const QImage& picture, QRgb maskColour)
+int CImageList::AddMasked(QImage picture, QRgb maskColour)
 {
-    QImage image = Fitted(picture, maskColour);
+    if (picture.size() != m_size)
+        picture = Fitted(picture, maskColour);
+    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
+        picture.convertTo(QImage::Format_RGB32);
+    const int width = m_size.width();
+    uchar* place = NextPlace();
+    QImage image = place != nullptr
+                       ? QImage(place, width, m_size.height(), width * 4, QImage::Format_ARGB32_Premultiplied)
+                       : QImage(m_size, QImage::Format_ARGB32_Premultiplied);
+    // The drawn form: the mask colour transparent, every other pixel opaque
+    // (which premultiplied is the same bytes).
     const QRgb mask = maskColour & RGB_MASK;
-    for (int y = 0; y < image.height(); ++y)
+    for (int y = 0; y < m_size.height(); ++y)
     {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-        {
-            if ((line[x] & RGB_MASK) == mask)
-                line[x] = 0;
-        }
+        const auto* in = reinterpret_cast<const QRgb*>(std::as_const(picture).scanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] = (in[x] & RGB_MASK) == mask ? 0 : (in[x] | 0xFF000000u);
     }
-    m_images.push_back(QPixmap::fromImage(std::move(image)));
+    m_images.push_back(std::move(image));
     return GetImageCount() - 1;
 }
 
@@ -45,13 +105,14 @@ bool CImageList::Replace(int index, const QImage& picture)
 {
     if (index < 0 || index >= GetImageCount())
         return false;
-    m_images[static_cast<std::size_t>(index)] = QPixmap::fromImage(Fitted(picture, qRgb(0, 0, 0)));
+    m_images[static_cast<std::size_t>(index)] =
+        Fitted(picture, qRgb(0, 0, 0)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return true;
 }
 
 void CImageList::SetImageCount(int count)
 {
-    QPixmap blank(m_size);
+    QImage blank(m_size, QImage::Format_ARGB32_Premultiplied);
     blank.fill(Qt::transparent);
     m_images.resize(static_cast<std::size_t>(std::max(count, 0)), blank);
 }
@@ -60,13 +121,13 @@ QPixmap CImageList::GetImage(int index) const
 {
     if (index < 0 || index >= GetImageCount())
         return QPixmap();
-    return m_images[static_cast<std::size_t>(index)];
+    return QPixmap::fromImage(m_images[static_cast<std::size_t>(index)]);
 }
 
 void CImageList::Draw(QPainter& painter, int index, QPoint topLeft) const
 {
     if (index >= 0 && index < GetImageCount())
-        painter.drawPixmap(topLeft, m_images[static_cast<std::size_t>(index)]);
+        painter.drawImage(topLeft, m_images[static_cast<std::size_t>(index)]);
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QRgb>
 #include <QSize>
 
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -23,7 +24,7 @@ class CImageList
     // Adds a picture whose pixels of `maskColour` are transparent and returns
     // its index. A picture of another size is scaled to fit, keeping its
     // proportions, and centred on the mask colour.
-    int AddMasked(const QImage& picture, QRgb maskColour);
+    int AddMasked(QImage picture, QRgb maskColour);
     // Puts a picture in place of picture `index`, drawn whole (no mask).
     // False when there is no such picture.
     bool Replace(int index, const QImage& picture);
@@ -41,8 +42,23 @@ class CImageList
   private:
     QImage Fitted(const QImage& picture, QRgb background) const;
 
+    // Where the next masked picture is kept (null when no block can be had).
+    uchar* NextPlace();
+
+    // Masked pictures live in blocks of memory taken in large (huge-page)
+    // pieces: a thousand symbols are 40 MB, and page by page the system's
+    // cost of handing them out was as large as decoding them.
+    struct BlockDeleter
+    {
+        std::size_t size;
+        void operator()(uchar* block) const;
+    };
+
     QSize m_size;
-    std::vector<QPixmap> m_images;
+    std::vector<QImage> m_images; // ready to draw: premultiplied, with the mask as alpha
+    std::vector<std::unique_ptr<uchar, BlockDeleter>> m_blocks;
+    std::size_t m_nUsedInBlock = 0;
+    std::size_t m_nPerBlock = 0;
 };
 
 } // namespace platform
