@@ -77,6 +77,7 @@ void CComposeScreen::LoadSymbols()
     for (int category = 0; category < kCategoryCount; ++category)
         m_pCategories->addItem(new QListWidgetItem(QIcon(m_images.icons.GetImage(category)), QString()));
     m_stores.session.SetCategory(0);
+    m_pCategories->setCurrentRow(0);
     m_pSymbols->ShowImages(m_images.categories[0], SymbolCount(m_stores.symbols, 0));
 }
 

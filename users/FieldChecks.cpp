@@ -33,9 +33,11 @@ QString CheckEmail(const QString& email)
     return {};
 }
 
-QString CheckServer(const QString& field, const QString& server)
+QString CheckServer(const QString& field, const QString& server, MailProtocol protocol)
 {
-    return CheckText(field, server);
+    if (const QString error = CheckText(field, server); !error.isEmpty() || server.isEmpty())
+        return error;
+    return platform::FromCp1252(ServerTextError(platform::ToCp1252(server), protocol));
 }
 
 } // namespace users

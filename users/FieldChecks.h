@@ -2,6 +2,8 @@
 // Checks of what an adult types into the user administration. Each returns an
 // empty text for good input, else the message to show; the dialog then stays open.
 
+#include "mail/ServerText.h"
+
 #include <QString>
 
 namespace users
@@ -13,7 +15,8 @@ QString CheckText(const QString& field, const QString& text);
 QString CheckName(const QString& name);
 // An address with an "@".
 QString CheckEmail(const QString& email);
-// A mail server as typed in the server dialog: any one line of text for now.
-QString CheckServer(const QString& field, const QString& server);
+// A mail server as typed in the server dialog: empty (the defaults serve), a
+// host name, or one of the forms with a port or a scheme the mail clients read.
+QString CheckServer(const QString& field, const QString& server, MailProtocol protocol);
 
 } // namespace users

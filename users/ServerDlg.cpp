@@ -1,5 +1,6 @@
 #include "users/ServerDlg.h"
 
+#include "mail/ServerText.h"
 #include "model/Stores.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <tuple>
+
 namespace users
 {
 
@@ -22,7 +25,7 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     setObjectName(QStringLiteral("serverDialog"));
     setWindowTitle(QStringLiteral("Epost-server oppsett"));
     const CDialogUnits du(font());
-    setFixedSize(du.X(203), du.Y(122));
+    setFixedSize(du.X(203), du.Y(146));
 
     AddIcon(this, du, vimlo::res::kMailServerIcon, 7, 7);
     AddText(
@@ -34,10 +37,13 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     AddLabel(this, du, QStringLiteral("SMTP server"), m_pSmtp, 7, 44, 48, 11);
     m_pPop3 = AddEdit(this, du, QStringLiteral("pop3Server"), 61, 65, 95, 14);
     AddLabel(this, du, QStringLiteral("POP3 server"), m_pPop3, 7, 65, 48, 11);
-    AddLine(this, du, 7, 89, 189);
-    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 101, 50, 14);
+    // The forms a server can be written in, for providers that want a port or TLS.
+    AddText(this, du, platform::FromCp1252(kServerTextHint), 7, 85, 189, 24)
+        ->setObjectName(QStringLiteral("serverHint"));
+    AddLine(this, du, 7, 113, 189);
+    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 125, 50, 14);
     ok->setDefault(true);
-    auto* cancel = AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 62, 101, 50, 14);
+    auto* cancel = AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 62, 125, 50, 14);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -60,10 +66,11 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
 
 void CServerDlg::accept()
 {
-    for (const auto& [label, edit] : {std::pair{QStringLiteral("SMTP server"), m_pSmtp},
-                                      std::pair{QStringLiteral("POP3 server"), m_pPop3}})
+    for (const auto& [label, edit, protocol] :
+         {std::tuple{QStringLiteral("SMTP server"), m_pSmtp, MailProtocol::Smtp},
+          std::tuple{QStringLiteral("POP3 server"), m_pPop3, MailProtocol::Pop3}})
     {
-        if (const QString error = CheckServer(label, edit->text()); !error.isEmpty())
+        if (const QString error = CheckServer(label, edit->text(), protocol); !error.isEmpty())
         {
             Tell(this, error);
             edit->setFocus();

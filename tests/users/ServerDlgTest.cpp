@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -61,6 +62,48 @@ class ServerDlgTest : public QObject
         QCOMPARE(after.value("nextId"), before.value("nextId"));
         QCOMPARE(install.UserListBytes(), users);
         QCOMPARE(install.prompts.told, QStringList());
+    }
+
+    void invalidServerTextsAreRefusedBeforeAnythingIsStored_data()
+    {
+        QTest::addColumn<QString>("smtp");
+        QTest::addColumn<QString>("pop3");
+        QTest::newRow("port beyond 65535") << "smtp.skole.test:70000"
+                                           << "pop.skole.test";
+        QTest::newRow("a POP3 scheme for SMTP") << "pop3s://smtp.skole.test"
+                                                << "pop.skole.test";
+        QTest::newRow("an SMTP scheme for POP3") << "smtp.skole.test"
+                                                 << "smtps://pop.skole.test";
+        QTest::newRow("no host") << "smtps://"
+                                 << "pop.skole.test";
+        QTest::newRow("letters no host name holds")
+            << QString::fromUtf8("post.bæøå.test") << "pop.skole.test";
+    }
+
+    void invalidServerTextsAreRefusedBeforeAnythingIsStored()
+    {
+        QFETCH(QString, smtp);
+        QFETCH(QString, pop3);
+        CInstallation install;
+        install.SetDefaults("old-smtp", "old-pop");
+        const QByteArray configuration = install.ConfigurationBytes();
+
+        CServerDlg dialog(nullptr, install.stores, true, nullptr);
+        dialog.show();
+        // The forms are shown under the fields.
+        auto* hint = dialog.findChild<QLabel*>("serverHint");
+        QVERIFY(hint != nullptr && hint->isVisible());
+        QVERIFY(hint->text().contains("smtp.eksempel.no:587"));
+        TypeInto(Edit(dialog, "smtpServer"), smtp);
+        TypeInto(Edit(dialog, "pop3Server"), pop3);
+        Click(Button(dialog, "ok"));
+
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(install.prompts.told.size(), 1);
+        QVERIFY2(install.prompts.told[0].startsWith("Ugyldig tjeneradresse"),
+                 qPrintable(install.prompts.told[0]));
+        QCOMPARE(install.ConfigurationBytes(), configuration);
+        QCOMPARE(install.stores.session.GetSmtpServer(), std::string("old-smtp"));
     }
 
     void perUserModeStartsFromTheDefaults_data()
@@ -202,16 +245,6 @@ class ServerDlgTest : public QObject
         QVERIFY2(install.prompts.told.first().startsWith("Endringene kunne ikke lagres"),
                  qPrintable(install.prompts.told.first()));
         install.CheckOnDiskAgainst(nullptr);
-    }
-
-    void textsAreStoredInWindows1252()
-    {
-        CInstallation install;
-        CServerDlg dialog(nullptr, install.stores, true, nullptr);
-        dialog.show();
-        TypeInto(Edit(dialog, "smtpServer"), QString::fromUtf8("post.bæøå€.test"));
-        Click(Button(dialog, "ok"));
-        QCOMPARE(install.Reload()->session.GetSmtpServer(), std::string("post.b\xE6\xF8\xE5\x80.test"));
     }
 };
 
