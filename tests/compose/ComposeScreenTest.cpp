@@ -15,20 +15,14 @@
 #include "shell/controls/PictureButton.h"
 #include "shell/controls/PictureListBox.h"
 
+#include "common/RecordingSound.h"
 #include <QPainter>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 namespace
 {
-
-class RecordingSound : public platform::CSoundPlayer
-{
-  public:
-    void Stop() override { events << "stop"; }
-    void Play(const QString& path) override { events << "play " + QFileInfo(path).fileName(); }
-    QStringList events;
-};
 
 // Symbol pictures: five of category 0 and three of category 1, each a square
 // of its own colour on black.

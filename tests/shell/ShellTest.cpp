@@ -17,21 +17,15 @@
 #include "shell/controls/PictureButton.h"
 #include "shell/controls/PictureListBox.h"
 
+#include "common/RecordingSound.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+
 #include <QtTest>
 
 namespace
 {
-
-class RecordingSound : public platform::CSoundPlayer
-{
-  public:
-    void Stop() override { events << "stop"; }
-    void Play(const QString& path) override { events << "play " + QFileInfo(path).fileName(); }
-    QStringList events;
-};
 
 struct RecordedMessages
 {
