@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""Writes a small demonstration user list into a program folder, so that the
-start screen has children to pick before the user set-up exists.
+"""Writes a small demonstration user list into a program folder.
 
     tools/demo/make-demo-users.py build/program
+    tools/demo/make-demo-users.py --pair build/demo
 
-Three children who use this machine and one adult who only receives mail,
-with pictures from the program's own symbols. An existing userlist.vimlo is
-left alone unless --force is given. Passwords are empty.
+Without --pair: three children who use this machine and one adult who only
+receives mail, with pictures from the program's own symbols; passwords empty.
+With --pair: two children who are friends of each other, Anna (bokmål) and
+Bjørn (English), with the mail accounts of the local test servers
+(tests/mailserver/mailserver.sh) as the default servers, so that they can
+write to each other on one machine. Their passwords are written in the clear;
+the program protects them the first time it saves the user list.
+An existing userlist.vimlo is left alone unless --force is given.
 """
 import pathlib
 import struct
@@ -28,7 +33,15 @@ def string(text):
     return b"\xff" + struct.pack("<H", len(data)) + data
 
 
-def user(uid, name, email, picture, local, folder, friends, first_friend_in_file):
+PAIR = [
+    # id, name, e-mail, picture, local, language, login, password
+    (2, "Anna", "anna@vimlo.test", "hum_girl.bmp", True, "Norsk", "anna", "anna-pass"),
+    (3, "Bjørn", "bjorn@vimlo.test", "hum_boy.bmp", True, "English", "bjorn", "bjorn-pass"),
+]
+
+
+def user(uid, name, email, picture, local, folder, friends, first_friend_in_file,
+         language="Norsk", login=None, password=""):
     out = struct.pack("<I", uid) + string(str(folder / "Symbols" / picture))
     out += struct.pack("<H", len(friends))
     for friend in friends:
@@ -38,14 +51,16 @@ def user(uid, name, email, picture, local, folder, friends, first_friend_in_file
         else:
             out += b"\x01\x80"
         out += struct.pack("<I", friend) + b"\x00\x00"
-    out += string(name) + string(email) + string("Norsk")
+    out += string(name) + string(email) + string(language)
     out += struct.pack("<III", 1 if local else 0, 0, 0)
-    out += string(email.split("@")[0]) + string("") + string("") + string("")
+    out += string(login if login is not None else email.split("@")[0])
+    out += string(password) + string("") + string("")
     return out
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != "--force"]
+    args = [a for a in sys.argv[1:] if a not in ("--force", "--pair")]
+    pair = "--pair" in sys.argv
     if len(args) != 1:
         sys.exit(__doc__)
     folder = pathlib.Path(args[0]).resolve()
@@ -53,14 +68,24 @@ def main():
     if target.exists() and "--force" not in sys.argv:
         sys.exit(f"{target} exists; use --force to replace it")
     first = [True]
-    body = struct.pack("<I", len(USERS))
-    for uid, name, email, picture, local in USERS:
-        friends = [other[0] for other in USERS if other[0] != uid]
-        body += user(uid, name, email, picture, local, folder, friends, first)
+    if pair:
+        body = struct.pack("<I", len(PAIR))
+        for uid, name, email, picture, local, language, login, password in PAIR:
+            friends = [other[0] for other in PAIR if other[0] != uid]
+            body += user(uid, name, email, picture, local, folder, friends, first, language, login, password)
+        servers = string("127.0.0.1") + string("127.0.0.1")
+        last_id = len(PAIR) + 1
+    else:
+        body = struct.pack("<I", len(USERS))
+        for uid, name, email, picture, local in USERS:
+            friends = [other[0] for other in USERS if other[0] != uid]
+            body += user(uid, name, email, picture, local, folder, friends, first)
+        servers = b"\x00\x00"
+        last_id = 5
     target.write_bytes(body)
     config = folder / "configuration.vimlo"
     if not config.exists() or "--force" in sys.argv:
-        config.write_bytes(struct.pack("<I", 5) + b"\x00\x00")
+        config.write_bytes(struct.pack("<I", last_id) + servers)
     print(f"wrote {target}")
 
 
