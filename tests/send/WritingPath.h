@@ -38,8 +38,9 @@ struct ButtonChange
 {
     QString button; // "back" or "next"
     bool enabled;
-    int screen;   // the current screen then
-    bool sending; // the send thread had not reported its outcome
+    int screen;    // the current screen then
+    bool sending;  // the send thread had not reported its outcome
+    int envelopeX; // where the envelope's left edge was
 };
 
 class ButtonWatcher : public QObject
@@ -59,7 +60,7 @@ class ButtonWatcher : public QObject
         {
             auto* button = static_cast<QWidget*>(watched);
             changes << ButtonChange{button->objectName(), button->isEnabled(), m_dialog.GetCurrent(),
-                                    m_screen.IsSending()};
+                                    m_screen.IsSending(), m_screen.GetEnvelopeX()};
         }
         return false;
     }
@@ -259,7 +260,7 @@ class WritingPath
 
 // The rules every send must keep, whatever its outcome: Back never comes on
 // while the send screen is current, and Next comes on once, only after the
-// thread has reported its outcome.
+// thread has reported its outcome, at the end of one of the envelope's passes.
 inline bool NavigationKeptOff(const QList<ButtonChange>& changes, QString& why)
 {
     int nextOn = 0;
@@ -275,6 +276,11 @@ inline bool NavigationKeptOff(const QList<ButtonChange>& changes, QString& why)
         if (change.sending)
         {
             why = "Next came on while the thread was still at work";
+            return false;
+        }
+        if (change.envelopeX <= CSendScreen::kEnvelopeLastX)
+        {
+            why = QString("Next came on in the middle of a pass, at %1").arg(change.envelopeX);
             return false;
         }
         ++nextOn;
