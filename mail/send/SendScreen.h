@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 
+class QPainter;
 struct CStores;
 
 class CSendScreen : public platform::CScreen
@@ -67,7 +68,7 @@ class CSendScreen : public platform::CScreen
     void OnTick();
     void EndAnimation();
     QRect EnvelopeRect() const;
-    void PaintPerson(class QPainter& painter, const QRect& place, const QString& name, const QImage& picture);
+    void PaintPerson(QPainter& painter, const QRect& place, const QString& name, const QImage& picture);
 
     CStores& m_stores;
     int m_nEnvelopeX = kEnvelopeStartX;

@@ -324,7 +324,7 @@ class SendScreenTest : public QObject
     {
         ScriptedServer server(Greeting() + MessageData());
         auto gate = std::make_shared<Gate>();
-        Start(GateSockets(gate, 1s), "127.0.0.1:" + std::to_string(server.Port()));
+        Start(GateSockets(gate, 4s), "127.0.0.1:" + std::to_string(server.Port()));
         QTRY_VERIFY_WITH_TIMEOUT(gate->IsHolding(), 10000);
 
         QFile users(m_path.Folder() + "/userlist.vimlo");
