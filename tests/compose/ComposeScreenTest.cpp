@@ -20,8 +20,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace std::chrono_literals;
-
 namespace
 {
 
@@ -395,7 +393,8 @@ class ComposeScreenTest : public QObject
 
         // Back to the friends and on again: an empty canvas, Next off, the category kept.
         // Nobody's server is set: sending fails at once; Next comes on after the envelope's passes.
-        static_cast<CSendScreen*>(m_dialog->GetScreen(CVimloDlg::Send))->SetTickInterval(0ms);
+        static_cast<CSendScreen*>(m_dialog->GetScreen(CVimloDlg::Send))
+            ->SetTickInterval(std::chrono::milliseconds(0));
         QTRY_VERIFY_WITH_TIMEOUT(m_dialog->GetNextButton()->isEnabled(), 20000);
         Click(m_dialog->GetNextButton()); // to the start
         GoToRecipients(1);
