@@ -18,6 +18,8 @@ class SendRealServerTest : public QObject
 
     WritingPath m_path;
     unsigned m_smtpPort = 0;
+    unsigned m_submissionPort = 0;
+    QString m_caFile;
     QString m_domain;
     QString m_maildirBase;
 
@@ -83,12 +85,19 @@ class SendRealServerTest : public QObject
             const QString value = line.section('=', 1);
             if (key == "SMTP_PORT")
                 m_smtpPort = value.toUInt();
+            else if (key == "SUBMISSION_PORT")
+                m_submissionPort = value.toUInt();
+            else if (key == "CA_FILE")
+                m_caFile = value;
             else if (key == "DOMAIN")
                 m_domain = value;
             else if (key == "MAILDIR_BASE")
                 m_maildirBase = value;
         }
-        QVERIFY(m_smtpPort > 0 && !m_domain.isEmpty() && !m_maildirBase.isEmpty());
+        QVERIFY(m_smtpPort > 0 && m_submissionPort > 0 && !m_domain.isEmpty() && !m_maildirBase.isEmpty());
+        // The servers' throw-away authority, for the submission port's TLS.
+        QVERIFY2(QFile::exists(m_caFile), "no test authority: run tests/mailserver/mailserver.sh start");
+        qputenv("SSL_CERT_FILE", m_caFile.toLocal8Bit());
         platform::TcpSocket probe(5s);
         QVERIFY2(probe.Connect("127.0.0.1", m_smtpPort),
                  qPrintable(QString("no SMTP server on port %1: run tests/mailserver/mailserver.sh start")
@@ -109,14 +118,17 @@ class SendRealServerTest : public QObject
     void messageArrivesAsTheSymbolLine()
     {
         const std::string server = "127.0.0.1:" + std::to_string(m_smtpPort);
-        // First through Anna's own server, then, with none of her own, through the default one.
+        // First through Anna's own server, then, with none of her own, through
+        // the default one, then through her own submission server with TLS and
+        // her login.
         m_path.Anna()->SetSmtpServer(server);
         m_path.Stores().session.SetSmtpServer("127.0.0.1:1");
-        const QList<QList<QPair<int, int>>> messages = {{{1, 0}, {0, 1}, {2, 5}}, {{2, 11}}};
+        const QList<QList<QPair<int, int>>> messages = {{{1, 0}, {0, 1}, {2, 5}}, {{2, 11}}, {{0, 3}}};
         const QList<QByteArray> lines = {"VIMLO: bjarne anna bl\xe5"
                                          "b\xe6r ",
                                          "VIMLO: bl\xe5"
-                                         "b\xe6r "};
+                                         "b\xe6r ",
+                                         "VIMLO: anna "};
         QStringList seen;
         for (int i = 0; i < messages.size(); ++i)
         {
@@ -124,6 +136,12 @@ class SendRealServerTest : public QObject
             {
                 m_path.Anna()->SetSmtpServer("");
                 m_path.Stores().session.SetSmtpServer(server);
+            }
+            if (i == 2)
+            {
+                m_path.Anna()->SetSmtpServer("smtp+starttls://127.0.0.1:" + std::to_string(m_submissionPort));
+                m_path.Anna()->SetPassword("anna-pass");
+                m_path.Stores().session.SetSmtpServer("127.0.0.1:1");
             }
             QVERIFY(m_path.WriteAndSend(messages[i]));
             // A second message starts again: the envelope at its start, no passes counted.
