@@ -2,6 +2,7 @@
 
 #include "compose/ComposeScreen.h"
 #include "compose/RecipientScreen.h"
+#include "mail/send/SendScreen.h"
 #include "shell/StandInScreen.h"
 #include "shell/StartScreen.h"
 #include "shell/TaskScreen.h"
@@ -25,6 +26,8 @@ CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores)
             return new CRecipientScreen(stores, host, parent);
         case CVimloDlg::Compose:
             return new CComposeScreen(stores, host, parent);
+        case CVimloDlg::Send:
+            return new CSendScreen(stores, host, parent);
         default:
             return new CStandInScreen(index, stores, host, parent);
         }

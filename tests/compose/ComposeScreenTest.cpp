@@ -4,6 +4,7 @@
 
 #include "compose/ComposeScreen.h"
 #include "compose/RecipientScreen.h"
+#include "mail/send/SendScreen.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Fonts.h"
@@ -385,8 +386,11 @@ class ComposeScreenTest : public QObject
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: fisk bjarne "));
 
         // Back to the friends and on again: an empty canvas, Next off, the category kept.
-        m_dialog->GetBackButton()->setEnabled(true); // the send stand-in keeps Back off
-        Click(m_dialog->GetNextButton());            // to the start
+        // Nobody's server is set: sending fails at once; Next comes on after the envelope's passes.
+        static_cast<CSendScreen*>(m_dialog->GetScreen(CVimloDlg::Send))
+            ->SetTickInterval(std::chrono::milliseconds(0));
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialog->GetNextButton()->isEnabled(), 20000);
+        Click(m_dialog->GetNextButton()); // to the start
         GoToRecipients(1);
         ClickRow(Recipient()->GetList(), 0);
         Click(m_dialog->GetNextButton());

@@ -1,0 +1,225 @@
+#include "mail/send/SendScreen.h"
+
+#include "mail/send/SendJob.h"
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/BitmapFile.h"
+#include "platform/gui/ResourceBitmap.h"
+#include "platform/gui/Sound.h"
+#include "platform/gui/Text.h"
+#include "resources/ResourceIds.h"
+#include "shell/controls/Colours.h"
+#include "shell/controls/DialogUnits.h"
+
+#include <QPainter>
+
+namespace
+{
+
+constexpr char kFailureText[] =
+    "Beklager, klarte ikke \xe5 sende eposten. Sjekk om du er koblet opp til Internett";
+
+// The places of the sender's and the recipient's pictures.
+QRect SenderPlace()
+{
+    return DialogRect(42, 83, 157, 144);
+}
+
+QRect RecipientPlace()
+{
+    return DialogRect(480, 83, 157, 144);
+}
+
+// A user's picture; an empty path gives the picture for someone unknown.
+QImage LoadPicture(const std::string& path)
+{
+    QImage picture;
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    platform::LoadBitmapFile(platform::FromCp1252(path), picture, nullptr, height, width);
+    return picture;
+}
+
+// The names' font: thin "Kids" with lines 40 pixels high.
+QFont NameFont()
+{
+    QFont font(QStringLiteral("Kids"));
+    font.setWeight(QFont::Thin);
+    font.setPixelSize(40);
+    const int lineHeight = QFontMetrics(font).height();
+    if (lineHeight > 0)
+        font.setPixelSize(std::max(1, 40 * 40 / lineHeight));
+    return font;
+}
+
+} // namespace
+
+CSendScreen::CSendScreen(CStores& stores, platform::CScreenHost& host, QWidget* parent)
+    : CScreen(host, parent), m_stores(stores)
+{
+    setObjectName(QStringLiteral("sendScreen"));
+    resize(DialogX(682), DialogY(317));
+    connect(&m_timer, &QTimer::timeout, this, &CSendScreen::OnTick);
+}
+
+CSendScreen::~CSendScreen()
+{
+    StopSending();
+}
+
+void CSendScreen::OnActivate(bool)
+{
+    // Neither Back nor Next while the message is on its way.
+    Host().DisableNext(1);
+    m_dcEnvelope = platform::LoadResourceBitmap(vimlo::res::kEnvelope);
+
+    const CUser* sender = m_stores.session.GetCurrentUser();
+    const CUser* recipient = m_stores.session.GetRecipient();
+    m_strSenderName = sender ? platform::FromCp1252(sender->GetName()) : QString();
+    m_strRecipientName = recipient ? platform::FromCp1252(recipient->GetName()) : QString();
+    m_senderPicture = LoadPicture(sender ? sender->GetPath() : std::string());
+    m_recipientPicture = LoadPicture(recipient ? recipient->GetPath() : std::string());
+
+    // The last send reported its outcome before Next came on; its thread is
+    // at most closing its connection.
+    if (m_thread.joinable())
+        m_thread.join();
+
+    SendJob job;
+    if (sender != nullptr)
+    {
+        job.m_strServer = sender->GetSmtpServer();
+        job.m_strLogin = sender->GetLogin();
+        job.m_strPassword = sender->GetPassword();
+        job.m_strFrom = sender->GetEmail();
+    }
+    if (job.m_strServer.empty())
+        job.m_strServer = m_stores.session.GetSmtpServer();
+    if (recipient != nullptr)
+        job.m_strTo = recipient->GetEmail();
+    job.m_strOutgoing = m_stores.session.GetMessageText();
+    m_pChannel = std::make_shared<CSendChannel>(this);
+    job.m_pScreen = m_pChannel;
+    job.m_socketFactory = m_socketFactory;
+
+    m_nPasses = 0;
+    m_bDone = false;
+    m_bFailed = false;
+    m_bEnded = false;
+    m_bSending = true;
+    m_nEnvelopeX = kEnvelopeStartX;
+    m_timer.start(m_tickInterval);
+    m_thread = std::thread(SendThreadProc, std::move(job));
+    update();
+}
+
+int CSendScreen::OnNext(bool forward)
+{
+    if (forward)
+        m_stores.session.SetSelected(m_bEnded);
+    return platform::Start;
+}
+
+void CSendScreen::OnProgress(int code)
+{
+    switch (code)
+    {
+    case kSendConnected:
+        platform::PlaySoundFile(platform::FromCp1252(m_stores.session.GetFolder()) +
+                                QStringLiteral("Sounds/send.wav"));
+        break;
+    case kSendComplete:
+        m_bSending = false;
+        m_bDone = true;
+        m_stores.session.SetSelected(true);
+        break;
+    case kSendFailed:
+        // The server's own words first; the envelope goes on meanwhile, and
+        // the Norwegian message follows at the end of a pass.
+        m_bSending = false;
+        platform::ShowMessage(m_pChannel->GetFailure());
+        m_bFailed = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void CSendScreen::StopSending()
+{
+    if (m_pChannel)
+        m_pChannel->Stop();
+    m_timer.stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_bSending = false;
+}
+
+QRect CSendScreen::EnvelopeRect() const
+{
+    return QRect(QPoint(m_nEnvelopeX, kEnvelopeTop), m_dcEnvelope.size());
+}
+
+void CSendScreen::OnTick()
+{
+    const QRect before = EnvelopeRect();
+    m_nEnvelopeX += 2;
+    if (m_nEnvelopeX > kEnvelopeLastX)
+    {
+        ++m_nPasses;
+        // Success is noticed at the end of a pass. Failure is told only once
+        // the thread has given up, however many passes a slow server takes.
+        if (m_bDone)
+        {
+            EndAnimation();
+            update(before);
+            Host().EnableNext(0);
+            return;
+        }
+        if (m_bFailed && m_nPasses >= kPassesBeforeFailure)
+        {
+            EndAnimation();
+            update(before);
+            platform::ShowMessage(kFailureText);
+            Host().EnableNext(0);
+            return;
+        }
+        m_nEnvelopeX = kEnvelopeStartX;
+    }
+    update(before.united(EnvelopeRect()));
+}
+
+void CSendScreen::EndAnimation()
+{
+    m_timer.stop();
+    m_bEnded = true;
+}
+
+void CSendScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kScreenBlue);
+    painter.setFont(NameFont());
+    PaintPerson(painter, SenderPlace(), m_strSenderName, m_senderPicture);
+    PaintPerson(painter, RecipientPlace(), m_strRecipientName, m_recipientPicture);
+    if (m_timer.isActive() && !m_dcEnvelope.isNull())
+        painter.drawImage(EnvelopeRect().topLeft(), m_dcEnvelope);
+}
+
+void CSendScreen::PaintPerson(QPainter& painter, const QRect& place, const QString& name,
+                              const QImage& picture)
+{
+    painter.setPen(kFrameBlue);
+    for (int grow = 1; grow <= 4; ++grow)
+        painter.drawRect(place.adjusted(-grow, -grow, grow - 1, grow - 1));
+
+    // The name 30 pixels below the outer frame, on white as a name tag.
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(Qt::white);
+    painter.drawText(QPoint(place.left() - 4, place.bottom() + 1 + 34 + painter.fontMetrics().ascent()),
+                     name);
+    painter.setBackgroundMode(Qt::TransparentMode);
+
+    if (!picture.isNull())
+        painter.drawImage(place.adjusted(-2, -2, 2, 2), picture);
+}

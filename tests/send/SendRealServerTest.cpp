@@ -1,0 +1,179 @@
+// The writing path ends at the real Postfix that tests/mailserver/mailserver.sh
+// runs: the message Anna writes with the pointer arrives in Bjørn's Maildir as
+// the exact symbol line, through her own server and through the default one.
+// The servers must be up: this test fails, it does not skip, without them.
+
+#include "WritingPath.h"
+
+#include "platform/net/TcpSocket.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+using namespace std::chrono_literals;
+
+class SendRealServerTest : public QObject
+{
+    Q_OBJECT
+
+    WritingPath m_path;
+    unsigned m_smtpPort = 0;
+    unsigned m_submissionPort = 0;
+    QString m_caFile;
+    QString m_domain;
+    QString m_maildirBase;
+
+    bool RunScript(const QString& command, QString* output = nullptr)
+    {
+        QProcess process;
+        process.start(VIMLO_MAILSERVER_SCRIPT, {command});
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+        {
+            qWarning() << "mailserver.sh" << command << "failed:" << process.readAllStandardError();
+            return false;
+        }
+        if (output)
+            *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        return true;
+    }
+
+    // The files of Bjørn's Maildir, waiting until there are `count`: Postfix
+    // delivers a few milliseconds after its 250.
+    QStringList BjornsMail(int count)
+    {
+        QStringList files;
+        QElapsedTimer timer;
+        timer.start();
+        do
+        {
+            files.clear();
+            for (const char* folder : {"/cur", "/new"})
+            {
+                const QDir dir(m_maildirBase + "/bjorn" + folder);
+                for (const QString& name : dir.entryList(QDir::Files))
+                    files << dir.filePath(name);
+            }
+            if (files.size() >= count)
+                break;
+            QTest::qWait(10);
+        } while (timer.elapsed() < 10000);
+        return files;
+    }
+
+    // The body of a stored message: what follows the empty line after the headers.
+    static QByteArray Body(const QString& file, QByteArray* headers = nullptr)
+    {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray stored = in.readAll();
+        const qsizetype split = stored.indexOf("\n\n");
+        if (headers)
+            *headers = stored.left(split + 1);
+        return split < 0 ? QByteArray() : stored.mid(split + 2);
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        QString info;
+        QVERIFY(RunScript("info", &info));
+        for (const QString& line : info.split('\n', Qt::SkipEmptyParts))
+        {
+            const QString key = line.section('=', 0, 0);
+            const QString value = line.section('=', 1);
+            if (key == "SMTP_PORT")
+                m_smtpPort = value.toUInt();
+            else if (key == "SUBMISSION_PORT")
+                m_submissionPort = value.toUInt();
+            else if (key == "CA_FILE")
+                m_caFile = value;
+            else if (key == "DOMAIN")
+                m_domain = value;
+            else if (key == "MAILDIR_BASE")
+                m_maildirBase = value;
+        }
+        QVERIFY(m_smtpPort > 0 && m_submissionPort > 0 && !m_domain.isEmpty() && !m_maildirBase.isEmpty());
+        // The servers' throw-away authority, for the submission port's TLS.
+        QVERIFY2(QFile::exists(m_caFile), "no test authority: run tests/mailserver/mailserver.sh start");
+        qputenv("SSL_CERT_FILE", m_caFile.toLocal8Bit());
+        platform::TcpSocket probe(5s);
+        QVERIFY2(probe.Connect("127.0.0.1", m_smtpPort),
+                 qPrintable(QString("no SMTP server on port %1: run tests/mailserver/mailserver.sh start")
+                                .arg(m_smtpPort)));
+        QVERIFY(m_path.MakeFolder());
+    }
+
+    void init()
+    {
+        QVERIFY(RunScript("reset"));
+        QCOMPARE(BjornsMail(0).size(), 0);
+        QVERIFY(m_path.Open(m_domain));
+        m_path.Send()->SetTickInterval(0ms);
+    }
+
+    void cleanup() { m_path.Close(); }
+
+    void messageArrivesAsTheSymbolLine()
+    {
+        const std::string server = "127.0.0.1:" + std::to_string(m_smtpPort);
+        // First through Anna's own server, then, with none of her own, through
+        // the default one, then through her own submission server with TLS and
+        // her login.
+        m_path.Anna()->SetSmtpServer(server);
+        m_path.Stores().session.SetSmtpServer("127.0.0.1:1");
+        const QList<QList<QPair<int, int>>> messages = {{{1, 0}, {0, 1}, {2, 5}}, {{2, 11}}, {{0, 3}}};
+        const QList<QByteArray> lines = {"VIMLO: bjarne anna bl\xe5"
+                                         "b\xe6r ",
+                                         "VIMLO: bl\xe5"
+                                         "b\xe6r ",
+                                         "VIMLO: anna "};
+        QStringList seen;
+        for (int i = 0; i < messages.size(); ++i)
+        {
+            if (i == 1)
+            {
+                m_path.Anna()->SetSmtpServer("");
+                m_path.Stores().session.SetSmtpServer(server);
+            }
+            if (i == 2)
+            {
+                m_path.Anna()->SetSmtpServer("smtp+starttls://127.0.0.1:" + std::to_string(m_submissionPort));
+                m_path.Anna()->SetPassword("anna-pass");
+                m_path.Stores().session.SetSmtpServer("127.0.0.1:1");
+            }
+            QVERIFY(m_path.WriteAndSend(messages[i]));
+            // A second message starts again: the envelope at its start, no passes counted.
+            QCOMPARE(m_path.Send()->GetPasses(), 0);
+            QVERIFY(m_path.Send()->GetEnvelopeX() <= CSendScreen::kEnvelopeStartX + 2);
+            QVERIFY(!m_path.Dialog().GetNextButton()->isEnabled());
+            QVERIFY(!m_path.Dialog().GetBackButton()->isEnabled());
+
+            QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+            QCOMPARE(m_path.messages, QList<QByteArray>());
+            QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav", "stop", "play send.wav"}));
+            QString why;
+            QVERIFY2(NavigationKeptOff(m_path.Changes(), why), qPrintable(why));
+
+            const QStringList files = BjornsMail(i + 1);
+            QCOMPARE(files.size(), i + 1);
+            QStringList arrived = files;
+            for (const QString& file : seen)
+                arrived.removeAll(file);
+            QCOMPARE(arrived.size(), 1);
+            seen = files;
+            QByteArray headers;
+            QCOMPARE(Body(arrived.first(), &headers), lines[i] + "\n\n");
+            QVERIFY(headers.contains("\nFrom: anna@" + m_domain.toLatin1() + "\n"));
+            QVERIFY(headers.contains("\nTo: <bjorn@" + m_domain.toLatin1() + ">\n"));
+            QVERIFY(headers.contains("\nSubject: Vimlo mail\n"));
+
+            m_path.Click(m_path.Dialog().GetNextButton());
+            QCOMPARE(m_path.Dialog().GetCurrent(), int(CVimloDlg::Start));
+        }
+    }
+};
+
+QTEST_MAIN(SendRealServerTest)
+#include "SendRealServerTest.moc"

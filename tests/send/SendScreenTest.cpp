@@ -1,0 +1,409 @@
+// The send screen in the real main window against scripted SMTP peers and a
+// port where nothing listens: what the child sees and hears for each server
+// behaviour, a server that keeps the child waiting, message boxes that open
+// while the envelope goes on, and the program ending in the middle of a send.
+
+#include "ScriptedServer.h"
+#include "WritingPath.h"
+
+#include "platform/gui/MessageBoxes.h"
+#include "platform/gui/ResourceBitmap.h"
+#include "platform/gui/Text.h"
+#include "platform/net/TcpSocket.h"
+#include "resources/ResourceIds.h"
+#include "shell/controls/DialogUnits.h"
+
+#include <QMessageBox>
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+// Holds the client back from reading the server's answer to the message data
+// until the test opens it, or until its own time limit runs out.
+class Gate
+{
+  public:
+    void Open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_bOpen = true;
+        m_changed.notify_all();
+    }
+    bool Wait(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_mutex);
+        m_bHolding = true;
+        const bool opened = m_changed.wait_for(lock, limit, [this] { return m_bOpen; });
+        m_bHolding = false;
+        return opened;
+    }
+    bool IsHolding()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_bHolding;
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bOpen = false;
+    bool m_bHolding = false;
+};
+
+class GateSocket : public platform::StreamSocket
+{
+  public:
+    GateSocket(std::shared_ptr<Gate> gate, std::chrono::milliseconds holdLimit)
+        : m_gate(std::move(gate)), m_holdLimit(holdLimit)
+    {
+    }
+    bool Connect(const std::string& host, unsigned port) override { return m_inner.Connect(host, port); }
+    bool SendAll(std::string_view data) override
+    {
+        m_sent += data;
+        if (m_sent.size() > 5)
+            m_sent.erase(0, m_sent.size() - 5);
+        if (m_sent == "\r\n.\r\n")
+            m_bHoldNext = true;
+        return m_inner.SendAll(data);
+    }
+    long Receive(char* buffer, std::size_t capacity) override
+    {
+        if (m_bHoldNext)
+        {
+            m_bHoldNext = false;
+            if (!m_gate->Wait(m_holdLimit))
+                return -1;
+        }
+        return m_inner.Receive(buffer, capacity);
+    }
+    void Close() override { m_inner.Close(); }
+
+  private:
+    platform::TcpSocket m_inner{5s};
+    std::shared_ptr<Gate> m_gate;
+    std::chrono::milliseconds m_holdLimit;
+    std::string m_sent; // the last bytes sent
+    bool m_bHoldNext = false;
+};
+
+platform::SocketFactory GateSockets(std::shared_ptr<Gate> gate, std::chrono::milliseconds holdLimit)
+{
+    return [gate, holdLimit] { return std::make_unique<GateSocket>(gate, holdLimit); };
+}
+
+QStringList Greeting()
+{
+    return {"S: 220 mail.vimlo.test ESMTP", "C: HELO *", "S: 250 mail.vimlo.test"};
+}
+
+// Anna's message to Bjørn with the symbol line, up to the final dot.
+QStringList MessageData()
+{
+    return {"C: MAIL From: <anna@vimlo.test>",
+            "S: 250 2.1.0 Ok",
+            "C: RCPT TO: <bjorn@vimlo.test>",
+            "S: 250 2.1.5 Ok",
+            "C: DATA",
+            "S: 354 End data with <CR><LF>.<CR><LF>",
+            "C: Date: *",
+            "C: From: anna@vimlo.test",
+            "C: To: <bjorn@vimlo.test>",
+            "C: Subject: Vimlo mail",
+            "C: X-Mailer: CSMTP class for MFC",
+            "C: ",
+            "C: VIMLO: bjarne anna ",
+            "C: ",
+            "C: ."};
+}
+
+// Bjarne in the first place, Anna in the second.
+const QList<QPair<int, int>> kTwoSymbols = {{1, 0}, {0, 1}};
+
+} // namespace
+
+class SendScreenTest : public QObject
+{
+    Q_OBJECT
+
+    WritingPath m_path;
+
+    void Start(platform::SocketFactory sockets = {}, const std::string& server = "")
+    {
+        QVERIFY(m_path.Open("vimlo.test"));
+        m_path.Anna()->SetSmtpServer(server);
+        m_path.Send()->SetTickInterval(0ms);
+        if (sockets)
+            m_path.Send()->SetSocketFactory(std::move(sockets));
+        QVERIFY(m_path.WriteAndSend(kTwoSymbols));
+        QVERIFY(!m_path.Dialog().GetNextButton()->isEnabled());
+        QVERIFY(!m_path.Dialog().GetBackButton()->isEnabled());
+        QVERIFY(m_path.Send()->IsAnimating());
+    }
+
+    void CheckNavigation()
+    {
+        QString why;
+        QVERIFY2(NavigationKeptOff(m_path.Changes(), why), qPrintable(why));
+    }
+
+  private slots:
+    void initTestCase() { QVERIFY(m_path.MakeFolder()); }
+    void cleanup()
+    {
+        m_path.Close();
+        m_path.showBox = nullptr;
+    }
+
+    void scriptedServer_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<bool>("delivered");
+        QTest::addColumn<QByteArray>("error"); // the thread's text when not delivered
+
+        QTest::newRow("quit answered 221")
+            << Greeting() + MessageData() +
+                   QStringList{"S: 250 2.0.0 Ok: queued", "C: QUIT", "S: 221 2.0.0 Bye"}
+            << true << QByteArray();
+        // Delivered is delivered: the child must not be told to send it again.
+        QTest::newRow("quit answered 250")
+            << Greeting() + MessageData() + QStringList{"S: 250 2.0.0 Ok: queued", "C: QUIT", "S: 250 odd"}
+            << true << QByteArray();
+        QTest::newRow("quit answered by hanging up")
+            << Greeting() + MessageData() + QStringList{"S: 250 2.0.0 Ok: queued", "C: QUIT", "X:"} << true
+            << QByteArray();
+        QTest::newRow("message refused")
+            << Greeting() + MessageData() +
+                   QStringList{"S: 554 5.7.1 Rejected", "C: QUIT", "S: 221 2.0.0 Bye"}
+            << false << QByteArray("554:SMTP server error");
+        QTest::newRow("greeting refused")
+            << QStringList{"S: 554 go away", "X:"} << false << QByteArray("Server didn't respond.");
+        QTest::newRow("sender refused") << Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>",
+                                                                    "S: 553 no", "C: QUIT", "S: 221 Bye"}
+                                        << false << QByteArray("553:SMTP server error");
+    }
+
+    void scriptedServer()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(bool, delivered);
+        QFETCH(QByteArray, error);
+        ScriptedServer server(script);
+        Start({}, "127.0.0.1:" + std::to_string(server.Port()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QCOMPARE(server.Finish(), QStringList());
+        CheckNavigation();
+        QVERIFY(!m_path.Send()->IsAnimating());
+        if (delivered)
+        {
+            QCOMPARE(m_path.messages, QList<QByteArray>());
+        }
+        else
+        {
+            // The server's words, then the Norwegian message at the end of a
+            // later pass; the thread had given up before either.
+            QCOMPARE(m_path.messages, (QList<QByteArray>{error, kFailureText}));
+            QCOMPARE(m_path.sendingAtMessage, (QList<bool>{false, false}));
+            QVERIFY(m_path.passesAtMessage.at(1) >= CSendScreen::kPassesBeforeFailure);
+        }
+        // The page turn, then the sending sound once the server has greeted.
+        QStringList sounds{"stop", "play next.wav"};
+        if (script.contains("S: 250 mail.vimlo.test"))
+            sounds << "stop"
+                   << "play send.wav";
+        QCOMPARE(m_path.Sounds(), sounds);
+
+        // Next leads to the start screen, either way.
+        m_path.Click(m_path.Dialog().GetNextButton());
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(CVimloDlg::Start));
+    }
+
+    void unreachableServer()
+    {
+        Start({}, "127.0.0.1:" + std::to_string(UnusedPort()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QCOMPARE(m_path.messages, (QList<QByteArray>{"Unable to connect to server", kFailureText}));
+        QVERIFY(m_path.passesAtMessage.at(1) >= CSendScreen::kPassesBeforeFailure);
+        QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav"}));
+        CheckNavigation();
+    }
+
+    // A server that takes its time over the message: the envelope keeps
+    // passing, and nothing is told until the thread knows the outcome.
+    void slowServer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QList<QByteArray>>("told");
+        QTest::newRow("accepted at last") << "S: 250 2.0.0 Ok: queued" << QList<QByteArray>();
+        QTest::newRow("refused at last")
+            << "S: 451 4.3.0 Try again later" << QList<QByteArray>{"451:SMTP server error", kFailureText};
+    }
+
+    void slowServer()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QList<QByteArray>, told);
+        ScriptedServer server(Greeting() + MessageData() + QStringList{answer, "C: QUIT", "S: 221 Bye"});
+        auto gate = std::make_shared<Gate>();
+        Start(GateSockets(gate, 30s), "127.0.0.1:" + std::to_string(server.Port()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(gate->IsHolding(), 10000);
+        const int passes = m_path.Send()->GetPasses();
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Send()->GetPasses() >= passes + CSendScreen::kPassesBeforeFailure + 2,
+                                 20000);
+        QCOMPARE(m_path.messages, QList<QByteArray>());
+        QVERIFY(m_path.Send()->IsAnimating());
+        QVERIFY(!m_path.Dialog().GetNextButton()->isEnabled());
+
+        gate->Open();
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QCOMPARE(server.Finish(), QStringList());
+        QCOMPARE(m_path.messages, told);
+        CheckNavigation();
+    }
+
+    // The boxes are real windows here: the server's text opens while the
+    // envelope goes on; the Norwegian one after it, once the envelope stopped.
+    void boxesOpenWhileTheEnvelopeMoves()
+    {
+        struct Box
+        {
+            QString text;
+            int xWhenOpened = -1;
+            bool movedWhileOpen = false;
+            bool animatingWhenOpened = false;
+        };
+        QList<Box> boxes;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this,
+                [&]
+                {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (box == nullptr)
+                        return;
+                    if (boxes.isEmpty() || boxes.last().text != box->text())
+                        boxes << Box{box->text(), m_path.Send()->GetEnvelopeX(), false,
+                                     m_path.Send()->IsAnimating()};
+                    Box& current = boxes.last();
+                    current.movedWhileOpen =
+                        current.movedWhileOpen || m_path.Send()->GetEnvelopeX() != current.xWhenOpened;
+                    // Closed with its button once the envelope was seen to
+                    // move, or at once when it is not moving at all.
+                    if (current.movedWhileOpen || !current.animatingWhenOpened)
+                        box->button(QMessageBox::Ok)->click();
+                });
+        poll.start();
+        m_path.showBox = [](const QByteArray& text)
+        { platform::MessageBoxOk(platform::FromCp1252(text.toStdString())); };
+
+        Start({}, "127.0.0.1:" + std::to_string(UnusedPort()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        poll.stop();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0].text, QString("Unable to connect to server"));
+        QVERIFY(boxes[0].animatingWhenOpened);
+        QVERIFY(boxes[0].movedWhileOpen);
+        QCOMPARE(boxes[1].text, platform::FromCp1252(kFailureText.toStdString()));
+        QVERIFY(!boxes[1].animatingWhenOpened);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        CheckNavigation();
+    }
+
+    // The program ends while the thread waits for the server's answer: the
+    // window goes without a crash, the thread says nothing more to anyone
+    // (no QUIT either: the peer would count that as a fault), and the store
+    // files are as they were.
+    void endingTheProgramDuringASend()
+    {
+        ScriptedServer server(Greeting() + MessageData());
+        auto gate = std::make_shared<Gate>();
+        Start(GateSockets(gate, 4s), "127.0.0.1:" + std::to_string(server.Port()));
+        QTRY_VERIFY_WITH_TIMEOUT(gate->IsHolding(), 10000);
+
+        QFile users(m_path.Folder() + "/userlist.vimlo");
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        const QByteArray before = users.readAll();
+        users.close();
+        const QStringList storesBefore = QDir(m_path.Folder()).entryList({"*.vimlo"}, QDir::Files);
+
+        m_path.Dialog().Quit();
+        m_path.Close(); // waits for the thread's step, which its time limit ends
+        QCOMPARE(server.Finish(), QStringList());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_path.messages, QList<QByteArray>());
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QCOMPARE(users.readAll(), before);
+        QCOMPARE(QDir(m_path.Folder()).entryList({"*.vimlo"}, QDir::Files), storesBefore);
+    }
+
+    // The screen as the child sees it, while the envelope is on its way:
+    // both pictures in their frames, the names on white below them, and one
+    // whole envelope on its row with no trail behind it.
+    void looksAsDrawn()
+    {
+        auto gate = std::make_shared<Gate>();
+        ScriptedServer server(Greeting() + MessageData() +
+                              QStringList{"S: 250 2.0.0 Ok: queued", "C: QUIT", "S: 221 Bye"});
+        Start(GateSockets(gate, 30s), "127.0.0.1:" + std::to_string(server.Port()));
+        QTRY_VERIFY_WITH_TIMEOUT(gate->IsHolding(), 10000);
+        QTRY_VERIFY(m_path.Send()->GetPasses() >= 1 && m_path.Send()->GetEnvelopeX() > 450);
+
+        const QImage screen = m_path.Send()->grab().toImage();
+        const QString out = qEnvironmentVariable("VIMLO_SCREENSHOT_DIR");
+        if (!out.isEmpty())
+            QVERIFY(m_path.Dialog().grab().save(out + "/send-screen.png"));
+
+        const QColor blue(73, 121, 180);
+        const QColor frame(33, 81, 140);
+        const QRect sender = DialogRect(42, 83, 157, 144);
+        const QRect recipient = DialogRect(480, 83, 157, 144);
+        QCOMPARE(screen.pixelColor(sender.left() + 10, sender.top() + 10), QColor(240, 150, 40)); // Anna
+        QCOMPARE(screen.pixelColor(recipient.center()), QColor(128, 128, 128)); // unknown.bmp
+        for (const QRect& place : {sender, recipient})
+        {
+            // Two lines of the four-pixel frame stay visible around the picture.
+            QCOMPARE(screen.pixelColor(place.left() - 3, place.center().y()), frame);
+            QCOMPARE(screen.pixelColor(place.left() - 4, place.center().y()), frame);
+            QCOMPARE(screen.pixelColor(place.left() - 5, place.center().y()), blue);
+            QCOMPARE(screen.pixelColor(place.right() + 4, place.center().y()), frame);
+            QCOMPARE(screen.pixelColor(place.center().x(), place.bottom() + 4), frame);
+            // The name tag starts at the frame's left edge, 30 pixels below it.
+            QCOMPARE(screen.pixelColor(place.left() - 3, place.bottom() + 36), QColor(Qt::white));
+            QCOMPARE(screen.pixelColor(place.left() - 5, place.bottom() + 36), blue);
+        }
+        // The envelope's row: the envelope's picture once, blue everywhere else.
+        const QImage envelope = platform::LoadResourceBitmap(vimlo::res::kEnvelope);
+        QCOMPARE(envelope.size(), QSize(100, 59));
+        const int row = CSendScreen::kEnvelopeTop + 30;
+        int firstInPicture = 0;
+        while (envelope.pixelColor(firstInPicture, 30) == blue)
+            ++firstInPicture;
+        int left = sender.right() + 5;
+        while (left < recipient.left() && screen.pixelColor(left, row) == blue)
+            ++left;
+        left -= firstInPicture;
+        QVERIFY(left >= CSendScreen::kEnvelopeStartX && left <= CSendScreen::kEnvelopeLastX);
+        for (int x = sender.right() + 5; x < recipient.left() - 5; ++x)
+        {
+            const QColor expected = x >= left && x < left + 100 ? envelope.pixelColor(x - left, 30) : blue;
+            QCOMPARE(screen.pixelColor(x, row), expected);
+        }
+
+        gate->Open();
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        // The envelope has gone once the animation ended.
+        const QImage after = m_path.Send()->grab().toImage();
+        for (int x = sender.right() + 5; x < recipient.left() - 5; ++x)
+            QCOMPARE(after.pixelColor(x, row), blue);
+    }
+};
+
+QTEST_MAIN(SendScreenTest)
+#include "SendScreenTest.moc"
