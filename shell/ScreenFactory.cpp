@@ -2,6 +2,8 @@
 
 #include "compose/ComposeScreen.h"
 #include "compose/RecipientScreen.h"
+#include "mail/inbox/InboxScreen.h"
+#include "mail/inbox/MessageScreen.h"
 #include "shell/StandInScreen.h"
 #include "shell/StartScreen.h"
 #include "shell/TaskScreen.h"
@@ -25,6 +27,10 @@ CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores)
             return new CRecipientScreen(stores, host, parent);
         case CVimloDlg::Compose:
             return new CComposeScreen(stores, host, parent);
+        case CVimloDlg::Inbox:
+            return new CInboxScreen(stores, host, parent);
+        case CVimloDlg::Message:
+            return new CMessageScreen(stores, host, parent);
         default:
             return new CStandInScreen(index, stores, host, parent);
         }
