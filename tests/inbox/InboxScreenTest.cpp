@@ -332,6 +332,55 @@ class InboxScreenTest : public QObject
         QVERIFY(m_stores->mailbox.GetAt(0)->IsRead());
     }
 
+    // E-mails already in the mailbox (as after a restart: no symbol ids yet),
+    // one of them for another reader.
+    void messageScreenShowsTheSymbolsInOrder_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("symbols");
+        QTest::newRow("three words") << "VIMLO: gulrot anna fisk \r\n"
+                                     << QStringList{"food_g", "hum_a", "food_f"};
+        QTest::newRow("one symbol three times")
+            << "VIMLO: fisk fisk fisk" << QStringList{"food_f", "food_f", "food_f"};
+        QTest::newRow("no symbol line") << "Hei Bjorn!\r\n" << QStringList{};
+        QTest::newRow("capitals and an unknown word")
+            << "VIMLO: ANNA ukjent Fisk " << QStringList{"hum_a", "food_f"};
+    }
+
+    void messageScreenShowsTheSymbolsInOrder()
+    {
+        QFETCH(QString, body);
+        QFETCH(QStringList, symbols);
+        for (const char* to : {"anna@vimlo.test", "bjorn@vimlo.test"})
+        {
+            auto email = std::make_unique<CEmail>();
+            email->SetTo(to);
+            email->SetFrom("anna@vimlo.test");
+            email->SetTime(1704103200);
+            email->SetBody(body.toStdString());
+            m_stores->mailbox.Add(std::move(email));
+        }
+        GoToInbox();
+        WaitForList();
+        QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
+        ClickRow(Inbox()->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(CVimloDlg::Message));
+        QCOMPARE(m_stores->session.GetCurrentEmail()->GetTo(), std::string("bjorn@vimlo.test"));
+        QCOMPARE(ShownSymbols(), symbols);
+
+        // Both persons drawn: Anna's picture fills the sender's place.
+        const QImage shown = Message()->grab().toImage();
+        QCOMPARE(shown.pixelColor(Message()->GetSenderRect().center()), QColor(250, 200, 40));
+
+        // Shown again, the symbols are not decoded twice.
+        Click(m_dialog->GetBackButton());
+        WaitForList();
+        ClickRow(Inbox()->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(ShownSymbols(), symbols);
+    }
+
     void unknownSenderGetsExactlyOneProfile()
     {
         Deliver("carl@vimlo.test", "VIMLO: fisk ");
