@@ -102,6 +102,12 @@ class InboxScreenTest : public QObject
         QVERIFY(::chown(QFile::encodeName(temporary).constData(), owner.st_uid, owner.st_gid) == 0);
         QVERIFY(QFile::rename(temporary, m_maildir + "/new/" + name));
     }
+    void ResetMailboxes()
+    {
+        QProcess reset;
+        reset.start(VIMLO_MAILSERVER_SCRIPT, {"reset"});
+        QVERIFY(reset.waitForFinished(60000) && reset.exitCode() == 0);
+    }
     int Waiting() const
     {
         return QDir(m_maildir + "/new").entryList(QDir::Files).size() +
@@ -230,9 +236,7 @@ class InboxScreenTest : public QObject
 
     void init()
     {
-        QProcess reset;
-        reset.start(VIMLO_MAILSERVER_SCRIPT, {"reset"});
-        QVERIFY(reset.waitForFinished(60000) && reset.exitCode() == 0);
+        ResetMailboxes();
         QCOMPARE(Waiting(), 0);
 
         QVERIFY(QDir::setCurrent(m_dir.path()));
@@ -269,6 +273,9 @@ class InboxScreenTest : public QObject
         m_dialog.reset();
         m_stores.reset();
     }
+
+    // No message left behind for the tests that come after.
+    void cleanupTestCase() { ResetMailboxes(); }
 
     void fetchListsNewFirstAndShowsTheSymbols()
     {
