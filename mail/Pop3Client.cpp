@@ -10,9 +10,14 @@ namespace
 {
 
 const char* const kStepErrors[] = {
-    "Server didn't connect",        "Bad user name",   "Invalid username/password combination",
-    "STATus couldn't be retrieved", "RETRieve failed", "Could not DELEte message",
+    "Server didn't connect",
+    "Bad user name",
+    "Invalid username/password combination",
+    "STATus couldn't be retrieved",
+    "RETRieve failed",
+    "Could not DELEte message",
     "Error while QUITting",
+    "Could not RESET the session",
 };
 
 // The size a "+OK 2101 octets" status line announces, as a hint for the
@@ -253,4 +258,16 @@ bool CPop3Client::Disconnect()
     m_connection.Close();
     m_connected = false;
     return ok;
+}
+
+bool CPop3Client::Rset()
+{
+    m_connection.Send("RSET\r\n");
+    return CheckReply(POP3_RESET);
+}
+
+void CPop3Client::Abort()
+{
+    m_connection.Close();
+    m_connected = false;
 }

@@ -22,6 +22,7 @@ enum Pop3Step
     POP3_RETRIEVE = 4,
     POP3_DELETE = 5,
     POP3_QUIT = 6,
+    POP3_RESET = 7,
 };
 
 class CPop3Client
@@ -49,6 +50,11 @@ class CPop3Client
     // Marks a message for deletion; it goes when QUIT is answered.
     bool DeleteMessage(int number);
     bool Disconnect();
+    // Unmarks every message marked for deletion (RSET); a QUIT after it
+    // deletes nothing.
+    bool Rset();
+    // Closes the connection without QUIT: the server then deletes nothing.
+    void Abort();
     std::string GetErrorText() const { return m_lastError; }
     // Why connecting failed, in the system's words; for support tools.
     std::string GetConnectFailure() const { return m_connection.GetConnectFailure(); }

@@ -23,6 +23,12 @@ CEmail* CMailbox::Add(std::unique_ptr<CEmail> email)
     return m_arrEmails.back().get();
 }
 
+void CMailbox::Truncate(int count)
+{
+    if (count >= 0 && static_cast<std::size_t>(count) < m_arrEmails.size())
+        m_arrEmails.resize(static_cast<std::size_t>(count));
+}
+
 CEmail* CMailbox::FindById(std::uint32_t id) const
 {
     for (const auto& email : m_arrEmails)

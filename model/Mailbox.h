@@ -27,6 +27,9 @@ class CMailbox
     // Gives the e-mail a new id and takes ownership; does not save.
     CEmail* Add(std::unique_ptr<CEmail> email);
     CEmail* FindById(std::uint32_t id) const;
+    // Keeps the first `count` e-mails and drops the rest: takes back what a
+    // fetch added when it could not be saved (the server keeps those messages).
+    void Truncate(int count);
     int GetCount() const { return static_cast<int>(m_arrEmails.size()); }
     CEmail* GetAt(int index) const { return m_arrEmails.at(static_cast<std::size_t>(index)).get(); }
     std::uint32_t GetLargestId() const;

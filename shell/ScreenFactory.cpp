@@ -3,6 +3,8 @@
 #include "compose/ComposeScreen.h"
 #include "compose/RecipientScreen.h"
 #include "mail/send/SendScreen.h"
+#include "mail/inbox/InboxScreen.h"
+#include "mail/inbox/MessageScreen.h"
 #include "shell/StandInScreen.h"
 #include "shell/StartScreen.h"
 #include "shell/TaskScreen.h"
@@ -28,6 +30,10 @@ CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores)
             return new CComposeScreen(stores, host, parent);
         case CVimloDlg::Send:
             return new CSendScreen(stores, host, parent);
+        case CVimloDlg::Inbox:
+            return new CInboxScreen(stores, host, parent);
+        case CVimloDlg::Message:
+            return new CMessageScreen(stores, host, parent);
         default:
             return new CStandInScreen(index, stores, host, parent);
         }

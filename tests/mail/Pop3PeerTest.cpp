@@ -176,6 +176,19 @@ void Pop3PeerTest::conversation_data()
     AddRowsForEveryPieceSize(
         "disconnect twice sends QUIT once",
         {Login() + Quit(), QStringList{"Connect=1", "Disconnect=1", "Disconnect=1"}, QString("OK"), 0});
+    // When the fetched mail cannot be kept, the deletions are taken back
+    // before QUIT, or the session is dropped without QUIT.
+    AddRowsForEveryPieceSize("RSET before QUIT",
+                             {Login() + QStringList{"C: DELE 1", "S: +OK", "C: RSET", "S: +OK"} + Quit(),
+                              QStringList{"Connect=1", "Delete 1=1", "Rset=1", "Disconnect=1"}, QString("OK"),
+                              0});
+    AddRowsForEveryPieceSize("-ERR to RSET",
+                             {Login() + QStringList{"C: DELE 1", "S: +OK", "C: RSET", "S: -ERR no"},
+                              QStringList{"Connect=1", "Delete 1=1", "Rset=0", "Abort=1", "Disconnect=1"},
+                              QString("Could not RESET the session"), 0});
+    AddRowsForEveryPieceSize("abort sends no QUIT",
+                             {Login() + QStringList{"C: DELE 1", "S: +OK"},
+                              QStringList{"Connect=1", "Delete 1=1", "Abort=1"}, QString("OK"), 0});
     AddRowsForEveryPieceSize(
         "connect twice logs in once",
         {Login() + Quit(), QStringList{"Connect=1", "Connect=1", "Disconnect=1"}, QString("OK"), 0});
@@ -220,6 +233,13 @@ void Pop3PeerTest::conversation()
                 result = pop3.DeleteMessage(number);
             else if (operation == "Disconnect")
                 result = pop3.Disconnect();
+            else if (operation == "Rset")
+                result = pop3.Rset();
+            else if (operation == "Abort")
+            {
+                pop3.Abort();
+                result = 1;
+            }
             else
                 QFAIL(qPrintable("unknown step " + step));
             QVERIFY2(result == expected, qPrintable(QStringLiteral("%1 gave %2; error text: %3")

@@ -1,0 +1,363 @@
+// The reading path's fetch as the child sees it, from the inbox starting its
+// worker to the list filled, beside a bare client that does the POP3 dialogue
+// and only reads the bytes. Both take the mail benchmark's 520 messages (500
+// of about 2 KB and 20 of about 1 MB, bodies of symbol lines) from bjorn's
+// mailbox, which this benchmark empties and fills. Start the servers first.
+//
+// Rounds are interleaved at random; the medians and their ratio are printed
+// at the end. The envelope's animation steps are run without waiting, as the
+// time they take is the animation's, not the fetch's.
+
+#include "compose/SymbolLoader.h"
+#include "mail/inbox/InboxScreen.h"
+#include "model/Stores.h"
+#include "shell/controls/PictureListBox.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr int kSmallMessages = 500;
+constexpr int kLargeMessages = 20;
+constexpr int kAllMessages = kSmallMessages + kLargeMessages;
+
+struct Settings
+{
+    unsigned pop3Port = 0;
+    std::string domain;
+    std::string maildirBase;
+    std::string password;
+} g_settings;
+
+fs::path g_template; // the prepared message files
+fs::path g_program;  // the program folder of the receive path
+std::map<std::string, std::vector<double>> g_times;
+using Clock = std::chrono::steady_clock;
+
+std::string Run(const std::string& command)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        throw std::runtime_error("cannot run " + command);
+    std::string output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    if (pclose(pipe) != 0)
+        throw std::runtime_error(command + " failed");
+    return output;
+}
+
+void ReadSettings()
+{
+    const std::string info = Run(std::string(VIMLO_MAILSERVER_SCRIPT) + " info");
+    std::size_t start = 0;
+    while (start < info.size())
+    {
+        std::size_t end = info.find('\n', start);
+        if (end == std::string::npos)
+            end = info.size();
+        const std::string line = info.substr(start, end - start);
+        start = end + 1;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "POP3_PORT")
+            g_settings.pop3Port = static_cast<unsigned>(std::stoul(value));
+        else if (key == "DOMAIN")
+            g_settings.domain = value;
+        else if (key == "MAILDIR_BASE")
+            g_settings.maildirBase = value;
+        else if (key == "USER" && value.rfind("bjorn:", 0) == 0)
+            g_settings.password = value.substr(6);
+    }
+    if (g_settings.pop3Port == 0 || g_settings.password.empty())
+        throw std::runtime_error("mailserver.sh info gave no POP3 port or no password for bjorn");
+}
+
+// A message as Postfix would store it (LF line ends), of about `size` bytes.
+std::string MakeMessage(int number, std::size_t size)
+{
+    std::string text = "Return-Path: <anna@" + g_settings.domain + ">\nFrom: anna@" + g_settings.domain +
+                       "\nTo: <bjorn@" + g_settings.domain +
+                       ">\nDate: Mon, 01 Jan 24 10:00:00 UTC\nSubject: message " + std::to_string(number) +
+                       "\n\nVIMLO: gutt jente mamma pappa venn ";
+    while (text.size() < size)
+        text += "bestemor bestefar baby barn dame mann ";
+    return text + "\n";
+}
+
+void PrepareTemplate()
+{
+    g_template = fs::temp_directory_path() / "vimlo-inbox-bench";
+    fs::remove_all(g_template);
+    fs::create_directories(g_template / "messages");
+    for (int i = 0; i < kAllMessages; ++i)
+    {
+        const std::size_t size = i % 26 == 25 ? 1024 * 1024 : 2048;
+        char name[64];
+        std::snprintf(name, sizeof name, "1700000000.M%06dP1.bench", i);
+        std::ofstream(g_template / "messages" / name, std::ios::binary) << MakeMessage(i + 1, size);
+    }
+    g_program = g_template / "program";
+    fs::create_directories(g_program);
+    fs::copy(fs::path(VIMLO_DATA), g_program, fs::copy_options::recursive);
+}
+
+void FillMailbox()
+{
+    Run(std::string(VIMLO_MAILSERVER_SCRIPT) + " reset");
+    const fs::path box = fs::path(g_settings.maildirBase) / "bjorn";
+    struct stat owner
+    {
+    };
+    if (stat(box.c_str(), &owner) != 0)
+        throw std::runtime_error("no mailbox for bjorn");
+    for (const auto& entry : fs::directory_iterator(g_template / "messages"))
+    {
+        const fs::path copy = box / "new" / entry.path().filename();
+        fs::copy_file(entry.path(), copy);
+        if (chown(copy.c_str(), owner.st_uid, owner.st_gid) != 0)
+            throw std::runtime_error("chown failed");
+    }
+}
+
+void Record(benchmark::State& state, const std::string& name, Clock::time_point start)
+{
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    g_times[name].push_back(seconds);
+}
+
+// The POP3 dialogue with nothing but reading.
+class BareClient
+{
+  public:
+    bool Connect(unsigned port)
+    {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* list = nullptr;
+        if (getaddrinfo("127.0.0.1", std::to_string(port).c_str(), &hints, &list) != 0)
+            return false;
+        m_fd = socket(list->ai_family, SOCK_STREAM, 0);
+        const bool ok = m_fd >= 0 && connect(m_fd, list->ai_addr, list->ai_addrlen) == 0;
+        int one = 1;
+        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        freeaddrinfo(list);
+        return ok;
+    }
+    ~BareClient()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    void Send(const std::string& command) { (void)!send(m_fd, command.data(), command.size(), MSG_NOSIGNAL); }
+    bool ReadUntil(const char* terminator, std::size_t length, std::string* line = nullptr)
+    {
+        std::size_t from = 0;
+        for (;;)
+        {
+            const auto found = std::search(m_pending.begin() + static_cast<long>(from), m_pending.end(),
+                                           terminator, terminator + length);
+            if (found != m_pending.end())
+            {
+                const std::size_t end = static_cast<std::size_t>(found - m_pending.begin()) + length;
+                if (line)
+                    line->assign(m_pending, 0, end);
+                m_pending.erase(0, end);
+                return true;
+            }
+            if (m_pending.size() >= length && !line)
+                m_pending.erase(0, m_pending.size() - (length - 1));
+            from = m_pending.size() >= length ? m_pending.size() - (length - 1) : 0;
+            const ssize_t n = recv(m_fd, m_buffer, sizeof m_buffer, 0);
+            if (n <= 0)
+                return false;
+            m_pending.append(m_buffer, static_cast<std::size_t>(n));
+        }
+    }
+    bool Line(std::string* line = nullptr) { return ReadUntil("\r\n", 2, line); }
+
+  private:
+    int m_fd = -1;
+    std::string m_pending;
+    char m_buffer[65536];
+};
+
+int FetchWithBareClient()
+{
+    BareClient client;
+    std::string status;
+    if (!client.Connect(g_settings.pop3Port) || !client.Line())
+        return -1;
+    client.Send("USER bjorn\r\n");
+    client.Line();
+    client.Send("PASS " + g_settings.password + "\r\n");
+    client.Line();
+    client.Send("STAT\r\n");
+    client.Line(&status);
+    const int count = std::atoi(status.c_str() + 4);
+    for (int i = 1; i <= count; ++i)
+    {
+        client.Send("RETR " + std::to_string(i) + "\r\n");
+        if (!client.ReadUntil("\r\n.\r\n", 5))
+            return -1;
+        client.Send("DELE " + std::to_string(i) + "\r\n");
+        client.Line();
+    }
+    client.Send("QUIT\r\n");
+    client.Line();
+    return count;
+}
+
+class Host : public platform::CScreenHost
+{
+  public:
+    void EnableNext(int) override {}
+    void DisableNext(int) override {}
+    void Quit() override {}
+};
+
+void Pop3BareClient(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        FillMailbox();
+        const auto start = Clock::now();
+        const int count = FetchWithBareClient();
+        Record(state, "bare client", start);
+        if (count != kAllMessages)
+            return state.SkipWithError("the bare client fetched the wrong number of messages");
+    }
+}
+
+void ReceivePath(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        FillMailbox();
+        // A fresh program folder's stores, with the shipped symbols and languages.
+        for (const char* file : {"userlist.vimlo", "emails.vimlo", "configuration.vimlo", "symbols.vimlo"})
+            fs::remove(g_program / file);
+        CStores stores;
+        const std::string folder = g_program.string() + "/";
+        stores.session.SetFolder(folder);
+        stores.session.SetFileName(folder + "configuration.vimlo");
+        stores.users.SetFileName(folder + "userlist.vimlo");
+        stores.mailbox.SetFileName(folder + "emails.vimlo");
+        stores.symbols.SetFileName(folder + "symbols.vimlo");
+        stores.languages.FindLanguages(folder + "Languages");
+        stores.languages.LoadWords();
+        CSymbolImages images;
+        LoadSymbolPictures(folder + "Symbols", stores.symbols, images);
+        auto bjorn = std::make_unique<CUser>();
+        bjorn->SetName("Bjorn");
+        bjorn->SetEmail("bjorn@" + g_settings.domain);
+        bjorn->SetLanguage("Norsk");
+        bjorn->SetLocal(true, 0);
+        bjorn->SetLogin("bjorn");
+        bjorn->SetPassword(g_settings.password);
+        bjorn->SetPop3Server("pop3://127.0.0.1:" + std::to_string(g_settings.pop3Port));
+        stores.session.SetCurrentUser(stores.users.Add(std::move(bjorn)));
+
+        Host host;
+        CInboxScreen screen(stores, host, nullptr);
+        screen.show();
+        const auto start = Clock::now();
+        screen.OnActivate(true);
+        while (!screen.GetList()->isVisible())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        Record(state, "receive path", start);
+        if (screen.GetList()->GetCount() != kAllMessages || stores.mailbox.GetAt(0)->GetSymbolCount() < 5)
+            return state.SkipWithError("the receive path filed the wrong messages");
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+BENCHMARK(ReceivePath)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Pop3BareClient)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try
+    {
+        ReadSettings();
+        PrepareTemplate();
+        // One fetch before measuring, so that no round pays for a cold server.
+        FillMailbox();
+        FetchWithBareClient();
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "bench_inbox: " << e.what() << " (are the servers up?)\n";
+        return 1;
+    }
+    CInboxScreen::SetAnimationInterval(0);
+
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Run(std::string(VIMLO_MAILSERVER_SCRIPT) + " reset");
+    fs::remove_all(g_template);
+
+    std::printf("\nSeconds per round (median first):\n");
+    for (const auto& [name, times] : g_times)
+    {
+        std::printf("  %-14s %.3f  (", name.c_str(), Median(times));
+        for (double t : times)
+            std::printf(" %.3f", t);
+        std::printf(" )\n");
+    }
+    const double path = Median(g_times["receive path"]), bare = Median(g_times["bare client"]);
+    if (path > 0 && bare > 0)
+        std::printf("\nreceive path / bare client = %.2f\n", path / bare);
+    return 0;
+}

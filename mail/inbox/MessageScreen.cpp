@@ -1,0 +1,171 @@
+#include "mail/inbox/MessageScreen.h"
+
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/BitmapFile.h"
+#include "platform/gui/ImageList.h"
+#include "platform/gui/ResourceBitmap.h"
+#include "platform/gui/Text.h"
+#include "resources/ResourceIds.h"
+#include "shell/controls/Colours.h"
+#include "shell/controls/DialogUnits.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+
+namespace
+{
+
+constexpr int kSymbolSize = 100;
+
+// "Kids" with a character cell of `cellHeight` pixels, thin.
+QFont NameFont(int cellHeight)
+{
+    QFont font(QStringLiteral("Kids"));
+    font.setStyleHint(QFont::Decorative);
+    font.setWeight(QFont::Thin);
+    font.setPixelSize(cellHeight);
+    const int height = QFontMetrics(font).height();
+    if (height > 0 && height != cellHeight)
+        font.setPixelSize(std::max(1, cellHeight * cellHeight / height));
+    return font;
+}
+
+} // namespace
+
+CMessageScreen::CMessageScreen(CStores& stores, platform::CScreenHost& host, QWidget* parent)
+    : CScreen(host, parent), m_stores(stores), m_rectSender(DialogRect(95, 17, 111, 86)),
+      m_rectRecipient(DialogRect(473, 17, 111, 86))
+{
+    setObjectName(QStringLiteral("messageScreen"));
+    resize(DialogX(682), DialogY(313));
+
+    auto* arrow = new QLabel(this);
+    arrow->setObjectName(QStringLiteral("arrow"));
+    arrow->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(vimlo::res::kMessageArrow)));
+    arrow->setGeometry(QRect(DialogRect(329, 51, 21, 19).topLeft(), arrow->pixmap().size()));
+
+    // Large pictures without text, left to right in item order, wrapping.
+    m_listSymbols = new QListWidget(this);
+    m_listSymbols->setObjectName(QStringLiteral("symbols"));
+    m_listSymbols->setGeometry(DialogRect(7, 158, 668, 148));
+    m_listSymbols->setViewMode(QListView::IconMode);
+    m_listSymbols->setIconSize(QSize(kSymbolSize, kSymbolSize));
+    m_listSymbols->setFlow(QListView::LeftToRight);
+    m_listSymbols->setWrapping(true);
+    m_listSymbols->setResizeMode(QListView::Adjust);
+    m_listSymbols->setMovement(QListView::Static);
+    m_listSymbols->setSpacing(6);
+    m_listSymbols->setSelectionMode(QAbstractItemView::NoSelection);
+    m_listSymbols->setFocusPolicy(Qt::NoFocus);
+}
+
+CMessageScreen::~CMessageScreen()
+{
+    // The rows go before the pictures they draw from.
+    m_listSymbols->clear();
+}
+
+void CMessageScreen::OnActivate(bool)
+{
+    m_listSymbols->clear();
+    m_strBodyText.clear();
+    CEmail* email = m_stores.session.GetCurrentEmail();
+    if (email == nullptr)
+        return;
+    // E-mails loaded from the file carry no symbol ids: they are read from the body here.
+    if (email->GetSymbolCount() == 0)
+        email->DecodeSymbols(m_stores.session, m_stores.languages, m_stores.symbols);
+
+    // A fresh list each time: pictures of earlier e-mails are not shown again.
+    m_pImageList = std::make_unique<platform::CImageList>(QSize(kSymbolSize, kSymbolSize));
+    platform::CImageList& images = *m_pImageList;
+    for (int i = 0; i < email->GetSymbolCount(); ++i)
+    {
+        const std::uint32_t id = email->GetSymbolAt(i);
+        const CSymbol* symbol = m_stores.symbols.FindById(id);
+        QImage picture;
+        std::int32_t height = 0;
+        std::int32_t width = 0;
+        // A symbol that is not installed, or whose picture cannot be read, is left out.
+        if (symbol == nullptr || !platform::LoadBitmapFile(QFile::decodeName(symbol->GetPath().c_str()),
+                                                           picture, nullptr, height, width))
+            continue;
+        const int index = images.AddMasked(picture, qRgb(0, 0, 0));
+        auto* item = new QListWidgetItem(QIcon(images.GetImage(index)), QString(), m_listSymbols);
+        item->setData(Qt::UserRole, static_cast<qulonglong>(id));
+        item->setSizeHint(QSize(kSymbolSize + 8, kSymbolSize + 8));
+    }
+    m_strBodyText = platform::FromCp1252(email->GetBody());
+    update();
+}
+
+int CMessageScreen::OnNext(bool forward)
+{
+    CEmail* email = m_stores.session.GetCurrentEmail();
+    if (email != nullptr && !email->IsRead())
+    {
+        email->SetRead(true);
+        // Saved at once, so that an e-mail once read stays read after a restart.
+        try
+        {
+            m_stores.mailbox.Save();
+        }
+        catch (const std::exception& error)
+        {
+            platform::ShowMessage("Beklager, men e-posten kunne ikke lagres:\n\n" +
+                                  std::string(error.what()));
+        }
+    }
+    if (!forward)
+        return platform::Inbox;
+    m_stores.session.SetSelected(true);
+    return platform::Start;
+}
+
+const CUser* CMessageScreen::FindPerson(const std::string& address) const
+{
+    const std::int64_t id = m_stores.users.FindIdByEmail(address);
+    return id >= 0 ? m_stores.users.FindById(static_cast<std::uint32_t>(id)) : nullptr;
+}
+
+void CMessageScreen::DrawPerson(QPainter& painter, const CUser* person, QRect place) const
+{
+    painter.setPen(kFrameBlue);
+    QRect frame = place;
+    for (int i = 0; i < 4; ++i)
+    {
+        frame.adjust(-1, -1, 1, 1);
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    }
+    // A person nobody here knows any more is drawn with the unknown picture and no name.
+    if (person != nullptr)
+    {
+        const QString name = platform::FromCp1252(person->GetName());
+        const QFontMetrics metrics(painter.font());
+        const QPoint at(place.left() - 4, place.bottom() + 1 + 34);
+        painter.fillRect(QRect(at, QSize(metrics.horizontalAdvance(name), metrics.height())), Qt::white);
+        painter.drawText(QRect(at, QSize(metrics.horizontalAdvance(name), metrics.height())),
+                         Qt::AlignLeft | Qt::AlignTop, name);
+    }
+    QImage picture;
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    const std::string path = person != nullptr ? person->GetPath() : std::string();
+    if (platform::LoadBitmapFile(platform::FromCp1252(path), picture, nullptr, height, width))
+        painter.drawImage(place.adjusted(-2, -2, 2, 2), picture);
+}
+
+void CMessageScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kScreenBlue);
+    painter.setFont(NameFont(40));
+    const CEmail* email = m_stores.session.GetCurrentEmail();
+    if (email == nullptr)
+        return;
+    DrawPerson(painter, FindPerson(email->GetFrom()), m_rectSender);
+    DrawPerson(painter, FindPerson(email->GetTo()), m_rectRecipient);
+}
