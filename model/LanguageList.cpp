@@ -80,8 +80,13 @@ void CLanguageList::ParseWords(const std::string& text, CLanguage& language)
         return;
     language.m_strName = words[0];
     for (std::size_t i = 1; i + 1 < words.size(); i += 2)
+    {
         language.m_arrWords.push_back(
             CWordPair{platform::ToLowerCp1252(words[i + 1]), platform::ToLowerCp1252(words[i])});
+        const std::size_t index = language.m_arrWords.size() - 1;
+        language.m_firstOfWord.emplace(language.m_arrWords.back().m_strWord, index);
+        language.m_firstOfSymbol.emplace(language.m_arrWords.back().m_strSymbol, index);
+    }
 }
 
 int CLanguageList::FindLanguage(const std::string& name) const
@@ -98,24 +103,16 @@ std::string CLanguageList::SymbolToWord(int language, const std::string& symbol)
 {
     if (language < 0 || language >= GetCount())
         return kError;
-    const std::string name = platform::ToLowerCp1252(symbol);
-    for (const CWordPair& pair : m_arrLanguages[static_cast<std::size_t>(language)].m_arrWords)
-    {
-        if (pair.m_strSymbol == name)
-            return pair.m_strWord;
-    }
-    return kError;
+    const CLanguage& table = m_arrLanguages[static_cast<std::size_t>(language)];
+    const auto found = table.m_firstOfSymbol.find(platform::ToLowerCp1252(symbol));
+    return found != table.m_firstOfSymbol.end() ? table.m_arrWords[found->second].m_strWord : kError;
 }
 
 std::string CLanguageList::WordToSymbol(int language, const std::string& word) const
 {
     if (language < 0 || language >= GetCount())
         return kError;
-    const std::string lower = platform::ToLowerCp1252(word);
-    for (const CWordPair& pair : m_arrLanguages[static_cast<std::size_t>(language)].m_arrWords)
-    {
-        if (pair.m_strWord == lower)
-            return pair.m_strSymbol;
-    }
-    return kError;
+    const CLanguage& table = m_arrLanguages[static_cast<std::size_t>(language)];
+    const auto found = table.m_firstOfWord.find(platform::ToLowerCp1252(word));
+    return found != table.m_firstOfWord.end() ? table.m_arrWords[found->second].m_strSymbol : kError;
 }

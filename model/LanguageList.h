@@ -3,6 +3,7 @@
 // "*.language" file each in the program's "Languages" folder.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct CWordPair
@@ -16,6 +17,10 @@ struct CLanguage
     std::string m_strName; // case as written in the file
     std::string m_strFile;
     std::vector<CWordPair> m_arrWords;
+    // The first pair of each word and of each symbol, so that reading a long
+    // message does not walk the whole table for every word.
+    std::unordered_map<std::string, std::size_t> m_firstOfWord;
+    std::unordered_map<std::string, std::size_t> m_firstOfSymbol;
 };
 
 class CLanguageList

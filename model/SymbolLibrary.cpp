@@ -6,6 +6,7 @@
 CSymbol* CSymbolLibrary::Add(std::unique_ptr<CSymbol> symbol)
 {
     symbol->SetId(m_session.NewId());
+    m_firstOfName.emplace(symbol->GetName(), symbol.get());
     m_arrSymbols.push_back(std::move(symbol));
     Save();
     return m_arrSymbols.back().get();
@@ -21,6 +22,7 @@ void CSymbolLibrary::AddAll(std::vector<std::unique_ptr<CSymbol>> symbols)
     for (auto& symbol : symbols)
     {
         symbol->SetId(id++);
+        m_firstOfName.emplace(symbol->GetName(), symbol.get());
         m_arrSymbols.push_back(std::move(symbol));
     }
     Save();
@@ -33,18 +35,24 @@ void CSymbolLibrary::Save() const
 
 void CSymbolLibrary::Load(OnDamage onDamage)
 {
+    // The symbols read before any damage are found by name too.
+    struct IndexWhatWasRead
+    {
+        CSymbolLibrary& library;
+        ~IndexWhatWasRead()
+        {
+            for (const auto& symbol : library.m_arrSymbols)
+                library.m_firstOfName.emplace(symbol->GetName(), symbol.get());
+        }
+    } index{*this};
     LoadStoreFile(
         m_strFileName, [this](CArchive& ar) { ReadRecords<CSymbol>(ar, m_arrSymbols); }, onDamage);
 }
 
 CSymbol* CSymbolLibrary::FindByName(const std::string& name) const
 {
-    for (const auto& symbol : m_arrSymbols)
-    {
-        if (symbol->GetName() == name)
-            return symbol.get();
-    }
-    return nullptr;
+    const auto found = m_firstOfName.find(name);
+    return found != m_firstOfName.end() ? found->second : nullptr;
 }
 
 CSymbol* CSymbolLibrary::FindById(std::uint32_t id) const

@@ -6,6 +6,7 @@
 
 #include "model/StoreFile.h"
 
+#include <unordered_map>
 #include <vector>
 
 class CSession;
@@ -38,4 +39,6 @@ class CSymbolLibrary
     CSession& m_session;
     std::string m_strFileName = "symbols.vimlo";
     std::vector<std::unique_ptr<CSymbol>> m_arrSymbols;
+    // The first symbol of each name, for decoding long messages quickly.
+    std::unordered_map<std::string, CSymbol*> m_firstOfName;
 };
