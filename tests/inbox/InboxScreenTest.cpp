@@ -18,25 +18,19 @@
 #include "shell/controls/PictureButton.h"
 #include "shell/controls/PictureListBox.h"
 
+#include "common/RecordingSound.h"
 #include <QListWidget>
 #include <QMutex>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-
-class RecordingSound : public platform::CSoundPlayer
-{
-  public:
-    void Stop() override { events << "stop"; }
-    void Play(const QString& path) override { events << "play " + QFileInfo(path).fileName(); }
-    QStringList events;
-};
 
 const QStringList kSymbolFiles = {"hum_a.bmp", "hum_bo.bmp", "food_f.bmp", "food_g.bmp"};
 const QByteArray kLanguage = "Norsk\nhum_a anna\nhum_bo bjarne\nfood_f fisk\nfood_g gulrot\n";

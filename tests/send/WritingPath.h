@@ -19,19 +19,13 @@
 #include "shell/controls/PictureButton.h"
 #include "shell/controls/PictureListBox.h"
 
+#include "common/RecordingSound.h"
 #include <QPainter>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 #include <memory>
-
-class RecordingSound : public platform::CSoundPlayer
-{
-  public:
-    void Stop() override { events << "stop"; }
-    void Play(const QString& path) override { events << "play " + QFileInfo(path).fileName(); }
-    QStringList events;
-};
 
 // One change of a navigation button.
 struct ButtonChange
