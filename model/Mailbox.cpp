@@ -18,7 +18,12 @@ void CMailbox::Save() const
 
 CEmail* CMailbox::Add(std::unique_ptr<CEmail> email)
 {
-    email->SetId(m_session.NewId());
+    return AddWithReservedId(std::move(email), m_session.NewId());
+}
+
+CEmail* CMailbox::AddWithReservedId(std::unique_ptr<CEmail> email, std::uint32_t id)
+{
+    email->SetId(id);
     m_arrEmails.push_back(std::move(email));
     return m_arrEmails.back().get();
 }

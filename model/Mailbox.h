@@ -26,6 +26,9 @@ class CMailbox
 
     // Gives the e-mail a new id and takes ownership; does not save.
     CEmail* Add(std::unique_ptr<CEmail> email);
+    // As Add, with an id from a block the caller reserved with
+    // CSession::ReserveIds: a fetch saves the id counter once, not per e-mail.
+    CEmail* AddWithReservedId(std::unique_ptr<CEmail> email, std::uint32_t id);
     CEmail* FindById(std::uint32_t id) const;
     // Keeps the first `count` e-mails and drops the rest: takes back what a
     // fetch added when it could not be saved (the server keeps those messages).

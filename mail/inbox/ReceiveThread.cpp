@@ -23,7 +23,12 @@ void AddUnknownSender(CStores& stores, const std::string& address, const std::st
 // Takes messages 1 to `count` into the mailbox, marking each for deletion.
 void TakeMessages(const ReceiveJob& job, CPop3Client& pop3, int count)
 {
+    if (count <= 0)
+        return;
     CStores& stores = *job.stores;
+    // One save of the id counter for the whole fetch; ids of messages that
+    // stay on the server are simply never used.
+    std::uint32_t nextId = stores.session.ReserveIds(static_cast<std::uint32_t>(count));
     for (int i = 1; i <= count; ++i)
     {
         if (job.stop != nullptr && job.stop->load())
@@ -42,9 +47,9 @@ void TakeMessages(const ReceiveJob& job, CPop3Client& pop3, int count)
         email->SetTo(job.to);
         email->SetFrom(message.m_sender);
         email->SetTime(static_cast<std::uint32_t>(message.m_date));
-        email->SetBody(message.m_body);
+        email->SetBody(std::move(message.m_body));
         email->DecodeSymbols(stores.session, stores.languages, stores.symbols);
-        stores.mailbox.Add(std::move(email));
+        stores.mailbox.AddWithReservedId(std::move(email), nextId++);
 
         if (!pop3.DeleteMessage(i))
             job.report(pop3.GetErrorText());

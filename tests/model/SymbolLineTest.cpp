@@ -171,6 +171,14 @@ class SymbolLineTest : public QObject
                                    << "Norsk" << QStringList{};
         QTest::newRow("language not installed") << "VIMLO: eple"
                                                 << "Tysk" << QStringList{};
+        // Repeated words are looked up once; past the first sixteen different
+        // words the rest are remembered another way, with the same result.
+        QString manyWords = "VIMLO: eple";
+        for (int i = 0; i < 20; ++i)
+            manyWords += QString(" ord%1").arg(i);
+        manyWords += " sol EPLE hus sol eple ord3 hus";
+        QTest::newRow("many different words, repeated")
+            << manyWords << "Norsk" << QStringList{"apple", "sun", "apple", "house", "sun", "apple", "house"};
     }
 
     void decoding()
