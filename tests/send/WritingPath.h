@@ -113,8 +113,9 @@ class WritingPath
         return anna.save(m_dir.filePath("anna.bmp")) && unknown.save(m_dir.filePath("unknown.bmp"));
     }
 
-    // Fresh store files with Anna and Bjørn, and a main window on the start screen.
-    bool Open(const QString& domain)
+    // Fresh store files with Anna and Bjørn, and a main window on the start
+    // screen. Bjørn's profile names his language: the line is written in it.
+    bool Open(const QString& domain, const std::string& bjornLanguage = "Norsk")
     {
         if (!QDir::setCurrent(m_dir.path()))
             return false;
@@ -123,19 +124,20 @@ class WritingPath
         {
             CStores stores;
             stores.users.SetFileName(m_dir.filePath("userlist.vimlo").toStdString());
-            auto add = [&](const char* name, const char* login, const std::string& path)
+            auto add = [&](const char* name, const char* login, const std::string& path,
+                           const std::string& language = "Norsk")
             {
                 auto user = std::make_unique<CUser>();
                 user->SetName(name);
                 user->SetEmail(login + ("@" + domain.toStdString()));
-                user->SetLanguage("Norsk");
+                user->SetLanguage(language);
                 user->SetLocal(true, 0);
                 user->SetLogin(login);
                 user->SetPath(path);
                 return stores.users.Add(std::move(user));
             };
             CUser* anna = add("Anna", "anna", m_dir.filePath("anna.bmp").toStdString());
-            CUser* bjorn = add("Bj\xf8rn", "bjorn", "");
+            CUser* bjorn = add("Bj\xf8rn", "bjorn", "", bjornLanguage);
             anna->AddFriend(bjorn->GetId(), "");
             bjorn->AddFriend(anna->GetId(), "");
             m_anna = anna->GetId();
