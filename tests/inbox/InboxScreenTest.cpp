@@ -18,6 +18,7 @@
 #include "shell/controls/PictureButton.h"
 #include "shell/controls/PictureListBox.h"
 
+#include "ReadingView.h"
 #include "common/RecordingSound.h"
 #include <QListWidget>
 #include <QMutex>
@@ -158,14 +159,7 @@ class InboxScreenTest : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(Inbox()->GetList()->isVisible(), 20000);
         QVERIFY(!Inbox()->IsFetching());
     }
-    QStringList Listed() const
-    {
-        QStringList rows;
-        CPictureListBox* list = Inbox()->GetList();
-        for (int i = 0; i < list->GetCount(); ++i)
-            rows << list->GetItemData(i)->m_strStatus.trimmed() + " " + list->GetItemData(i)->m_strText;
-        return rows;
-    }
+    QStringList Listed() const { return ListedRows(*Inbox()); }
     QStringList Bodies() const
     {
         QStringList bodies;
@@ -174,17 +168,7 @@ class InboxScreenTest : public QObject
         return bodies;
     }
     // The symbols on the message screen, by name.
-    QStringList ShownSymbols() const
-    {
-        QStringList names;
-        QListWidget* list = Message()->GetSymbolList();
-        for (int i = 0; i < list->count(); ++i)
-        {
-            const CSymbol* symbol = m_stores->symbols.FindById(list->item(i)->data(Qt::UserRole).toUInt());
-            names << (symbol ? QString::fromStdString(symbol->GetName()) : QString("?"));
-        }
-        return names;
-    }
+    QStringList ShownSymbols() const { return ShownSymbolNames(*Message(), m_stores->symbols); }
 
   private slots:
     void initTestCase()

@@ -7,6 +7,7 @@
 #include "mail/inbox/InboxScreen.h"
 #include "mail/inbox/MessageScreen.h"
 
+#include "ReadingView.h"
 #include "send/WritingPath.h"
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -139,25 +140,11 @@ class TwoMachinesTest : public QObject
     void ClickNext() { m_anna.Click(m_dialog->GetNextButton()); }
     void ClickBack() { m_anna.Click(m_dialog->GetBackButton()); }
     CInboxScreen* Inbox() const { return static_cast<CInboxScreen*>(m_dialog->GetScreen(CVimloDlg::Inbox)); }
-    QStringList Listed() const
-    {
-        QStringList rows;
-        CPictureListBox* list = Inbox()->GetList();
-        for (int i = 0; i < list->GetCount(); ++i)
-            rows << list->GetItemData(i)->m_strStatus.trimmed() + " " + list->GetItemData(i)->m_strText;
-        return rows;
-    }
+    QStringList Listed() const { return ListedRows(*Inbox()); }
     QStringList ShownSymbols() const
     {
-        QStringList names;
-        auto* message = static_cast<CMessageScreen*>(m_dialog->GetScreen(CVimloDlg::Message));
-        QListWidget* list = message->GetSymbolList();
-        for (int i = 0; i < list->count(); ++i)
-        {
-            const CSymbol* symbol = m_stores->symbols.FindById(list->item(i)->data(Qt::UserRole).toUInt());
-            names << (symbol ? QString::fromStdString(symbol->GetName()) : QString("?"));
-        }
-        return names;
+        return ShownSymbolNames(*static_cast<CMessageScreen*>(m_dialog->GetScreen(CVimloDlg::Message)),
+                                m_stores->symbols);
     }
 
   private slots:
