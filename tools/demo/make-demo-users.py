@@ -40,9 +40,44 @@ PAIR = [
 ]
 
 
+def portrait(folder, symbol):
+    """A copy of a symbol picture with a light background instead of the
+    black that symbols leave transparent: a person's picture is shown as it is."""
+    data = bytearray((folder / "Symbols" / symbol).read_bytes())
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    if data[:2] != b"BM" or bits != 24:
+        return folder / "Symbols" / symbol
+    row = (width * 3 + 3) // 4 * 4
+    rows = abs(height)
+
+    def dark(x, y):
+        at = offset + y * row + x * 3
+        return max(data[at:at + 3]) < 24
+
+    # Only the black joined to the edge is background: dark eyes stay dark.
+    todo = [(x, y) for x in range(width) for y in (0, rows - 1)]
+    todo += [(x, y) for y in range(rows) for x in (0, width - 1)]
+    seen = set()
+    while todo:
+        x, y = todo.pop()
+        if (x, y) in seen or not (0 <= x < width and 0 <= y < rows) or not dark(x, y):
+            continue
+        seen.add((x, y))
+        todo += [(x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)]
+    for x, y in seen:
+        at = offset + y * row + x * 3
+        data[at:at + 3] = bytes((250, 240, 225))  # pale blue (stored blue, green, red)
+    pictures = folder / "Pictures"
+    pictures.mkdir(exist_ok=True)
+    target = pictures / ("demo-" + symbol)
+    target.write_bytes(data)
+    return target
+
+
 def user(uid, name, email, picture, local, folder, friends, first_friend_in_file,
          language="Norsk", login=None, password=""):
-    out = struct.pack("<I", uid) + string(str(folder / "Symbols" / picture))
+    out = struct.pack("<I", uid) + string(str(portrait(folder, picture)))
     out += struct.pack("<H", len(friends))
     for friend in friends:
         if first_friend_in_file[0]:
