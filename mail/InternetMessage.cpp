@@ -1,5 +1,6 @@
 #include "mail/InternetMessage.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <optional>
@@ -207,6 +208,27 @@ void CInternetMessage::AppendUnstuffedLines(std::string& out, std::string_view l
         out.append(lines.substr(pos, stop - pos));
         pos = stop;
     }
+}
+
+void CInternetMessage::KeepUnstuffedLines(std::string& text, std::size_t from, std::size_t to)
+{
+    to = std::min(to, text.size());
+    std::size_t read = std::min(from, to);
+    std::size_t write = 0;
+    while (read < to)
+    {
+        if (text[read] == '.')
+            ++read;
+        const std::size_t lf = text.find('\n', read);
+        const std::size_t stop = lf == std::string::npos || lf >= to ? to : lf + 1;
+        // The bytes only move towards the front.
+        std::copy(text.begin() + static_cast<std::ptrdiff_t>(read),
+                  text.begin() + static_cast<std::ptrdiff_t>(stop),
+                  text.begin() + static_cast<std::ptrdiff_t>(write));
+        write += stop - read;
+        read = stop;
+    }
+    text.resize(write);
 }
 
 void CInternetMessage::UnstuffDotLines(std::string& text)

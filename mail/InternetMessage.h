@@ -43,6 +43,9 @@ class CInternetMessage
     // Appends lines as they came off the wire to `out`, each without the dot
     // it was given; the last line may lack its line end.
     static void AppendUnstuffedLines(std::string& out, std::string_view lines);
+    // The same for the bytes [from, to) of `text`, which become the whole of
+    // `text`: a large body keeps its buffer instead of being copied.
+    static void KeepUnstuffedLines(std::string& text, std::size_t from, std::size_t to);
 
     std::string m_sender; // bare address
     std::string m_subject;

@@ -218,26 +218,27 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
     const std::size_t begin = statusLength;
     const std::size_t end = text.size() - 3;
     const std::size_t separator = text.find("\r\n\r\n", begin);
-    const std::string_view view(text);
     message.m_headerText.clear();
     message.m_body.clear();
     if (separator != std::string::npos && separator + 4 <= end)
     {
-        CInternetMessage::AppendUnstuffedLines(message.m_headerText, view.substr(begin, separator - begin));
-        CInternetMessage::AppendUnstuffedLines(message.m_body,
-                                               view.substr(separator + 4, end - separator - 4));
+        CInternetMessage::AppendUnstuffedLines(message.m_headerText,
+                                               std::string_view(text).substr(begin, separator - begin));
+        CInternetMessage::KeepUnstuffedLines(text, separator + 4, end);
+        message.m_body = std::move(text);
     }
     else if (text.compare(begin, 2, "\r\n") == 0)
     {
         // No headers at all: the empty line comes first.
-        CInternetMessage::AppendUnstuffedLines(message.m_body, view.substr(begin + 2, end - begin - 2));
+        CInternetMessage::KeepUnstuffedLines(text, begin + 2, end);
+        message.m_body = std::move(text);
     }
     else
     {
         // Headers only, with no empty line after them.
         const bool lineEnd = end >= begin + 2 && text.compare(end - 2, 2, "\r\n") == 0;
-        CInternetMessage::AppendUnstuffedLines(message.m_headerText,
-                                               view.substr(begin, (lineEnd ? end - 2 : end) - begin));
+        CInternetMessage::AppendUnstuffedLines(
+            message.m_headerText, std::string_view(text).substr(begin, (lineEnd ? end - 2 : end) - begin));
     }
     message.ParseHeaders();
     return true;

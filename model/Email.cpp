@@ -7,13 +7,7 @@
 #include "model/SymbolLine.h"
 #include "model/User.h"
 
-#include <algorithm>
 #include <unordered_map>
-
-namespace
-{
-constexpr std::size_t kWordsSearchedInOrder = 16;
-}
 
 void CEmail::Serialize(CArchive& ar)
 {
@@ -42,34 +36,21 @@ void CEmail::DecodeSymbols(const CSession& session, const CLanguageList& languag
     const CUser* reader = session.GetCurrentUser();
     const int language = languages.FindLanguage(reader != nullptr ? reader->GetLanguage() : std::string());
     // A long line repeats few words: each distinct word is looked up once.
-    // The words seen so far are searched in order, as a line rarely has more
-    // than a dozen different ones. Id 0 stands for "no symbol".
-    std::vector<std::pair<std::string_view, std::uint32_t>> seen;
-    std::unordered_map<std::string_view, std::uint32_t> seenMany;
-    auto lookUp = [&](std::string_view word)
-    {
-        const CSymbol* symbol = library.FindByName(languages.WordToSymbol(language, std::string(word)));
-        return symbol != nullptr ? symbol->GetId() : 0u;
-    };
+    // Id 0 stands for "no symbol", as no symbol has it.
+    std::unordered_map<std::string_view, std::uint32_t> symbolOfWord;
     ForEachSymbolLineWord(m_strBody,
                           [&](std::string_view word)
                           {
-                              std::uint32_t id = 0;
-                              const auto known =
-                                  std::find_if(seen.begin(), seen.end(),
-                                               [word](const auto& entry) { return entry.first == word; });
-                              if (known != seen.end())
-                                  id = known->second;
-                              else if (seen.size() < kWordsSearchedInOrder)
-                                  seen.emplace_back(word, id = lookUp(word));
-                              else
+                              auto [known, isNew] = symbolOfWord.try_emplace(word, 0);
+                              if (isNew)
                               {
-                                  auto [many, isNew] = seenMany.try_emplace(word, 0);
-                                  if (isNew)
-                                      many->second = lookUp(word);
-                                  id = many->second;
+                                  const std::string name =
+                                      languages.WordToSymbol(language, std::string(word));
+                                  if (const CSymbol* symbol = library.FindByName(name))
+                                      known->second = symbol->GetId();
                               }
-                              if (id != 0)
-                                  AddSymbol(id);
+                              if (known->second != 0)
+                                  AddSymbol(known->second);
+                              return GetSymbolCount() < kMaxSymbols;
                           });
 }

@@ -31,8 +31,12 @@ class CEmail : public CVimloObject
     int GetSymbolCount() const { return static_cast<int>(m_arrSymbols.size()); }
     std::uint32_t GetSymbolAt(int index) const { return m_arrSymbols.at(static_cast<std::size_t>(index)); }
     void AddSymbol(std::uint32_t symbolId) { m_arrSymbols.push_back(symbolId); }
+    // The most symbols an e-mail shows: ten canvases' worth. A huge line would
+    // otherwise fill the message screen with pictures beyond what memory holds.
+    static constexpr int kMaxSymbols = 120;
     // Appends the ids of the symbols that the body's "VIMLO: " line names, read
-    // in the language of the session's current user.
+    // in the language of the session's current user, up to kMaxSymbols in
+    // all. The body itself is kept whole.
     void DecodeSymbols(const CSession& session, const CLanguageList& languages,
                        const CSymbolLibrary& library);
 

@@ -13,6 +13,11 @@ std::string_view SymbolLineText(std::string_view body)
 std::vector<std::string> SymbolLineWords(std::string_view body)
 {
     std::vector<std::string> words;
-    ForEachSymbolLineWord(body, [&words](std::string_view word) { words.emplace_back(word); });
+    ForEachSymbolLineWord(body,
+                          [&words](std::string_view word)
+                          {
+                              words.emplace_back(word);
+                              return true;
+                          });
     return words;
 }

@@ -15,7 +15,8 @@ std::vector<std::string> SymbolLineWords(std::string_view body);
 // not white space; empty when the body has no prefix.
 std::string_view SymbolLineText(std::string_view body);
 
-// The same words, handed one at a time as views into `body`, without copies.
+// The same words, handed one at a time as views into `body`, without copies,
+// until `visit` returns false.
 template <typename Visit> void ForEachSymbolLineWord(std::string_view body, Visit&& visit)
 {
     const std::string_view text = SymbolLineText(body);
@@ -31,7 +32,8 @@ template <typename Visit> void ForEachSymbolLineWord(std::string_view body, Visi
             visit(text.substr(position));
             return;
         }
-        visit(text.substr(position, space - position));
+        if (!visit(text.substr(position, space - position)))
+            return;
         position = space + 1;
     }
 }

@@ -171,14 +171,20 @@ class SymbolLineTest : public QObject
                                    << "Norsk" << QStringList{};
         QTest::newRow("language not installed") << "VIMLO: eple"
                                                 << "Tysk" << QStringList{};
-        // Repeated words are looked up once; past the first sixteen different
-        // words the rest are remembered another way, with the same result.
+        // Each different word is looked up once: repeats give the same symbol.
         QString manyWords = "VIMLO: eple";
         for (int i = 0; i < 20; ++i)
             manyWords += QString(" ord%1").arg(i);
         manyWords += " sol EPLE hus sol eple ord3 hus";
         QTest::newRow("many different words, repeated")
             << manyWords << "Norsk" << QStringList{"apple", "sun", "apple", "house", "sun", "apple", "house"};
+        // A line longer than any message shows: the first symbols only.
+        QStringList firstSymbols;
+        for (int i = 0; i < CEmail::kMaxSymbols / 2; ++i)
+            firstSymbols << "apple"
+                         << "sun";
+        QTest::newRow("more symbols than a message shows")
+            << "VIMLO: xyz " + QString("eple sol ").repeated(CEmail::kMaxSymbols) << "Norsk" << firstSymbols;
     }
 
     void decoding()
