@@ -13,8 +13,11 @@ CEspeakSpeech::~CEspeakSpeech()
 {
     // The worker never waits for the window thread, so joining cannot hang;
     // a cancelled synthesis ends at espeak-ng's next buffer.
-    m_quit = true;
-    Cancel();
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_pending.reset();
+    }
     m_wake.notify_one();
     m_worker.join();
     // Speech the worker handed over but the window thread has not played yet
