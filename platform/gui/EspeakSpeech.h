@@ -6,6 +6,7 @@
 
 #include "platform/gui/PcmPlayer.h"
 #include "platform/gui/Speech.h"
+#include "platform/speech/EspeakSynthesizer.h"
 
 #include <QObject>
 

@@ -2,7 +2,7 @@
 // Plays speech samples on the desktop's sound output, without waiting. With no
 // sound device the samples are dropped in silence.
 
-#include "platform/speech/EspeakSynthesizer.h"
+#include "platform/speech/SpeechAudio.h"
 
 #include <QBuffer>
 #include <QByteArray>

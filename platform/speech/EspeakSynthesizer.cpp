@@ -74,11 +74,4 @@ bool CEspeakSynthesizer::Synthesize(const std::string& text, const std::string& 
     return result == EE_OK && !collector.aborted;
 }
 
-void AppendSilence(CSpeechAudio& audio, int milliseconds)
-{
-    const auto count = static_cast<std::size_t>(std::max(0, milliseconds)) *
-                       static_cast<std::size_t>(std::max(0, audio.sampleRate)) / 1000;
-    audio.samples.insert(audio.samples.end(), count, 0);
-}
-
 } // namespace platform

@@ -4,20 +4,13 @@
 // again once ended, so it is loaded once, on first use, for the rest of the
 // program, and synthesisers take turns with it.
 
-#include <cstdint>
+#include "platform/speech/SpeechAudio.h"
+
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace platform
 {
-
-// Mono 16-bit speech.
-struct CSpeechAudio
-{
-    int sampleRate = 0;
-    std::vector<std::int16_t> samples;
-};
 
 class CEspeakSynthesizer
 {
@@ -39,8 +32,5 @@ class CEspeakSynthesizer
   private:
     int m_sampleRate = 0;
 };
-
-// Appends `milliseconds` of silence.
-void AppendSilence(CSpeechAudio& audio, int milliseconds);
 
 } // namespace platform
