@@ -4,6 +4,7 @@
 #include "compose/SymbolItemDelegate.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/Speech.h"
 #include "shell/controls/DialogUnits.h"
 #include "shell/controls/ScreenPainting.h"
 
@@ -130,6 +131,18 @@ void CComposeScreen::OnDropSymbol(int item, QPoint globalPos)
 void CComposeScreen::OnCanvasEmptied()
 {
     OnActivate(false);
+}
+
+void CComposeScreen::SayWordOf(CSymbolSlot slot)
+{
+    const CUser* writer = m_stores.session.GetCurrentUser();
+    const CSymbol* symbol = SymbolInSlot(slot, m_stores.symbols);
+    if (writer == nullptr || symbol == nullptr)
+        return;
+    const std::string language = writer->GetLanguage();
+    const auto word =
+        m_stores.languages.FindWord(m_stores.languages.FindLanguage(language), symbol->GetName());
+    platform::SayWords(word ? std::vector<std::string>{*word} : std::vector<std::string>{}, language);
 }
 
 void CComposeScreen::paintEvent(QPaintEvent*)

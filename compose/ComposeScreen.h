@@ -26,6 +26,8 @@ class CComposeScreen : public platform::CScreen, public CSymbolDropTarget, publi
     void OnDropSymbol(int item, QPoint globalPos) override;
     QRect SymbolListGlobalRect() const override;
     void OnCanvasEmptied() override;
+    // Says the symbol's word in the writer's language.
+    void SayWordOf(CSymbolSlot slot) override;
 
     // Shows the symbols of a category (a click on its icon).
     void ChooseCategory(int category);

@@ -6,6 +6,17 @@
 #include "model/SymbolLine.h"
 #include "model/User.h"
 
+const CSymbol* SymbolInSlot(const CSymbolSlot& slot, const CSymbolLibrary& library)
+{
+    for (int i = 0; i < library.GetCount(); ++i)
+    {
+        const CSymbol* symbol = library.GetAt(i);
+        if (symbol->GetCategory() == slot.nCategory && symbol->GetImage() == slot.nImage)
+            return symbol;
+    }
+    return nullptr;
+}
+
 std::string EncodeSymbolLine(std::span<const std::optional<CSymbolSlot>> slots, const CSymbolLibrary& library,
                              const CSession& session, const CLanguageList& languages)
 {
@@ -15,18 +26,11 @@ std::string EncodeSymbolLine(std::span<const std::optional<CSymbolSlot>> slots, 
         languages.FindLanguage(recipient != nullptr ? recipient->GetLanguage() : std::string());
     for (const auto& slot : slots)
     {
-        if (!slot)
+        const CSymbol* symbol = slot ? SymbolInSlot(*slot, library) : nullptr;
+        if (symbol == nullptr)
             continue;
-        for (int i = 0; i < library.GetCount(); ++i)
-        {
-            const CSymbol* symbol = library.GetAt(i);
-            if (symbol->GetCategory() == slot->nCategory && symbol->GetImage() == slot->nImage)
-            {
-                line += languages.SymbolToWord(language, symbol->GetName());
-                line += ' ';
-                break;
-            }
-        }
+        line += languages.SymbolToWord(language, symbol->GetName());
+        line += ' ';
     }
     return line;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+class CSymbol;
 class CSymbolLibrary;
 class CSession;
 class CLanguageList;
@@ -16,6 +17,9 @@ struct CSymbolSlot
     int nCategory = 0;
     int nImage = 0;
 };
+
+// The symbol a place holds, or null when the library has none like it.
+const CSymbol* SymbolInSlot(const CSymbolSlot& slot, const CSymbolLibrary& library);
 
 // The line for the filled slots in slot order, each symbol as its word in the
 // session recipient's language ("error" where the language has none).

@@ -105,13 +105,20 @@ void CMessageCanvas::Drop(int image, int category, QPoint point, bool fromInside
     m_nHighlighted = -1;
     update();
     const int target = SlotAt(point);
-    if (target < 0 || target == m_nDragSlot || category < 0 || category >= kCategoryCount)
+    if (target < 0 || category < 0 || category >= kCategoryCount)
         return;
+    // Clicked, or put back where it was: the place keeps it, and it is said again.
+    if (target == m_nDragSlot)
+    {
+        m_owner.SayWordOf(CSymbolSlot{category, image});
+        return;
+    }
     CCanvasSlot& slot = m_arrSlots[static_cast<std::size_t>(target)];
     slot.m_nImage = image;
     slot.m_nCategory = category;
     slot.m_bEmpty = 0;
     platform::PlaySoundFile(platform::FromCp1252(m_session.GetFolder()) + QStringLiteral("Sounds/drop.wav"));
+    m_owner.SayWordOf(CSymbolSlot{category, image});
     if (fromInside)
     {
         CCanvasSlot& left = m_arrSlots[static_cast<std::size_t>(m_nDragSlot)];

@@ -39,6 +39,8 @@ class CCanvasOwner
     virtual QRect SymbolListGlobalRect() const = 0;
     // UM_ACTIVATE: the last symbol has left the canvas.
     virtual void OnCanvasEmptied() = 0;
+    // A symbol landed on a place, or the child clicked one: its word is said.
+    virtual void SayWordOf(CSymbolSlot slot) = 0;
 };
 
 class CMessageCanvas : public QWidget

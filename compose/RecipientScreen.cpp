@@ -3,6 +3,7 @@
 #include "model/Stores.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
+#include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
 #include "shell/controls/DialogUnits.h"
@@ -82,6 +83,12 @@ void CRecipientScreen::OnSelChange()
     {
         platform::Sound().Stop();
         m_pFrame->setPixmap(m_pList->GetItemData(row)->m_dcPicture);
+        // The friend's name, in the writer's language.
+        const CUser* writer = m_stores.session.GetCurrentUser();
+        const CUser* chosen =
+            m_stores.users.FindById(static_cast<std::uint32_t>(m_pList->GetItemData(row)->m_nItemId));
+        if (writer != nullptr && chosen != nullptr)
+            platform::SayWords({chosen->GetName()}, writer->GetLanguage());
         Host().EnableNext(0);
     }
     else

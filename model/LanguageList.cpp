@@ -101,11 +101,18 @@ int CLanguageList::FindLanguage(const std::string& name) const
 
 std::string CLanguageList::SymbolToWord(int language, const std::string& symbol) const
 {
+    return FindWord(language, symbol).value_or(kError);
+}
+
+std::optional<std::string> CLanguageList::FindWord(int language, const std::string& symbol) const
+{
     if (language < 0 || language >= GetCount())
-        return kError;
+        return std::nullopt;
     const CLanguage& table = m_arrLanguages[static_cast<std::size_t>(language)];
     const auto found = table.m_firstOfSymbol.find(platform::ToLowerCp1252(symbol));
-    return found != table.m_firstOfSymbol.end() ? table.m_arrWords[found->second].m_strWord : kError;
+    if (found == table.m_firstOfSymbol.end())
+        return std::nullopt;
+    return table.m_arrWords[found->second].m_strWord;
 }
 
 std::string CLanguageList::WordToSymbol(int language, const std::string& word) const

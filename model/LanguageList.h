@@ -2,6 +2,7 @@
 // The dictionaries that turn symbols into words of a language and back, one
 // "*.language" file each in the program's "Languages" folder.
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +41,8 @@ class CLanguageList
     int FindLanguage(const std::string& name) const;
     // The word for a symbol, or "error" (for an unknown symbol or index).
     std::string SymbolToWord(int language, const std::string& symbol) const;
+    // The word for a symbol; none for an unknown symbol or index.
+    std::optional<std::string> FindWord(int language, const std::string& symbol) const;
     // The symbol for a word, or "error".
     std::string WordToSymbol(int language, const std::string& word) const;
 

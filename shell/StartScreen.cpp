@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
+#include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
 #include "shell/controls/DialogUnits.h"
@@ -36,6 +37,7 @@ CStartScreen::CStartScreen(CStores& stores, platform::CScreenHost& host, QWidget
     m_pQuit->SetImages(kQuitNormal, kQuitPressed, kQuitPressed, 0, 0, 0, false, 0);
 
     connect(m_pList, &CPictureListBox::SelChange, this, &CStartScreen::CheckSelection);
+    connect(m_pList, &CPictureListBox::SelChange, this, &CStartScreen::SayChosenName);
     connect(m_pSetup, &QAbstractButton::clicked, this, &CStartScreen::OnUserSetup);
     connect(m_pQuit, &QAbstractButton::clicked, this, [this] { Host().Quit(); });
 }
@@ -84,6 +86,17 @@ void CStartScreen::CheckSelection()
     }
     platform::Sound().Stop();
     Host().EnableNext(0);
+}
+
+void CStartScreen::SayChosenName()
+{
+    const int row = m_pList->GetCurSel();
+    const CUser* user =
+        row >= 0 ? m_stores.users.FindById(static_cast<std::uint32_t>(m_pList->GetItemData(row)->m_nItemId))
+                 : nullptr;
+    // Each child hears his or her name in his or her own language.
+    if (user != nullptr)
+        platform::SayWords({user->GetName()}, user->GetLanguage());
 }
 
 void CStartScreen::OnUserSetup()

@@ -39,6 +39,8 @@ class CStartScreen : public platform::CScreen
 
   private:
     void CheckSelection();
+    // Only a child's own choice says the name, not the checks when the screen shows.
+    void SayChosenName();
     void OnUserSetup();
 
     CStores& m_stores;

@@ -3,6 +3,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/MessageBoxes.h"
 #include "platform/gui/Sound.h"
+#include "platform/gui/Speech.h"
 #include "shell/VimloApp.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     platform::InstallKidsFont(folder + QStringLiteral("Fonts"));
     platform::InstallMessageBoxHandler();
     platform::CSoundOutput sound;
+    platform::CSpeechOutput speech;
     CVimloApp vimlo;
     return vimlo.InitInstance(folder);
 }

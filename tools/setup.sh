@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev
     libsodium-dev libssl-dev libbenchmark-dev
+    libespeak-ng-dev espeak-ng-data
     clang-14 libclang-rt-14-dev
     fonts-dejavu-core python3
 )

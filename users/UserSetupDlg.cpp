@@ -9,6 +9,7 @@
 #include "users/PictureImport.h"
 #include "users/Prompts.h"
 #include "users/ServerDlg.h"
+#include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
 #include "users/UserWidgets.h"
 
@@ -41,7 +42,7 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
     setObjectName(QStringLiteral("userSetupDialog"));
     setWindowTitle(QStringLiteral("Brukeroppsett"));
     const CDialogUnits du(font());
-    setFixedSize(du.X(243), du.Y(218));
+    setFixedSize(du.X(243), du.Y(265));
 
     AddIcon(this, du, vimlo::res::kUsersIcon, 7, 7);
     AddText(this, du,
@@ -64,14 +65,20 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
             43, 129, 191, 30);
     auto* servers = AddButton(this, du, QStringLiteral("defaultServers"),
                               QStringLiteral("Standard E-postserver oppsett..."), 43, 164, 117, 15);
-    AddLine(this, du, 5, 188, 231);
-    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 197, 50, 14);
+    AddLine(this, du, 7, 188, 229);
+    AddText(this, du, QStringLiteral("Programmet kan lese opp symbolene og navnene for barna."), 43, 194, 191,
+            18);
+    auto* speech = AddButton(this, du, QStringLiteral("speechSettings"), QStringLiteral("Taleoppsett..."), 43,
+                             215, 117, 15);
+    AddLine(this, du, 5, 235, 231);
+    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 244, 50, 14);
     add->setDefault(true);
 
     connect(add, &QPushButton::clicked, this, &CUserSetupDlg::OnAdd);
     connect(change, &QPushButton::clicked, this, &CUserSetupDlg::OnChange);
     connect(remove, &QPushButton::clicked, this, &CUserSetupDlg::OnRemove);
     connect(servers, &QPushButton::clicked, this, &CUserSetupDlg::OnDefaultServers);
+    connect(speech, &QPushButton::clicked, this, &CUserSetupDlg::OnSpeech);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pList, &QListWidget::itemDoubleClicked, this, &CUserSetupDlg::OnChange);
 
@@ -161,6 +168,13 @@ void CUserSetupDlg::OnDefaultServers()
     auto* servers = new CServerDlg(this, m_stores, true, nullptr);
     servers->setAttribute(Qt::WA_DeleteOnClose);
     servers->open();
+}
+
+void CUserSetupDlg::OnSpeech()
+{
+    auto* speech = new CSpeechDlg(this);
+    speech->setAttribute(Qt::WA_DeleteOnClose);
+    speech->open();
 }
 
 void RunUserSetup(CStores& stores, QWidget* parent)

@@ -1,7 +1,7 @@
 #pragma once
 // "Brukeroppsett": the adult's way into the user administration. Lists every
 // user by name and leads to the new-user wizard, the user editor, removal and
-// the default mail servers. Every change is saved when it is made.
+// the default mail servers and speech. Every change is saved when it is made.
 
 #include <QDialog>
 
@@ -24,6 +24,7 @@ class CUserSetupDlg : public QDialog
     void OnChange();
     void OnRemove();
     void OnDefaultServers();
+    void OnSpeech();
     // The id of the selected user's row; false when none is selected.
     bool SelectedId(std::uint32_t& id) const;
 

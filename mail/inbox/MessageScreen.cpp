@@ -5,6 +5,7 @@
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/ImageList.h"
 #include "platform/gui/ResourceBitmap.h"
+#include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
 #include "shell/controls/Colours.h"
@@ -13,12 +14,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace
 {
 
 constexpr int kSymbolSize = 100;
+// Where a row keeps its symbol's word in the reader's language (Windows-1252).
+constexpr int kWordRole = Qt::UserRole + 1;
 
 // "Kids" with a character cell of `cellHeight` pixels, thin.
 QFont NameFont(int cellHeight)
@@ -60,6 +64,13 @@ CMessageScreen::CMessageScreen(CStores& stores, platform::CScreenHost& host, QWi
     m_listSymbols->setSpacing(6);
     m_listSymbols->setSelectionMode(QAbstractItemView::NoSelection);
     m_listSymbols->setFocusPolicy(Qt::NoFocus);
+    connect(m_listSymbols, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item)
+            {
+                const QByteArray word = item->data(kWordRole).toByteArray();
+                SayToReader(word.isEmpty() ? std::vector<std::string>{}
+                                           : std::vector<std::string>{word.toStdString()});
+            });
 }
 
 CMessageScreen::~CMessageScreen()
@@ -82,6 +93,10 @@ void CMessageScreen::OnActivate(bool)
     // A fresh list each time: pictures of earlier e-mails are not shown again.
     m_pImageList = std::make_unique<platform::CImageList>(QSize(kSymbolSize, kSymbolSize));
     platform::CImageList& images = *m_pImageList;
+    const CUser* reader = m_stores.session.GetCurrentUser();
+    const int language =
+        m_stores.languages.FindLanguage(reader != nullptr ? reader->GetLanguage() : std::string());
+    std::vector<std::string> words;
     for (int i = 0; i < email->GetSymbolCount(); ++i)
     {
         const std::uint32_t id = email->GetSymbolAt(i);
@@ -97,13 +112,21 @@ void CMessageScreen::OnActivate(bool)
         auto* item = new QListWidgetItem(QIcon(images.GetImage(index)), QString(), m_listSymbols);
         item->setData(Qt::UserRole, static_cast<qulonglong>(id));
         item->setSizeHint(QSize(kSymbolSize + 8, kSymbolSize + 8));
+        // What is shown is read aloud, in order; a symbol the language has no word for stays silent.
+        if (const auto word = m_stores.languages.FindWord(language, symbol->GetName()))
+        {
+            item->setData(kWordRole, QByteArray::fromStdString(*word));
+            words.push_back(*word);
+        }
     }
     m_strBodyText = platform::FromCp1252(email->GetBody());
     update();
+    SayToReader(words);
 }
 
 int CMessageScreen::OnNext(bool forward)
 {
+    platform::StopSpeaking();
     CEmail* email = m_stores.session.GetCurrentEmail();
     if (email != nullptr && !email->IsRead())
     {
@@ -129,6 +152,26 @@ const CUser* CMessageScreen::FindPerson(const std::string& address) const
 {
     const std::int64_t id = m_stores.users.FindIdByEmail(address);
     return id >= 0 ? m_stores.users.FindById(static_cast<std::uint32_t>(id)) : nullptr;
+}
+
+void CMessageScreen::SayToReader(const std::vector<std::string>& words) const
+{
+    const CUser* reader = m_stores.session.GetCurrentUser();
+    platform::SayWords(words, reader != nullptr ? reader->GetLanguage() : std::string());
+}
+
+void CMessageScreen::mousePressEvent(QMouseEvent* event)
+{
+    const CEmail* email = m_stores.session.GetCurrentEmail();
+    // The drawn picture reaches two pixels beyond its place.
+    if (event->button() != Qt::LeftButton || email == nullptr ||
+        !m_rectSender.adjusted(-2, -2, 2, 2).contains(event->position().toPoint()))
+    {
+        CScreen::mousePressEvent(event);
+        return;
+    }
+    if (const CUser* sender = FindPerson(email->GetFrom()))
+        SayToReader({sender->GetName()});
 }
 
 void CMessageScreen::DrawPerson(QPainter& painter, const CUser* person, QRect place) const

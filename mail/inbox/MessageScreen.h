@@ -2,11 +2,15 @@
 // Screen 5: one received e-mail. The sender's picture and name on the left, an
 // arrow, the reader's on the right, and below them the message's symbols as
 // large pictures in message order. Leaving the screen marks the e-mail read.
+// The words are read aloud when the message opens; a click on a symbol says
+// its word again, a click on the sender's picture the sender's name.
 
 #include "platform/gui/Screen.h"
 
 #include <QRect>
 #include <memory>
+#include <string>
+#include <vector>
 
 struct CStores;
 class CEmail;
@@ -36,9 +40,12 @@ class CMessageScreen : public platform::CScreen
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     const CUser* FindPerson(const std::string& address) const;
+    // Says the words (Windows-1252) in the reader's language.
+    void SayToReader(const std::vector<std::string>& words) const;
     void DrawPerson(class QPainter& painter, const CUser* person, QRect place) const;
 
     CStores& m_stores;

@@ -1,6 +1,6 @@
 // The recipient and compose screens in the real main window, driven with the
 // pointer through the window as a child would: pick a friend, place, move and
-// remove symbols, and press Next.
+// remove symbols, and press Next; and what is said on the way.
 
 #include "compose/ComposeScreen.h"
 #include "compose/RecipientScreen.h"
@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Sound.h"
+#include "platform/gui/Speech.h"
 #include "shell/ScreenFactory.h"
 #include "shell/StartScreen.h"
 #include "shell/TaskScreen.h"
@@ -17,6 +18,7 @@
 #include "shell/controls/PictureListBox.h"
 
 #include "common/RecordingSound.h"
+#include "common/RecordingSpeech.h"
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -31,6 +33,7 @@ const QStringList kSymbolFiles = {"hum_a.bmp", "hum_bo.bmp", "hum_c.bmp",  "hum_
                                   "hum_e.bmp", "food_f.bmp", "food_g.bmp", "food_h.bmp"};
 const QByteArray kLanguage = "Norsk\nhum_a anna\nhum_bo bjarne\nhum_c cecilie\nhum_d dag\nhum_e eva\n"
                              "food_f fisk\nfood_g gulrot\nfood_h havre\n";
+const QByteArray kEnglish = "English\nhum_a ann\nhum_bo bob\nhum_c cecily\nhum_d dad\nhum_e eve\n";
 
 void Drag(QWindow* window, QPoint from, QPoint to, Qt::MouseButton ending = Qt::LeftButton)
 {
@@ -54,6 +57,7 @@ class ComposeScreenTest : public QObject
 
     QTemporaryDir m_dir;
     RecordingSound* m_sound = nullptr;
+    RecordingSpeech* m_speech = nullptr;
     std::unique_ptr<CStores> m_stores;
     std::unique_ptr<CVimloDlg> m_dialog;
     std::uint32_t m_ola = 0, m_kari = 0, m_per = 0;
@@ -121,6 +125,7 @@ class ComposeScreenTest : public QObject
         Click(m_dialog->GetNextButton());
         QCOMPARE(m_dialog->GetCurrent(), int(CVimloDlg::Compose));
         m_sound->events.clear();
+        m_speech->Clear();
     }
 
   private slots:
@@ -132,6 +137,9 @@ class ComposeScreenTest : public QObject
         auto sound = std::make_unique<RecordingSound>();
         m_sound = sound.get();
         platform::SetSoundPlayer(std::move(sound));
+        auto speech = std::make_unique<RecordingSpeech>();
+        m_speech = speech.get();
+        platform::SetSpeechEngine(std::move(speech));
 
         QDir(m_dir.path()).mkpath("Symbols");
         QDir(m_dir.path()).mkpath("Languages");
@@ -145,6 +153,9 @@ class ComposeScreenTest : public QObject
         QFile language(m_dir.filePath("Languages/norsk.language"));
         QVERIFY(language.open(QIODevice::WriteOnly));
         language.write(kLanguage);
+        QFile english(m_dir.filePath("Languages/english.language"));
+        QVERIFY(english.open(QIODevice::WriteOnly));
+        english.write(kEnglish);
     }
 
     void init()
@@ -183,6 +194,8 @@ class ComposeScreenTest : public QObject
         m_dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
         m_sound->events.clear();
+        platform::SetSpeechSettings({});
+        m_speech->Clear();
     }
 
     void cleanup()
@@ -214,9 +227,11 @@ class ComposeScreenTest : public QObject
         QVERIFY(!m_dialog->GetNextButton()->isEnabled());
         QVERIFY(Recipient()->GetFrame()->pixmap().isNull());
 
+        m_speech->Clear();
         ClickRow(friends, 1);
         QVERIFY(m_dialog->GetNextButton()->isEnabled());
         QCOMPARE(m_sound->events.last(), QString("stop"));
+        QCOMPARE(m_speech->said, QStringList{"nb: Kari"});
         QCOMPARE(Recipient()->GetFrame()->pixmap().cacheKey(),
                  friends->GetItemData(1)->m_dcPicture.cacheKey());
 
@@ -249,36 +264,48 @@ class ComposeScreenTest : public QObject
         QTest::addColumn<QString>("placed");
         QTest::addColumn<int>("drops");
         QTest::addColumn<bool>("nextEnabled");
-        QTest::newRow("list onto an empty place") << QStringList{"list 2 > 4"} << "4:0/2" << 1 << true;
+        QTest::addColumn<QString>("said"); // the words, in the writer's language, in order
+        QTest::newRow("list onto an empty place")
+            << QStringList{"list 2 > 4"} << "4:0/2" << 1 << true << "cecilie";
         QTest::newRow("list onto a filled place replaces")
-            << QStringList{"list 2 > 4", "list 3 > 4"} << "4:0/3" << 2 << true;
+            << QStringList{"list 2 > 4", "list 3 > 4"} << "4:0/3" << 2 << true << "cecilie dag";
         QTest::newRow("list onto no place: nothing, yet Next")
-            << QStringList{"list 2 > gap"} << "" << 0 << true;
+            << QStringList{"list 2 > gap"} << "" << 0 << true << "";
         QTest::newRow("list released beside the canvas")
-            << QStringList{"list 2 > categories"} << "" << 0 << false;
+            << QStringList{"list 2 > categories"} << "" << 0 << false << "";
         QTest::newRow("right button ends the drag as a release")
-            << QStringList{"list 1 > 9 right"} << "9:0/1" << 1 << true;
-        QTest::newRow("other category") << QStringList{"category 1", "list 2 > 0"} << "0:1/2" << 1 << true;
+            << QStringList{"list 1 > 9 right"} << "9:0/1" << 1 << true << "bjarne";
+        QTest::newRow("other category")
+            << QStringList{"category 1", "list 2 > 0"} << "0:1/2" << 1 << true << "havre";
         QTest::newRow("a click beside the categories changes nothing")
-            << QStringList{"category none", "list 2 > 0"} << "0:0/2" << 1 << true;
+            << QStringList{"category none", "list 2 > 0"} << "0:0/2" << 1 << true << "cecilie";
         QTest::newRow("move to an empty place")
-            << QStringList{"list 1 > 2", "canvas 2 > 7"} << "7:0/1" << 2 << true;
+            << QStringList{"list 1 > 2", "canvas 2 > 7"} << "7:0/1" << 2 << true << "bjarne bjarne";
         QTest::newRow("move onto a filled place replaces it")
-            << QStringList{"list 1 > 2", "list 3 > 3", "canvas 2 > 3"} << "3:0/1" << 3 << true;
+            << QStringList{"list 1 > 2", "list 3 > 3", "canvas 2 > 3"} << "3:0/1" << 3 << true
+            << "bjarne dag bjarne";
         QTest::newRow("move keeps the symbol's category")
-            << QStringList{"list 1 > 2", "category 1", "canvas 2 > 8"} << "8:0/1" << 2 << true;
-        QTest::newRow("move onto its own place")
-            << QStringList{"list 1 > 2", "canvas 2 > 2"} << "2:0/1" << 1 << true;
+            << QStringList{"list 1 > 2", "category 1", "canvas 2 > 8"} << "8:0/1" << 2 << true
+            << "bjarne bjarne";
+        QTest::newRow("move onto its own place says it again")
+            << QStringList{"list 1 > 2", "canvas 2 > 2"} << "2:0/1" << 1 << true << "bjarne bjarne";
+        QTest::newRow("a click on a placed symbol says it again")
+            << QStringList{"list 3 > 5", "list 1 > 2", "click 5"} << "2:0/1 5:0/3" << 2 << true
+            << "dag bjarne dag";
+        QTest::newRow("a click on an empty place says nothing")
+            << QStringList{"list 3 > 5", "click 4"} << "5:0/3" << 1 << true << "dag";
         QTest::newRow("move onto no place")
-            << QStringList{"list 1 > 2", "canvas 2 > gap"} << "2:0/1" << 1 << true;
+            << QStringList{"list 1 > 2", "canvas 2 > gap"} << "2:0/1" << 1 << true << "bjarne";
         QTest::newRow("move out beside both lists")
-            << QStringList{"list 1 > 2", "canvas 2 > categories"} << "2:0/1" << 1 << true;
+            << QStringList{"list 1 > 2", "canvas 2 > categories"} << "2:0/1" << 1 << true << "bjarne";
         QTest::newRow("back onto the list removes")
-            << QStringList{"list 1 > 2", "list 4 > 5", "canvas 2 > list"} << "5:0/4" << 2 << true;
+            << QStringList{"list 1 > 2", "list 4 > 5", "canvas 2 > list"} << "5:0/4" << 2 << true
+            << "bjarne eva";
         QTest::newRow("removing the last symbol switches Next off")
-            << QStringList{"list 1 > 2", "canvas 2 > list"} << "" << 1 << false;
+            << QStringList{"list 1 > 2", "canvas 2 > list"} << "" << 1 << false << "bjarne";
         QTest::newRow("a place emptied by a move takes a new symbol")
-            << QStringList{"list 1 > 2", "canvas 2 > 7", "list 0 > 2"} << "2:0/0 7:0/1" << 3 << true;
+            << QStringList{"list 1 > 2", "canvas 2 > 7", "list 0 > 2"} << "2:0/0 7:0/1" << 3 << true
+            << "bjarne bjarne anna";
     }
 
     void dragging()
@@ -287,6 +314,7 @@ class ComposeScreenTest : public QObject
         QFETCH(QString, placed);
         QFETCH(int, drops);
         QFETCH(bool, nextEnabled);
+        QFETCH(QString, said);
         GoToCompose();
         QVERIFY(!m_dialog->GetNextButton()->isEnabled());
         CMessageCanvas* canvas = Compose()->GetCanvas();
@@ -301,6 +329,11 @@ class ComposeScreenTest : public QObject
                         ? QPoint(categories->viewport()->width() - 5, categories->viewport()->height() - 5)
                         : categories->visualItemRect(categories->item(words[1].toInt())).center();
                 QTest::mouseClick(Window(), Qt::LeftButton, {}, At(categories->viewport(), point));
+                continue;
+            }
+            if (words[0] == "click")
+            {
+                QTest::mouseClick(Window(), Qt::LeftButton, {}, Slot(words[1].toInt()));
                 continue;
             }
             const QPoint from = words[0] == "list" ? ListItem(words[1].toInt()) : Slot(words[1].toInt());
@@ -319,6 +352,10 @@ class ComposeScreenTest : public QObject
         }
         QCOMPARE(PlacedSymbols(), placed);
         QCOMPARE(m_sound->events.count("play drop.wav"), drops);
+        QStringList utterances;
+        for (const QString& word : said.split(' ', Qt::SkipEmptyParts))
+            utterances << "nb: " + word;
+        QCOMPARE(m_speech->said, utterances);
         QCOMPARE(m_dialog->GetNextButton()->isEnabled(), nextEnabled);
         QVERIFY(!Compose()->GetSymbolList()->IsDragging());
         QVERIFY(!canvas->IsDragging());
@@ -409,6 +446,35 @@ class ComposeScreenTest : public QObject
         Drag(Window(), ListItem(0), At(Compose()->GetCanvas(), QPoint(5, 5)));
         Click(m_dialog->GetNextButton());
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: "));
+    }
+
+    // The writer hears his or her own language, whatever the friend reads.
+    void wordsAreSaidInTheWritersLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<bool>("speech");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("bokm\u00E5l") << QByteArray("Norsk") << true << QStringList{"nb: dag", "nb: eva"};
+        QTest::newRow("English") << QByteArray("English") << true << QStringList{"en: dad", "en: eve"};
+        QTest::newRow("speech turned off") << QByteArray("Norsk") << false << QStringList{};
+        QTest::newRow("a language without a voice") << QByteArray("Klingon") << true << QStringList{};
+    }
+
+    void wordsAreSaidInTheWritersLanguage()
+    {
+        QFETCH(QByteArray, language);
+        QFETCH(bool, speech);
+        QFETCH(QStringList, said);
+        platform::SetSpeechSettings({speech, 120});
+        GoToCompose(1); // to Kari, who reads bokmål
+        m_stores->users.FindById(m_ola)->SetLanguage(language.toStdString());
+        Drag(Window(), ListItem(3), Slot(0));
+        Drag(Window(), ListItem(4), Slot(1));
+        QCOMPARE(m_speech->said, said);
+        QCOMPARE(m_speech->rates, QList<int>(said.size(), 120));
+        // The line still goes in the friend's language.
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: dag eva "));
     }
 
     void headingNamesTheRecipient()

@@ -20,6 +20,7 @@
 
 #include "ReadingView.h"
 #include "common/RecordingSound.h"
+#include "common/RecordingSpeech.h"
 #include <QListWidget>
 #include <QMutex>
 #include <QPainter>
@@ -35,6 +36,7 @@ namespace
 
 const QStringList kSymbolFiles = {"hum_a.bmp", "hum_bo.bmp", "food_f.bmp", "food_g.bmp"};
 const QByteArray kLanguage = "Norsk\nhum_a anna\nhum_bo bjarne\nfood_f fisk\nfood_g gulrot\n";
+const QByteArray kEnglish = "English\nhum_a ann\nhum_bo bob\nfood_f fish\nfood_g carrot\n";
 
 } // namespace
 
@@ -44,6 +46,7 @@ class InboxScreenTest : public QObject
 
     QTemporaryDir m_dir;
     RecordingSound* m_sound = nullptr;
+    RecordingSpeech* m_speech = nullptr;
     std::unique_ptr<CStores> m_stores;
     std::unique_ptr<CVimloDlg> m_dialog;
     QStringList m_messages; // message boxes shown, in order
@@ -179,6 +182,9 @@ class InboxScreenTest : public QObject
         auto sound = std::make_unique<RecordingSound>();
         m_sound = sound.get();
         platform::SetSoundPlayer(std::move(sound));
+        auto speech = std::make_unique<RecordingSpeech>();
+        m_speech = speech.get();
+        platform::SetSpeechEngine(std::move(speech));
         platform::SetMessageHandler([this](const std::string& text)
                                     { m_messages << platform::FromCp1252(text); });
         CInboxScreen::SetAnimationInterval(0);
@@ -210,6 +216,9 @@ class InboxScreenTest : public QObject
         QFile language(m_dir.filePath("Languages/norsk.language"));
         QVERIFY(language.open(QIODevice::WriteOnly));
         language.write(kLanguage);
+        QFile english(m_dir.filePath("Languages/english.language"));
+        QVERIFY(english.open(QIODevice::WriteOnly));
+        english.write(kEnglish);
     }
 
     void init()
@@ -244,6 +253,7 @@ class InboxScreenTest : public QObject
         m_messages.clear();
         Start();
         m_sound->events.clear();
+        m_speech->Clear();
     }
 
     void cleanup()
@@ -319,23 +329,36 @@ class InboxScreenTest : public QObject
 
     // E-mails already in the mailbox (as after a restart: no symbol ids yet),
     // one of them for another reader.
+    // The words are read aloud in the reader's language as the message opens.
     void messageScreenShowsTheSymbolsInOrder_data()
     {
         QTest::addColumn<QString>("body");
+        QTest::addColumn<QByteArray>("reader"); // Bjorn's language
         QTest::addColumn<QStringList>("symbols");
+        QTest::addColumn<QString>("said");
         QTest::newRow("three words") << "VIMLO: gulrot anna fisk \r\n"
-                                     << QStringList{"food_g", "hum_a", "food_f"};
+                                     << QByteArray("Norsk") << QStringList{"food_g", "hum_a", "food_f"}
+                                     << "nb: gulrot anna fisk";
         QTest::newRow("one symbol three times")
-            << "VIMLO: fisk fisk fisk" << QStringList{"food_f", "food_f", "food_f"};
-        QTest::newRow("no symbol line") << "Hei Bjorn!\r\n" << QStringList{};
-        QTest::newRow("capitals and an unknown word")
-            << "VIMLO: ANNA ukjent Fisk " << QStringList{"hum_a", "food_f"};
+            << "VIMLO: fisk fisk fisk" << QByteArray("Norsk") << QStringList{"food_f", "food_f", "food_f"}
+            << "nb: fisk fisk fisk";
+        QTest::newRow("no symbol line") << "Hei Bjorn!\r\n" << QByteArray("Norsk") << QStringList{} << "";
+        QTest::newRow("capitals and an unknown word") << "VIMLO: ANNA ukjent Fisk " << QByteArray("Norsk")
+                                                      << QStringList{"hum_a", "food_f"} << "nb: anna fisk";
+        QTest::newRow("an English reader")
+            << "VIMLO: carrot ann fish " << QByteArray("English") << QStringList{"food_g", "hum_a", "food_f"}
+            << "en: carrot ann fish";
     }
 
     void messageScreenShowsTheSymbolsInOrder()
     {
         QFETCH(QString, body);
+        QFETCH(QByteArray, reader);
         QFETCH(QStringList, symbols);
+        QFETCH(QString, said);
+        const std::int64_t bjorn = m_stores->users.FindIdByEmail("bjorn@vimlo.test");
+        QVERIFY(bjorn >= 0);
+        m_stores->users.FindById(static_cast<std::uint32_t>(bjorn))->SetLanguage(reader.toStdString());
         for (const char* to : {"anna@vimlo.test", "bjorn@vimlo.test"})
         {
             auto email = std::make_unique<CEmail>();
@@ -349,21 +372,44 @@ class InboxScreenTest : public QObject
         WaitForList();
         QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
         ClickRow(Inbox()->GetList(), 0);
+        m_speech->Clear();
         Click(m_dialog->GetNextButton());
         QCOMPARE(m_dialog->GetCurrent(), int(CVimloDlg::Message));
         QCOMPARE(m_stores->session.GetCurrentEmail()->GetTo(), std::string("bjorn@vimlo.test"));
         QCOMPARE(ShownSymbols(), symbols);
+        const QStringList heard = said.isEmpty() ? QStringList{} : QStringList{said};
+        QCOMPARE(m_speech->said, heard);
 
         // Both persons drawn: Anna's picture fills the sender's place.
         const QImage shown = Message()->grab().toImage();
         QCOMPARE(shown.pixelColor(Message()->GetSenderRect().center()), QColor(250, 200, 40));
 
-        // Shown again, the symbols are not decoded twice.
+        // A click on a symbol says its word again; on the sender's picture, her name.
+        const QString voice = reader == "English" ? "en" : "nb";
+        m_speech->Clear();
+        QListWidget* list = Message()->GetSymbolList();
+        for (int i = list->count() - 1; i >= 0; --i)
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(i)).center());
+        QTest::mouseClick(Message(), Qt::LeftButton, {}, Message()->GetSenderRect().center());
+        QStringList clicked;
+        const QStringList words = said.section(": ", 1).split(' ', Qt::SkipEmptyParts);
+        for (auto word = words.rbegin(); word != words.rend(); ++word)
+            clicked << voice + ": " + *word;
+        clicked << voice + ": Anna";
+        QCOMPARE(m_speech->said, clicked);
+
+        // Leaving stops the reading. Shown again, the symbols are not decoded
+        // twice, and are read again.
+        m_speech->Clear();
         Click(m_dialog->GetBackButton());
+        QVERIFY(m_speech->stops > 0);
         WaitForList();
         ClickRow(Inbox()->GetList(), 0);
+        m_speech->Clear();
         Click(m_dialog->GetNextButton());
         QCOMPARE(ShownSymbols(), symbols);
+        QCOMPARE(m_speech->said, heard);
     }
 
     void unknownSenderGetsExactlyOneProfile()

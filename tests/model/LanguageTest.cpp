@@ -105,6 +105,11 @@ class LanguageTest : public QObject
         QCOMPARE(languages.SymbolToWord(0, "moon"), std::string("error"));
         QCOMPARE(languages.SymbolToWord(-1, "apple"), std::string("error"));
         QCOMPARE(languages.SymbolToWord(3, "apple"), std::string("error"));
+        // Without the stand-in word, for speech: a missing word is no word.
+        QCOMPARE(languages.FindWord(0, "APPLE").value_or("none"), std::string("eple"));
+        QVERIFY(!languages.FindWord(0, "moon"));
+        QVERIFY(!languages.FindWord(-1, "apple"));
+        QVERIFY(!languages.FindWord(3, "apple"));
 
         QCOMPARE(languages.WordToSymbol(0, "BIL"), std::string("car"));
         QCOMPARE(languages.WordToSymbol(0, "bolig"), std::string("house"));

@@ -1,7 +1,8 @@
 // The real program, started as a separate process from another folder and
 // walked with the pointer by the test input plugin: a user, Next (the
-// page-turn sound plays), Back, Avslutt. It must end cleanly and keep every
-// store in its own folder.
+// page-turn sound plays, the chosen name is spoken), Back, Avslutt. It must
+// end cleanly and keep every store in its own folder, with or without the
+// voices installed.
 
 #include "model/Stores.h"
 
@@ -47,8 +48,17 @@ class ProgramRunTest : public QObject
     Q_OBJECT
 
   private slots:
+    void quitsCleanlyAfterPlayingSoundsAndKeepsStoresBesideTheProgram_data()
+    {
+        QTest::addColumn<bool>("voices");
+        QTest::newRow("with the voices") << true;
+        // espeak-ng finds an empty data folder: speech stays silent, no box waits for an answer.
+        QTest::newRow("without the voices") << false;
+    }
+
     void quitsCleanlyAfterPlayingSoundsAndKeepsStoresBesideTheProgram()
     {
+        QFETCH(bool, voices);
         QTemporaryDir program;
         QTemporaryDir elsewhere;
         QVERIFY(program.isValid() && elsewhere.isValid());
@@ -81,6 +91,11 @@ class ProgramRunTest : public QObject
         env.insert("QT_QPA_GENERIC_PLUGINS", "vimlowalker");
         env.insert("QT_PLUGIN_PATH", VIMLO_WALKER_PLUGINS);
         env.insert("XDG_CONFIG_HOME", elsewhere.filePath("config"));
+        if (!voices)
+        {
+            QVERIFY(QDir(elsewhere.path()).mkpath("espeak/espeak-ng-data"));
+            env.insert("ESPEAK_DATA_PATH", elsewhere.filePath("espeak"));
+        }
         vimlo.setProcessEnvironment(env);
         vimlo.setWorkingDirectory(elsewhere.path());
         vimlo.setProcessChannelMode(QProcess::ForwardedErrorChannel);

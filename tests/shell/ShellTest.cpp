@@ -6,6 +6,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
+#include "platform/gui/Speech.h"
 #include "shell/ScreenFactory.h"
 #include "shell/SplashWnd.h"
 #include "shell/StandInScreen.h"
@@ -18,6 +19,7 @@
 #include "shell/controls/PictureListBox.h"
 
 #include "common/RecordingSound.h"
+#include "common/RecordingSpeech.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,11 +41,12 @@ struct RecordedMessages
     ~RecordedMessages() { platform::SetMessageHandler(previous); }
 };
 
-std::unique_ptr<CUser> MakeUser(const char* name, bool local)
+std::unique_ptr<CUser> MakeUser(const char* name, bool local, const char* language = "Norsk")
 {
     auto user = std::make_unique<CUser>();
     user->SetName(name);
     user->SetEmail(std::string(name) + "@skole.test");
+    user->SetLanguage(language);
     user->SetLocal(local, 0);
     return user;
 }
@@ -80,6 +83,7 @@ class ShellTest : public QObject
 
     QTemporaryDir m_dir;
     RecordingSound* m_sound = nullptr;
+    RecordingSpeech* m_speech = nullptr;
 
     QString Folder() const { return m_dir.path() + "/"; }
 
@@ -96,8 +100,8 @@ class ShellTest : public QObject
         stores.users.SetFileName(m_dir.filePath("userlist.vimlo").toStdString());
         stores.users.Add(MakeUser("Ola", true));
         stores.users.Add(MakeUser("Mamma", false));
-        stores.users.Add(MakeUser("\xC5se", true)); // Åse sorts after Ola in Norwegian
-        stores.users.Add(MakeUser("Kari", true));
+        stores.users.Add(MakeUser("\xC5se", true, "Klingon")); // Åse sorts after Ola in Norwegian
+        stores.users.Add(MakeUser("Kari", true, "English"));
         stores.users.Save();
     }
 
@@ -121,6 +125,9 @@ class ShellTest : public QObject
         auto sound = std::make_unique<RecordingSound>();
         m_sound = sound.get();
         platform::SetSoundPlayer(std::move(sound));
+        auto speech = std::make_unique<RecordingSpeech>();
+        m_speech = speech.get();
+        platform::SetSpeechEngine(std::move(speech));
     }
 
     void init()
@@ -130,6 +137,7 @@ class ShellTest : public QObject
         QVERIFY(QDir::setCurrent(m_dir.path()));
         MakeInstallation();
         m_sound->events.clear();
+        m_speech->Clear();
     }
 
     void startScreenListsLocalUsersByName()
@@ -167,6 +175,7 @@ class ShellTest : public QObject
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(CVimloDlg::Start));
         ClickRow(start->GetList(), 0);
         m_sound->events.clear();
+        m_speech->Clear();
         // Something else switched Next off; only a selection check would switch it on again.
         dialog->DisableNext(0);
 
@@ -186,6 +195,34 @@ class ShellTest : public QObject
         QCoreApplication::sendEvent(window, &uncovered);
         QCOMPARE(m_sound->events, QStringList{"stop"});
         QVERIFY(dialog->GetNextButton()->isEnabled());
+        // Only a child's choice says a name.
+        QCOMPARE(m_speech->said, QStringList());
+    }
+
+    // Rows of the start screen's list (Kari, Ola, Åse) clicked in turn, and what is said.
+    void choosingOnTheStartScreenSaysTheName_data()
+    {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("in bokm\u00E5l") << QList<int>{1} << QStringList{"nb: Ola"};
+        QTest::newRow("each in his or her own language")
+            << QList<int>{1, 0} << QStringList{"nb: Ola", "en: Kari"};
+        QTest::newRow("the same child again") << QList<int>{0, 0} << QStringList{"en: Kari"};
+        QTest::newRow("a language without a voice") << QList<int>{2} << QStringList{};
+        QTest::newRow("below the last row") << QList<int>{5} << QStringList{};
+    }
+
+    void choosingOnTheStartScreenSaysTheName()
+    {
+        QFETCH(QList<int>, rows);
+        QFETCH(QStringList, said);
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(CVimloDlg::Start));
+        for (const int row : rows)
+            ClickRow(start->GetList(), row);
+        QCOMPARE(m_speech->said, said);
     }
 
     // Each row walks the screens with clicks and checks where it ends.

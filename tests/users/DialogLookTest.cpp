@@ -5,6 +5,7 @@
 #include "UserTestKit.h"
 #include "users/NewUserWizard.h"
 #include "users/ServerDlg.h"
+#include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
 #include "users/UserSetupDlg.h"
 
@@ -100,7 +101,7 @@ class DialogLookTest : public QObject
     void dialogsShowEveryTextWhole_data()
     {
         QTest::addColumn<QString>("dialog");
-        for (const char* name : {"user-setup", "user-editor", "server", "server-defaults"})
+        for (const char* name : {"user-setup", "user-editor", "server", "server-defaults", "speech"})
             QTest::newRow(name) << name;
     }
 
@@ -125,6 +126,8 @@ class DialogLookTest : public QObject
             shown = std::make_unique<users::CUserSetupDlg>(nullptr, install.stores);
         else if (dialog == "user-editor")
             shown = std::make_unique<users::CUserEditDlg>(nullptr, install.stores, ola);
+        else if (dialog == "speech")
+            shown = std::make_unique<users::CSpeechDlg>(nullptr);
         else
             shown = std::make_unique<users::CServerDlg>(nullptr, install.stores, dialog == "server-defaults",
                                                         dialog == "server" ? ola : nullptr);

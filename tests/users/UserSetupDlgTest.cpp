@@ -1,14 +1,17 @@
 // The user set-up dialog: the sorted list of users, adding through the
 // wizard, changing through the editor, removing, the default servers, and
-// the way in from the start screen of a fresh installation.
+// the speech settings, and the way in from the start screen of a fresh
+// installation.
 
 #include "users/UserSetupDlg.h"
 #include "UserTestKit.h"
+#include "platform/gui/Speech.h"
 #include "shell/StartScreen.h"
 #include "shell/controls/PictureButton.h"
 #include "shell/controls/PictureListBox.h"
 #include "users/NewUserWizard.h"
 #include "users/ServerDlg.h"
+#include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
 
 #include <QApplication>
@@ -16,9 +19,13 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 #include <QtTest>
 
+#include "common/RecordingSpeech.h"
+
+using platform::CSpeechSettings;
 using users::CUserSetupDlg;
 
 namespace
@@ -236,6 +243,111 @@ class UserSetupDlgTest : public QObject
         QCOMPARE(install.DumpConfiguration().value("pop3Server").toString(), QString("pop.skole.test"));
         Click(Button(dialog, "ok"));
         QVERIFY(!dialog.isVisible());
+    }
+
+    // Each row is what the adult does in the speech dialog; then what is in
+    // use and what is in the settings file.
+    void speechIsSetInItsDialog_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QByteArray>("file"); // empty: no file written
+        QTest::newRow("turned off") << QStringList{"onOff", "ok"} << false << 150
+                                    << QByteArray("speech=off\nrate=150\n");
+        QTest::newRow("slower") << QStringList{"left", "left", "ok"} << true << 130
+                                << QByteArray("speech=on\nrate=130\n");
+        QTest::newRow("as fast as it goes") << QStringList{"end", "ok"} << true << CSpeechSettings::kMaxRate
+                                            << QByteArray("speech=on\nrate=250\n");
+        QTest::newRow("as slow as it goes, off and on again")
+            << QStringList{"home", "onOff", "onOff", "ok"} << true << CSpeechSettings::kMinRate
+            << QByteArray("speech=on\nrate=80\n");
+        QTest::newRow("cancel keeps it all")
+            << QStringList{"onOff", "left", "cancel"} << true << 150 << QByteArray();
+    }
+
+    void speechIsSetInItsDialog()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, enabled);
+        QFETCH(int, rate);
+        QFETCH(QByteArray, file);
+        CInstallation install; // its own configuration folder
+        platform::SetSpeechSettings({});
+        CUserSetupDlg dialog(nullptr, install.stores);
+        dialog.show();
+        Click(Button(dialog, "speechSettings"));
+        auto* speech = dialog.findChild<users::CSpeechDlg*>();
+        QVERIFY(speech != nullptr);
+        QTRY_VERIFY(speech->isVisible());
+        QCOMPARE(speech->windowTitle(), QString("Tale"));
+        auto* onOff = speech->findChild<QCheckBox*>("speechOn");
+        auto* slider = speech->findChild<QSlider*>("speechRate");
+        QVERIFY(onOff->isChecked());
+        QCOMPARE(slider->value(), CSpeechSettings::kDefaultRate);
+        const QMap<QString, Qt::Key> keys{
+            {"left", Qt::Key_Left}, {"end", Qt::Key_End}, {"home", Qt::Key_Home}};
+        for (const QString& step : steps)
+        {
+            if (step == "onOff")
+                Click(onOff);
+            else if (keys.contains(step))
+                QTest::keyClick(slider, keys[step]);
+            else
+                Click(speech->findChild<QPushButton*>(step));
+        }
+        QTRY_VERIFY(dialog.findChild<users::CSpeechDlg*>() == nullptr);
+        QCOMPARE(platform::GetSpeechSettings(), (CSpeechSettings{enabled, rate}));
+        QFile written(install.Folder() + "config/vimlo/speech.conf");
+        QCOMPARE(written.exists(), !file.isEmpty());
+        if (!file.isEmpty())
+        {
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), file);
+        }
+        // The next time, the dialog shows what is in use.
+        Click(Button(dialog, "speechSettings"));
+        speech = dialog.findChild<users::CSpeechDlg*>();
+        QCOMPARE(speech->findChild<QCheckBox*>("speechOn")->isChecked(), enabled);
+        QCOMPARE(speech->findChild<QSlider*>("speechRate")->value(), rate);
+        Click(speech->findChild<QPushButton*>("cancel"));
+        QCOMPARE(install.prompts.unexpected, 0);
+    }
+
+    void tryingTheVoiceSpeaksAtTheChosenRateEvenWhenOff()
+    {
+        CInstallation install;
+        platform::SetSpeechSettings({false, 150});
+        auto recording = std::make_unique<RecordingSpeech>();
+        RecordingSpeech* said = recording.get();
+        platform::SetSpeechEngine(std::move(recording));
+        users::CSpeechDlg speech(nullptr);
+        speech.show();
+        QTest::keyClick(speech.findChild<QSlider*>("speechRate"), Qt::Key_Right);
+        Click(speech.findChild<QPushButton*>("tryVoice"));
+        QCOMPARE(said->said, QStringList{"nb: hei hund sol"});
+        QCOMPARE(said->rates, QList<int>{160});
+        platform::SetSpeechEngine(nullptr);
+    }
+
+    void aSettingsFileThatCannotBeWrittenIsToldButUsed()
+    {
+        CInstallation install;
+        platform::SetSpeechSettings({});
+        // A file where the settings folder should be.
+        QDir(install.Folder()).mkpath("config");
+        QFile blocker(install.Folder() + "config/vimlo");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        users::CSpeechDlg speech(nullptr);
+        speech.show();
+        Click(speech.findChild<QCheckBox*>("speechOn"));
+        Click(speech.findChild<QPushButton*>("ok"));
+        QCOMPARE(install.prompts.told.size(), 1);
+        QVERIFY2(install.prompts.told[0].startsWith("Innstillingene for tale kunne ikke lagres:\n"),
+                 qPrintable(install.prompts.told[0]));
+        QCOMPARE(platform::GetSpeechSettings(), (CSpeechSettings{false, 150}));
+        platform::SetSpeechSettings({});
     }
 
     // A fresh installation: the start screen's set-up button leads to the
