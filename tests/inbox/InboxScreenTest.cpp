@@ -19,12 +19,12 @@
 #include "shell/controls/PictureListBox.h"
 
 #include "ReadingView.h"
+#include "common/MailServerInfo.h"
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
 #include <QListWidget>
 #include <QMutex>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <QtTest>
@@ -100,12 +100,7 @@ class InboxScreenTest : public QObject
         QVERIFY(::chown(QFile::encodeName(temporary).constData(), owner.st_uid, owner.st_gid) == 0);
         QVERIFY(QFile::rename(temporary, m_maildir + "/new/" + name));
     }
-    void ResetMailboxes()
-    {
-        QProcess reset;
-        reset.start(VIMLO_MAILSERVER_SCRIPT, {"reset"});
-        QVERIFY(reset.waitForFinished(60000) && reset.exitCode() == 0);
-    }
+    void ResetMailboxes() { QVERIFY(RunMailServerScript({"reset"})); }
     int Waiting() const
     {
         return QDir(m_maildir + "/new").entryList(QDir::Files).size() +
@@ -189,16 +184,10 @@ class InboxScreenTest : public QObject
                                     { m_messages << platform::FromCp1252(text); });
         CInboxScreen::SetAnimationInterval(0);
 
-        QProcess info;
-        info.start(VIMLO_MAILSERVER_SCRIPT, {"info"});
-        QVERIFY(info.waitForFinished(60000) && info.exitCode() == 0);
-        for (const QString& line : QString::fromLocal8Bit(info.readAllStandardOutput()).split('\n'))
-        {
-            if (line.startsWith("POP3_PORT="))
-                m_pop3Port = line.section('=', 1).toUInt();
-            else if (line.startsWith("MAILDIR_BASE="))
-                m_maildir = line.section('=', 1) + "/bjorn";
-        }
+        const std::optional<MailServerInfo> info = ReadMailServerInfo();
+        QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+        m_pop3Port = info->Port("POP3_PORT");
+        m_maildir = info->Value("MAILDIR_BASE") + "/bjorn";
         QVERIFY(m_pop3Port > 0 && !m_maildir.isEmpty());
 
         QDir(m_dir.path()).mkpath("Symbols");

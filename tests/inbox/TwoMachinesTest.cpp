@@ -8,10 +8,10 @@
 #include "mail/inbox/MessageScreen.h"
 
 #include "ReadingView.h"
+#include "common/MailServerInfo.h"
 #include "send/WritingPath.h"
 #include <QElapsedTimer>
 #include <QListWidget>
-#include <QProcess>
 
 using namespace std::chrono_literals;
 
@@ -35,17 +35,6 @@ class TwoMachinesTest : public QObject
     unsigned m_pop3Port = 0;
     QString m_domain;
     QString m_maildir; // bjorn's
-
-    static bool RunScript(const QString& command, QString* output = nullptr)
-    {
-        QProcess process;
-        process.start(VIMLO_MAILSERVER_SCRIPT, {command});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0)
-            return false;
-        if (output)
-            *output = QString::fromLocal8Bit(process.readAllStandardOutput());
-        return true;
-    }
 
     QStringList Waiting() const
     {
@@ -150,20 +139,12 @@ class TwoMachinesTest : public QObject
   private slots:
     void initTestCase()
     {
-        QString info;
-        QVERIFY2(RunScript("info", &info), "tests/mailserver/mailserver.sh info failed");
-        for (const QString& line : info.split('\n', Qt::SkipEmptyParts))
-        {
-            const QString key = line.section('=', 0, 0), value = line.section('=', 1);
-            if (key == "SMTP_PORT")
-                m_smtpPort = value.toUInt();
-            else if (key == "POP3_PORT")
-                m_pop3Port = value.toUInt();
-            else if (key == "DOMAIN")
-                m_domain = value;
-            else if (key == "MAILDIR_BASE")
-                m_maildir = value + "/bjorn";
-        }
+        const std::optional<MailServerInfo> info = ReadMailServerInfo();
+        QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+        m_smtpPort = info->Port("SMTP_PORT");
+        m_pop3Port = info->Port("POP3_PORT");
+        m_domain = info->Value("DOMAIN");
+        m_maildir = info->Value("MAILDIR_BASE") + "/bjorn";
         QVERIFY(m_smtpPort > 0 && m_pop3Port > 0 && !m_domain.isEmpty() && !m_maildir.isEmpty());
         QVERIFY(m_anna.MakeFolder());
         QVERIFY(WriteFile(m_anna.Folder() + "/Languages/english.language", kEnglish));
@@ -177,12 +158,12 @@ class TwoMachinesTest : public QObject
         m_dialog.reset();
         m_stores.reset();
         m_anna.Close();
-        RunScript("reset");
+        RunMailServerScript({"reset"});
     }
 
     void aMessageWrittenOnOneMachineIsReadOnTheOther()
     {
-        QVERIFY(RunScript("reset"));
+        QVERIFY(RunMailServerScript({"reset"}));
         QVERIFY(Waiting().isEmpty());
 
         // Anna's machine: three symbols dragged with the pointer, sent through

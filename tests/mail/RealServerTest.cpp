@@ -6,6 +6,8 @@
 #include "mail/Smtp.h"
 #include "platform/net/TcpSocket.h"
 
+#include "common/MailServerInfo.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -86,23 +88,13 @@ bool RealServerTest::RunScript(const QStringList& arguments, QString* output)
 
 void RealServerTest::initTestCase()
 {
-    QString info;
-    QVERIFY(RunScript({"info"}, &info));
-    for (const QString& line : info.split('\n', Qt::SkipEmptyParts))
-    {
-        const QString key = line.section('=', 0, 0);
-        const QString value = line.section('=', 1);
-        if (key == "SMTP_PORT")
-            m_smtpPort = value.toUInt();
-        else if (key == "POP3_PORT")
-            m_pop3Port = value.toUInt();
-        else if (key == "DOMAIN")
-            m_domain = value;
-        else if (key == "MAILDIR_BASE")
-            m_maildirBase = value;
-        else if (key == "USER")
-            m_passwords[value.section(':', 0, 0)] = value.section(':', 1);
-    }
+    const std::optional<MailServerInfo> info = ReadMailServerInfo();
+    QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+    m_smtpPort = info->Port("SMTP_PORT");
+    m_pop3Port = info->Port("POP3_PORT");
+    m_domain = info->Value("DOMAIN");
+    m_maildirBase = info->Value("MAILDIR_BASE");
+    m_passwords = info->passwords;
     QVERIFY(m_smtpPort > 0 && m_pop3Port > 0 && !m_domain.isEmpty() && m_passwords.contains("bjorn"));
 
     platform::TcpSocket probe(5s);

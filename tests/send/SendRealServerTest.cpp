@@ -4,11 +4,11 @@
 // The servers must be up: this test fails, it does not skip, without them.
 
 #include "WritingPath.h"
+#include "common/MailServerInfo.h"
 
 #include "platform/net/TcpSocket.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 
 using namespace std::chrono_literals;
 
@@ -22,21 +22,6 @@ class SendRealServerTest : public QObject
     QString m_caFile;
     QString m_domain;
     QString m_maildirBase;
-
-    bool RunScript(const QString& command, QString* output = nullptr)
-    {
-        QProcess process;
-        process.start(VIMLO_MAILSERVER_SCRIPT, {command});
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0)
-        {
-            qWarning() << "mailserver.sh" << command << "failed:" << process.readAllStandardError();
-            return false;
-        }
-        if (output)
-            *output = QString::fromLocal8Bit(process.readAllStandardOutput());
-        return true;
-    }
 
     // The files of Bjørn's Maildir, waiting until there are `count`: Postfix
     // delivers a few milliseconds after its 250.
@@ -77,23 +62,13 @@ class SendRealServerTest : public QObject
   private slots:
     void initTestCase()
     {
-        QString info;
-        QVERIFY(RunScript("info", &info));
-        for (const QString& line : info.split('\n', Qt::SkipEmptyParts))
-        {
-            const QString key = line.section('=', 0, 0);
-            const QString value = line.section('=', 1);
-            if (key == "SMTP_PORT")
-                m_smtpPort = value.toUInt();
-            else if (key == "SUBMISSION_PORT")
-                m_submissionPort = value.toUInt();
-            else if (key == "CA_FILE")
-                m_caFile = value;
-            else if (key == "DOMAIN")
-                m_domain = value;
-            else if (key == "MAILDIR_BASE")
-                m_maildirBase = value;
-        }
+        const std::optional<MailServerInfo> info = ReadMailServerInfo();
+        QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+        m_smtpPort = info->Port("SMTP_PORT");
+        m_submissionPort = info->Port("SUBMISSION_PORT");
+        m_caFile = info->Value("CA_FILE");
+        m_domain = info->Value("DOMAIN");
+        m_maildirBase = info->Value("MAILDIR_BASE");
         QVERIFY(m_smtpPort > 0 && m_submissionPort > 0 && !m_domain.isEmpty() && !m_maildirBase.isEmpty());
         // The servers' throw-away authority, for the submission port's TLS.
         QVERIFY2(QFile::exists(m_caFile), "no test authority: run tests/mailserver/mailserver.sh start");
@@ -107,7 +82,7 @@ class SendRealServerTest : public QObject
 
     void init()
     {
-        QVERIFY(RunScript("reset"));
+        QVERIFY(RunMailServerScript({"reset"}));
         QCOMPARE(BjornsMail(0).size(), 0);
         QVERIFY(m_path.Open(m_domain));
         m_path.Send()->SetTickInterval(0ms);

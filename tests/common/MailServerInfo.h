@@ -1,0 +1,49 @@
+#pragma once
+// The project's test mail servers as tests/mailserver/mailserver.sh describes
+// them: "info" prints KEY=value lines, with USER=name:password once a mailbox.
+
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Runs the script (VIMLO_MAILSERVER_SCRIPT) with the arguments; its standard
+// output, or nothing when it fails.
+inline std::optional<QString> RunMailServerScript(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(VIMLO_MAILSERVER_SCRIPT, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+struct MailServerInfo
+{
+    QMap<QString, QString> values;    // by key: SMTP_PORT, DOMAIN, MAILDIR_BASE...
+    QMap<QString, QString> passwords; // by mailbox name
+
+    QString Value(const QString& key) const { return values.value(key); }
+    unsigned Port(const QString& key) const { return values.value(key).toUInt(); }
+};
+
+inline std::optional<MailServerInfo> ReadMailServerInfo()
+{
+    const std::optional<QString> output = RunMailServerScript({"info"});
+    if (!output)
+        return std::nullopt;
+    MailServerInfo info;
+    for (const QString& line : output->split('\n', Qt::SkipEmptyParts))
+    {
+        const QString key = line.section('=', 0, 0);
+        const QString value = line.section('=', 1);
+        if (key == "USER")
+            info.passwords[value.section(':', 0, 0)] = value.section(':', 1);
+        else
+            info.values[key] = value;
+    }
+    return info;
+}
