@@ -42,6 +42,8 @@ class RealServerTest : public QObject
   private slots:
     void initTestCase();
     void init();
+    // No message left behind for whoever uses the servers next.
+    void cleanupTestCase() { RunScript({"reset"}); }
     void sendDeliversExactBytes();
     void dotLinesSurviveTheRoundTrip();
     void fetchSeveralInOrderAndDelete();

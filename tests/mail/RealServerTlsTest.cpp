@@ -57,6 +57,8 @@ class RealServerTlsTest : public QObject
   private slots:
     void initTestCase();
     void init();
+    // No message left behind for whoever uses the servers next.
+    void cleanupTestCase() { RunScript({"reset"}); }
     void sendAndFetch_data();
     void sendAndFetch();
     void wrongSmtpPassword_data();

@@ -90,6 +90,9 @@ class SendRealServerTest : public QObject
 
     void cleanup() { m_path.Close(); }
 
+    // No message left behind for whoever uses the servers next.
+    void cleanupTestCase() { RunMailServerScript({"reset"}); }
+
     void messageArrivesAsTheSymbolLine()
     {
         const std::string server = "127.0.0.1:" + std::to_string(m_smtpPort);
