@@ -190,25 +190,28 @@ int CPictureListBox::AddItem(int id, const QString& text, const QString& picture
     record->m_strText = text;
     record->m_strDetail = detail;
     record->m_strStatus = status;
-    QImage picture;
-    std::int32_t height = 0;
-    std::int32_t width = 0;
-    if (platform::LoadBitmapFile(pictureFile, picture, nullptr, height, width))
-    {
-        record->m_dcPicture = QPixmap::fromImage(picture);
-        record->m_nHeight = height;
-        record->m_nWidth = width;
-    }
+    const LoadedPicture& picture = Picture(pictureFile);
+    record->m_dcPicture = picture.picture;
+    record->m_nHeight = picture.height;
+    record->m_nWidth = picture.width;
 
     const QString sortText = status.isEmpty() ? text : status;
     int index = count();
     if (m_bSorted)
     {
         // After every row that does not sort after it, so equal names keep the order
-        // they were added in.
-        index = 0;
-        while (index < count() && !SortsBefore(sortText, item(index)->text()))
-            ++index;
+        // they were added in; the rows are in order, so halving finds the place.
+        int low = 0;
+        int high = count();
+        while (low < high)
+        {
+            const int middle = low + (high - low) / 2;
+            if (SortsBefore(sortText, item(middle)->text()))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        index = low;
     }
     insertItem(index, new CPictureRow(sortText, std::move(record)));
     return index;
@@ -254,6 +257,24 @@ QString CPictureListBox::SortText(int index) const
 void CPictureListBox::ResetContent()
 {
     clear();
+    // A picture changed since is loaded afresh with the next rows.
+    m_loadedPictures.clear();
+}
+
+const CPictureListBox::LoadedPicture& CPictureListBox::Picture(const QString& file)
+{
+    auto found = m_loadedPictures.find(file);
+    if (found == m_loadedPictures.end())
+    {
+        LoadedPicture loaded;
+        QImage picture;
+        std::int32_t height = 0;
+        std::int32_t width = 0;
+        if (platform::LoadBitmapFile(file, picture, nullptr, height, width))
+            loaded = {QPixmap::fromImage(picture), height, width};
+        found = m_loadedPictures.insert(file, loaded);
+    }
+    return *found;
 }
 
 void CPictureListBox::OnSelectionChanged()

@@ -4,6 +4,7 @@
 // and a line of small status and detail text below the name.
 
 #include <QFont>
+#include <QHash>
 #include <QListWidget>
 #include <QPixmap>
 #include <QString>
@@ -72,7 +73,18 @@ class CPictureListBox : public QListWidget
 
     void OnSelectionChanged();
 
+    // A picture as loaded from its file, for the rows that share the file (an
+    // inbox has one row a message, most from a few senders). Emptied with the list.
+    struct LoadedPicture
+    {
+        QPixmap picture; // null when the file could not be loaded
+        int height = 0;
+        int width = 0;
+    };
+    const LoadedPicture& Picture(const QString& file);
+
     bool m_bSorted;
+    QHash<QString, LoadedPicture> m_loadedPictures;
     int m_nUserInput = 0; // > 0 while a mouse or key event of the user is handled
     QFont m_fontLarge;
     QFont m_fontSmall;

@@ -151,6 +151,48 @@ class TestPictureListBox : public QObject
         QCOMPARE(list->GetItemData(3)->m_nItemId, 3);
     }
 
+    // A long inbox: new mail first, and within new and read the order of arrival.
+    void manyRowsSortLikeTheirArrival()
+    {
+        auto list = MakeList(true);
+        QList<int> newIds;
+        QList<int> readIds;
+        for (int id = 1; id <= 60; ++id)
+        {
+            const bool isNew = id % 3 == 0 || id % 7 == 0;
+            (isNew ? newIds : readIds) << id;
+            list->AddItem(id, QStringLiteral("Anna"), m_strHalves, QString(),
+                          isNew ? QStringLiteral("0Ny! ") : QStringLiteral("Lest "));
+        }
+        QList<int> shown;
+        for (int row = 0; row < list->GetCount(); ++row)
+            shown << list->GetItemData(row)->m_nItemId;
+        QCOMPARE(shown, newIds + readIds);
+    }
+
+    // Rows that share a file share its picture; after ResetContent a changed
+    // file is read again.
+    void picturesAreReadAgainAfterReset()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("changing.bmp"));
+        QImage red(20, 20, QImage::Format_RGB32);
+        red.fill(kRed);
+        QVERIFY(red.save(file));
+        auto list = MakeList(true);
+        list->AddItem(1, QStringLiteral("Anna"), file, {}, {});
+        QImage blue(20, 20, QImage::Format_RGB32);
+        blue.fill(kBlue);
+        QVERIFY(blue.save(file));
+        list->AddItem(2, QStringLiteral("Bo"), file, {}, {});
+        QCOMPARE(QColor(list->GetItemData(1)->m_dcPicture.toImage().pixel(5, 5)), kRed);
+
+        list->ResetContent();
+        list->AddItem(1, QStringLiteral("Anna"), file, {}, {});
+        QCOMPARE(QColor(list->GetItemData(0)->m_dcPicture.toImage().pixel(5, 5)), kBlue);
+        list->AddItem(2, QStringLiteral("Bo"), m_strEmpty + QStringLiteral("/none.bmp"), {}, {});
+        QVERIFY(list->GetItemData(1)->m_dcPicture.isNull());
+    }
+
     // The status is drawn without its leading "0"s; painting leaves the record as it was.
     void statusDrawnWithoutLeadingZeros()
     {
