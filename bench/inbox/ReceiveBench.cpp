@@ -145,6 +145,9 @@ void FillMailbox()
         if (chown(copy.c_str(), owner.st_uid, owner.st_gid) != 0)
             throw std::runtime_error("chown failed");
     }
+    // Every round starts with nothing waiting to be written: otherwise the
+    // disk is still taking the last round's 21 MB while this round runs.
+    ::sync();
 }
 
 void Record(benchmark::State& state, const std::string& name, Clock::time_point start)
