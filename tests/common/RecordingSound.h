@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <memory>
+
 class RecordingSound : public platform::CSoundPlayer
 {
   public:
@@ -14,3 +16,12 @@ class RecordingSound : public platform::CSoundPlayer
     void Play(const QString& path) override { events << "play " + QFileInfo(path).fileName(); }
     QStringList events;
 };
+
+// Makes a recording player the one in use; the player lives until another is set.
+inline RecordingSound* InstallRecordingSound()
+{
+    auto sound = std::make_unique<RecordingSound>();
+    RecordingSound* installed = sound.get();
+    platform::SetSoundPlayer(std::move(sound));
+    return installed;
+}

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 class RecordingSpeech : public platform::CSpeechEngine
 {
   public:
@@ -26,3 +28,12 @@ class RecordingSpeech : public platform::CSpeechEngine
     QList<int> rates;
     int stops = 0;
 };
+
+// Makes a recording engine the one in use; the engine lives until another is set.
+inline RecordingSpeech* InstallRecordingSpeech()
+{
+    auto speech = std::make_unique<RecordingSpeech>();
+    RecordingSpeech* installed = speech.get();
+    platform::SetSpeechEngine(std::move(speech));
+    return installed;
+}

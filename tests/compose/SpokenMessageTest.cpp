@@ -90,10 +90,8 @@ class SpokenMessageTest : public QObject
         QVERIFY(m_dir.isValid());
         qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
         platform::InstallKidsFont(VIMLO_DATA "/Fonts");
-        platform::SetSoundPlayer(std::make_unique<RecordingSound>());
-        auto speech = std::make_unique<RecordingSpeech>();
-        m_speech = speech.get();
-        platform::SetSpeechEngine(std::move(speech));
+        InstallRecordingSound();
+        m_speech = InstallRecordingSpeech();
         // Neither has a reachable server: sending and fetching fail, and say so.
         platform::SetMessageHandler([](const std::string&) {});
         CInboxScreen::SetAnimationInterval(0);

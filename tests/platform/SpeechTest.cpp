@@ -84,9 +84,7 @@ class SpeechTest : public QObject
 
     void init()
     {
-        auto speech = std::make_unique<RecordingSpeech>();
-        m_speech = speech.get();
-        platform::SetSpeechEngine(std::move(speech));
+        m_speech = InstallRecordingSpeech();
         platform::SetSpeechSettings({});
     }
 

@@ -85,9 +85,7 @@ class WritingPath
             return false;
         qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
         platform::InstallKidsFont(VIMLO_DATA "/Fonts");
-        auto sound = std::make_unique<RecordingSound>();
-        m_sound = sound.get();
-        platform::SetSoundPlayer(std::move(sound));
+        m_sound = InstallRecordingSound();
         platform::SetMessageHandler([this](const std::string& text)
                                     { Message(QByteArray::fromStdString(text)); });
 

@@ -122,12 +122,8 @@ class ShellTest : public QObject
         QVERIFY(m_dir.isValid());
         qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
         platform::InstallKidsFont(VIMLO_DATA "/Fonts");
-        auto sound = std::make_unique<RecordingSound>();
-        m_sound = sound.get();
-        platform::SetSoundPlayer(std::move(sound));
-        auto speech = std::make_unique<RecordingSpeech>();
-        m_speech = speech.get();
-        platform::SetSpeechEngine(std::move(speech));
+        m_sound = InstallRecordingSound();
+        m_speech = InstallRecordingSpeech();
     }
 
     void init()

@@ -318,9 +318,7 @@ class UserSetupDlgTest : public QObject
     {
         CInstallation install;
         platform::SetSpeechSettings({false, 150});
-        auto recording = std::make_unique<RecordingSpeech>();
-        RecordingSpeech* said = recording.get();
-        platform::SetSpeechEngine(std::move(recording));
+        RecordingSpeech* said = InstallRecordingSpeech();
         users::CSpeechDlg speech(nullptr);
         speech.show();
         QTest::keyClick(speech.findChild<QSlider*>("speechRate"), Qt::Key_Right);
