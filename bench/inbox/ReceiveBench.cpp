@@ -1,8 +1,8 @@
 // The reading path's fetch as the child sees it, from the inbox starting its
 // worker to the list filled, beside a bare client that does the POP3 dialogue
-// and only reads the bytes. Both take the mail benchmark's 520 messages (500
-// of about 2 KB and 20 of about 1 MB, bodies of symbol lines) from bjorn's
-// mailbox, which this benchmark empties and fills. Start the servers first.
+// and only reads the bytes. Both take the mail benchmark's 520 messages
+// (bench/common/BenchMail.h) from bjorn's mailbox, which this benchmark
+// empties and fills. Start the servers first.
 //
 // Rounds are interleaved at random; the medians and their ratio are printed
 // at the end. The envelope's animation steps are run without waiting, as the
@@ -14,6 +14,7 @@
 #include "shell/controls/PictureListBox.h"
 
 #include "bench/common/BareClient.h"
+#include "bench/common/BenchMail.h"
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -22,17 +23,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <stdexcept>
 #include <string>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -40,90 +34,19 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr int kSmallMessages = 500;
-constexpr int kLargeMessages = 20;
-constexpr int kAllMessages = kSmallMessages + kLargeMessages;
+using bench::kAllMessages;
 
-struct Settings
-{
-    unsigned pop3Port = 0;
-    std::string domain;
-    std::string maildirBase;
-    std::string password;
-} g_settings;
-
+bench::MailServerSettings g_settings;
 fs::path g_template; // the prepared message files
 fs::path g_program;  // the program folder of the receive path
 std::map<std::string, std::vector<double>> g_times;
 using Clock = std::chrono::steady_clock;
 
-std::string Run(const std::string& command)
-{
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("cannot run " + command);
-    std::string output;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    if (pclose(pipe) != 0)
-        throw std::runtime_error(command + " failed");
-    return output;
-}
-
-void ReadSettings()
-{
-    const std::string info = Run(std::string(VIMLO_MAILSERVER_SCRIPT) + " info");
-    std::size_t start = 0;
-    while (start < info.size())
-    {
-        std::size_t end = info.find('\n', start);
-        if (end == std::string::npos)
-            end = info.size();
-        const std::string line = info.substr(start, end - start);
-        start = end + 1;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "POP3_PORT")
-            g_settings.pop3Port = static_cast<unsigned>(std::stoul(value));
-        else if (key == "DOMAIN")
-            g_settings.domain = value;
-        else if (key == "MAILDIR_BASE")
-            g_settings.maildirBase = value;
-        else if (key == "USER" && value.rfind("bjorn:", 0) == 0)
-            g_settings.password = value.substr(6);
-    }
-    if (g_settings.pop3Port == 0 || g_settings.password.empty())
-        throw std::runtime_error("mailserver.sh info gave no POP3 port or no password for bjorn");
-}
-
-// A message as Postfix would store it (LF line ends), of about `size` bytes.
-std::string MakeMessage(int number, std::size_t size)
-{
-    std::string text = "Return-Path: <anna@" + g_settings.domain + ">\nFrom: anna@" + g_settings.domain +
-                       "\nTo: <bjorn@" + g_settings.domain +
-                       ">\nDate: Mon, 01 Jan 24 10:00:00 UTC\nSubject: message " + std::to_string(number) +
-                       "\n\nVIMLO: gutt jente mamma pappa venn ";
-    while (text.size() < size)
-        text += "bestemor bestefar baby barn dame mann ";
-    return text + "\n";
-}
-
 void PrepareTemplate()
 {
     g_template = fs::temp_directory_path() / "vimlo-inbox-bench";
     fs::remove_all(g_template);
-    fs::create_directories(g_template / "messages");
-    for (int i = 0; i < kAllMessages; ++i)
-    {
-        const std::size_t size = i % 26 == 25 ? 1024 * 1024 : 2048;
-        char name[64];
-        std::snprintf(name, sizeof name, "1700000000.M%06dP1.bench", i);
-        std::ofstream(g_template / "messages" / name, std::ios::binary) << MakeMessage(i + 1, size);
-    }
+    bench::WriteMessages(g_template / "messages", g_settings.domain);
     g_program = g_template / "program";
     fs::create_directories(g_program);
     fs::copy(fs::path(VIMLO_DATA), g_program, fs::copy_options::recursive);
@@ -131,23 +54,7 @@ void PrepareTemplate()
 
 void FillMailbox()
 {
-    Run(std::string(VIMLO_MAILSERVER_SCRIPT) + " reset");
-    const fs::path box = fs::path(g_settings.maildirBase) / "bjorn";
-    struct stat owner
-    {
-    };
-    if (stat(box.c_str(), &owner) != 0)
-        throw std::runtime_error("no mailbox for bjorn");
-    for (const auto& entry : fs::directory_iterator(g_template / "messages"))
-    {
-        const fs::path copy = box / "new" / entry.path().filename();
-        fs::copy_file(entry.path(), copy);
-        if (chown(copy.c_str(), owner.st_uid, owner.st_gid) != 0)
-            throw std::runtime_error("chown failed");
-    }
-    // Every round starts with nothing waiting to be written: otherwise the
-    // disk is still taking the last round's 21 MB while this round runs.
-    ::sync();
+    bench::FillMailbox(g_settings, g_template / "messages", "bjorn");
 }
 
 void Record(benchmark::State& state, const std::string& name, Clock::time_point start)
@@ -165,7 +72,7 @@ int FetchWithBareClient()
         return -1;
     client.Send("USER bjorn\r\n");
     client.Line();
-    client.Send("PASS " + g_settings.password + "\r\n");
+    client.Send("PASS " + g_settings.passwords["bjorn"] + "\r\n");
     client.Line();
     client.Send("STAT\r\n");
     client.Line(&status);
@@ -229,7 +136,7 @@ void ReceivePath(benchmark::State& state)
         bjorn->SetLanguage("Norsk");
         bjorn->SetLocal(true, 0);
         bjorn->SetLogin("bjorn");
-        bjorn->SetPassword(g_settings.password);
+        bjorn->SetPassword(g_settings.passwords["bjorn"]);
         bjorn->SetPop3Server("pop3://127.0.0.1:" + std::to_string(g_settings.pop3Port));
         stores.session.SetCurrentUser(stores.users.Add(std::move(bjorn)));
 
@@ -274,7 +181,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     try
     {
-        ReadSettings();
+        g_settings = bench::ReadMailServerSettings();
+        if (g_settings.passwords["bjorn"].empty())
+            throw std::runtime_error("mailserver.sh info gave no password for bjorn");
         PrepareTemplate();
         // One fetch before measuring, so that no round pays for a cold server.
         FillMailbox();
@@ -294,7 +203,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Run(std::string(VIMLO_MAILSERVER_SCRIPT) + " reset");
+    bench::ResetMailboxes();
     fs::remove_all(g_template);
 
     std::printf("\nSeconds per round (median first):\n");

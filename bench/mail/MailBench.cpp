@@ -15,6 +15,7 @@
 #include "mail/Smtp.h"
 
 #include "bench/common/BareClient.h"
+#include "bench/common/BenchMail.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,127 +41,18 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr int kSmallMessages = 500;
-constexpr int kLargeMessages = 20;
-constexpr int kAllMessages = kSmallMessages + kLargeMessages;
+using bench::kAllMessages;
+using bench::kLargeMessages;
+using bench::Run;
 constexpr int kSentMessages = 200;
-constexpr int kMailUid = 5000;
 
-struct Settings
-{
-    unsigned smtpPort = 0;
-    unsigned pop3Port = 0;
-    unsigned submissionPort = 0;
-    unsigned pop3sPort = 0;
-    std::string caFile;
-    std::string domain;
-    std::string maildirBase;
-    std::map<std::string, std::string> passwords;
-} g_settings;
-
+bench::MailServerSettings g_settings;
 fs::path g_template; // the prepared message files
 std::map<std::string, std::vector<double>> g_times;
 
-std::string Run(const std::string& command)
-{
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("cannot run " + command);
-    std::string output;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    if (pclose(pipe) != 0)
-        throw std::runtime_error(command + " failed");
-    return output;
-}
-
-void ReadSettings()
-{
-    const std::string info = Run(std::string(VIMLO_MAILSERVER_SCRIPT) + " info");
-    std::size_t start = 0;
-    while (start < info.size())
-    {
-        std::size_t end = info.find('\n', start);
-        if (end == std::string::npos)
-            end = info.size();
-        const std::string line = info.substr(start, end - start);
-        start = end + 1;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "SMTP_PORT")
-            g_settings.smtpPort = static_cast<unsigned>(std::stoul(value));
-        else if (key == "POP3_PORT")
-            g_settings.pop3Port = static_cast<unsigned>(std::stoul(value));
-        else if (key == "SUBMISSION_PORT")
-            g_settings.submissionPort = static_cast<unsigned>(std::stoul(value));
-        else if (key == "POP3S_PORT")
-            g_settings.pop3sPort = static_cast<unsigned>(std::stoul(value));
-        else if (key == "CA_FILE")
-            g_settings.caFile = value;
-        else if (key == "DOMAIN")
-            g_settings.domain = value;
-        else if (key == "MAILDIR_BASE")
-            g_settings.maildirBase = value;
-        else if (key == "USER")
-            g_settings.passwords[value.substr(0, value.find(':'))] = value.substr(value.find(':') + 1);
-    }
-}
-
-void Reset()
-{
-    Run(std::string(VIMLO_MAILSERVER_SCRIPT) + " reset");
-}
-
-// A message as Postfix would store it (LF line ends), of about `size` bytes,
-// with some lines that begin with a dot.
-std::string MakeMessage(int number, std::size_t size)
-{
-    std::string text = "Return-Path: <anna@" + g_settings.domain + ">\nFrom: anna@" + g_settings.domain +
-                       "\nTo: <bjorn@" + g_settings.domain +
-                       ">\nDate: Mon, 01 Jan 24 10:00:00 UTC\nSubject: message " + std::to_string(number) +
-                       "\n\n";
-    int line = 0;
-    while (text.size() < size)
-    {
-        if (line % 17 == 5)
-            text += ".a line that begins with a dot\n";
-        else
-            text += "VIMLO: sol hus bil \xe6\xf8\xe5 tre ball katt hund fisk blomst stol bord seng lampe " +
-                    std::to_string(line) + "\n";
-        ++line;
-    }
-    return text;
-}
-
-void PrepareTemplate()
-{
-    g_template = fs::temp_directory_path() / "vimlo-mail-bench";
-    fs::remove_all(g_template);
-    fs::create_directories(g_template);
-    for (int i = 0; i < kAllMessages; ++i)
-    {
-        const std::size_t size = i % 26 == 25 ? 1024 * 1024 : 2048; // the large ones spread among the small
-        char name[64];
-        std::snprintf(name, sizeof name, "1700000000.M%06dP1.bench", i);
-        std::ofstream(g_template / name, std::ios::binary) << MakeMessage(i + 1, size);
-    }
-}
-
 void FillMailbox(const std::string& user)
 {
-    Reset();
-    const fs::path target = fs::path(g_settings.maildirBase) / user / "new";
-    for (const auto& entry : fs::directory_iterator(g_template))
-    {
-        const fs::path copy = target / entry.path().filename();
-        fs::copy_file(entry.path(), copy);
-        if (chown(copy.c_str(), kMailUid, kMailUid) != 0)
-            throw std::runtime_error("chown failed");
-    }
+    bench::FillMailbox(g_settings, g_template, user);
 }
 
 std::size_t CountMessages(const std::string& user)
@@ -310,7 +202,7 @@ void SendWithCSMTP(benchmark::State& state, bool tls)
     const std::string from = "anna@" + g_settings.domain, to = "carl@" + g_settings.domain;
     for (auto _ : state)
     {
-        Reset();
+        bench::ResetMailboxes();
         const auto start = Clock::now();
         auto client = tls ? std::make_unique<CSMTP>("smtp+starttls://127.0.0.1:" +
                                                         std::to_string(g_settings.submissionPort),
@@ -350,7 +242,7 @@ void SendWithSmtplib(benchmark::State& state, bool tls)
 {
     for (auto _ : state)
     {
-        Reset();
+        bench::ResetMailboxes();
         std::string command =
             std::string("python3 " VIMLO_PYTHON_PEERS) + (tls ? " smtp-starttls" : " smtp") + " 127.0.0.1 " +
             std::to_string(tls ? g_settings.submissionPort : g_settings.smtpPort) + " anna@" +
@@ -437,11 +329,13 @@ int main(int argc, char** argv)
 {
     try
     {
-        ReadSettings();
+        g_settings = bench::ReadMailServerSettings();
         // The TLS clients here and in Python trust the servers' test authority.
         if (!g_settings.caFile.empty())
             setenv("SSL_CERT_FILE", g_settings.caFile.c_str(), 1);
-        PrepareTemplate();
+        g_template = fs::temp_directory_path() / "vimlo-mail-bench";
+        fs::remove_all(g_template);
+        bench::WriteMessages(g_template, g_settings.domain);
     }
     catch (const std::exception& e)
     {
@@ -461,7 +355,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Reset();
+    bench::ResetMailboxes();
     fs::remove_all(g_template);
 
     std::printf("\nSeconds per round (median first):\n");
