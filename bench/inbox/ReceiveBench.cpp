@@ -5,8 +5,10 @@
 // empties and fills. Start the servers first.
 //
 // Rounds are interleaved at random; the medians and their ratio are printed
-// at the end. The envelope's animation steps are run without waiting, as the
-// time they take is the animation's, not the fetch's.
+// at the end. While the worker fetches, the envelope steps at the program's
+// own pace and the window thread sleeps between steps, as in the program.
+// Once the fetch has ended, the rest of the envelope's pass runs without
+// waiting: that wait is the animation's, not the fetch's.
 
 #include "compose/SymbolLoader.h"
 #include "mail/inbox/InboxScreen.h"
@@ -98,6 +100,19 @@ class Host : public platform::CScreenHost
     void Quit() override {}
 };
 
+// The inbox with its envelope at the program's pace until the worker reports
+// its end, and at once from then on.
+class BenchInboxScreen : public CInboxScreen
+{
+  public:
+    using CInboxScreen::CInboxScreen;
+    void OnProgress(int code) override
+    {
+        SetAnimationInterval(code == ReceiveFinished ? 0 : kAnimationInterval);
+        CInboxScreen::OnProgress(code);
+    }
+};
+
 void Pop3BareClient(benchmark::State& state)
 {
     for (auto _ : state)
@@ -141,12 +156,13 @@ void ReceivePath(benchmark::State& state)
         stores.session.SetCurrentUser(stores.users.Add(std::move(bjorn)));
 
         Host host;
-        CInboxScreen screen(stores, host, nullptr);
+        BenchInboxScreen screen(stores, host, nullptr);
         screen.show();
         const auto start = Clock::now();
         screen.OnActivate(true);
+        // Sleeps until the next event, as the program's event loop does.
         while (!screen.GetList()->isVisible())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         Record(state, "receive path", start);
         if (screen.GetList()->GetCount() != kAllMessages || stores.mailbox.GetAt(0)->GetSymbolCount() < 5)
             return state.SkipWithError("the receive path filed the wrong messages");
@@ -194,7 +210,6 @@ int main(int argc, char** argv)
         std::cerr << "bench_inbox: " << e.what() << " (are the servers up?)\n";
         return 1;
     }
-    CInboxScreen::SetAnimationInterval(0);
 
     std::vector<char*> args(argv, argv + argc);
     std::string interleave = "--benchmark_enable_random_interleaving=true";

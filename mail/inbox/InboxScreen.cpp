@@ -20,7 +20,7 @@
 namespace
 {
 
-int g_nAnimationInterval = 15;
+int g_nAnimationInterval = CInboxScreen::kAnimationInterval;
 
 // The envelope's row and the stretch it travels, in pixels.
 constexpr int kEnvelopeTop = 200;
@@ -148,9 +148,9 @@ void CInboxScreen::OnProgress(int code)
     case ReceiveFinished:
         m_bDone = true;
         m_bWorking = false;
-        // A fetch that ended before the envelope set off still finishes a pass.
-        if (!m_timer.isActive())
-            m_timer.start(g_nAnimationInterval);
+        // The envelope finishes its pass, also when the fetch ended before it
+        // set off.
+        m_timer.start(g_nAnimationInterval);
         break;
     default:
         break;

@@ -27,7 +27,10 @@ class CInboxScreen : public platform::CScreen
     int OnNext(bool forward) override;
     void OnProgress(int code) override;
 
-    // The time between two animation steps; tests set 0 to run through a pass at once.
+    // The time between two animation steps, kAnimationInterval unless set;
+    // tests set 0 to run through a pass at once. A new value takes effect when
+    // a fetch starts or ends.
+    static constexpr int kAnimationInterval = 15;
     static void SetAnimationInterval(int milliseconds);
     // Tests put scripted POP3 peers behind the worker with this.
     void SetClientMaker(std::function<std::unique_ptr<CPop3Client>(const ReceiveJob&)> maker)
