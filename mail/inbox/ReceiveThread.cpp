@@ -4,6 +4,9 @@
 #include "model/Stores.h"
 
 #include <exception>
+#include <future>
+#include <system_error>
+#include <vector>
 
 namespace
 {
@@ -20,7 +23,8 @@ void AddUnknownSender(CStores& stores, const std::string& address, const std::st
     added->SetLocal(false, 0);
 }
 
-// Takes messages 1 to `count` into the mailbox, marking each for deletion.
+// Takes messages 1 to `count` into the mailbox, in order. It stops at the
+// first message it cannot take, and when the program ends.
 void TakeMessages(const ReceiveJob& job, CPop3Client& pop3, int count)
 {
     if (count <= 0)
@@ -50,10 +54,55 @@ void TakeMessages(const ReceiveJob& job, CPop3Client& pop3, int count)
         email->SetBody(std::move(message.m_body));
         email->DecodeSymbols(stores.session, stores.languages, stores.symbols);
         stores.mailbox.AddWithReservedId(std::move(email), nextId++);
-
-        if (!pop3.DeleteMessage(i))
-            job.report(pop3.GetErrorText());
     }
+}
+
+// Marks messages 1 to `count` for deletion; the server deletes them only at
+// QUIT. Returns the first failure's text, or nothing.
+std::string DeleteMessages(CPop3Client& pop3, int count)
+{
+    std::string failure;
+    for (int i = 1; i <= count; ++i)
+    {
+        if (!pop3.DeleteMessage(i) && failure.empty())
+            failure = pop3.GetErrorText();
+    }
+    return failure;
+}
+
+struct SaveResult
+{
+    bool mailboxSaved = true;
+    std::vector<std::string> errors; // to show, in order
+};
+
+// Saves the mailbox and then the user list. A mailbox that cannot be saved is
+// cut back to what it held before the fetch, so that the next fetch does not
+// file the same messages twice.
+SaveResult SaveStores(CStores& stores, int countBefore)
+{
+    SaveResult result;
+    try
+    {
+        stores.mailbox.Save();
+    }
+    catch (const std::exception& error)
+    {
+        result.mailboxSaved = false;
+        stores.mailbox.Truncate(countBefore);
+        result.errors.push_back(kMailNotSaved + std::string(error.what()));
+        return result;
+    }
+    try
+    {
+        stores.users.Save();
+    }
+    catch (const std::exception& error)
+    {
+        // The e-mails are kept; the new senders stay in memory for the next save.
+        result.errors.push_back(error.what());
+    }
+    return result;
 }
 
 } // namespace
@@ -83,37 +132,33 @@ int ReceiveThreadProc(const ReceiveJob& job)
             job.report(error.what());
         }
     }
+    // The messages taken are the first ones on the server, one e-mail each.
+    const int taken = stores.mailbox.GetCount() - countBefore;
 
-    // The server deletes the messages when it answers QUIT: they must be on
-    // disk before that.
-    bool saved = true;
+    // The server deletes the messages when it answers QUIT, so they must be on
+    // disk before that. The deletions are marked while the stores are being
+    // written: only this thread talks to the server meanwhile, and only the
+    // saving one touches the stores.
+    const auto save = [&stores, countBefore] { return SaveStores(stores, countBefore); };
+    std::future<SaveResult> saving;
     try
     {
-        stores.mailbox.Save();
+        saving = std::async(std::launch::async, save);
     }
-    catch (const std::exception& error)
+    catch (const std::system_error&)
     {
-        saved = false;
-        // Taken back, so that the next fetch does not file them twice.
-        stores.mailbox.Truncate(countBefore);
-        job.report(kMailNotSaved + std::string(error.what()));
+        saving = std::async(std::launch::deferred, save); // no thread to spare: saved below
     }
-    if (saved)
-    {
-        try
-        {
-            stores.users.Save();
-        }
-        catch (const std::exception& error)
-        {
-            // The e-mails are kept; the new senders stay in memory for the next save.
-            job.report(error.what());
-        }
-    }
+    const std::string deleteFailure = connected ? DeleteMessages(*pop3, taken) : std::string();
+    const SaveResult saved = saving.get();
+    if (!deleteFailure.empty())
+        job.report(deleteFailure);
+    for (const std::string& error : saved.errors)
+        job.report(error);
 
     if (connected)
     {
-        if (saved)
+        if (saved.mailboxSaved)
             pop3->Disconnect();
         else if (pop3->Rset())
             pop3->Disconnect();
