@@ -169,6 +169,10 @@ void ReceivePath(benchmark::State& state)
     }
 }
 
+// Rounds per side: enough for a steady median on a machine whose disk and
+// server timings wander from round to round.
+constexpr int kRounds = 15;
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -180,13 +184,13 @@ double Median(std::vector<double> values)
 BENCHMARK(ReceivePath)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(7)
+    ->Repetitions(kRounds)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Pop3BareClient)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(7)
+    ->Repetitions(kRounds)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
