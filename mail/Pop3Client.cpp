@@ -1,6 +1,7 @@
 #include "mail/Pop3Client.h"
 
 #include "mail/MailLimits.h"
+#include "platform/Memory.h"
 
 #include <algorithm>
 #include <climits>
@@ -183,6 +184,7 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
     const std::size_t statusLength = m_lastReply.size();
     std::string text;
     text.reserve(std::min(statusLength + AnnouncedSize(m_lastReply) + 1024, m_connection.ReplyLimit() + 1));
+    platform::PrefaultForWriting(text.data(), text.capacity());
     text = m_lastReply;
     const auto status = m_connection.ReadThrough(text, kTerminator, statusLength >= 2 ? statusLength - 2 : 0,
                                                  m_connection.ReplyLimit());

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <malloc.h>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -130,6 +131,9 @@ void ReceivePath(benchmark::State& state)
 {
     for (auto _ : state)
     {
+        // The memory the last round freed goes back to the system, so that
+        // this round fetches into new memory as a program just started does.
+        malloc_trim(0);
         FillMailbox();
         // A fresh program folder's stores, with the shipped symbols and languages.
         for (const char* file : {"userlist.vimlo", "emails.vimlo", "configuration.vimlo", "symbols.vimlo"})
