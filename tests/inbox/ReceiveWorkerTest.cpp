@@ -112,10 +112,13 @@ class ReceiveWorkerTest : public QObject
             CStores reloaded;
             reloaded.mailbox.SetFileName(folder + "emails.vimlo");
             reloaded.mailbox.Load();
+            reloaded.users.SetFileName(folder + "userlist.vimlo");
+            reloaded.users.Load();
             QCOMPARE(reloaded.mailbox.GetCount(), kept);
             if (kept > 0)
                 QCOMPARE(reloaded.mailbox.GetAt(0)->GetBody(), std::string("VIMLO: sol \r\n"));
-            QCOMPARE(stores.users.FindIdByEmail("anna@vimlo.test") >= 0, true);
+            // The unknown sender's new profile was saved with the mail.
+            QVERIFY(reloaded.users.FindIdByEmail("anna@vimlo.test") >= 0);
         }
     }
 };
