@@ -1,5 +1,6 @@
 #include "model/UserList.h"
 
+#include "model/MailAddress.h"
 #include "model/Session.h"
 #include "model/StoreFile.h"
 
@@ -57,7 +58,7 @@ std::int64_t CUserList::FindIdByEmail(const std::string& email) const
 {
     for (const auto& user : m_arrUsers)
     {
-        if (user->GetEmail() == email)
+        if (SameAddress(user->GetEmail(), email))
             return user->GetId();
     }
     return -1;

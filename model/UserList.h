@@ -31,7 +31,7 @@ class CUserList
     // Removes the user and every friend entry pointing to it, then saves.
     void Remove(std::uint32_t id);
     CUser* FindById(std::uint32_t id) const;
-    // The id of the first user with exactly this address, or -1.
+    // The id of the first user with this address but for letter case, or -1.
     std::int64_t FindIdByEmail(const std::string& email) const;
     int GetCount() const { return static_cast<int>(m_arrUsers.size()); }
     CUser* GetAt(int index) const { return m_arrUsers.at(static_cast<std::size_t>(index)).get(); }

@@ -1,6 +1,7 @@
 #include "mail/inbox/InboxScreen.h"
 
 #include "mail/inbox/MailDate.h"
+#include "model/MailAddress.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/ResourceBitmap.h"
@@ -19,6 +20,9 @@
 
 namespace
 {
+
+// How the list names the sender of an e-mail that came without a usable address.
+constexpr const char* kUnknownSender = "Ukjent";
 
 int g_nAnimationInterval = CInboxScreen::kAnimationInterval;
 
@@ -187,13 +191,16 @@ void CInboxScreen::Finish()
     for (int i = 0; i < m_stores.mailbox.GetCount(); ++i)
     {
         const CEmail* email = m_stores.mailbox.GetAt(i);
-        if (reader == nullptr || email->GetTo() != to)
+        if (reader == nullptr || !SameAddress(email->GetTo(), to))
             continue;
-        const std::int64_t senderId = m_stores.users.FindIdByEmail(email->GetFrom());
+        const std::string from = email->GetFrom();
+        const bool usable = IsUsableAddress(from);
+        const std::int64_t senderId = usable ? m_stores.users.FindIdByEmail(from) : -1;
         const CUser* sender =
             senderId >= 0 ? m_stores.users.FindById(static_cast<std::uint32_t>(senderId)) : nullptr;
-        // A sender whose profile is gone is shown by address, with the unknown picture.
-        const std::string name = sender != nullptr ? sender->GetName() : email->GetFrom();
+        // A sender whose profile is gone is shown by address, one without a
+        // usable address as "Ukjent"; both with the unknown picture.
+        const std::string name = sender != nullptr ? sender->GetName() : usable ? from : kUnknownSender;
         const std::string picture = sender != nullptr ? sender->GetPath() : std::string();
         m_listMail->AddItem(static_cast<int>(email->GetId()), platform::FromCp1252(name),
                             platform::FromCp1252(picture),

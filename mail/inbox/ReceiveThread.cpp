@@ -2,6 +2,7 @@
 
 #include "mail/Pop3Client.h"
 #include "model/Stores.h"
+#include "model/UnknownSenders.h"
 
 #include <exception>
 #include <future>
@@ -10,18 +11,6 @@
 
 namespace
 {
-
-// A profile for a sender nobody here knows: named by the address, not local,
-// nobody's friend.
-void AddUnknownSender(CStores& stores, const std::string& address, const std::string& language)
-{
-    auto user = std::make_unique<CUser>();
-    CUser* added = stores.users.Add(std::move(user));
-    added->SetName(address);
-    added->SetEmail(address);
-    added->SetLanguage(language);
-    added->SetLocal(false, 0);
-}
 
 // Takes messages 1 to `count` into the mailbox, in order. It stops at the
 // first message it cannot take, and when the program ends.
@@ -43,13 +32,12 @@ void TakeMessages(const ReceiveJob& job, CPop3Client& pop3, int count)
             job.report(pop3.GetErrorText());
             return;
         }
-        if (stores.users.FindIdByEmail(message.m_sender) < 0)
-            AddUnknownSender(stores, message.m_sender, job.language);
+        std::string from = AddSenderIfUnknown(stores.users, message.m_sender, job.language);
 
         auto email = std::make_unique<CEmail>();
         email->SetRead(false);
         email->SetTo(job.to);
-        email->SetFrom(message.m_sender);
+        email->SetFrom(std::move(from));
         email->SetTime(static_cast<std::uint32_t>(message.m_date));
         email->SetBody(std::move(message.m_body));
         email->DecodeSymbols(stores.session, stores.languages, stores.symbols);

@@ -1,7 +1,8 @@
 // The inbox and message screens in the real main window, fetching from the
 // real Dovecot: messages put in bjorn's Maildir are fetched once, listed new
-// first and shown as symbols; wrong passwords, failing saves and the program
-// ending during a fetch lose nothing and file nothing twice.
+// first and shown as symbols; odd senders make no junk profiles; wrong
+// passwords, failing saves and the program ending during a fetch lose nothing
+// and file nothing twice.
 
 #include "mail/inbox/InboxScreen.h"
 #include "mail/Pop3Client.h"
@@ -81,6 +82,11 @@ class InboxScreenTest : public QObject
     // A message waiting in bjorn's Maildir, as Postfix would have delivered it.
     void Deliver(const QString& from, const QString& body)
     {
+        DeliverFrom(("From: " + from).toLatin1(), body);
+    }
+    // The same with the From line as given; none when it is empty.
+    void DeliverFrom(const QByteArray& fromLine, const QString& body)
+    {
         struct stat owner
         {
         };
@@ -91,8 +97,8 @@ class InboxScreenTest : public QObject
         const QString temporary = m_maildir + "/tmp/" + name;
         QFile file(temporary);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(("From: " + from +
-                    "\nTo: <bjorn@vimlo.test>\nDate: Mon, 1 Jan 2024 10:00:00 +0000\n"
+        file.write((fromLine.isEmpty() ? QByteArray() : fromLine + "\n") +
+                   ("To: <bjorn@vimlo.test>\nDate: Mon, 1 Jan 2024 10:00:00 +0000\n"
                     "Subject: Vimlo mail\n\n" +
                     body + "\n")
                        .toLatin1());
@@ -423,6 +429,87 @@ class InboxScreenTest : public QObject
         ClickRow(Inbox()->GetList(), 0);
         Click(m_dialog->GetNextButton());
         QCOMPARE(ShownSymbols().size(), 1);
+    }
+
+    // Odd From lines on real mail. Only a usable address that nobody has
+    // makes a profile; mail without one is listed as "Ukjent", with the
+    // unknown picture, and a known address in other letter case is that user.
+    void sendersOfReceivedMail_data()
+    {
+        QTest::addColumn<QByteArray>("fromLine"); // empty: none
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<bool>("newProfile");
+        QTest::addColumn<bool>("unknownPicture");
+        QTest::newRow("no From line") << QByteArray() << "0Ny! Ukjent" << false << true;
+        QTest::newRow("malformed") << QByteArray("From: <<") << "0Ny! Ukjent" << false << true;
+        QTest::newRow("known address in capitals")
+            << QByteArray("From: ANNA@VIMLO.TEST") << "0Ny! Anna" << false << false;
+        QTest::newRow("From line of 10,000 characters")
+            << "From: " + QByteArray(10000 - 6 - 11, 'x') + "@vimlo.test"
+            << "0Ny! Ukjent" << false << true;
+        QTest::newRow("new sender with a display name")
+            << QByteArray("From: Carl <carl@vimlo.test>") << "0Ny! carl@vimlo.test" << true << true;
+        QTest::newRow("display name with Norwegian letters") << QByteArray("From: \xC5se \xD8"
+                                                                           "deg\xE5rd <ase@vimlo.test>")
+                                                             << "0Ny! ase@vimlo.test" << true << true;
+    }
+
+    void sendersOfReceivedMail()
+    {
+        QFETCH(QByteArray, fromLine);
+        QFETCH(QString, listed);
+        QFETCH(bool, newProfile);
+        QFETCH(bool, unknownPicture);
+        QImage unknown(100, 100, QImage::Format_RGB32);
+        unknown.fill(QColor(20, 160, 90));
+        QVERIFY(unknown.save(m_dir.filePath("unknown.bmp")));
+        const int usersBefore = m_stores->users.GetCount();
+
+        DeliverFrom(fromLine, "VIMLO: fisk ");
+        GoToInbox();
+        WaitForList();
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(Waiting(), 0);
+        QCOMPARE(Listed(), QStringList{listed});
+        const QColor picture = Inbox()->GetList()->GetItemData(0)->m_dcPicture.toImage().pixelColor(50, 50);
+        QCOMPARE(picture, unknownPicture ? QColor(20, 160, 90) : QColor(250, 200, 40));
+        QCOMPARE(m_stores->users.GetCount(), usersBefore + (newProfile ? 1 : 0));
+        if (newProfile)
+        {
+            const CUser* sender = m_stores->users.GetAt(usersBefore);
+            QCOMPARE(sender->GetName(), sender->GetEmail());
+            QCOMPARE(QString::fromStdString(sender->GetEmail()), listed.section(' ', 1));
+        }
+
+        // After a restart: the same, and the message opens with its symbol.
+        Restart();
+        QCOMPARE(m_stores->users.GetCount(), usersBefore + (newProfile ? 1 : 0));
+        GoToInbox();
+        WaitForList();
+        QCOMPARE(Listed(), QStringList{listed});
+        ClickRow(Inbox()->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(ShownSymbols(), QStringList({"food_f"}));
+    }
+
+    // Addresses match whatever their letter case: the reader's mail is listed
+    // and its sender found on the message screen.
+    void addressesMatchInAnyLetterCase()
+    {
+        auto email = std::make_unique<CEmail>();
+        email->SetTo("Bjorn@Vimlo.Test");
+        email->SetFrom("ANNA@vimlo.test");
+        email->SetTime(1704103200);
+        email->SetBody("VIMLO: anna ");
+        m_stores->mailbox.Add(std::move(email));
+        GoToInbox();
+        WaitForList();
+        QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
+        ClickRow(Inbox()->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(CVimloDlg::Message));
+        const QImage shown = Message()->grab().toImage();
+        QCOMPARE(shown.pixelColor(Message()->GetSenderRect().center()), QColor(250, 200, 40));
     }
 
     void threeWaitingMessagesComeInOrder()

@@ -205,7 +205,11 @@ class StoresTest : public QObject
         users->Add(MakeUser("One", "same@x"));
         users->Add(MakeUser("Two", "same@x"));
         QCOMPARE(users->FindIdByEmail("same@x"), std::int64_t{2});
-        QCOMPARE(users->FindIdByEmail("SAME@x"), std::int64_t{-1});
+        // Letter case does not count, Windows-1252 letters included.
+        QCOMPARE(users->FindIdByEmail("SAME@X"), std::int64_t{2});
+        users->Add(MakeUser("Three", "\xE5se@x"));
+        QCOMPARE(users->FindIdByEmail("\xC5SE@x"), std::int64_t{4});
+        QCOMPARE(users->FindIdByEmail("same@y"), std::int64_t{-1});
         QCOMPARE(users->FindById(3)->GetName(), std::string("Two"));
     }
 
