@@ -33,6 +33,19 @@ CUser* CUserList::Add(std::unique_ptr<CUser> user)
 
 void CUserList::Remove(std::uint32_t id)
 {
+    RemoveUnsaved(id);
+    Save();
+}
+
+void CUserList::Remove(const std::vector<std::uint32_t>& ids)
+{
+    for (const std::uint32_t id : ids)
+        RemoveUnsaved(id);
+    Save();
+}
+
+void CUserList::RemoveUnsaved(std::uint32_t id)
+{
     const auto found = std::find_if(m_arrUsers.begin(), m_arrUsers.end(),
                                     [id](const auto& user) { return user->GetId() == id; });
     if (found != m_arrUsers.end())
@@ -41,7 +54,6 @@ void CUserList::Remove(std::uint32_t id)
             user->RemoveAllFriends(id);
         m_arrUsers.erase(found);
     }
-    Save();
 }
 
 CUser* CUserList::FindById(std::uint32_t id) const

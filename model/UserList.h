@@ -30,6 +30,8 @@ class CUserList
     CUser* Add(std::unique_ptr<CUser> user);
     // Removes the user and every friend entry pointing to it, then saves.
     void Remove(std::uint32_t id);
+    // The same for several users, with one save.
+    void Remove(const std::vector<std::uint32_t>& ids);
     CUser* FindById(std::uint32_t id) const;
     // The id of the first user with this address but for letter case, or -1.
     std::int64_t FindIdByEmail(const std::string& email) const;
@@ -39,6 +41,8 @@ class CUserList
     std::uint32_t GetLargestId() const;
 
   private:
+    void RemoveUnsaved(std::uint32_t id);
+
     CSession& m_session;
     std::string m_strFileName;
     std::vector<std::unique_ptr<CUser>> m_arrUsers;

@@ -1,6 +1,7 @@
 #include "users/UserSetupDlg.h"
 
 #include "model/Stores.h"
+#include "model/UnknownSenders.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
 #include "users/DialogUnits.h"
@@ -35,6 +36,18 @@ class CNameRow : public QListWidgetItem
     }
 };
 
+// The question names this many profiles; the rest are counted.
+constexpr qsizetype kUnknownSendersNamed = 10;
+
+// A name as the question lists it: a long one cut, an empty one said so.
+QString ShortName(const QString& name)
+{
+    constexpr qsizetype kLongest = 40;
+    if (name.isEmpty())
+        return QStringLiteral("(uten navn)");
+    return name.size() > kLongest ? name.left(kLongest) + QStringLiteral("...") : name;
+}
+
 } // namespace
 
 CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent), m_stores(stores)
@@ -50,6 +63,8 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
             191, 18);
     auto* add = AddButton(this, du, QStringLiteral("addUser"), QStringLiteral("Legg til en bruker..."), 43,
                           31, 81, 15);
+    m_pRemoveUnknown = AddButton(this, du, QStringLiteral("removeUnknownSenders"),
+                                 QStringLiteral("Fjern ukjente avsendere..."), 129, 31, 101, 15);
     m_pList = AddList(this, du, QStringLiteral("users"), 43, 52, 116, 58);
     m_pList->setSortingEnabled(true);
     auto* change =
@@ -77,6 +92,7 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
     connect(add, &QPushButton::clicked, this, &CUserSetupDlg::OnAdd);
     connect(change, &QPushButton::clicked, this, &CUserSetupDlg::OnChange);
     connect(remove, &QPushButton::clicked, this, &CUserSetupDlg::OnRemove);
+    connect(m_pRemoveUnknown, &QPushButton::clicked, this, &CUserSetupDlg::OnRemoveUnknownSenders);
     connect(servers, &QPushButton::clicked, this, &CUserSetupDlg::OnDefaultServers);
     connect(speech, &QPushButton::clicked, this, &CUserSetupDlg::OnSpeech);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -99,6 +115,7 @@ void CUserSetupDlg::FillList()
         m_pList->addItem(row);
     }
     m_pList->setCurrentItem(nullptr);
+    m_pRemoveUnknown->setEnabled(!FindUnknownSenders(m_stores.users).empty());
 }
 
 bool CUserSetupDlg::SelectedId(std::uint32_t& id) const
@@ -161,6 +178,45 @@ void CUserSetupDlg::OnRemove()
     }
     // A picture the program made for this user goes with him or her.
     CPictureImport::RemoveIfUnused(m_stores, picture);
+}
+
+void CUserSetupDlg::OnRemoveUnknownSenders()
+{
+    const std::vector<std::uint32_t> ids = FindUnknownSenders(m_stores.users);
+    if (ids.empty())
+        return;
+    QStringList names;
+    for (const std::uint32_t id : ids)
+    {
+        if (names.size() == kUnknownSendersNamed)
+        {
+            names << QStringLiteral("og %1 til").arg(ids.size() - kUnknownSendersNamed);
+            break;
+        }
+        names << ShortName(platform::FromCp1252(m_stores.users.FindById(id)->GetName()));
+    }
+    if (!Ask(this, QStringLiteral("Disse brukerne ble laget da det kom e-post fra ukjente avsendere, og "
+                                  "ingen har dem som venn:\n\n%1\n\nVil du fjerne dem? E-postene "
+                                  "fra dem blir ikke slettet.")
+                       .arg(names.join(QLatin1Char('\n')))))
+        return;
+    for (const std::uint32_t id : ids)
+    {
+        if (m_stores.session.GetCurrentUser() == m_stores.users.FindById(id))
+            m_stores.session.SetCurrentUser(nullptr);
+        if (m_stores.session.GetRecipient() == m_stores.users.FindById(id))
+            m_stores.session.SetRecipient(nullptr);
+    }
+    try
+    {
+        m_stores.users.Remove(ids);
+    }
+    catch (const std::exception& error)
+    {
+        Tell(this,
+             QStringLiteral("Endringene kunne ikke lagres:\n%1").arg(platform::FromCp1252(error.what())));
+    }
+    FillList();
 }
 
 void CUserSetupDlg::OnDefaultServers()

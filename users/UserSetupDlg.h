@@ -1,11 +1,13 @@
 #pragma once
 // "Brukeroppsett": the adult's way into the user administration. Lists every
-// user by name and leads to the new-user wizard, the user editor, removal and
-// the default mail servers and speech. Every change is saved when it is made.
+// user by name and leads to the new-user wizard, the user editor, removal (also
+// of all the profiles made for unknown senders at once) and the default mail
+// servers and speech. Every change is saved when it is made.
 
 #include <QDialog>
 
 class QListWidget;
+class QPushButton;
 struct CStores;
 
 namespace users
@@ -23,6 +25,7 @@ class CUserSetupDlg : public QDialog
     void OnAdd();
     void OnChange();
     void OnRemove();
+    void OnRemoveUnknownSenders();
     void OnDefaultServers();
     void OnSpeech();
     // The id of the selected user's row; false when none is selected.
@@ -30,6 +33,7 @@ class CUserSetupDlg : public QDialog
 
     CStores& m_stores;
     QListWidget* m_pList;
+    QPushButton* m_pRemoveUnknown; // on while there are profiles made from received mail
 };
 
 // Opens the user set-up dialog modally over `parent` and returns when it closes.

@@ -66,6 +66,18 @@ void AddChildThroughWizard(QWidget& setup, const QString& name)
     QTRY_VERIFY(setup.findChild<users::CNewUserWizard*>() == nullptr);
 }
 
+// A profile as the receive path made it for a sender nobody knew, before it
+// refused addresses that mail cannot carry.
+CUser* AddAsReceived(CStores& stores, const std::string& address)
+{
+    auto user = std::make_unique<CUser>();
+    user->SetName(address);
+    user->SetEmail(address);
+    user->SetLanguage("Norsk");
+    user->SetLocal(false, 0);
+    return stores.users.Add(std::move(user));
+}
+
 } // namespace
 
 class UserSetupDlgTest : public QObject
@@ -156,6 +168,104 @@ class UserSetupDlgTest : public QObject
         }
         QCOMPARE(install.DumpUser("Per").value("friends").toArray().size(), 1);
         QVERIFY(!QFile::exists(picture));
+    }
+
+    // Profiles made from received mail go in one step, from every list and
+    // from the saved user list; the family's own stay, and so does a sender a
+    // child has taken as a friend. Their e-mails stay in the mailbox.
+    void unknownSendersAreRemovedInOneStep_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<int>("more"); // strangers beyond the four the question names
+        QTest::newRow("Yes") << true << 0;
+        QTest::newRow("No") << false << 0;
+        QTest::newRow("Yes, more than the question names") << true << 8;
+    }
+
+    void unknownSendersAreRemovedInOneStep()
+    {
+        QFETCH(bool, yes);
+        QFETCH(int, more);
+        CInstallation install;
+        CUser* ola = install.AddUser("Ola", true);
+        CUser* mormor = install.AddUser("Mormor", false);
+        ola->AddFriend(mormor->GetId(), {});
+        AddAsReceived(install.stores, "carl@vimlo.test");
+        const std::uint32_t bestemor = AddAsReceived(install.stores, "bestemor@vimlo.test")->GetId();
+        ola->AddFriend(bestemor, {});
+        for (const std::string& junk : {std::string("<<"), std::string(), std::string(10000, 'x')})
+            AddAsReceived(install.stores, junk);
+        for (int i = 0; i < more; ++i)
+            AddAsReceived(install.stores, "s" + std::to_string(i) + "@vimlo.test");
+        install.stores.users.Save();
+        install.stores.mailbox.SetFileName(install.FilePath("emails.vimlo").toStdString());
+        auto email = std::make_unique<CEmail>();
+        email->SetTo("ola@skole.test");
+        email->SetFrom("carl@vimlo.test");
+        email->SetBody("VIMLO: gutt ");
+        install.stores.mailbox.Add(std::move(email));
+        install.stores.mailbox.Save();
+        QFile mailbox(install.FilePath("emails.vimlo"));
+        QVERIFY(mailbox.open(QIODevice::ReadOnly));
+        const QByteArray mail = mailbox.readAll();
+        mailbox.close();
+        const QByteArray before = install.UserListBytes();
+
+        CUserSetupDlg dialog(nullptr, install.stores);
+        dialog.show();
+        QPushButton* removeUnknown = Button(dialog, "removeUnknownSenders");
+        QVERIFY(removeUnknown != nullptr);
+        QVERIFY(removeUnknown->isEnabled());
+        install.prompts.AnswerNextQuestion(yes);
+        Click(removeUnknown);
+
+        QCOMPARE(install.prompts.asked.size(), 1);
+        if (more == 0)
+            QCOMPARE(install.prompts.asked[0],
+                     QString::fromUtf8("Disse brukerne ble laget da det kom e-post fra ukjente avsendere, og "
+                                       "ingen har dem som venn:\n\ncarl@vimlo.test\n<<\n(uten navn)\n") +
+                         QString(40, 'x') + "...\n\nVil du fjerne dem? E-postene fra dem blir ikke slettet.");
+        else
+            QVERIFY2(install.prompts.asked[0].contains("\ns5@vimlo.test\nog 2 til\n\n"),
+                     qPrintable(install.prompts.asked[0]));
+        QVERIFY(mailbox.open(QIODevice::ReadOnly));
+        QCOMPARE(mailbox.readAll(), mail);
+        if (!yes)
+        {
+            QCOMPARE(UserList(dialog)->count(), 7);
+            QCOMPARE(install.UserListBytes(), before);
+            QVERIFY(removeUnknown->isEnabled());
+            return;
+        }
+        QCOMPARE(Rows(UserList(dialog)), QStringList({"bestemor@vimlo.test", "Mormor", "Ola"}));
+        QVERIFY(!removeUnknown->isEnabled());
+        const QJsonArray stored = install.DumpUsers();
+        QStringList names;
+        QList<qint64> ids;
+        for (const QJsonValue& user : stored)
+        {
+            names << user.toObject().value("name").toString();
+            ids << user.toObject().value("id").toInteger();
+        }
+        QCOMPARE(names, QStringList({"Ola", "Mormor", "bestemor@vimlo.test"}));
+        for (const QJsonValue& user : stored)
+        {
+            for (const QJsonValue& entry : user.toObject().value("friends").toArray())
+                QVERIFY(ids.contains(entry.toObject().value("id").toInteger()));
+        }
+        QCOMPARE(install.DumpUser("Ola").value("friends").toArray().size(), 2);
+
+        // Mormor's editor offers as friends only those who are left.
+        ClickRow(UserList(dialog), "Mormor");
+        Click(Button(dialog, "changeUser"));
+        auto* editor = dialog.findChild<users::CUserEditDlg*>();
+        QVERIFY(editor != nullptr);
+        QTRY_VERIFY(editor->isVisible());
+        QStringList offered = Rows(editor->findChild<QListWidget*>("allUsers"));
+        offered.sort();
+        QCOMPARE(offered, QStringList({"Ola", "bestemor@vimlo.test"}));
+        Click(editor->findChild<QPushButton*>("cancel"));
+        QTRY_VERIFY(dialog.findChild<users::CUserEditDlg*>() == nullptr);
     }
 
     void aPictureOfTheUsersOwnIsNotRemoved()
