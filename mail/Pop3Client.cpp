@@ -334,11 +334,13 @@ bool CPop3Client::GetMessageSender(int number, std::string& sender)
         return false;
     }
     CInternetMessage headers;
-    const std::size_t begin = text.find("\r\n") + 2;
-    const std::size_t separator = text.find("\r\n\r\n", begin);
-    CInternetMessage::AppendUnstuffedLines(
-        headers.m_headerText, std::string_view(text).substr(
-                                  begin, (separator == std::string::npos ? text.size() : separator) - begin));
+    const std::size_t begin = m_lastReply.size(); // after the status line
+    // The headers end at the empty line, or where the terminator's dot line
+    // begins.
+    const std::size_t end = std::min(text.find("\r\n\r\n", begin), text.size() - 3);
+    if (end > begin)
+        CInternetMessage::AppendUnstuffedLines(headers.m_headerText,
+                                               std::string_view(text).substr(begin, end - begin));
     headers.ParseHeaders();
     if (headers.m_sender.empty())
         return false;
@@ -360,7 +362,7 @@ bool CPop3Client::GetUniqueIds(std::map<int, std::string>& ids)
     // One line "number id" a message, between the status line and the dot.
     ids.clear();
     const std::size_t last = text.size() - 3;
-    for (std::size_t line = text.find("\r\n") + 2; line < last;)
+    for (std::size_t line = m_lastReply.size(); line < last;)
     {
         const std::size_t end = text.find("\r\n", line);
         const std::string_view row = std::string_view(text).substr(line, end - line);
@@ -375,7 +377,7 @@ bool CPop3Client::GetUniqueIds(std::map<int, std::string>& ids)
             digits = digits && row[i] >= '0' && row[i] <= '9';
             number = number * 10 + (row[i] - '0');
         }
-        std::string_view id = row.substr(space + 1);
+        const std::string_view id = row.substr(space + 1);
         // An id is one to seventy printable characters without spaces.
         const bool printable = std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < 127; });
         if (digits && number > 0 && printable && id.size() <= 70)
