@@ -12,6 +12,7 @@ bool MailConnection::Open(const std::string& serverName, unsigned port, std::str
     m_reply.Reset();
     m_connectFailure.clear();
     m_secure = false;
+    m_abandoned = false;
     m_log.Note("connect " + serverName + " port " + std::to_string(port));
     m_socket = m_socketFactory ? m_socketFactory() : nullptr;
     if (!m_socket)
@@ -60,6 +61,7 @@ void MailConnection::SendSecret(const std::string& text, const std::string& logg
 
 void MailConnection::Abandon()
 {
+    m_abandoned = true;
     if (m_socket)
         m_socket->Close();
     m_reply.Reset();

@@ -26,6 +26,9 @@ class MailConnection
     // `error` holds the client's text for it.
     bool Open(const std::string& serverName, unsigned port, std::string& error);
     bool IsOpen() const { return m_socket != nullptr; }
+    // False once the connection was given up (Abandon, a failed write) or
+    // closed: nothing more can be said on it.
+    bool IsUsable() const { return m_socket != nullptr && !m_abandoned; }
     // Why the last Open could not connect, in the system's words, for support tools.
     const std::string& GetConnectFailure() const { return m_connectFailure; }
 
@@ -60,5 +63,6 @@ class MailConnection
     std::size_t m_replyLimit;
     std::string m_connectFailure;
     bool m_secure = false;
+    bool m_abandoned = false;
     MailLog m_log;
 };

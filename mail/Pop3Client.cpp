@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <iterator>
 
 namespace
 {
@@ -19,7 +22,22 @@ const char* const kStepErrors[] = {
     "Could not DELEte message",
     "Error while QUITting",
     "Could not RESET the session",
+    "Could not LIST the message",
+    "Could not read the message's headers",
+    "Unique ids (UIDL) not available",
 };
+
+// What each step answers, to name it when the reply makes no sense.
+const char* const kStepNames[] = {"greeting", "USER", "PASS", "STAT", "RETR", "DELE",
+                                  "QUIT",     "RSET", "LIST", "TOP",  "UIDL"};
+
+static_assert(std::size(kStepErrors) == POP3_UIDL + 1 && std::size(kStepNames) == POP3_UIDL + 1);
+
+// The buffer for a message starts at most this large, whatever the server
+// announces; it grows as the bytes arrive.
+constexpr std::size_t kLargestSizeHint = 1024 * 1024;
+
+const std::string kTerminator = "\r\n.\r\n";
 
 // The size a "+OK 2101 octets" status line announces, as a hint for the
 // buffer; 0 when it gives none.
@@ -86,7 +104,46 @@ bool CPop3Client::CheckReply(Pop3Step step)
         m_lastError = kStepErrors[step];
         return false;
     }
+    if (m_lastReply.compare(0, 3, "+OK") != 0)
+    {
+        // Neither yes nor no: the server is not speaking POP3, or not to us
+        // about this command. Nothing it sends after it can be trusted.
+        m_lastError = std::string("Unexpected server reply to ") + kStepNames[step];
+        m_connection.Abandon();
+        return false;
+    }
     return true;
+}
+
+bool CPop3Client::IsSessionLost() const
+{
+    return !m_connection.IsUsable();
+}
+
+ReplyReader::Status CPop3Client::ReadMultiLine(std::string& text)
+{
+    const std::size_t statusLength = m_lastReply.size();
+    text.append(m_lastReply);
+    const auto status = m_connection.ReadThrough(text, kTerminator, statusLength >= 2 ? statusLength - 2 : 0,
+                                                 m_connection.ReplyLimit());
+    if (status == ReplyReader::Status::TooLong)
+    {
+        // Read the rest and drop it, so that the session goes on: giving it
+        // up would lose the deletions made earlier in it, and the next fetch
+        // would store those messages a second time.
+        const bool whole =
+            text.size() >= kTerminator.size() &&
+            text.compare(text.size() - kTerminator.size(), kTerminator.size(), kTerminator) == 0;
+        if (whole || m_connection.SkipThrough(kTerminator, text) == ReplyReader::Status::Ok)
+            return ReplyReader::Status::TooLong;
+    }
+    if (status != ReplyReader::Status::Ok)
+    {
+        // What is left of the reply must not be read as the next one.
+        m_connection.Abandon();
+        return ReplyReader::Status::Broken;
+    }
+    return status;
 }
 
 bool CPop3Client::Connect()
@@ -139,15 +196,10 @@ bool CPop3Client::StartTls()
     m_connection.Send("STLS\r\n");
     if (!CheckReply(POP3_GREETING))
     {
-        if (m_lastError == kStepErrors[POP3_GREETING])
+        // Only a clear yes starts TLS; anything else could be a reply meant
+        // for another command.
+        if (m_lastError != "Socket Error" && m_lastError != "Server reply too long")
             m_lastError = "POP3 server refused STLS";
-        return false;
-    }
-    // Only a clear yes starts TLS; anything else could be a reply meant for
-    // another command.
-    if (m_lastReply.compare(0, 3, "+OK") != 0)
-    {
-        m_lastError = "POP3 server refused STLS";
         return false;
     }
     return m_connection.StartTls(m_serverName, m_lastError);
@@ -179,37 +231,22 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
         return false;
 
     // Collect from the status line on up to the line that holds a single dot.
-    // Only the new bytes are searched for it each time.
-    static const std::string kTerminator = "\r\n.\r\n";
+    // The buffer starts with room for what the server announces, but not for
+    // more than a modest size: the announcement is only the server's word.
     const std::size_t statusLength = m_lastReply.size();
     std::string text;
-    text.reserve(std::min(statusLength + AnnouncedSize(m_lastReply) + 1024, m_connection.ReplyLimit() + 1));
+    text.reserve(std::min(statusLength + std::min(AnnouncedSize(m_lastReply), kLargestSizeHint) + 1024,
+                          m_connection.ReplyLimit() + 1));
     platform::PrefaultForWriting(text.data(), text.capacity());
-    text = m_lastReply;
-    const auto status = m_connection.ReadThrough(text, kTerminator, statusLength >= 2 ? statusLength - 2 : 0,
-                                                 m_connection.ReplyLimit());
+    const auto status = ReadMultiLine(text);
     if (status == ReplyReader::Status::TooLong)
     {
-        // Read the rest of the message and drop it, so that the session goes
-        // on: giving it up would lose the deletions made earlier in it, and
-        // the next fetch would store those messages a second time.
-        const bool whole =
-            text.size() >= kTerminator.size() &&
-            text.compare(text.size() - kTerminator.size(), kTerminator.size(), kTerminator) == 0;
-        if (whole || m_connection.SkipThrough(kTerminator, text) == ReplyReader::Status::Ok)
-        {
-            m_lastError = "Message too large";
-            return false;
-        }
-        m_lastError = "Socket Error";
-        m_connection.Abandon();
+        m_lastError = "Message too large";
         return false;
     }
     if (status != ReplyReader::Status::Ok)
     {
         m_lastError = "Socket Error";
-        // What is left of the message must not be read as the next reply.
-        m_connection.Abandon();
         return false;
     }
 
@@ -242,7 +279,105 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
         CInternetMessage::AppendUnstuffedLines(
             message.m_headerText, std::string_view(text).substr(begin, (lineEnd ? end - 2 : end) - begin));
     }
+    // A large body that grew past what it holds gives the rest back.
+    if (message.m_body.capacity() - message.m_body.size() >
+        std::max<std::size_t>(64 * 1024, message.m_body.size() / 2))
+        message.m_body.shrink_to_fit();
+
+    // A message missing a header is still kept: without a sender it is
+    // filed as from nobody known, without a date at the time it was read.
+    message.m_sender.clear();
+    message.m_date = 0;
     message.ParseHeaders();
+    if (message.m_date == 0)
+        message.m_date = std::time(nullptr);
+    return true;
+}
+
+bool CPop3Client::GetMessageSize(int number, std::uint64_t& size)
+{
+    m_connection.Send("LIST " + std::to_string(number) + "\r\n");
+    if (!CheckReply(POP3_LIST))
+        return false;
+    // "+OK 2 3370": the message number, then its size in octets.
+    std::size_t i = m_lastReply.find_first_of("0123456789");
+    while (i < m_lastReply.size() && m_lastReply[i] >= '0' && m_lastReply[i] <= '9')
+        ++i;
+    i = m_lastReply.find_first_of("0123456789", i);
+    if (i == std::string::npos)
+        return false;
+    std::uint64_t value = 0;
+    for (; i < m_lastReply.size() && m_lastReply[i] >= '0' && m_lastReply[i] <= '9'; ++i)
+    {
+        if (value > (UINT64_MAX - 9) / 10)
+            return false;
+        value = value * 10 + static_cast<std::uint64_t>(m_lastReply[i] - '0');
+    }
+    size = value;
+    return true;
+}
+
+bool CPop3Client::GetMessageSender(int number, std::string& sender)
+{
+    m_connection.Send("TOP " + std::to_string(number) + " 0\r\n");
+    if (!CheckReply(POP3_TOP))
+        return false;
+    std::string text;
+    if (ReadMultiLine(text) != ReplyReader::Status::Ok)
+    {
+        m_lastError = IsSessionLost() ? "Socket Error" : kStepErrors[POP3_TOP];
+        return false;
+    }
+    CInternetMessage headers;
+    const std::size_t begin = m_lastReply.size(); // after the status line
+    // The headers end at the empty line, or where the terminator's dot line
+    // begins.
+    const std::size_t end = std::min(text.find("\r\n\r\n", begin), text.size() - 3);
+    if (end > begin)
+        CInternetMessage::AppendUnstuffedLines(headers.m_headerText,
+                                               std::string_view(text).substr(begin, end - begin));
+    headers.ParseHeaders();
+    if (headers.m_sender.empty())
+        return false;
+    sender = headers.m_sender;
+    return true;
+}
+
+bool CPop3Client::GetUniqueIds(std::map<int, std::string>& ids)
+{
+    m_connection.Send("UIDL\r\n");
+    if (!CheckReply(POP3_UIDL))
+        return false;
+    std::string text;
+    if (ReadMultiLine(text) != ReplyReader::Status::Ok)
+    {
+        m_lastError = IsSessionLost() ? "Socket Error" : kStepErrors[POP3_UIDL];
+        return false;
+    }
+    // One line "number id" a message, between the status line and the dot.
+    ids.clear();
+    const std::size_t last = text.size() - 3;
+    for (std::size_t line = m_lastReply.size(); line < last;)
+    {
+        const std::size_t end = text.find("\r\n", line);
+        const std::string_view row = std::string_view(text).substr(line, end - line);
+        line = end + 2;
+        const std::size_t space = row.find(' ');
+        if (space == std::string_view::npos || space == 0 || space > 9 || space + 1 >= row.size())
+            continue;
+        int number = 0;
+        bool digits = true;
+        for (std::size_t i = 0; i < space; ++i)
+        {
+            digits = digits && row[i] >= '0' && row[i] <= '9';
+            number = number * 10 + (row[i] - '0');
+        }
+        const std::string_view id = row.substr(space + 1);
+        // An id is one to seventy printable characters without spaces.
+        const bool printable = std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < 127; });
+        if (digits && number > 0 && printable && id.size() <= 70)
+            ids.emplace(number, std::string(id));
+    }
     return true;
 }
 

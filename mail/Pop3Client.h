@@ -9,6 +9,8 @@
 #include "mail/ServerText.h"
 #include "platform/net/Socket.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,9 @@ enum Pop3Step
     POP3_DELETE = 5,
     POP3_QUIT = 6,
     POP3_RESET = 7,
+    POP3_LIST = 8,
+    POP3_TOP = 9,
+    POP3_UIDL = 10,
 };
 
 class CPop3Client
@@ -46,7 +51,17 @@ class CPop3Client
     // The count from STAT, or -1.
     int GetMessageCount();
     // Message `number` (from 1) into `message`; recipients already in it stay.
+    // A message without a readable sender fails, as do one beyond the size
+    // limit and one the server refuses; after these the session goes on
+    // (see IsSessionLost).
     bool RetrieveMessage(int number, CInternetMessage& message);
+    // The size in octets the server gives for a message (LIST).
+    bool GetMessageSize(int number, std::uint64_t& size);
+    // The sender address from a message's headers alone (TOP n 0).
+    bool GetMessageSender(int number, std::string& sender);
+    // Every message's unique id by its number (UIDL); false on a server
+    // without them.
+    bool GetUniqueIds(std::map<int, std::string>& ids);
     // Marks a message for deletion; it goes when QUIT is answered.
     bool DeleteMessage(int number);
     bool Disconnect();
@@ -56,6 +71,10 @@ class CPop3Client
     // Closes the connection without QUIT: the server then deletes nothing.
     void Abort();
     std::string GetErrorText() const { return m_lastError; }
+    // True when the last failure broke the conversation (a broken or closed
+    // connection, a reply out of step): nothing more can be done in this
+    // session. False after a failure that concerned one message alone.
+    bool IsSessionLost() const;
     // Why connecting failed, in the system's words; for support tools.
     std::string GetConnectFailure() const { return m_connection.GetConnectFailure(); }
 
@@ -71,6 +90,10 @@ class CPop3Client
 
   private:
     bool CheckReply(Pop3Step step);
+    // After a positive status line: appends it and the lines after it up to
+    // the dot to `text`. TooLong when they went beyond the limit and were
+    // dropped (the session goes on); Broken gives the connection up.
+    ReplyReader::Status ReadMultiLine(std::string& text);
     bool StartTls();
 
     std::string m_lastError = "OK";

@@ -1,11 +1,25 @@
 #include "mail/ReplyReader.h"
 
+#include "platform/Memory.h"
+
 #include <algorithm>
 
 namespace
 {
 constexpr std::size_t kChunk = 64 * 1024;
+
+// Makes room for `more` bytes at the end of `text`. The room doubles, so a
+// large reply is copied only a few times, and the new pages are made present
+// in one call; nothing is reserved for bytes that have not arrived.
+void MakeRoom(std::string& text, std::size_t more)
+{
+    const std::size_t needed = text.size() + more;
+    if (needed <= text.capacity())
+        return;
+    text.reserve(std::max(needed, 2 * text.capacity()));
+    platform::PrefaultForWriting(text.data() + text.size(), text.capacity() - text.size());
 }
+} // namespace
 
 void ReplyReader::Reset()
 {
@@ -117,6 +131,7 @@ ReplyReader::Status ReplyReader::ReadThrough(platform::StreamSocket& socket, std
         const long n = socket.Receive(m_chunk.data(), m_chunk.size());
         if (n <= 0)
             return Status::Broken;
+        MakeRoom(text, static_cast<std::size_t>(n));
         text.append(m_chunk.data(), static_cast<std::size_t>(n));
     }
 }

@@ -22,7 +22,7 @@ namespace
 {
 
 // How the list names the sender of an e-mail that came without a usable address.
-constexpr const char* kUnknownSender = "Ukjent";
+constexpr const char* kUnknownSenderName = "Ukjent";
 
 int g_nAnimationInterval = CInboxScreen::kAnimationInterval;
 
@@ -200,7 +200,7 @@ void CInboxScreen::Finish()
             senderId >= 0 ? m_stores.users.FindById(static_cast<std::uint32_t>(senderId)) : nullptr;
         // A sender whose profile is gone is shown by address, one without a
         // usable address as "Ukjent"; both with the unknown picture.
-        const std::string name = sender != nullptr ? sender->GetName() : usable ? from : kUnknownSender;
+        const std::string name = sender != nullptr ? sender->GetName() : usable ? from : kUnknownSenderName;
         const std::string picture = sender != nullptr ? sender->GetPath() : std::string();
         m_listMail->AddItem(static_cast<int>(email->GetId()), platform::FromCp1252(name),
                             platform::FromCp1252(picture),

@@ -2,7 +2,10 @@
 // The receive worker: logs in to the reader's POP3 account, takes every waiting
 // message into the mailbox, saves the mailbox and the user list, and only then
 // lets the server delete the messages (QUIT). When saving fails the deletions
-// are taken back, so the messages stay on the server for the next fetch.
+// are taken back, so the messages stay on the server for the next fetch. A
+// message that cannot be taken on its own stays on the server, and the adult
+// is told who sent it. The unique ids of the messages stored are kept beside
+// the mailbox until QUIT is confirmed (see PendingDeletions.h).
 
 #include <atomic>
 #include <functional>
@@ -46,3 +49,15 @@ int ReceiveThreadProc(const ReceiveJob& job);
 // What the worker shows when the fetched mail cannot be saved.
 inline constexpr const char* kMailNotSaved =
     "Beklager, men e-postene kunne ikke lagres. De blir liggende p\xe5 serveren til neste gang.\n\n";
+
+// What the worker shows about messages that stay on the server, followed by
+// one line "Fra <sender>, <size>" per message.
+inline constexpr const char* kMessageSkipped =
+    "Denne e-posten kunne ikke hentes og blir liggende p\xe5 serveren:\n";
+inline constexpr const char* kMessagesSkipped =
+    "Disse e-postene kunne ikke hentes og blir liggende p\xe5 serveren:\n";
+inline constexpr const char* kUnknownSender = "ukjent avsender";
+inline constexpr const char* kUnknownSize = "ukjent st\xf8rrelse";
+
+// The side file of unique ids is the mailbox's file name with this added.
+inline constexpr const char* kPendingDeletionsSuffix = ".uidl";

@@ -6,7 +6,38 @@
 
 #include <QtTest>
 
+#include <cstdlib>
+#include <map>
+#include <new>
+
 using namespace std::chrono_literals;
+
+// The largest single allocation this thread made while watching was on: the
+// test sees how much memory the client asks for, not only what it keeps.
+namespace
+{
+thread_local bool t_watchAllocations = false;
+thread_local std::size_t t_largestAllocation = 0;
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (t_watchAllocations && size > t_largestAllocation)
+        t_largestAllocation = size;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace
 {
@@ -75,6 +106,7 @@ class Pop3PeerTest : public QObject
     void retrieve_data();
     void retrieve();
     void retrieveKeepsEarlierRecipients();
+    void retrieveTakesMemoryForWhatArrives();
     void notLoggedIn();
     void lineBreakInCredentials_data();
     void lineBreakInCredentials();
@@ -100,10 +132,57 @@ void Pop3PeerTest::conversation_data()
                         fetchAll, QString("OK"), 0});
     AddRowsForEveryPieceSize("-ERR greeting", {QStringList{"S: -ERR go away"}, QStringList{"Connect=0"},
                                                QString("Server didn't connect"), 0});
+    // A reply that is neither +OK nor -ERR is out of step: the session ends.
+    AddRowsForEveryPieceSize("greeting that is neither +OK nor -ERR",
+                             {QStringList{"S: hello there"}, QStringList{"Connect=0"},
+                              QString("Unexpected server reply to greeting"), 0});
+    AddRowsForEveryPieceSize("empty reply to USER",
+                             {QStringList{"S: +OK ready", "C: USER bjorn", "S: "}, QStringList{"Connect=0"},
+                              QString("Unexpected server reply to USER"), 0});
+    AddRowsForEveryPieceSize("STAT answered without a status",
+                             {Login() + QStringList{"C: STAT", "S: 2 320"},
+                              QStringList{"Connect=1", "Count=-1", "Lost=1"},
+                              QString("Unexpected server reply to STAT"), 0});
+    AddRowsForEveryPieceSize("RETR answered with the message but no status",
+                             {Login() + QStringList{"C: RETR 1", "S: From: anna@vimlo.test", "S: ."},
+                              QStringList{"Connect=1", "Retrieve 1=0", "Lost=1"},
+                              QString("Unexpected server reply to RETR"), 0});
+    AddRowsForEveryPieceSize("DELE answered with OK in lower case",
+                             {Login() + QStringList{"C: DELE 1", "S: ok"},
+                              QStringList{"Connect=1", "Delete 1=0", "Lost=1"},
+                              QString("Unexpected server reply to DELE"), 0});
+    AddRowsForEveryPieceSize("QUIT answered with garbage", {Login() + QStringList{"C: QUIT", "S: \x01\x02"},
+                                                            QStringList{"Connect=1", "Disconnect=0"},
+                                                            QString("Unexpected server reply to QUIT"), 0});
+    AddRowsForEveryPieceSize("-ERR to RETR leaves the session",
+                             {Login() + QStringList{"C: RETR 1", "S: -ERR no such message"} + Quit(),
+                              QStringList{"Connect=1", "Retrieve 1=0", "Lost=0", "Disconnect=1"},
+                              QString("RETRieve failed"), 0});
+    // What the fetch tells about a message it leaves on the server.
+    AddRowsForEveryPieceSize("LIST gives the size, TOP the sender",
+                             {Login() +
+                                  QStringList{"C: LIST 2", "S: +OK 2 34603008", "C: TOP 2 0", "S: +OK",
+                                              "S: From: Carl <carl@vimlo.test>", "S: ..x: y", "S: ", "S: ."} +
+                                  Quit(),
+                              QStringList{"Connect=1", "Size 2=34603008", "Sender 2=1", "Disconnect=1"},
+                              QString("OK"), 0});
     AddRowsForEveryPieceSize(
-        "greeting that is neither +OK nor -ERR is accepted",
-        {QStringList{"S: hello there", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass", "S: +OK"} + Quit(),
-         QStringList{"Connect=1", "Disconnect=1"}, QString("OK"), 0});
+        "-ERR to LIST and TOP",
+        {Login() +
+             QStringList{"C: LIST 2", "S: -ERR no such message", "C: TOP 2 0", "S: -ERR not supported"} +
+             Quit(),
+         QStringList{"Connect=1", "Size 2=-1", "Sender 2=0", "Lost=0", "Disconnect=1"},
+         QString("Could not read the message's headers"), 0});
+    AddRowsForEveryPieceSize(
+        "UIDL lists the ids",
+        {Login() +
+             QStringList{"C: UIDL", "S: +OK", "S: 1 00000001a", "S: 2 00000002b", "S: bad line", "S: ."} +
+             Quit(),
+         QStringList{"Connect=1", "Ids=1:00000001a 2:00000002b", "Disconnect=1"}, QString("OK"), 0});
+    AddRowsForEveryPieceSize("-ERR to UIDL",
+                             {Login() + QStringList{"C: UIDL", "S: -ERR not supported"} + Quit(),
+                              QStringList{"Connect=1", "Ids=-", "Lost=0", "Disconnect=1"},
+                              QString("Unique ids (UIDL) not available"), 0});
     AddRowsForEveryPieceSize("-ERR to USER: PASS is not sent",
                              {QStringList{"S: +OK ready", "C: USER bjorn", "S: -ERR no such user"},
                               QStringList{"Connect=0"}, QString("Bad user name"), 0});
@@ -240,6 +319,33 @@ void Pop3PeerTest::conversation()
                 pop3.Abort();
                 result = 1;
             }
+            else if (operation == "Lost")
+                result = pop3.IsSessionLost();
+            else if (operation.startsWith("Size"))
+            {
+                std::uint64_t size = 0;
+                result = pop3.GetMessageSize(number, size) ? static_cast<int>(size) : -1;
+            }
+            else if (operation.startsWith("Sender"))
+            {
+                std::string sender;
+                result = pop3.GetMessageSender(number, sender);
+                if (result)
+                    QCOMPARE(sender, std::string("carl@vimlo.test"));
+            }
+            else if (operation == "Ids")
+            {
+                // The ids as "number:id" words, or "-" when UIDL failed.
+                std::map<int, std::string> ids;
+                QStringList got;
+                if (pop3.GetUniqueIds(ids))
+                    for (const auto& [n, id] : ids)
+                        got << QStringLiteral("%1:%2").arg(n).arg(QString::fromStdString(id));
+                else
+                    got << "-";
+                QCOMPARE(got.join(' '), step.section('=', 1));
+                continue;
+            }
             else
                 QFAIL(qPrintable("unknown step " + step));
             QVERIFY2(result == expected, qPrintable(QStringLiteral("%1 gave %2; error text: %3")
@@ -296,6 +402,12 @@ void Pop3PeerTest::retrieve_data()
     AddRowsForEveryPieceSize("no empty line after the headers",
                              {kMessage.mid(0, 4), header, QByteArray(""), QByteArray("anna@vimlo.test"),
                               QStringList{"|bjorn@vimlo.test"}, QByteArray("Vimlo mail")});
+    // Kept without a sender (the headers are read up to the first one
+    // missing): the inbox lists such a message as from nobody known.
+    AddRowsForEveryPieceSize("no From line",
+                             {QStringList{"To: <bjorn@vimlo.test>", "Subject: hei", "", "VIMLO: sol "},
+                              QByteArray("To: <bjorn@vimlo.test>\r\nSubject: hei"),
+                              QByteArray("VIMLO: sol \r\n"), QByteArray(""), QStringList{}, QByteArray("")});
     AddRowsForEveryPieceSize("no headers at all",
                              {QStringList{"", "just text"}, QByteArray(""), QByteArray("just text\r\n"),
                               QByteArray(""), QStringList{}, QByteArray("")});
@@ -367,6 +479,36 @@ void Pop3PeerTest::retrieveKeepsEarlierRecipients()
     QCOMPARE(address, std::string("earlier@vimlo.test"));
     QVERIFY(message.GetRecipient(address, name, 1));
     QCOMPARE(address, std::string("bjorn@vimlo.test"));
+    QVERIFY(pop3.Disconnect());
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void Pop3PeerTest::retrieveTakesMemoryForWhatArrives()
+{
+    // The server announces 32 MiB in LIST and in the RETR status, and sends a
+    // small message.
+    const QString announced = QString::number(32 * 1024 * 1024);
+    QStringList retrieve = Retrieve(1, kMessage);
+    retrieve[1] = "S: +OK " + announced + " octets";
+    ScriptedServer server(Login() + QStringList{"C: LIST 1", "S: +OK 1 " + announced} + retrieve + Quit());
+    CPop3Client pop3("127.0.0.1", server.Port(), "bjorn", "bjorn-pass");
+    pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+    QVERIFY(pop3.Connect());
+    std::uint64_t size = 0;
+    QVERIFY(pop3.GetMessageSize(1, size));
+    QCOMPARE(size, std::uint64_t(32 * 1024 * 1024));
+
+    CInternetMessage message;
+    t_largestAllocation = 0;
+    t_watchAllocations = true;
+    const bool retrieved = pop3.RetrieveMessage(1, message);
+    t_watchAllocations = false;
+    QVERIFY(retrieved);
+    QCOMPARE(message.m_body, std::string("VIMLO: sol hus \r\n"));
+    // Room for a modest hint and the receive chunk, never for the announcement.
+    QVERIFY2(t_largestAllocation <= 2 * 1024 * 1024, qPrintable(QString::number(t_largestAllocation)));
+    QVERIFY(message.m_body.capacity() <= 2 * 1024 * 1024);
     QVERIFY(pop3.Disconnect());
     const QStringList faults = server.Finish();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
