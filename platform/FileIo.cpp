@@ -248,4 +248,12 @@ FolderListing ListFiles(const std::string& folder, const std::string& suffix)
     return listing;
 }
 
+bool IsPlainFile(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace platform

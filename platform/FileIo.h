@@ -96,4 +96,7 @@ struct FolderListing
 };
 FolderListing ListFiles(const std::string& folder, const std::string& suffix);
 
+// True when `path` names a plain file (following links).
+bool IsPlainFile(const std::string& path);
+
 } // namespace platform

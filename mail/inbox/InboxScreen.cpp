@@ -1,6 +1,7 @@
 #include "mail/inbox/InboxScreen.h"
 
 #include "mail/inbox/MailDate.h"
+#include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/ResourceBitmap.h"
@@ -194,9 +195,8 @@ void CInboxScreen::Finish()
             senderId >= 0 ? m_stores.users.FindById(static_cast<std::uint32_t>(senderId)) : nullptr;
         // A sender whose profile is gone is shown by address, with the unknown picture.
         const std::string name = sender != nullptr ? sender->GetName() : email->GetFrom();
-        const std::string picture = sender != nullptr ? sender->GetPath() : std::string();
         m_listMail->AddItem(static_cast<int>(email->GetId()), platform::FromCp1252(name),
-                            platform::FromCp1252(picture),
+                            platform::FromFilePath(PictureToShow(m_stores.session, sender)),
                             QString::fromLatin1(FormatMailDate(email->GetTime()).c_str()),
                             email->IsRead() ? QStringLiteral("Lest ") : QStringLiteral("0Ny! "));
     }

@@ -12,4 +12,8 @@ QString FromCp1252(const std::string& text);
 // Characters with no Windows-1252 byte become '?'.
 std::string ToCp1252(const QString& text);
 
+// A path as the file system names it, to and from Qt's text.
+QString FromFilePath(const std::string& path);
+std::string ToFilePath(const QString& path);
+
 } // namespace platform
