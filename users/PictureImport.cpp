@@ -51,7 +51,7 @@ CPictureImport::~CPictureImport()
 
 QString CPictureImport::PicturesFolder(const CStores& stores)
 {
-    return platform::FromCp1252(stores.session.GetFolder()) + QStringLiteral("Pictures/");
+    return platform::FromFilePath(stores.session.GetFolder()) + QStringLiteral("Pictures/");
 }
 
 QString CPictureImport::FileOf(const CStores& stores, const std::string& stored)

@@ -143,7 +143,7 @@ void CInboxScreen::OnProgress(int code)
         m_timer.start(g_nAnimationInterval);
         break;
     case ReceiveConnected:
-        platform::PlaySoundFile(platform::FromCp1252(m_stores.session.GetFolder()) +
+        platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetFolder()) +
                                 QStringLiteral("Sounds/get.wav"));
         break;
     case ReceiveFinished:

@@ -12,7 +12,6 @@
 #include "shell/controls/Colours.h"
 #include "shell/controls/DialogUnits.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -106,7 +105,7 @@ void CMessageScreen::OnActivate(bool)
         std::int32_t height = 0;
         std::int32_t width = 0;
         // A symbol that is not installed, or whose picture cannot be read, is left out.
-        if (symbol == nullptr || !platform::LoadBitmapFile(QFile::decodeName(symbol->GetPath().c_str()), picture,
+        if (symbol == nullptr || !platform::LoadBitmapFile(platform::FromFilePath(symbol->GetPath()), picture,
                                                            nullptr, height, width))
             continue;
         const int index = images.AddMasked(picture, qRgb(0, 0, 0));

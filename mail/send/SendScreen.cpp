@@ -126,7 +126,7 @@ void CSendScreen::OnProgress(int code)
     switch (code)
     {
     case kSendConnected:
-        platform::PlaySoundFile(platform::FromCp1252(m_stores.session.GetFolder()) +
+        platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetFolder()) +
                                 QStringLiteral("Sounds/send.wav"));
         break;
     case kSendComplete:

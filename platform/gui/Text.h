@@ -1,6 +1,8 @@
 #pragma once
 // Stored text is Windows-1252 bytes; Qt shows and edits QString. These convert
-// where text meets a widget.
+// where text meets a widget. File system paths are a different matter: they
+// are held in the system's own encoding (UTF-8) and never pass through
+// Windows-1252, so that a folder such as "bjørn" opens.
 
 #include <QString>
 #include <string>
