@@ -117,7 +117,8 @@ void CMessageCanvas::Drop(int image, int category, QPoint point, bool fromInside
     slot.m_nImage = image;
     slot.m_nCategory = category;
     slot.m_bEmpty = 0;
-    platform::PlaySoundFile(platform::FromCp1252(m_session.GetFolder()) + QStringLiteral("Sounds/drop.wav"));
+    platform::PlaySoundFile(platform::FromFilePath(m_session.GetFolder()) +
+                            QStringLiteral("Sounds/drop.wav"));
     m_owner.SayWordOf(CSymbolSlot{category, image});
     if (fromInside)
     {

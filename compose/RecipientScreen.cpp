@@ -1,5 +1,6 @@
 #include "compose/RecipientScreen.h"
 
+#include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
@@ -56,7 +57,8 @@ void CRecipientScreen::RebuildList()
         const CUser* profile = m_stores.users.FindById(user->GetFriendAt(i)->GetId());
         if (profile != nullptr)
             m_pList->AddItem(static_cast<int>(profile->GetId()), platform::FromCp1252(profile->GetName()),
-                             platform::FromCp1252(profile->GetPath()), QString(), QString());
+                             platform::FromFilePath(PictureToShow(m_stores.session, profile)), QString(),
+                             QString());
     }
     m_pList->SetCurSel(-1);
     m_pFrame->clear();

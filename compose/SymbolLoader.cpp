@@ -3,8 +3,7 @@
 #include "model/SymbolLibrary.h"
 #include "platform/FileIo.h"
 #include "platform/gui/BitmapFile.h"
-
-#include <QFile>
+#include "platform/gui/Text.h"
 
 #include <memory>
 #include <vector>
@@ -39,7 +38,7 @@ bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSym
         // Only files that begin with "BM" are read as pictures. One that cannot
         // be decoded would take a place in its list without an image; it is
         // left out altogether.
-        if (!platform::LoadBitmapFile(QFile::decodeName(path.c_str()), picture, nullptr, height, width))
+        if (!platform::LoadBitmapFile(platform::FromFilePath(path), picture, nullptr, height, width))
             continue;
 
         auto symbol = std::make_unique<CSymbol>();

@@ -2,6 +2,7 @@
 
 #include "model/Archive.h"
 #include "model/StoreFile.h"
+#include "platform/FileIo.h"
 
 std::uint32_t CSession::NewId()
 {
@@ -12,7 +13,7 @@ std::uint32_t CSession::ReserveIds(std::uint32_t count)
 {
     // Id 0 means "not added"; the counter must never wrap round to it.
     if (count == 0 || count > 0xFFFFFFFFu - m_dwNextId)
-        throw CArchiveException(m_strFileName + ": no more ids can be handed out");
+        throw CArchiveException(platform::PathInMessage(m_strFileName) + ": no more ids can be handed out");
     const std::uint32_t first = m_dwNextId + 1;
     m_dwNextId += count;
     Save();

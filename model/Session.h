@@ -35,6 +35,8 @@ class CSession
     void SetFileName(std::string path) { m_strFileName = std::move(path); }
     std::string GetFileName() const { return m_strFileName; }
 
+    // The program folder, as the file system names it (UTF-8, not Windows-1252),
+    // ending with "/". Every file beside the program is opened through it.
     std::string GetFolder() const { return m_strFolder; }
     void SetFolder(std::string folder);
     std::string GetSmtpServer() const { return m_strSmtpServer; }
@@ -63,7 +65,7 @@ class CSession
     CEmail* m_pEmail = nullptr;
     std::string m_strSmtpServer;
     std::string m_strPop3Server;
-    std::string m_strFolder; // ends with "/"
+    std::string m_strFolder; // the file system's encoding, ends with "/"
     std::string m_strMessage;
     std::string m_strFileName = "configuration.vimlo";
 };

@@ -38,7 +38,7 @@ bool ReadStoreFile(const std::string& path, const std::function<void(CArchive&)>
     FileSource source(path);
     if (source.Size() == 0)
         return false;
-    CArchive ar(source, path);
+    CArchive ar(source, platform::PathInMessage(path));
     // Warnings of the records read count even when a later record is damaged.
     struct KeepWarnings
     {
@@ -71,7 +71,8 @@ bool LoadStoreFile(const std::string& path, const std::function<void(CArchive&)>
         std::string message = damage.what();
         try
         {
-            message += ". The damaged file was kept as \"" + platform::SetAsideFile(path) + "\".";
+            message += ". The damaged file was kept as \"" +
+                       platform::PathInMessage(platform::SetAsideFile(path)) + "\".";
         }
         catch (const platform::FileError& error)
         {
@@ -84,7 +85,7 @@ bool LoadStoreFile(const std::string& path, const std::function<void(CArchive&)>
 void WriteStoreFile(const std::string& path, const std::function<void(CArchive&)>& writeBody)
 {
     FileSink sink(path);
-    CArchive ar(sink, path);
+    CArchive ar(sink, platform::PathInMessage(path));
     writeBody(ar);
     ar.Flush();
     sink.Commit();

@@ -1,5 +1,7 @@
 #include "platform/FileIo.h"
 
+#include "platform/Windows1252.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -19,7 +21,7 @@ namespace
 
 [[noreturn]] void ThrowErrno(const std::string& what, const std::string& path, int error)
 {
-    throw FileError(what + " \"" + path + "\": " + std::strerror(error));
+    throw FileError(what + " \"" + PathInMessage(path) + "\": " + std::strerror(error));
 }
 
 std::string FolderOf(const std::string& path)
@@ -55,6 +57,11 @@ mode_t DefaultFileMode()
 
 } // namespace
 
+std::string PathInMessage(const std::string& path)
+{
+    return Utf8ToCp1252(path);
+}
+
 FileReader::FileReader(const std::string& path, Missing missing) : m_path(path)
 {
     const int flags = O_RDONLY | O_CLOEXEC | (missing == Missing::Create ? O_CREAT : 0);
@@ -76,7 +83,7 @@ FileReader::FileReader(const std::string& path, Missing missing) : m_path(path)
     if (S_ISDIR(st.st_mode))
     {
         ::close(m_fd);
-        throw FileError("Cannot open \"" + path + "\": it is a folder");
+        throw FileError("Cannot open \"" + PathInMessage(path) + "\": it is a folder");
     }
     m_size = static_cast<std::uint64_t>(st.st_size);
 }
@@ -246,6 +253,14 @@ FolderListing ListFiles(const std::string& folder, const std::string& suffix)
     ::closedir(dir);
     std::sort(listing.names.begin(), listing.names.end());
     return listing;
+}
+
+bool IsPlainFile(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace platform

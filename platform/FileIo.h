@@ -1,6 +1,7 @@
 #pragma once
 // Files as the stores use them: read a file in pieces, replace a file safely,
-// put a damaged file aside, and list a folder.
+// put a damaged file aside, and list a folder. Paths are in the file system's
+// own encoding (UTF-8), never in the Windows-1252 of the stored texts.
 
 #include <cstdint>
 #include <stdexcept>
@@ -9,6 +10,11 @@
 
 namespace platform
 {
+
+// A path as a message names it: messages are Windows-1252 text like every
+// text the program shows, paths are not (a character the code page lacks
+// shows as '?').
+std::string PathInMessage(const std::string& path);
 
 // A file that cannot be opened, read, written or renamed. The message names the
 // file and gives the system's reason.
@@ -95,5 +101,8 @@ struct FolderListing
     std::vector<std::string> names;
 };
 FolderListing ListFiles(const std::string& folder, const std::string& suffix);
+
+// True when `path` names a plain file (following links).
+bool IsPlainFile(const std::string& path);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/Secrets.h"
 
+#include "platform/FileIo.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -50,7 +52,7 @@ std::string ConfigFolder()
 void MakeFolder(const std::string& path, mode_t mode)
 {
     if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
-        throw SecretError("Cannot make the folder \"" + path + "\": " + std::strerror(errno));
+        throw SecretError("Cannot make the folder \"" + PathInMessage(path) + "\": " + std::strerror(errno));
 }
 
 bool ReadKey(const std::string& path, Key& key)
@@ -60,7 +62,8 @@ bool ReadKey(const std::string& path, Key& key)
     {
         if (errno == ENOENT)
             return false;
-        throw SecretError("Cannot read the password key \"" + path + "\": " + std::strerror(errno));
+        throw SecretError("Cannot read the password key \"" + PathInMessage(path) +
+                          "\": " + std::strerror(errno));
     }
     struct stat st
     {
@@ -71,7 +74,8 @@ bool ReadKey(const std::string& path, Key& key)
     const ssize_t n = ::read(fd, key.data(), key.size());
     ::close(fd);
     if (!ownedByUs || n != static_cast<ssize_t>(key.size()) || st.st_size != static_cast<off_t>(key.size()))
-        throw SecretError("The password key \"" + path + "\" is damaged or belongs to another user");
+        throw SecretError("The password key \"" + PathInMessage(path) +
+                          "\" is damaged or belongs to another user");
     return true;
 }
 
@@ -95,7 +99,8 @@ std::optional<Key> LoadKey(bool make)
     {
         if (errno == EEXIST && ReadKey(path, key))
             return key;
-        throw SecretError("Cannot make the password key \"" + path + "\": " + std::strerror(errno));
+        throw SecretError("Cannot make the password key \"" + PathInMessage(path) +
+                          "\": " + std::strerror(errno));
     }
     randombytes_buf(key.data(), key.size());
     const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
@@ -104,7 +109,7 @@ std::optional<Key> LoadKey(bool make)
     if (!written || !synced)
     {
         ::unlink(path.c_str());
-        throw SecretError("Cannot write the password key \"" + path + "\"");
+        throw SecretError("Cannot write the password key \"" + PathInMessage(path) + "\"");
     }
     return key;
 }

@@ -1,5 +1,6 @@
 #include "shell/StartScreen.h"
 
+#include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/ResourceBitmap.h"
@@ -49,7 +50,8 @@ void CStartScreen::FillList()
         const CUser* user = m_stores.users.GetAt(i);
         if (user->IsLocal())
             m_pList->AddItem(static_cast<int>(user->GetId()), platform::FromCp1252(user->GetName()),
-                             platform::FromCp1252(user->GetPath()), QString(), QString());
+                             platform::FromFilePath(PictureToShow(m_stores.session, user)), QString(),
+                             QString());
     }
 }
 

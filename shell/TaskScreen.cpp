@@ -23,7 +23,7 @@ CTaskScreen::CTaskScreen(CStores& stores, platform::CScreenHost& host, QWidget* 
     m_pList = new CPictureListBox(false, this);
     m_pList->setObjectName(QStringLiteral("tasks"));
     m_pList->setGeometry(DialogRect(387, 17, 288, 123));
-    const QString folder = platform::FromCp1252(m_stores.session.GetFolder());
+    const QString folder = platform::FromFilePath(m_stores.session.GetFolder());
     m_pList->AddItem(0, QStringLiteral("Skrive en ny e-post"),
                      folder + QString::fromLatin1(vimlo::res::kWriteIconFile), QString(), QString());
     m_pList->AddItem(1, QStringLiteral("Lese e-post"),

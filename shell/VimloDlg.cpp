@@ -82,7 +82,7 @@ void CVimloDlg::OnInitDialog(const QString& programFolder, CSplashWnd* splash)
         ~SplashClosedBeforeMessages() { platform::SetMessageHandler(previous); }
     } guard(splash);
 
-    m_stores.session.SetFolder(platform::ToCp1252(programFolder));
+    m_stores.session.SetFolder(platform::ToFilePath(programFolder));
     LoadStores();
     CreateScreens();
     if (splash != nullptr)
@@ -141,7 +141,7 @@ void CVimloDlg::CreateScreens()
 
 void CVimloDlg::PlayPageTurn()
 {
-    platform::PlaySoundFile(platform::FromCp1252(m_stores.session.GetFolder()) +
+    platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetFolder()) +
                             QStringLiteral("Sounds/next.wav"));
 }
 

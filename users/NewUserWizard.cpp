@@ -42,7 +42,7 @@ void CNewUserWizard::Finish(QWidget* page)
 {
     if (!m_user)
         return;
-    m_pictures.Keep(platform::FromCp1252(m_user->GetPath()));
+    m_pictures.Keep(CPictureImport::FileOf(m_stores, m_user->GetPath()));
     m_stores.users.Add(std::move(m_user));
     // Once added the user stays, even if saving fails: the adult has been told.
     if (SaveConfiguration(m_stores, page))

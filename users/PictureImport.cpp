@@ -1,5 +1,6 @@
 #include "users/PictureImport.h"
 
+#include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/Text.h"
@@ -50,16 +51,30 @@ CPictureImport::~CPictureImport()
 
 QString CPictureImport::PicturesFolder(const CStores& stores)
 {
-    return platform::FromCp1252(stores.session.GetFolder()) + QStringLiteral("Pictures/");
+    return platform::FromFilePath(stores.session.GetFolder()) + QStringLiteral("Pictures/");
+}
+
+QString CPictureImport::FileOf(const CStores& stores, const std::string& stored)
+{
+    return platform::FromFilePath(PictureFile(stores.session.GetFolder(), stored));
+}
+
+std::string CPictureImport::StoredPath(const CStores& stores, const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    return StoredPicturePath(stores.session.GetFolder(),
+                             platform::ToFilePath(QFileInfo(path).absoluteFilePath()))
+        .value_or(std::string());
 }
 
 QString CPictureImport::Import(const QString& chosen, QString& error)
 {
     const QString suffix = QFileInfo(chosen).suffix().toLower();
     const QString absolute = QFileInfo(chosen).absoluteFilePath();
-    // A bitmap whose path the store can hold (one line, Windows-1252) is used where it is.
-    const bool pathFits = platform::FromCp1252(platform::ToCp1252(absolute)) == absolute &&
-                          !absolute.contains(QLatin1Char('\n')) && !absolute.contains(QLatin1Char('\r'));
+    // A bitmap whose path the store can hold (one line, Windows-1252; inside the
+    // program folder only the part below it is stored) is used where it is.
+    const bool pathFits = !StoredPath(m_stores, absolute).empty();
     if (suffix == QLatin1String("bmp") && pathFits && ProgramCanDraw(chosen))
         return absolute;
 
@@ -119,7 +134,7 @@ void CPictureImport::RemoveIfUnused(const CStores& stores, const QString& path)
         return;
     for (int i = 0; i < stores.users.GetCount(); ++i)
     {
-        if (platform::FromCp1252(stores.users.GetAt(i)->GetPath()) == path)
+        if (FileOf(stores, stores.users.GetAt(i)->GetPath()) == path)
             return;
     }
     QFile::remove(path);

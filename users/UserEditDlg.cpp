@@ -80,7 +80,7 @@ CUserEditDlg::CUserEditDlg(QWidget* parent, CStores& stores, CUser* profile)
     {
         m_pName->setText(platform::FromCp1252(m_pProfile->GetName()));
         m_pEmail->setText(platform::FromCp1252(m_pProfile->GetEmail()));
-        m_pPath->setText(platform::FromCp1252(m_pProfile->GetPath()));
+        m_pPath->setText(CPictureImport::FileOf(m_stores, m_pProfile->GetPath()));
         m_pLogin->setText(platform::FromCp1252(m_pProfile->GetLogin()));
         // A password sealed with another account's key cannot be shown: the field
         // stays empty and the sealed form is kept unless a new one is typed.
@@ -209,14 +209,14 @@ void CUserEditDlg::accept()
     if (m_pProfile == nullptr)
         m_pProfile = m_stores.users.Add(std::make_unique<CUser>());
 
-    const QString oldPicture = platform::FromCp1252(m_pProfile->GetPath());
+    const QString oldPicture = CPictureImport::FileOf(m_stores, m_pProfile->GetPath());
     m_pProfile->SetName(platform::ToCp1252(m_pName->text()));
     m_pProfile->SetEmail(platform::ToCp1252(m_pEmail->text()));
     m_pProfile->SetLogin(platform::ToCp1252(m_pLogin->text()));
     if (!m_pProfile->IsPasswordUnreadable() || !m_pPassword->text().isEmpty())
         m_pProfile->SetPassword(platform::ToCp1252(m_pPassword->text()));
     m_pProfile->SetLocal(m_pLocal->isChecked(), 0);
-    m_pProfile->SetPath(platform::ToCp1252(m_pPath->text()));
+    m_pProfile->SetPath(CPictureImport::StoredPath(m_stores, m_pPath->text()));
     m_import.Keep(m_pPath->text());
     // With no language chosen (none loaded, or the profile's is not) the
     // profile keeps the language it had.

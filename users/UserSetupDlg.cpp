@@ -160,7 +160,7 @@ void CUserSetupDlg::OnRemove()
     if (!Ask(this, QStringLiteral("Er du sikker på at du vil slette %1 ?")
                        .arg(platform::FromCp1252(user->GetName()))))
         return;
-    const QString picture = platform::FromCp1252(user->GetPath());
+    const QString picture = CPictureImport::FileOf(m_stores, user->GetPath());
     delete m_pList->takeItem(m_pList->currentRow());
     m_pList->setCurrentItem(nullptr);
     if (m_stores.session.GetCurrentUser() == user)

@@ -138,7 +138,7 @@ void CPicturePage::OnFind()
 
 bool CPicturePage::validatePage()
 {
-    m_newUser.user.SetPath(platform::ToCp1252(m_pPath->text()));
+    m_newUser.user.SetPath(CPictureImport::StoredPath(m_newUser.stores, m_pPath->text()));
     return true;
 }
 

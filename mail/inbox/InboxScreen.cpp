@@ -2,6 +2,7 @@
 
 #include "mail/inbox/MailDate.h"
 #include "model/MailAddress.h"
+#include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/ResourceBitmap.h"
@@ -146,7 +147,7 @@ void CInboxScreen::OnProgress(int code)
         m_timer.start(g_nAnimationInterval);
         break;
     case ReceiveConnected:
-        platform::PlaySoundFile(platform::FromCp1252(m_stores.session.GetFolder()) +
+        platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetFolder()) +
                                 QStringLiteral("Sounds/get.wav"));
         break;
     case ReceiveFinished:
@@ -201,9 +202,8 @@ void CInboxScreen::Finish()
         // A sender whose profile is gone is shown by address, one without a
         // usable address as "Ukjent"; both with the unknown picture.
         const std::string name = sender != nullptr ? sender->GetName() : usable ? from : kUnknownSenderName;
-        const std::string picture = sender != nullptr ? sender->GetPath() : std::string();
         m_listMail->AddItem(static_cast<int>(email->GetId()), platform::FromCp1252(name),
-                            platform::FromCp1252(picture),
+                            platform::FromFilePath(PictureToShow(m_stores.session, sender)),
                             QString::fromLatin1(FormatMailDate(email->GetTime()).c_str()),
                             email->IsRead() ? QStringLiteral("Lest ") : QStringLiteral("0Ny! "));
     }

@@ -1,5 +1,6 @@
 #include "mail/inbox/MessageScreen.h"
 
+#include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/BitmapFile.h"
@@ -11,7 +12,6 @@
 #include "shell/controls/Colours.h"
 #include "shell/controls/DialogUnits.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -105,8 +105,8 @@ void CMessageScreen::OnActivate(bool)
         std::int32_t height = 0;
         std::int32_t width = 0;
         // A symbol that is not installed, or whose picture cannot be read, is left out.
-        if (symbol == nullptr || !platform::LoadBitmapFile(QFile::decodeName(symbol->GetPath().c_str()),
-                                                           picture, nullptr, height, width))
+        if (symbol == nullptr || !platform::LoadBitmapFile(platform::FromFilePath(symbol->GetPath()), picture,
+                                                           nullptr, height, width))
             continue;
         const int index = images.AddMasked(picture, qRgb(0, 0, 0));
         auto* item = new QListWidgetItem(QIcon(images.GetImage(index)), QString(), m_listSymbols);
@@ -196,8 +196,8 @@ void CMessageScreen::DrawPerson(QPainter& painter, const CUser* person, QRect pl
     QImage picture;
     std::int32_t height = 0;
     std::int32_t width = 0;
-    const std::string path = person != nullptr ? person->GetPath() : std::string();
-    if (platform::LoadBitmapFile(platform::FromCp1252(path), picture, nullptr, height, width))
+    if (platform::LoadBitmapFile(platform::FromFilePath(PictureToShow(m_stores.session, person)), picture,
+                                 nullptr, height, width))
         painter.drawImage(place.adjusted(-2, -2, 2, 2), picture);
 }
 

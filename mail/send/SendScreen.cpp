@@ -1,6 +1,7 @@
 #include "mail/send/SendScreen.h"
 
 #include "mail/send/SendJob.h"
+#include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/BitmapFile.h"
@@ -36,7 +37,7 @@ QImage LoadPicture(const std::string& path)
     QImage picture;
     std::int32_t height = 0;
     std::int32_t width = 0;
-    platform::LoadBitmapFile(platform::FromCp1252(path), picture, nullptr, height, width);
+    platform::LoadBitmapFile(platform::FromFilePath(path), picture, nullptr, height, width);
     return picture;
 }
 
@@ -77,8 +78,8 @@ void CSendScreen::OnActivate(bool)
     const CUser* recipient = m_stores.session.GetRecipient();
     m_strSenderName = sender ? platform::FromCp1252(sender->GetName()) : QString();
     m_strRecipientName = recipient ? platform::FromCp1252(recipient->GetName()) : QString();
-    m_senderPicture = LoadPicture(sender ? sender->GetPath() : std::string());
-    m_recipientPicture = LoadPicture(recipient ? recipient->GetPath() : std::string());
+    m_senderPicture = LoadPicture(PictureToShow(m_stores.session, sender));
+    m_recipientPicture = LoadPicture(PictureToShow(m_stores.session, recipient));
 
     // The last send reported its outcome before Next came on; its thread is
     // at most closing its connection.
@@ -125,7 +126,7 @@ void CSendScreen::OnProgress(int code)
     switch (code)
     {
     case kSendConnected:
-        platform::PlaySoundFile(platform::FromCp1252(m_stores.session.GetFolder()) +
+        platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetFolder()) +
                                 QStringLiteral("Sounds/send.wav"));
         break;
     case kSendComplete:

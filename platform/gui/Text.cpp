@@ -2,6 +2,8 @@
 
 #include "platform/Windows1252.h"
 
+#include <QFile>
+
 namespace platform
 {
 
@@ -17,6 +19,16 @@ QString FromCp1252(const std::string& text)
 std::string ToCp1252(const QString& text)
 {
     return Utf8ToCp1252(text.toStdString());
+}
+
+QString FromFilePath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string ToFilePath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace platform

@@ -95,7 +95,8 @@ void SaveSpeechSettings(const std::string& path, const CSpeechSettings& settings
 {
     const QString folder = QFileInfo(QFile::decodeName(path.c_str())).absolutePath();
     if (!QDir().mkpath(folder))
-        throw FileError("Cannot make the folder \"" + QFile::encodeName(folder).toStdString() + "\"");
+        throw FileError("Cannot make the folder \"" + PathInMessage(QFile::encodeName(folder).toStdString()) +
+                        "\"");
     const std::string text = FormatSpeechSettings(settings);
     AtomicFileWriter writer(path);
     writer.Write(text.data(), text.size());

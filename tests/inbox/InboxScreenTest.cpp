@@ -237,7 +237,7 @@ class InboxScreenTest : public QObject
                 return stores.users.Add(std::move(user));
             };
             CUser* bjorn = add("Bjorn", "bjorn", "");
-            CUser* anna = add("Anna", "anna", m_dir.filePath("anna.bmp").toLocal8Bit().constData());
+            CUser* anna = add("Anna", "anna", "anna.bmp"); // in the program folder: stored relative
             bjorn->AddFriend(anna->GetId(), "");
             stores.users.Save();
         }

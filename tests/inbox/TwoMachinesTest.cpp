@@ -100,7 +100,7 @@ class TwoMachinesTest : public QObject
             anna->SetName("Anna");
             anna->SetEmail("anna@" + m_domain.toStdString());
             anna->SetLanguage("Norsk");
-            anna->SetPath(QDir(folder).filePath("anna.bmp").toStdString());
+            anna->SetPath("anna.bmp"); // in the program folder: stored relative
             CUser* reader = stores.users.Add(std::move(bjorn));
             reader->AddFriend(stores.users.Add(std::move(anna))->GetId(), "");
             stores.users.Save();

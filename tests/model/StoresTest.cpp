@@ -8,6 +8,7 @@
 #include "model/UserList.h"
 #include "platform/FileIo.h"
 #include "platform/Secrets.h"
+#include "platform/Windows1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,13 @@ std::string UserRecord(std::uint32_t id, const std::string& friends, const std::
 
 const std::string kFriendClass = Hex("FF FF 01 00 07 00 43 46 72 69 65 6E 64");
 const std::string kFriendTag = Hex("01 80");
+
+// An error's message as the user sees it: messages are Windows-1252 text,
+// also the paths they name.
+QString Message(const std::exception& error)
+{
+    return QString::fromStdString(platform::Cp1252ToUtf8(error.what()));
+}
 
 } // namespace
 
@@ -355,7 +363,7 @@ class StoresTest : public QObject
         }
         catch (const CArchiveException& error)
         {
-            const QString message = error.what();
+            const QString message = Message(error);
             QVERIFY2(message.startsWith(File("userlist.vimlo") +
                                         ": an unknown class \"CJunk\" in the object tag "
                                         "starting here at byte " +
@@ -469,7 +477,7 @@ class StoresTest : public QObject
         }
         catch (const platform::FileError& error)
         {
-            QVERIFY2(QString(error.what()).contains("plain/userlist.vimlo"), error.what());
+            QVERIFY2(Message(error).contains("plain/userlist.vimlo"), error.what());
         }
         QCOMPARE(users->GetCount(), 1);
         QDir(m_dir.path()).rmdir("blocked.vimlo");
@@ -523,8 +531,8 @@ class StoresTest : public QObject
         catch (const platform::FileError& error)
         {
             platform::FailSavesAt(platform::SaveStep::None);
-            QVERIFY2(QString(error.what()).contains(File("userlist.vimlo")), error.what());
-            QVERIFY2(QString(error.what()).contains(reason), error.what());
+            QVERIFY2(Message(error).contains(File("userlist.vimlo")), error.what());
+            QVERIFY2(Message(error).contains(reason), error.what());
         }
         QCOMPARE(ReadAll(File("userlist.vimlo")), before);
         QCOMPARE(QDir(m_dir.path()).entryList({"*.tmp-*"}, QDir::Files), QStringList());

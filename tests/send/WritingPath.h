@@ -134,7 +134,7 @@ class WritingPath
                 user->SetPath(path);
                 return stores.users.Add(std::move(user));
             };
-            CUser* anna = add("Anna", "anna", m_dir.filePath("anna.bmp").toStdString());
+            CUser* anna = add("Anna", "anna", "anna.bmp"); // in the program folder: stored relative
             CUser* bjorn = add("Bj\xf8rn", "bjorn", "", bjornLanguage);
             anna->AddFriend(bjorn->GetId(), "");
             bjorn->AddFriend(anna->GetId(), "");

@@ -7,6 +7,7 @@
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
+#include "platform/gui/Text.h"
 #include "shell/ScreenFactory.h"
 #include "shell/SplashWnd.h"
 #include "shell/StandInScreen.h"
@@ -161,6 +162,55 @@ class ShellTest : public QObject
         QCOMPARE(m_sound->events.mid(m_sound->events.size() - 2), (QStringList{"stop", "play next.wav"}));
         QVERIFY(dialog->GetBackButton()->isEnabled());
         QVERIFY(!dialog->GetNextButton()->isEnabled());
+    }
+
+    // Each child's picture on the start screen, also after the program folder
+    // was copied or moved since the picture was chosen. <old> is where the
+    // program folder was.
+    void startScreenShowsEachUsersPicture_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("in the program folder") << "Pictures/ola.bmp" << QColor(Qt::green);
+        QTest::newRow("a copy in the program folder where it was before")
+            << "<old>Pictures/ola.bmp" << QColor(Qt::green);
+        QTest::newRow("gone: the unknown picture") << "Pictures/borte.bmp" << QColor(Qt::gray);
+        QTest::newRow("gone from where it was: the unknown picture")
+            << "<old>Pictures/borte.bmp" << QColor(Qt::gray);
+    }
+
+    void startScreenShowsEachUsersPicture()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QColor, shown);
+        QVERIFY(QDir(m_dir.path()).mkpath("Pictures"));
+        const auto save = [](QColor colour, const QString& path)
+        {
+            QImage picture(8, 8, QImage::Format_RGB32);
+            picture.fill(colour);
+            return picture.save(path, "BMP");
+        };
+        QVERIFY(save(Qt::green, m_dir.filePath("Pictures/ola.bmp")));
+        QVERIFY(save(Qt::gray, m_dir.filePath("unknown.bmp")));
+        QTemporaryDir old;
+        {
+            CStores stores;
+            stores.users.SetFileName(m_dir.filePath("userlist.vimlo").toStdString());
+            stores.users.Load();
+            CUser* ola = stores.users.GetAt(0);
+            QCOMPARE(QString::fromStdString(ola->GetName()), QString("Ola"));
+            ola->SetPath(platform::ToCp1252(QString(stored).replace("<old>", old.filePath("program/"))));
+            stores.users.Save();
+        }
+
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        auto* list = static_cast<CStartScreen*>(dialog->GetScreen(CVimloDlg::Start))->GetList();
+        QCOMPARE(list->GetItemData(1)->m_strText, QString("Ola"));
+        const QImage rows = list->viewport()->grab().toImage();
+        QCOMPARE(rows.pixelColor(50, 150), shown);
+        QCOMPARE(rows.pixelColor(50, 50), QColor(Qt::gray)); // Kari has none
     }
 
     void repaintsLeaveSoundAndButtonsAloneButUncoveringChecksTheSelection()

@@ -119,7 +119,7 @@ class DialogLookTest : public QObject
         ola->SetEmail("ola@skole.test");
         QDir(install.Folder()).mkpath("Pictures");
         QFile::copy(VIMLO_DATA "/Symbols/hum_boy.bmp", install.FilePath("Pictures/ola.bmp"));
-        ola->SetPath(install.FilePath("Pictures/ola.bmp").toStdString());
+        ola->SetPath("Pictures/ola.bmp");
         install.stores.users.Save();
         std::unique_ptr<QDialog> shown;
         if (dialog == "user-setup")

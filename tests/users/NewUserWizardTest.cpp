@@ -141,7 +141,8 @@ class NewUserWizardTest : public QObject
 
         const QJsonObject stored = install.DumpUser("Ola");
         QCOMPARE(stored.value("local").toBool(), true);
-        QCOMPARE(stored.value("path").toString(), picture);
+        // The copy lies in the program folder: stored relative to it.
+        QCOMPARE(stored.value("path").toString(), "Pictures/" + QFileInfo(picture).fileName());
         QCOMPARE(stored.value("login").toString(), QString("ola"));
         QCOMPARE(stored.value("password").toString(), QString("protected"));
         QCOMPARE(stored.value("smtpServer").toString(), QString("def-smtp"));

@@ -4,6 +4,7 @@
 #include "users/UserEditDlg.h"
 #include "UserTestKit.h"
 #include "platform/gui/BitmapFile.h"
+#include "platform/gui/Text.h"
 #include "users/PicturePreview.h"
 #include "users/ServerDlg.h"
 
@@ -354,12 +355,22 @@ class UserEditDlgTest : public QObject
         QCOMPARE(install.DumpUser("Ola").value("pop3Server").toString(), QString("def-pop"));
     }
 
+    void aBitmapIsUsedWhereItIs_data()
+    {
+        QTest::addColumn<bool>("inProgramFolder");
+        QTest::newRow("in the program folder: stored relative to it") << true;
+        QTest::newRow("elsewhere: stored whole") << false;
+    }
+
     void aBitmapIsUsedWhereItIs()
     {
+        QFETCH(bool, inProgramFolder);
         CInstallation install;
         CUser* ola = install.AddUser("Ola", true);
         install.AddUser("Kari", true);
-        const QString bitmap = MakeBitmap(install.FilePath("ola.bmp"), Qt::green);
+        QTemporaryDir elsewhere;
+        const QString bitmap = MakeBitmap(
+            inProgramFolder ? install.FilePath("ola.bmp") : elsewhere.filePath("ola.bmp"), Qt::green);
         CUserEditDlg dialog(nullptr, install.stores, ola);
         dialog.show();
         TypeInto(Find(dialog, "email"), "ola@hjemme.test");
@@ -373,7 +384,8 @@ class UserEditDlgTest : public QObject
         QCOMPARE(preview->grab().toImage().pixelColor(preview->width() / 2, preview->height() / 2),
                  QColor(Qt::green));
         Click(Button(dialog, "ok"));
-        QCOMPARE(install.DumpUser("Ola").value("path").toString(), bitmap);
+        QCOMPARE(install.DumpUser("Ola").value("path").toString(),
+                 inProgramFolder ? QString("ola.bmp") : bitmap);
         QCOMPARE(install.DumpUser("Ola").value("email").toString(), QString("ola@hjemme.test"));
     }
 
@@ -422,7 +434,8 @@ class UserEditDlgTest : public QObject
         }
         if (ok)
         {
-            QCOMPARE(install.DumpUser("Ola").value("path").toString(), made);
+            QCOMPARE(install.DumpUser("Ola").value("path").toString(),
+                     "Pictures/" + QFileInfo(made).fileName());
             QVERIFY(QFile::exists(made));
         }
         else
@@ -452,7 +465,7 @@ class UserEditDlgTest : public QObject
         const QString path = Find<QLineEdit>(dialog, "picturePath")->text();
         QCOMPARE(QFileInfo(path).absolutePath(), install.FilePath("Pictures"));
         Click(Button(dialog, "ok"));
-        QCOMPARE(install.DumpUser("Ola").value("path").toString(), path);
+        QCOMPARE(install.DumpUser("Ola").value("path").toString(), "Pictures/" + QFileInfo(path).fileName());
         QCOMPARE(install.prompts.told, QStringList());
     }
 
@@ -462,17 +475,38 @@ class UserEditDlgTest : public QObject
         CUser* ola = install.AddUser("Ola", true);
         QDir(install.Folder()).mkpath("Pictures");
         const QString old = MakeBitmap(install.FilePath("Pictures/ola.bmp"), Qt::yellow);
-        ola->SetPath(old.toStdString());
+        ola->SetPath("Pictures/ola.bmp");
         install.stores.users.Save();
         CUserEditDlg dialog(nullptr, install.stores, ola);
         dialog.show();
+        QCOMPARE(Find<QLineEdit>(dialog, "picturePath")->text(), old);
         install.prompts.ChooseNextFile(MakePhoto(install.FilePath("ny.png"), 50, 50));
         Click(Button(dialog, "findPicture"));
         const QString made = Find<QLineEdit>(dialog, "picturePath")->text();
         Click(Button(dialog, "ok"));
-        QCOMPARE(install.DumpUser("Ola").value("path").toString(), made);
+        QCOMPARE(install.DumpUser("Ola").value("path").toString(), "Pictures/" + QFileInfo(made).fileName());
         QVERIFY(QFile::exists(made));
         QVERIFY(!QFile::exists(old));
+    }
+
+    // A user list from before pictures were stored relative, in a program
+    // folder that has since moved: the editor finds the copy here, and OK
+    // stores it relative.
+    void aCopyFromWhereTheProgramFolderWasIsFoundHere()
+    {
+        CInstallation install;
+        CUser* ola = install.AddUser("Ola", true);
+        QDir(install.Folder()).mkpath("Pictures");
+        const QString copy = MakeBitmap(install.FilePath("Pictures/ola.bmp"), Qt::green);
+        QTemporaryDir old;
+        ola->SetPath(platform::ToCp1252(old.filePath("program/Pictures/ola.bmp")));
+        install.stores.users.Save();
+        CUserEditDlg dialog(nullptr, install.stores, ola);
+        dialog.show();
+        QCOMPARE(Find<QLineEdit>(dialog, "picturePath")->text(), copy);
+        QVERIFY(dialog.findChild<users::CPicturePreview*>()->HasPicture());
+        Click(Button(dialog, "ok"));
+        QCOMPARE(install.DumpUser("Ola").value("path").toString(), QString("Pictures/ola.bmp"));
     }
 
     void aFileThatIsNoPictureIsRefused()

@@ -138,7 +138,7 @@ class UserSetupDlgTest : public QObject
         // Kari's picture, made from a photo by the program.
         QDir(install.Folder()).mkpath("Pictures");
         const QString picture = MakeBitmap(install.FilePath("Pictures/kari.bmp"), Qt::yellow);
-        kari->SetPath(picture.toStdString());
+        kari->SetPath("Pictures/kari.bmp");
         install.stores.users.Save();
         const QByteArray before = install.UserListBytes();
 
@@ -273,7 +273,7 @@ class UserSetupDlgTest : public QObject
         CInstallation install;
         CUser* kari = install.AddUser("Kari", true);
         const QString picture = MakeBitmap(install.FilePath("kari.bmp"), Qt::yellow);
-        kari->SetPath(picture.toStdString());
+        kari->SetPath("kari.bmp");
         install.stores.users.Save();
         CUserSetupDlg dialog(nullptr, install.stores);
         dialog.show();

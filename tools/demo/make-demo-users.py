@@ -77,7 +77,9 @@ def portrait(folder, symbol):
 
 def user(uid, name, email, picture, local, folder, friends, first_friend_in_file,
          language="Norsk", login=None, password=""):
-    out = struct.pack("<I", uid) + string(str(portrait(folder, picture)))
+    # A picture inside the program folder is stored relative to it, as the
+    # program stores it, so that the folder can be moved.
+    out = struct.pack("<I", uid) + string(portrait(folder, picture).relative_to(folder).as_posix())
     out += struct.pack("<H", len(friends))
     for friend in friends:
         if first_friend_in_file[0]:
