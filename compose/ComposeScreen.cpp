@@ -96,10 +96,16 @@ void CComposeScreen::ChooseCategory(int category)
                            SymbolCount(m_stores.symbols, category));
 }
 
-void CComposeScreen::OnActivate(bool)
+void CComposeScreen::OnActivate(bool forward)
 {
-    m_pCanvas->Clear();
-    Host().DisableNext(0);
+    // A new message starts on an empty canvas. Back from a send that failed
+    // finds the symbols where the child left them, ready to be sent again.
+    if (forward)
+        m_pCanvas->Clear();
+    if (m_pCanvas->IsEmpty())
+        Host().DisableNext(0);
+    else
+        Host().EnableNext(0);
 }
 
 int CComposeScreen::OnNext(bool forward)
