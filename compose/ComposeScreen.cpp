@@ -15,6 +15,11 @@ namespace
 // fit in the list without scrolling.
 constexpr int kCategoryIconSize = 56;
 
+std::string MissingLanguageText(const std::string& language)
+{
+    return "Beklager, men spr\xe5kfilen for \xab" + language + "\xbb mangler, s\xe5 eposten kan ikke sendes.";
+}
+
 int SymbolCount(const CSymbolLibrary& library, int category)
 {
     int count = 0;
@@ -91,19 +96,35 @@ void CComposeScreen::ChooseCategory(int category)
                            SymbolCount(m_stores.symbols, category));
 }
 
-void CComposeScreen::OnActivate(bool)
+void CComposeScreen::OnActivate(bool forward)
 {
-    m_pCanvas->Clear();
-    Host().DisableNext(0);
+    // A new message starts on an empty canvas. Back from a send that failed
+    // finds the symbols where the child left them, ready to be sent again.
+    if (forward)
+        m_pCanvas->Clear();
+    if (m_pCanvas->IsEmpty())
+        Host().DisableNext(0);
+    else
+        Host().EnableNext(0);
 }
 
 int CComposeScreen::OnNext(bool forward)
 {
     if (!forward)
         return platform::Recipient;
+    // Without the friend's language every word would be "error", and the
+    // friend would get an empty message: keep it here instead.
+    const CUser* recipient = m_stores.session.GetRecipient();
+    if (recipient != nullptr && m_stores.languages.FindLanguage(recipient->GetLanguage()) < 0)
+    {
+        m_stores.session.SetSelected(false);
+        platform::ShowMessage(MissingLanguageText(recipient->GetLanguage()));
+        return platform::Compose;
+    }
     const auto placed = m_pCanvas->GetSymbols();
     m_stores.session.SetMessageText(
         EncodeSymbolLine(placed, m_stores.symbols, m_stores.session, m_stores.languages));
+    m_stores.session.SetSelected(true);
     return platform::Send;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Screen 3: the child writes. The eight categories on the left, the symbols of
 // the chosen category along the top, the message canvas below them. Next turns
-// the canvas into the symbol line for the send screen.
+// the canvas into the symbol line for the send screen, in the friend's
+// language; without that language's file the message stays here.
 
 #include "compose/MessageCanvas.h"
 #include "compose/SymbolListCtrl.h"

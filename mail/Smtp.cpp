@@ -23,26 +23,34 @@ const ExpectedReply kExpected[] = {
     {221, "SMTP server didn't terminate session"},
 };
 
-// A line "123-..." announces more lines; any other line ends the reply.
-bool IsContinuation(const std::string& line)
+// What one line of a reply is: three digits, then a dash when more lines
+// follow, or a space and text (or nothing) on the last line. Anything else is
+// not SMTP.
+enum class ReplyLine
 {
-    return line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
-           std::isdigit(static_cast<unsigned char>(line[1])) &&
-           std::isdigit(static_cast<unsigned char>(line[2])) && line[3] == '-';
+    Last,
+    More,
+    Invalid,
+};
+
+ReplyLine KindOfLine(const std::string& line)
+{
+    std::size_t end = line.size();
+    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r'))
+        --end;
+    if (end < 3 || !std::isdigit(static_cast<unsigned char>(line[0])) ||
+        !std::isdigit(static_cast<unsigned char>(line[1])) ||
+        !std::isdigit(static_cast<unsigned char>(line[2])))
+        return ReplyLine::Invalid;
+    if (end == 3 || line[3] == ' ')
+        return ReplyLine::Last;
+    return line[3] == '-' ? ReplyLine::More : ReplyLine::Invalid;
 }
 
-// The number in the reply's first three characters, leading spaces skipped;
-// 0 when they hold none.
-int ReplyCode(const std::string& reply)
+// The code of a valid reply line.
+int ReplyCode(const std::string& line)
 {
-    const std::size_t end = std::min<std::size_t>(3, reply.size());
-    std::size_t i = 0;
-    while (i < end && std::isspace(static_cast<unsigned char>(reply[i])))
-        ++i;
-    int code = 0;
-    for (; i < end && std::isdigit(static_cast<unsigned char>(reply[i])); ++i)
-        code = code * 10 + (reply[i] - '0');
-    return code;
+    return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
 }
 
 std::string Base64(const std::string& bytes)
@@ -168,12 +176,21 @@ int CSMTP::ReadCode(std::vector<std::string>* lines)
             m_connection.Abandon();
             return -1;
         }
+        const ReplyLine kind = KindOfLine(line);
+        if (kind == ReplyLine::Invalid)
+        {
+            // Whatever the server meant, the replies that follow cannot be
+            // told apart from the rest of this one.
+            m_lastError = "SMTP protocol error";
+            m_connection.Abandon();
+            return -1;
+        }
         total += line.size();
         if (first.empty())
             first = line;
         if (lines)
             lines->push_back(line);
-        if (!IsContinuation(line))
+        if (kind == ReplyLine::Last)
             break;
     }
     return ReplyCode(first);
@@ -375,19 +392,28 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
     if (!ReadReply(SMTP_GENERAL))
         return false;
 
-    // A refused recipient does not stop the transfer; its text stays in
-    // m_lastError.
+    // A refused recipient does not stop the conversation, but the message
+    // has not reached everyone it was written to: the send fails, and with
+    // the first refusal's text, not with what DATA or the data get after it.
+    std::string refusal;
     for (int i = 0; i < message.GetRecipientCount(); ++i)
     {
         std::string address, name;
         message.GetRecipient(address, name, i);
         m_connection.Send("RCPT TO: <" + address + ">\r\n");
-        ReadReply(SMTP_GENERAL);
+        if (!ReadReply(SMTP_GENERAL) && refusal.empty())
+            refusal = m_lastError;
     }
+    const auto failed = [&]
+    {
+        if (!refusal.empty())
+            m_lastError = refusal;
+        return false;
+    };
 
     m_connection.Send("DATA\r\n");
     if (!ReadReply(SMTP_DATA))
-        return false;
+        return failed();
 
     // Headers, our mailer line, the empty line, the body and the end mark, in
     // one write.
@@ -400,7 +426,9 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
     data += message.m_body;
     data += "\r\n.\r\n";
     m_connection.Send(data);
-    return ReadReply(SMTP_GENERAL);
+    if (!ReadReply(SMTP_GENERAL) || !refusal.empty())
+        return failed();
+    return true;
 }
 
 bool CSMTP::Disconnect()

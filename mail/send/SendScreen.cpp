@@ -17,6 +17,10 @@
 namespace
 {
 
+// The cross over the envelope when sending failed.
+const QColor kCrossRed(215, 25, 30);
+constexpr int kCrossPen = 10;
+
 constexpr char kFailureText[] =
     "Beklager, klarte ikke \xe5 sende eposten. Sjekk om du er koblet opp til Internett";
 
@@ -116,8 +120,11 @@ void CSendScreen::OnActivate(bool)
 
 int CSendScreen::OnNext(bool forward)
 {
-    if (forward)
-        m_stores.session.SetSelected(m_bEnded);
+    // Back comes on only after a failure: it leads to the message, still on
+    // the compose screen, to be sent again.
+    if (!forward)
+        return platform::Compose;
+    m_stores.session.SetSelected(m_bEnded);
     return platform::Start;
 }
 
@@ -180,9 +187,9 @@ void CSendScreen::OnTick()
         if (m_bFailed && m_nPasses >= kPassesBeforeFailure)
         {
             EndAnimation();
-            update(before);
+            update(before.united(FailureRect()));
             platform::ShowMessage(kFailureText);
-            Host().EnableNext(0);
+            Host().EnableNext(2);
             return;
         }
         m_nEnvelopeX = kEnvelopeStartX;
@@ -205,6 +212,32 @@ void CSendScreen::paintEvent(QPaintEvent*)
     PaintPerson(painter, RecipientPlace(), m_strRecipientName, m_recipientPicture);
     if (m_timer.isActive() && !m_dcEnvelope.isNull())
         painter.drawImage(EnvelopeRect().topLeft(), m_dcEnvelope);
+    else if (m_bEnded && m_bFailed)
+        PaintFailure(painter);
+}
+
+QRect CSendScreen::FailureRect() const
+{
+    const QRect envelope(QPoint(kEnvelopeStartX, kEnvelopeTop), m_dcEnvelope.size());
+    const int half = envelope.width() * 4 / 10;
+    return QRect(envelope.center() - QPoint(half, half), QSize(2 * half + 1, 2 * half + 1));
+}
+
+// The envelope back beside the sender, crossed out in red on a white edge,
+// so that a failure never looks like a message that went.
+void CSendScreen::PaintFailure(QPainter& painter)
+{
+    const QRect cross = FailureRect().adjusted(kCrossPen, kCrossPen, -kCrossPen, -kCrossPen);
+    painter.drawImage(QPoint(kEnvelopeStartX, kEnvelopeTop), m_dcEnvelope);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto& [colour, width] :
+         {std::pair{QColor(Qt::white), kCrossPen + 6}, std::pair{kCrossRed, kCrossPen}})
+    {
+        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(cross.topLeft(), cross.bottomRight());
+        painter.drawLine(cross.topRight(), cross.bottomLeft());
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void CSendScreen::PaintPerson(QPainter& painter, const QRect& place, const QString& name,

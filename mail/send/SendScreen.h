@@ -4,7 +4,9 @@
 // while the send thread talks to the SMTP server. When the thread has
 // delivered the message, Next comes on at the end of the envelope's pass and
 // leads to the start screen; when it has given up, its English text is shown,
-// then the Norwegian message, and Next comes on as well.
+// then the Norwegian message, the envelope stays crossed out beside the sender,
+// and Next comes on as well as Back, which leads back to the message to send
+// it again.
 
 #include "mail/send/SendChannel.h"
 #include "platform/gui/Screen.h"
@@ -68,6 +70,9 @@ class CSendScreen : public platform::CScreen
     void OnTick();
     void EndAnimation();
     QRect EnvelopeRect() const;
+    // Where the crossed-out envelope is drawn once sending has failed.
+    QRect FailureRect() const;
+    void PaintFailure(QPainter& painter);
     void PaintPerson(QPainter& painter, const QRect& place, const QString& name, const QImage& picture);
 
     CStores& m_stores;

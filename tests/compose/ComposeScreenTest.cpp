@@ -473,6 +473,55 @@ class ComposeScreenTest : public QObject
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: dag eva "));
     }
 
+    // Next writes the line in the friend's language. A friend whose language
+    // has no file here would get a line of "error": the message is kept on
+    // the canvas instead, and the adult is told which language is missing.
+    void nextNeedsTheFriendsLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<QByteArray>("told");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("language there") << QByteArray("English") << QByteArray() << "VIMLO: dad eve ";
+        QTest::newRow("language file missing")
+            << QByteArray("Svensk")
+            << QByteArray(
+                   "Beklager, men spr\xe5kfilen for \xabSvensk\xbb mangler, s\xe5 eposten kan ikke sendes.")
+            << QString();
+    }
+
+    void nextNeedsTheFriendsLanguage()
+    {
+        QFETCH(QByteArray, language);
+        QFETCH(QByteArray, told);
+        QFETCH(QString, line);
+        QList<QByteArray> messages;
+        const platform::MessageHandler before = platform::SetMessageHandler(
+            [&](const std::string& text) { messages << QByteArray::fromStdString(text); });
+        GoToCompose(1); // to Kari
+        m_stores->users.FindById(m_kari)->SetLanguage(language.toStdString());
+        Drag(Window(), ListItem(3), Slot(0));
+        Drag(Window(), ListItem(4), Slot(1));
+        m_sound->events.clear();
+        Click(m_dialog->GetNextButton());
+        const QList<QByteArray> toldNow = messages;
+        const int current = m_dialog->GetCurrent();
+        platform::SetMessageHandler(before);
+
+        QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), line);
+        if (told.isEmpty())
+        {
+            QCOMPARE(toldNow, QList<QByteArray>());
+            QCOMPARE(current, int(CVimloDlg::Send));
+            return;
+        }
+        QCOMPARE(toldNow, QList<QByteArray>{told});
+        QCOMPARE(current, int(CVimloDlg::Compose));
+        QVERIFY(!m_sound->events.contains("play next.wav"));
+        QCOMPARE(PlacedSymbols(), QString("0:0/3 1:0/4"));
+        QVERIFY(m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(m_dialog->GetBackButton()->isEnabled());
+    }
+
     void headingNamesTheRecipient()
     {
         GoToCompose(0); // to Per

@@ -50,7 +50,8 @@ class RealServerTest : public QObject
     void deletionsTakeEffectOnlyWithQuit();
     void wrongPassword_data();
     void wrongPassword();
-    void unknownRecipient();
+    void refusedRecipient_data();
+    void refusedRecipient();
     void everyAddressForm_data();
     void everyAddressForm();
     void toolSendAndFetch();
@@ -311,20 +312,31 @@ void RealServerTest::wrongPassword()
     QVERIFY(pop3.Disconnect()); // not logged in: nothing to do
 }
 
-void RealServerTest::unknownRecipient()
+void RealServerTest::refusedRecipient_data()
 {
-    // Postfix refuses the recipient (550) and then DATA, as there is none left.
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QString>("error");
+    // Postfix refuses the recipient, then DATA with 554, as none is left; the
+    // refusal is what the send failed on.
+    QTest::newRow("unknown user") << "nobody@" + m_domain << "550:SMTP server error";
+    QTest::newRow("outside the server's domains") << "bjorn@elsewhere.example"
+                                                  << "554:SMTP server error";
+}
+
+void RealServerTest::refusedRecipient()
+{
+    QFETCH(QString, recipient);
+    QFETCH(QString, error);
     CSMTP smtp("127.0.0.1", m_smtpPort);
     smtp.SetSocketFactory(platform::TcpSocketFactory(10s));
     QVERIFY(smtp.Connect());
     CInternetMessage message;
     message.m_sender = "anna@" + m_domain.toStdString();
-    message.AddRecipientList("nobody@" + m_domain.toStdString());
+    message.AddRecipientList(recipient.toStdString());
     message.m_subject = "Vimlo mail";
     message.m_body = "VIMLO: ";
     QVERIFY(!smtp.SendMail(message));
-    QVERIFY2(QString::fromStdString(smtp.GetErrorText()).endsWith(":SMTP server not ready for data"),
-             smtp.GetErrorText().c_str());
+    QCOMPARE(QString::fromStdString(smtp.GetErrorText()), error);
     QVERIFY(smtp.Disconnect());
 }
 
@@ -413,7 +425,7 @@ void RealServerTest::toolFailures()
         {{"send", "--server", "127.0.0.1", "--port", QString::number(m_smtpPort), "--from",
           "anna@" + m_domain, "--to", "nobody@" + m_domain, "--body", "x"},
          1,
-         "554:SMTP server not ready for data\n"},
+         "550:SMTP server error\n"},
         {{"send", "--server", "127.0.0.1", "--port", QString::number(m_smtpPort), "--from",
           "anna@" + m_domain, "--to", "bjorn@" + m_domain + "\nDATA", "--body", "x"},
          1,

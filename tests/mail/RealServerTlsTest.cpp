@@ -296,8 +296,8 @@ void RealServerTlsTest::submissionWithoutLoginRefused()
     message.m_subject = "Vimlo mail";
     message.m_body = "VIMLO: ";
     QVERIFY(!smtp.SendMail(message));
-    QVERIFY2(QString::fromStdString(smtp.GetErrorText()).endsWith(":SMTP server not ready for data"),
-             smtp.GetErrorText().c_str());
+    // Postfix refuses the recipient of a client that has not logged in.
+    QCOMPARE(smtp.GetErrorText(), std::string("554:SMTP server error"));
     QVERIFY(smtp.Disconnect());
 }
 

@@ -75,6 +75,7 @@ void SmtpPeerTest::conversation_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("replyLimit");
     QTest::addColumn<int>("piece");
+    QTest::addColumn<QByteArray>("recipients");
 
     struct Case
     {
@@ -84,6 +85,7 @@ void SmtpPeerTest::conversation_data()
         QStringList steps;
         QString error;
         int replyLimit;
+        QByteArray recipients = "bjorn@vimlo.test";
     };
     const QByteArray line = "VIMLO: sol hus ";
     const QList<Case> cases = {
@@ -115,6 +117,7 @@ void SmtpPeerTest::conversation_data()
          "501:SMTP server error",
          0},
         {"hang-up after HELO", {"S: 220 hello", "C: HELO *", "X:"}, line, {"Connect=0"}, "Socket Error", 0},
+        // A refused recipient is the reason the send fails, whatever DATA gets after it.
         {"550 to RCPT, 503 to DATA",
          Greeting() +
              QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
@@ -122,15 +125,59 @@ void SmtpPeerTest::conversation_data()
              Quit(),
          line,
          {"Connect=1", "SendMail=0", "Disconnect=1"},
-         "503:SMTP server not ready for data",
+         "550:SMTP server error",
          0},
-        {"refused recipient does not stop the transfer",
+        {"554 to RCPT, 554 to DATA",
+         Greeting() +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
+                         "S: 554 5.7.1 Relay access denied", "C: DATA",
+                         "S: 554 5.5.1 Error: no valid recipients"} +
+             Quit(),
+         line,
+         {"Connect=1", "SendMail=0", "Disconnect=1"},
+         "554:SMTP server error",
+         0},
+        {"refused recipient fails the send though the data is taken",
          Greeting() +
              QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
                          "S: 550 5.1.1 User unknown", "C: DATA", "S: 354 go"} +
              Data({line}) + QStringList{"S: 250 Ok"} + Quit(),
          line,
-         {"Connect=1", "SendMail=1", "Disconnect=1"},
+         {"Connect=1", "SendMail=0", "Disconnect=1"},
+         "550:SMTP server error",
+         0},
+        {"the first of two refusals is told",
+         Greeting() +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
+                         "S: 452 4.5.3 Too many recipients", "C: RCPT TO: <carl@vimlo.test>",
+                         "S: 550 5.1.1 User unknown", "C: DATA", "S: 554 5.5.1 Error: no valid recipients"} +
+             Quit(),
+         line,
+         {"Connect=1", "SendMail=0", "Disconnect=1"},
+         "452:SMTP server error",
+         0,
+         "bjorn@vimlo.test;carl@vimlo.test"},
+        {"one of two recipients refused",
+         Greeting() +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
+                         "S: 250 Ok", "C: RCPT TO: <carl@vimlo.test>", "S: 550 5.1.1 User unknown", "C: DATA",
+                         "S: 354 go", "C: Date: *", "C: From: anna@vimlo.test",
+                         "C: To: <bjorn@vimlo.test>,<carl@vimlo.test>", "C: Subject: Vimlo mail",
+                         "C: X-Mailer: CSMTP class for MFC", "C: ", "C: " + line, "C: ", "C: .",
+                         "S: 250 Ok"} +
+             Quit(),
+         line,
+         {"Connect=1", "SendMail=0", "Disconnect=1"},
+         "550:SMTP server error",
+         0,
+         "bjorn@vimlo.test;carl@vimlo.test"},
+        {"the refusal stays when the data is refused as well",
+         Greeting() +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
+                         "S: 550 5.1.1 User unknown", "C: DATA", "S: 354 go"} +
+             Data({line}) + QStringList{"S: 554 5.7.1 Rejected"} + Quit(),
+         line,
+         {"Connect=1", "SendMail=0", "Disconnect=1"},
          "550:SMTP server error",
          0},
         {"421 to MAIL",
@@ -139,11 +186,79 @@ void SmtpPeerTest::conversation_data()
          {"Connect=1", "SendMail=0", "Disconnect=1"},
          "421:SMTP server error",
          0},
+        // A line that is not three digits and a space or a dash is no SMTP
+        // reply: the client gives up the connection (no QUIT).
         {"reply without digits",
-         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: hello"} + Quit(),
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: hello"},
          line,
-         {"Connect=1", "SendMail=0", "Disconnect=1"},
-         "0:SMTP server error",
+         {"Connect=1", "SendMail=0"},
+         "SMTP protocol error",
+         0},
+        {"two digits",
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 25 Ok"},
+         line,
+         {"Connect=1", "SendMail=0"},
+         "SMTP protocol error",
+         0},
+        {"four digits",
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 2500 Ok"},
+         line,
+         {"Connect=1", "SendMail=0"},
+         "SMTP protocol error",
+         0},
+        {"code run into the text",
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250Ok"},
+         line,
+         {"Connect=1", "SendMail=0"},
+         "SMTP protocol error",
+         0},
+        {"space before the code",
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S:  250 Ok"},
+         line,
+         {"Connect=1", "SendMail=0"},
+         "SMTP protocol error",
+         0},
+        {"empty line",
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: "},
+         line,
+         {"Connect=1", "SendMail=0"},
+         "SMTP protocol error",
+         0},
+        {"bad line inside a multi-line reply",
+         Greeting() +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250-first", "S: second", "S: 250 Ok"},
+         line,
+         {"Connect=1", "SendMail=0"},
+         "SMTP protocol error",
+         0},
+        {"bad reply to HELO",
+         {"S: 220 hello", "C: HELO *", "S: hello yourself"},
+         line,
+         {"Connect=0"},
+         "SMTP protocol error",
+         0},
+        {"bad greeting", {"S: hello"}, line, {"Connect=0"}, "Server didn't respond.", 0},
+        {"bad reply to RCPT is what is told",
+         Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok",
+                                  "C: RCPT TO: <bjorn@vimlo.test>", "S: 5.1.1 User unknown"},
+         line,
+         {"Connect=1", "SendMail=0"},
+         "SMTP protocol error",
+         0},
+        {"bad reply after the data",
+         Greeting() + Envelope() + Data({line}) + QStringList{"S: queued"},
+         line,
+         {"Connect=1", "SendMail=0"},
+         "SMTP protocol error",
+         0},
+        {"a bare code is a whole reply",
+         Greeting() +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250", "C: RCPT TO: <bjorn@vimlo.test>",
+                         "S: 250-", "S: 250", "C: DATA", "S: 354"} +
+             Data({line}) + QStringList{"S: 250 Ok"} + Quit(),
+         line,
+         {"Connect=1", "SendMail=1", "Disconnect=1"},
+         "OK",
          0},
         {"250 to QUIT",
          Greeting() + QStringList{"C: QUIT", "S: 250 Ok"},
@@ -214,7 +329,7 @@ void SmtpPeerTest::conversation_data()
             const QByteArray name =
                 QByteArray(c.name) + (piece == 0 ? " / whole" : " / pieces of " + QByteArray::number(piece));
             QTest::newRow(name.constData())
-                << c.script << c.body << c.steps << c.error << c.replyLimit << piece;
+                << c.script << c.body << c.steps << c.error << c.replyLimit << piece << c.recipients;
         }
     }
 }
@@ -227,6 +342,7 @@ void SmtpPeerTest::conversation()
     QFETCH(QString, error);
     QFETCH(int, replyLimit);
     QFETCH(int, piece);
+    QFETCH(QByteArray, recipients);
 
     ScriptedServer server(script);
     {
@@ -237,7 +353,7 @@ void SmtpPeerTest::conversation()
 
         CInternetMessage message;
         message.m_sender = "anna@vimlo.test";
-        QVERIFY(message.AddRecipientList("bjorn@vimlo.test"));
+        QVERIFY(message.AddRecipientList(recipients.toStdString()));
         message.m_subject = "Vimlo mail";
         message.m_body = body.toStdString();
 

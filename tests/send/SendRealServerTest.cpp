@@ -132,7 +132,7 @@ class SendRealServerTest : public QObject
             QCOMPARE(m_path.messages, QList<QByteArray>());
             QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav", "stop", "play send.wav"}));
             QString why;
-            QVERIFY2(NavigationKeptOff(m_path.Changes(), why), qPrintable(why));
+            QVERIFY2(NavigationKeptOff(m_path.Changes(), false, why), qPrintable(why));
 
             const QStringList files = BjornsMail(i + 1);
             QCOMPARE(files.size(), i + 1);
@@ -150,6 +150,38 @@ class SendRealServerTest : public QObject
             m_path.Click(m_path.Dialog().GetNextButton());
             QCOMPARE(m_path.Dialog().GetCurrent(), int(CVimloDlg::Start));
         }
+    }
+
+    // The server cannot be reached when Anna sends: after the failure Back
+    // finds her symbols on their places, and once the server is there Next
+    // sends the same message.
+    void failedSendIsSentAgain()
+    {
+        m_path.Anna()->SetSmtpServer("127.0.0.1:1"); // nothing listens there
+        QVERIFY(m_path.WriteAndSend({{1, 0}, {2, 5}}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+        QCOMPARE(m_path.messages, (QList<QByteArray>{"Unable to connect to server", kFailureText}));
+        QString why;
+        QVERIFY2(NavigationKeptOff(m_path.Changes(), true, why), qPrintable(why));
+
+        m_path.Click(m_path.Dialog().GetBackButton());
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(CVimloDlg::Compose));
+        QCOMPARE(m_path.PlacedSymbols(), QString("0:0/1 5:0/2"));
+
+        m_path.Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(m_smtpPort));
+        m_path.messages.clear();
+        m_path.Changes().clear();
+        m_path.Click(m_path.Dialog().GetNextButton());
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(CVimloDlg::Send));
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+        QCOMPARE(m_path.messages, QList<QByteArray>());
+        QVERIFY2(NavigationKeptOff(m_path.Changes(), false, why), qPrintable(why));
+        const QStringList files = BjornsMail(1);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(Body(files.first()), QByteArray("VIMLO: bjarne bl\xe5"
+                                                 "b\xe6r \n\n"));
+        m_path.Click(m_path.Dialog().GetNextButton());
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(CVimloDlg::Start));
     }
 };
 

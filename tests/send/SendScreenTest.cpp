@@ -146,10 +146,10 @@ class SendScreenTest : public QObject
         QVERIFY(m_path.Send()->IsAnimating());
     }
 
-    void CheckNavigation()
+    void CheckNavigation(bool failed)
     {
         QString why;
-        QVERIFY2(NavigationKeptOff(m_path.Changes(), why), qPrintable(why));
+        QVERIFY2(NavigationKeptOff(m_path.Changes(), failed, why), qPrintable(why));
     }
 
   private slots:
@@ -198,7 +198,7 @@ class SendScreenTest : public QObject
 
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
         QCOMPARE(server.Finish(), QStringList());
-        CheckNavigation();
+        CheckNavigation(!delivered);
         QVERIFY(!m_path.Send()->IsAnimating());
         if (delivered)
         {
@@ -224,6 +224,9 @@ class SendScreenTest : public QObject
         QCOMPARE(m_path.Dialog().GetCurrent(), int(CVimloDlg::Start));
     }
 
+    // A server that cannot be reached: the server's words, the Norwegian
+    // message, and then the envelope stays beside the sender, crossed out in
+    // red; Back comes on with Next and leads to the message as it was written.
     void unreachableServer()
     {
         Start({}, "127.0.0.1:" + std::to_string(UnusedPort()));
@@ -231,7 +234,34 @@ class SendScreenTest : public QObject
         QCOMPARE(m_path.messages, (QList<QByteArray>{"Unable to connect to server", kFailureText}));
         QVERIFY(m_path.passesAtMessage.at(1) >= CSendScreen::kPassesBeforeFailure);
         QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav"}));
-        CheckNavigation();
+        CheckNavigation(true);
+        QVERIFY(m_path.Dialog().GetBackButton()->isEnabled());
+
+        const QImage screen = m_path.Send()->grab().toImage();
+        const QString out = qEnvironmentVariable("VIMLO_SCREENSHOT_DIR");
+        if (!out.isEmpty())
+            QVERIFY(m_path.Dialog().grab().save(out + "/send-failed.png"));
+        const QImage envelope = platform::LoadResourceBitmap(vimlo::res::kEnvelope);
+        const QPoint at(CSendScreen::kEnvelopeStartX, CSendScreen::kEnvelopeTop);
+        const int middle = envelope.height() / 2;
+        // The cross's red in the envelope's middle; the envelope's own edges
+        // left and right of the cross; blue on the rest of the row.
+        QCOMPARE(screen.pixelColor(at + QPoint(envelope.width() / 2, middle)), QColor(215, 25, 30));
+        for (int x : {0, 1, 2, 3, 4, 5, 94, 95, 96, 97, 98, 99})
+            QCOMPARE(screen.pixelColor(at + QPoint(x, middle)), envelope.pixelColor(x, middle));
+        const QColor blue(73, 121, 180);
+        for (int x = DialogRect(42, 83, 157, 144).right() + 5; x < DialogRect(480, 83, 157, 144).left() - 5;
+             ++x)
+        {
+            if (x < at.x() || x >= at.x() + envelope.width())
+                QCOMPARE(screen.pixelColor(x, at.y() + middle), blue);
+        }
+
+        m_path.Click(m_path.Dialog().GetBackButton());
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(CVimloDlg::Compose));
+        QCOMPARE(m_path.PlacedSymbols(), QString("0:0/1 1:0/0"));
+        QVERIFY(m_path.Dialog().GetNextButton()->isEnabled());
+        QVERIFY(m_path.Dialog().GetBackButton()->isEnabled());
     }
 
     // A server that takes its time over the message: the envelope keeps
@@ -265,7 +295,7 @@ class SendScreenTest : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
         QCOMPARE(server.Finish(), QStringList());
         QCOMPARE(m_path.messages, told);
-        CheckNavigation();
+        CheckNavigation(!told.isEmpty());
     }
 
     // The boxes are real windows here: the server's text opens while the
@@ -313,7 +343,7 @@ class SendScreenTest : public QObject
         QCOMPARE(boxes[1].text, platform::FromCp1252(kFailureText.toStdString()));
         QVERIFY(!boxes[1].animatingWhenOpened);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
-        CheckNavigation();
+        CheckNavigation(true);
     }
 
     // The program ends while the thread waits for the server's answer: the

@@ -192,6 +192,19 @@ class WritingPath
         return m_dialog->GetCurrent() == CVimloDlg::Send;
     }
 
+    // "0:0/1 1:0/0": the filled places of the canvas, each with its category and image.
+    QString PlacedSymbols() const
+    {
+        QStringList placed;
+        for (int i = 0; i < CMessageCanvas::kSlotCount; ++i)
+        {
+            const CCanvasSlot& slot = Compose()->GetCanvas()->GetSlot(i);
+            if (!slot.m_bEmpty)
+                placed << QString("%1:%2/%3").arg(i).arg(slot.m_nCategory).arg(slot.m_nImage);
+        }
+        return placed.join(' ');
+    }
+
     void Click(QAbstractButton* button)
     {
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
@@ -252,36 +265,40 @@ class WritingPath
     std::uint32_t m_anna = 0;
 };
 
-// The rules every send must keep, whatever its outcome: Back never comes on
-// while the send screen is current, and Next comes on once, only after the
-// thread has reported its outcome, at the end of one of the envelope's passes.
-inline bool NavigationKeptOff(const QList<ButtonChange>& changes, QString& why)
+// The rules every send must keep, whatever its outcome: no button comes on
+// while the thread is at work or in the middle of one of the envelope's
+// passes; Next comes on once, after the thread has reported its outcome, at
+// the end of a pass; Back only when sending failed, at that same moment, and
+// never after a message went.
+inline bool NavigationKeptOff(const QList<ButtonChange>& changes, bool failed, QString& why)
 {
     int nextOn = 0;
+    int backOn = 0;
     for (const ButtonChange& change : changes)
     {
         if (change.screen != CVimloDlg::Send || !change.enabled)
             continue;
-        if (change.button == "back")
-        {
-            why = "Back came on during the send";
-            return false;
-        }
         if (change.sending)
         {
-            why = "Next came on while the thread was still at work";
+            why = change.button + " came on while the thread was still at work";
             return false;
         }
         if (change.envelopeX <= CSendScreen::kEnvelopeLastX)
         {
-            why = QString("Next came on in the middle of a pass, at %1").arg(change.envelopeX);
+            why =
+                QString("%1 came on in the middle of a pass, at %2").arg(change.button).arg(change.envelopeX);
             return false;
         }
-        ++nextOn;
+        ++(change.button == "back" ? backOn : nextOn);
     }
     if (nextOn != 1)
     {
         why = QString("Next came on %1 times").arg(nextOn);
+        return false;
+    }
+    if (backOn != (failed ? 1 : 0))
+    {
+        why = QString("Back came on %1 times after a %2").arg(backOn).arg(failed ? "failure" : "success");
         return false;
     }
     return true;
