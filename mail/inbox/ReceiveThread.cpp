@@ -40,7 +40,7 @@ void TakeMessages(const ReceiveJob& job, CPop3Client& pop3, int count)
         CInternetMessage message;
         if (!pop3.RetrieveMessage(i, message))
         {
-            job.report(pop3.GetErrorText());
+            job.report(MailFailureMessage(kMailNotFetched, pop3.GetErrorText()));
             return;
         }
         if (stores.users.FindIdByEmail(message.m_sender) < 0)
@@ -107,6 +107,11 @@ SaveResult SaveStores(CStores& stores, int countBefore)
 
 } // namespace
 
+std::string MailFailureMessage(const char* message, const std::string& reason)
+{
+    return reason.empty() ? std::string(message) : std::string(message) + "\n\n(" + reason + ")";
+}
+
 int ReceiveThreadProc(const ReceiveJob& job)
 {
     job.post(ReceiveStarted);
@@ -117,7 +122,7 @@ int ReceiveThreadProc(const ReceiveJob& job)
     const int countBefore = stores.mailbox.GetCount();
     bool connected = pop3->Connect();
     if (!connected)
-        job.report(pop3->GetErrorText());
+        job.report(MailFailureMessage(kMailNotFetched, pop3->GetErrorText()));
     else
     {
         job.post(ReceiveConnected);
@@ -152,7 +157,7 @@ int ReceiveThreadProc(const ReceiveJob& job)
     const std::string deleteFailure = connected ? DeleteMessages(*pop3, taken) : std::string();
     const SaveResult saved = saving.get();
     if (!deleteFailure.empty())
-        job.report(deleteFailure);
+        job.report(MailFailureMessage(kMailNotDeleted, deleteFailure));
     for (const std::string& error : saved.errors)
         job.report(error);
 

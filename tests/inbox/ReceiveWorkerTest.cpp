@@ -58,7 +58,8 @@ class ReceiveWorkerTest : public QObject
             << BothTaken() + QStringList{"C: DELE 1", "S: -ERR no such message",
                                          "C: DELE 2", "S: +OK",
                                          "C: QUIT",   "S: +OK"}
-            << true << QStringList{"Could not DELEte message"} << 2;
+            << true << QStringList{"Beklager, e-posten er hentet, men kunne ikke slettes|(Could not DELEte message)"}
+            << 2;
         QTest::newRow("mailbox not saved: deletions taken back")
             << BothTaken() + QStringList{"C: DELE 1", "S: +OK", "C: DELE 2", "S: +OK",
                                          "C: RSET",   "S: +OK", "C: QUIT",   "S: +OK"}
@@ -67,7 +68,7 @@ class ReceiveWorkerTest : public QObject
         QTest::newRow("second message not sent")
             << Login() + Retrieve(1, "VIMLO: sol ") +
                    QStringList{"C: RETR 2", "S: -ERR gone", "C: DELE 1", "S: +OK", "C: QUIT", "S: +OK"}
-            << true << QStringList{"RETRieve failed"} << 1;
+            << true << QStringList{"Beklager, klarte ikke |(RETRieve failed)"} << 1;
     }
 
     void fetch()
@@ -101,8 +102,10 @@ class ReceiveWorkerTest : public QObject
         QCOMPARE(ReceiveThreadProc(job), 0);
         QCOMPARE(server.Finish(), QStringList());
         QCOMPARE(shown.size(), reports.size());
+        // One box for each failure, the parts of it separated by "|" here.
         for (int i = 0; i < reports.size(); ++i)
-            QVERIFY2(shown[i].contains(reports[i]), qPrintable(shown[i]));
+            for (const QString& part : reports[i].split('|'))
+                QVERIFY2(shown[i].contains(part), qPrintable(shown[i]));
         QCOMPARE(posted, QList<int>({ReceiveStarted, ReceiveConnected, ReceiveFinished}));
 
         // What the worker kept is what a restart finds on disk.
