@@ -298,9 +298,9 @@ void CPictureListBox::paintEvent(QPaintEvent* event)
     font.setPixelSize(kEmptyTextHeight);
     painter.setFont(font);
     painter.setPen(kFrameBlue);
-    painter.drawText(viewport()->rect().adjusted(kEmptyTextMargin, kEmptyTextMargin, -kEmptyTextMargin,
-                                                 -kEmptyTextMargin),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_strEmptyText);
+    painter.drawText(
+        viewport()->rect().adjusted(kEmptyTextMargin, kEmptyTextMargin, -kEmptyTextMargin, -kEmptyTextMargin),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_strEmptyText);
 }
 
 void CPictureListBox::OnSelectionChanged()

@@ -243,7 +243,8 @@ class TestPictureListBox : public QObject
         // A selection a child can see: far from white, and unlike an unselected row.
         QVERIFY(kSelectedFill.lightness() < 215);
         // The name lies on the fill: nowhere right of the picture is the row white.
-        for (int y = CPictureListBox::kSelectedFrameWidth; y < 100 - CPictureListBox::kSelectedFrameWidth; ++y)
+        for (int y = CPictureListBox::kSelectedFrameWidth; y < 100 - CPictureListBox::kSelectedFrameWidth;
+             ++y)
             for (int x = 100; x < right - 1; ++x)
                 QVERIFY2(QColor(shot.pixel(x, y)) != kWhite, qPrintable(QString("(%1, %2)").arg(x).arg(y)));
         // The picture is drawn over the frame's left part.

@@ -58,7 +58,8 @@ class ReceiveWorkerTest : public QObject
             << BothTaken() + QStringList{"C: DELE 1", "S: -ERR no such message",
                                          "C: DELE 2", "S: +OK",
                                          "C: QUIT",   "S: +OK"}
-            << true << QStringList{"Beklager, e-posten er hentet, men kunne ikke slettes|(Could not DELEte message)"}
+            << true
+            << QStringList{"Beklager, e-posten er hentet, men kunne ikke slettes|(Could not DELEte message)"}
             << 2;
         QTest::newRow("mailbox not saved: deletions taken back")
             << BothTaken() + QStringList{"C: DELE 1", "S: +OK", "C: DELE 2", "S: +OK",

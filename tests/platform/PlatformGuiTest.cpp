@@ -13,9 +13,9 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
-#include <QTemporaryFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
@@ -195,7 +195,8 @@ class PlatformGuiTest : public QObject
         QCOMPARE(reader.errorString(), QString("ukjent bildeformat"));
 
         // A text we carry no bokmål for stays as Qt has it.
-        QCOMPARE(QCoreApplication::translate("QFileDialog", "No such text in Qt"), QString("No such text in Qt"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "No such text in Qt"),
+                 QString("No such text in Qt"));
         QCoreApplication::removeTranslator(&texts);
     }
 };

@@ -387,7 +387,8 @@ class SendScreenTest : public QObject
                 for (int x = nameArea.left(); x <= nameArea.right(); ++x)
                 {
                     const QColor c = screen.pixelColor(x, y);
-                    QVERIFY2(c.lightness() <= blue.lightness(), qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+                    QVERIFY2(c.lightness() <= blue.lightness(),
+                             qPrintable(QString("(%1, %2)").arg(x).arg(y)));
                     letters += c == frame ? 1 : 0;
                 }
             }
@@ -417,8 +418,9 @@ class SendScreenTest : public QObject
         const QImage after = m_path.Send()->grab().toImage();
         for (int x = sender.right() + 5; x < recipient.left() - 5; ++x)
             QCOMPARE(after.pixelColor(x, row), blue);
-        const QString problem = CompareWithBaseline(
-            after, QStringLiteral(VIMLO_TEST_DATA "/baseline/send-screen.png"), QCoreApplication::applicationDirPath());
+        const QString problem =
+            CompareWithBaseline(after, QStringLiteral(VIMLO_TEST_DATA "/baseline/send-screen.png"),
+                                QCoreApplication::applicationDirPath());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };

@@ -319,7 +319,8 @@ class NewUserWizardTest : public QObject
         WizardRun run(install);
         run.FillNamePage("Ola", email);
         run.Next();
-        QCOMPARE(run.wizard.currentId(), int(accepted ? CNewUserWizard::PicturePage : CNewUserWizard::NamePage));
+        QCOMPARE(run.wizard.currentId(),
+                 int(accepted ? CNewUserWizard::PicturePage : CNewUserWizard::NamePage));
         QCOMPARE(install.prompts.told.size(), accepted ? 0 : 1);
         if (!accepted)
             QVERIFY(install.prompts.told.first().contains("@ med tekst på begge sider"));
