@@ -25,6 +25,8 @@ CStartScreen::CStartScreen(CStores& stores, platform::CScreenHost& host, QWidget
     m_pList = new CPictureListBox(true, this);
     m_pList->setObjectName(QStringLiteral("users"));
     m_pList->setGeometry(DialogRect(387, 15, 288, 279));
+    // Before the first child is added the list is empty: tell the adult how to begin.
+    m_pList->SetEmptyText(QString::fromUtf8(kNoUsersText));
     m_pSetup = new CPictureButton(this);
     m_pSetup->setObjectName(QStringLiteral("userSetup"));
     m_pSetup->setGeometry(DialogRect(9, 261, 141, 48));

@@ -18,6 +18,10 @@ class CStartScreen : public platform::CScreen
     Q_OBJECT
 
   public:
+    // Shown in the empty list of a new installation (UTF-8).
+    static constexpr const char* kNoUsersText =
+        "Ingen barn er lagt til ennå.\n\nTrykk på «Programoppsett» for å legge til det første barnet.";
+
     CStartScreen(CStores& stores, platform::CScreenHost& host, QWidget* parent);
 
     void OnActivate(bool forward) override;

@@ -2,6 +2,7 @@
 
 #include "platform/gui/Fonts.h"
 #include "platform/gui/MessageBoxes.h"
+#include "platform/gui/QtTexts.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
 #include "shell/VimloApp.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     platform::InstallKidsFont(folder + QStringLiteral("Fonts"));
     platform::InstallMessageBoxHandler();
+    platform::InstallQtTexts();
     platform::CSoundOutput sound;
     platform::CSpeechOutput speech;
     CVimloApp vimlo;

@@ -27,9 +27,11 @@ QString CheckEmail(const QString& email)
 {
     if (const QString error = CheckText(QStringLiteral("Epost adresse"), email); !error.isEmpty())
         return error;
-    if (!email.contains(QLatin1Char('@')))
-        return QStringLiteral("E-postadressen må ha en @, for eksempel ola@eksempel.no. "
-                              "Skriv hele adressen og prøv igjen.");
+    // Someone's name before the "@" and the place after it, both needed to deliver.
+    const qsizetype at = email.indexOf(QLatin1Char('@'));
+    if (at < 0 || email.left(at).trimmed().isEmpty() || email.mid(at + 1).trimmed().isEmpty())
+        return QStringLiteral("E-postadressen må ha en @ med tekst på begge sider, for eksempel "
+                              "ola@eksempel.no. Skriv hele adressen og prøv igjen.");
     return {};
 }
 

@@ -13,7 +13,7 @@ namespace users
 QString CheckText(const QString& field, const QString& text);
 // A name that is not empty.
 QString CheckName(const QString& name);
-// An address with an "@".
+// An address with text on both sides of an "@".
 QString CheckEmail(const QString& email);
 // A mail server as typed in the server dialog: empty (the defaults serve), a
 // host name, or one of the forms with a port or a scheme the mail clients read.

@@ -2,6 +2,7 @@
 
 #include "model/Stores.h"
 #include "platform/gui/Text.h"
+#include "platform/speech/Voices.h"
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
 #include "users/FriendLists.h"
@@ -27,6 +28,8 @@ namespace
 {
 
 constexpr int kSidePicture = 184;
+// The voice of the program's own language: its texts are in bokmål.
+constexpr const char* kProgramVoice = "nb";
 
 // Shows `error` and puts the cursor in `edit`; true when there was none.
 bool Passes(QWidget* page, QLineEdit* edit, const QString& error)
@@ -74,10 +77,17 @@ CNamePage::CNamePage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStrin
     m_pLanguage->setGeometry(du.X(144), du.Y(109), du.X(70), du.Y(14));
     AddLabel(this, du, QStringLiteral("Språk"), m_pLanguage, 90, 112, 50, 8);
 
-    // The languages in the order of the list, so a position is a language.
+    // The languages in the order of the list, so a position is a language. The
+    // choice starts at the program's own language, bokmål, when it is installed.
+    int own = -1;
     for (int i = 0; i < m_newUser.stores.languages.GetCount(); ++i)
-        m_pLanguage->addItem(platform::FromCp1252(m_newUser.stores.languages.GetAt(i).m_strName));
-    m_pLanguage->setCurrentIndex(m_pLanguage->count() > 0 ? 0 : -1);
+    {
+        const std::string& name = m_newUser.stores.languages.GetAt(i).m_strName;
+        m_pLanguage->addItem(platform::FromCp1252(name));
+        if (own < 0 && platform::VoiceForLanguage(name) == kProgramVoice)
+            own = i;
+    }
+    m_pLanguage->setCurrentIndex(own >= 0 ? own : (m_pLanguage->count() > 0 ? 0 : -1));
     connect(m_pName, &QLineEdit::textChanged, this, &QWizardPage::completeChanged);
 }
 

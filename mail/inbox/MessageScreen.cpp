@@ -186,10 +186,10 @@ void CMessageScreen::DrawPerson(QPainter& painter, const CUser* person, QRect pl
     // A person nobody here knows any more is drawn with the unknown picture and no name.
     if (person != nullptr)
     {
+        // The name straight on the screen's blue, like every other text of the screens.
         const QString name = platform::FromCp1252(person->GetName());
         const QFontMetrics metrics(painter.font());
         const QPoint at(place.left() - 4, place.bottom() + 1 + 34);
-        painter.fillRect(QRect(at, QSize(metrics.horizontalAdvance(name), metrics.height())), Qt::white);
         painter.drawText(QRect(at, QSize(metrics.horizontalAdvance(name), metrics.height())),
                          Qt::AlignLeft | Qt::AlignTop, name);
     }
@@ -198,7 +198,19 @@ void CMessageScreen::DrawPerson(QPainter& painter, const CUser* person, QRect pl
     std::int32_t width = 0;
     if (platform::LoadBitmapFile(platform::FromFilePath(PictureToShow(m_stores.session, person)), picture,
                                  nullptr, height, width))
-        painter.drawImage(place.adjusted(-2, -2, 2, 2), picture);
+        painter.drawImage(PictureRect(place, picture.size()), picture);
+}
+
+QRect CMessageScreen::PictureRect(const QRect& place, const QSize& picture)
+{
+    // As large as fits inside the frame, two of its lines left visible, without
+    // stretching a photo out of shape; centred, on the screen's blue.
+    const QRect inside = place.adjusted(-2, -2, 2, 2);
+    if (picture.isEmpty())
+        return inside;
+    QRect target(QPoint(0, 0), picture.scaled(inside.size(), Qt::KeepAspectRatio));
+    target.moveCenter(inside.center());
+    return target;
 }
 
 void CMessageScreen::paintEvent(QPaintEvent*)

@@ -37,6 +37,9 @@ class CMessageScreen : public platform::CScreen
     // Where the sender's and the reader's pictures go.
     QRect GetSenderRect() const { return m_rectSender; }
     QRect GetRecipientRect() const { return m_rectRecipient; }
+    // Where a person's picture of `picture`'s size is drawn for the place: the
+    // frame's inside, or the centred part of it that keeps the picture's shape.
+    static QRect PictureRect(const QRect& place, const QSize& picture);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -76,7 +76,7 @@ void TakeMessages(const ReceiveJob& job, CPop3Client& pop3, int count, Fetch& fe
                 fetch.skipped.push_back(DescribeMessage(pop3, i));
             if (pop3.IsSessionLost())
             {
-                job.report(pop3.GetErrorText());
+                job.report(MailFailureMessage(kMailNotFetched, pop3.GetErrorText()));
                 return;
             }
             continue;
@@ -173,6 +173,11 @@ SaveResult SaveStores(CStores& stores, int countBefore)
 
 } // namespace
 
+std::string MailFailureMessage(const char* message, const std::string& reason)
+{
+    return reason.empty() ? std::string(message) : std::string(message) + "\n\n(" + reason + ")";
+}
+
 int ReceiveThreadProc(const ReceiveJob& job)
 {
     job.post(ReceiveStarted);
@@ -186,7 +191,7 @@ int ReceiveThreadProc(const ReceiveJob& job)
     Fetch fetch;
     bool connected = pop3->Connect();
     if (!connected)
-        job.report(pop3->GetErrorText());
+        job.report(MailFailureMessage(kMailNotFetched, pop3->GetErrorText()));
     else
     {
         job.post(ReceiveConnected);
@@ -229,7 +234,7 @@ int ReceiveThreadProc(const ReceiveJob& job)
         connected && !pop3->IsSessionLost() ? DeleteMessages(*pop3, fetch.toDelete, deleted) : std::string();
     const SaveResult saved = saving.get();
     if (!deleteFailure.empty())
-        job.report(deleteFailure);
+        job.report(MailFailureMessage(kMailNotDeleted, deleteFailure));
     for (const std::string& error : saved.errors)
         job.report(error);
 

@@ -59,6 +59,11 @@ QFont NameFont()
 
 } // namespace
 
+std::string CSendScreen::FailureMessage(const std::string& reason)
+{
+    return reason.empty() ? std::string(kFailureText) : std::string(kFailureText) + "\n\n(" + reason + ")";
+}
+
 CSendScreen::CSendScreen(CStores& stores, platform::CScreenHost& host, QWidget* parent)
     : CScreen(host, parent), m_stores(stores)
 {
@@ -142,10 +147,10 @@ void CSendScreen::OnProgress(int code)
         m_stores.session.SetSelected(true);
         break;
     case kSendFailed:
-        // The server's own words first; the envelope goes on meanwhile, and
-        // the Norwegian message follows at the end of a pass.
+        // The envelope goes on; the Norwegian message, with the server's own
+        // words in it, comes at the end of a pass.
         m_bSending = false;
-        platform::ShowMessage(m_pChannel->GetFailure());
+        m_strFailure = m_pChannel->GetFailure();
         m_bFailed = true;
         break;
     default:
@@ -188,7 +193,7 @@ void CSendScreen::OnTick()
         {
             EndAnimation();
             update(before.united(FailureRect()));
-            platform::ShowMessage(kFailureText);
+            platform::ShowMessage(FailureMessage(m_strFailure));
             Host().EnableNext(2);
             return;
         }
@@ -247,12 +252,9 @@ void CSendScreen::PaintPerson(QPainter& painter, const QRect& place, const QStri
     for (int grow = 1; grow <= 4; ++grow)
         painter.drawRect(place.adjusted(-grow, -grow, grow - 1, grow - 1));
 
-    // The name 30 pixels below the outer frame, on white as a name tag.
-    painter.setBackgroundMode(Qt::OpaqueMode);
-    painter.setBackground(Qt::white);
+    // The name 30 pixels below the outer frame, straight on the screen's blue.
     painter.drawText(QPoint(place.left() - 4, place.bottom() + 1 + 34 + painter.fontMetrics().ascent()),
                      name);
-    painter.setBackgroundMode(Qt::TransparentMode);
 
     if (!picture.isNull())
         painter.drawImage(place.adjusted(-2, -2, 2, 2), picture);

@@ -3,10 +3,10 @@
 // recipient's on the right, and an envelope that passes from one to the other
 // while the send thread talks to the SMTP server. When the thread has
 // delivered the message, Next comes on at the end of the envelope's pass and
-// leads to the start screen; when it has given up, its English text is shown,
-// then the Norwegian message, the envelope stays crossed out beside the sender,
-// and Next comes on as well as Back, which leads back to the message to send
-// it again.
+// leads to the start screen; when it has given up, the Norwegian message with
+// the thread's English reason in it is shown, the envelope stays crossed out
+// beside the sender, and Next comes on as well as Back, which leads back to
+// the message to send it again.
 
 #include "mail/send/SendChannel.h"
 #include "platform/gui/Screen.h"
@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 class QPainter;
@@ -57,6 +58,10 @@ class CSendScreen : public platform::CScreen
     }
     void SetSocketFactory(platform::SocketFactory factory) { m_socketFactory = std::move(factory); }
 
+    // What the child is told when sending failed: the Norwegian message with the
+    // mail client's own (English) reason in it, in one box (Windows-1252).
+    static std::string FailureMessage(const std::string& reason);
+
     int GetPasses() const { return m_nPasses; }
     int GetEnvelopeX() const { return m_nEnvelopeX; }
     bool IsAnimating() const { return m_timer.isActive(); }
@@ -87,6 +92,7 @@ class CSendScreen : public platform::CScreen
     QImage m_recipientPicture;
     QString m_strSenderName;
     QString m_strRecipientName;
+    std::string m_strFailure; // the thread's reason, when it gave up
     QTimer m_timer;
     std::chrono::milliseconds m_tickInterval{15};
     platform::SocketFactory m_socketFactory;

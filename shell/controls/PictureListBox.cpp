@@ -1,6 +1,7 @@
 #include "shell/controls/PictureListBox.h"
 
 #include "platform/gui/BitmapFile.h"
+#include "shell/controls/Colours.h"
 
 #include <QAbstractItemDelegate>
 #include <QCollator>
@@ -15,12 +16,16 @@
 namespace
 {
 
-const QColor kSelectedFill(225, 235, 245);
-const QColor kSelectedFrame(140, 150, 165);
-const QColor kStatusColour(33, 81, 140);
 constexpr int kTextLeft = 125;
 constexpr int kTextTop = 10;
 constexpr int kSmallTextTop = 60;
+// The large name's character cell, and the small texts' (status and date):
+// large enough for an adult to read the date at a glance.
+constexpr int kLargeTextHeight = 40;
+constexpr int kSmallTextHeight = 20;
+// The text of an empty list, for an adult to read.
+constexpr int kEmptyTextHeight = 22;
+constexpr int kEmptyTextMargin = 20;
 
 int g_nLiveRecords = 0;
 
@@ -99,9 +104,10 @@ class CPictureRowDelegate : public QAbstractItemDelegate
         painter->save();
         if (option.state & QStyle::State_Selected)
         {
-            painter->fillRect(textArea, kSelectedFill);
-            painter->setPen(kSelectedFrame);
-            painter->drawRect(r.adjusted(0, 0, -1, -1));
+            painter->fillRect(textArea, CPictureListBox::kSelectedFill);
+            painter->setPen(CPictureListBox::kSelectedFrame);
+            for (int i = 0; i < CPictureListBox::kSelectedFrameWidth; ++i)
+                painter->drawRect(r.adjusted(i, i, -i - 1, -i - 1));
         }
         else
         {
@@ -115,10 +121,8 @@ class CPictureRowDelegate : public QAbstractItemDelegate
                 QRect(r.topLeft(), QSize(CPictureListBox::kPictureSize, CPictureListBox::kPictureSize)),
                 record->m_dcPicture);
 
-        // Texts are set on the list's own background colour, in opaque cells, as a
-        // plain list box draws its text.
-        painter->setBackgroundMode(Qt::OpaqueMode);
-        painter->setBackground(option.palette.brush(QPalette::Base));
+        // Texts lie straight on the row's fill, white or the selection's blue.
+        painter->setBackgroundMode(Qt::TransparentMode);
 
         const QFontMetrics large(m_pList->m_fontLarge);
         painter->setFont(m_pList->m_fontLarge);
@@ -132,14 +136,13 @@ class CPictureRowDelegate : public QAbstractItemDelegate
         const QString status = record->m_strStatus.mid(zeros);
         const QFontMetrics bold(m_pList->m_fontSmallBold);
         painter->setFont(m_pList->m_fontSmallBold);
-        painter->setPen(kStatusColour);
+        painter->setPen(kFrameBlue);
         painter->drawText(r.left() + kTextLeft, r.top() + kSmallTextTop + bold.ascent(), status);
 
-        // The detail's own width as its x position puts a date clear of the status
-        // text; a short detail is still kept to the right of the status text.
+        // The detail (an e-mail's date) follows the status text on its line, so a
+        // long date still fits in the row at a size an adult can read.
         const QFontMetrics small(m_pList->m_fontSmall);
-        const int statusEnd = kTextLeft + bold.horizontalAdvance(status);
-        const int detailX = std::max(small.horizontalAdvance(record->m_strDetail), statusEnd);
+        const int detailX = kTextLeft + bold.horizontalAdvance(status);
         painter->setFont(m_pList->m_fontSmall);
         painter->setPen(Qt::black);
         painter->drawText(r.left() + detailX, r.top() + kSmallTextTop + small.ascent(), record->m_strDetail);
@@ -151,8 +154,9 @@ class CPictureRowDelegate : public QAbstractItemDelegate
 };
 
 CPictureListBox::CPictureListBox(bool sorted, QWidget* parent)
-    : QListWidget(parent), m_bSorted(sorted), m_fontLarge(KidsFont(40, 100, QFont::Decorative)),
-      m_fontSmall(KidsFont(15, 400, QFont::SansSerif)), m_fontSmallBold(KidsFont(15, 600, QFont::SansSerif))
+    : QListWidget(parent), m_bSorted(sorted), m_fontLarge(KidsFont(kLargeTextHeight, 100, QFont::Decorative)),
+      m_fontSmall(KidsFont(kSmallTextHeight, 400, QFont::SansSerif)),
+      m_fontSmallBold(KidsFont(kSmallTextHeight, 600, QFont::SansSerif))
 {
     setItemDelegate(new CPictureRowDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -275,6 +279,28 @@ const CPictureListBox::LoadedPicture& CPictureListBox::Picture(const QString& fi
         found = m_loadedPictures.insert(file, loaded);
     }
     return *found;
+}
+
+void CPictureListBox::SetEmptyText(const QString& text)
+{
+    m_strEmptyText = text;
+    viewport()->update();
+}
+
+void CPictureListBox::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    if (count() > 0 || m_strEmptyText.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QFont font(QStringLiteral("Kids"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kEmptyTextHeight);
+    painter.setFont(font);
+    painter.setPen(kFrameBlue);
+    painter.drawText(
+        viewport()->rect().adjusted(kEmptyTextMargin, kEmptyTextMargin, -kEmptyTextMargin, -kEmptyTextMargin),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_strEmptyText);
 }
 
 void CPictureListBox::OnSelectionChanged()

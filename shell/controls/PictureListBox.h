@@ -3,6 +3,7 @@
 // high: the row's picture in a 100 x 100 square on the left, a large name beside it
 // and a line of small status and detail text below the name.
 
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QListWidget>
@@ -28,6 +29,11 @@ class CPictureListBox : public QListWidget
   public:
     static constexpr int kRowHeight = 100;
     static constexpr int kPictureSize = 100;
+    // A selected row: filled in a clear light blue right of its picture and
+    // framed in the screens' dark blue, so a child sees at once which is chosen.
+    static inline const QColor kSelectedFill{164, 199, 240};
+    static inline const QColor kSelectedFrame{33, 81, 140};
+    static constexpr int kSelectedFrameWidth = 2;
 
     // A sorted list keeps its rows in the alphabetical order of their sort texts.
     explicit CPictureListBox(bool sorted, QWidget* parent = nullptr);
@@ -53,6 +59,10 @@ class CPictureListBox : public QListWidget
     // Records alive in all lists together, so that tests can see that none is left behind.
     static int LiveRecords();
 
+    // A line for an adult, shown in place of the rows while the list is empty.
+    void SetEmptyText(const QString& text);
+    QString GetEmptyText() const { return m_strEmptyText; }
+
     const QFont& LargeFont() const { return m_fontLarge; }
     const QFont& SmallFont() const { return m_fontSmall; }
     const QFont& SmallBoldFont() const { return m_fontSmallBold; }
@@ -67,6 +77,7 @@ class CPictureListBox : public QListWidget
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     friend class CPictureRowDelegate;
@@ -86,6 +97,7 @@ class CPictureListBox : public QListWidget
     bool m_bSorted;
     QHash<QString, LoadedPicture> m_loadedPictures;
     int m_nUserInput = 0; // > 0 while a mouse or key event of the user is handled
+    QString m_strEmptyText;
     QFont m_fontLarge;
     QFont m_fontSmall;
     QFont m_fontSmallBold;

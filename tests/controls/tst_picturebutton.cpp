@@ -436,7 +436,7 @@ class TestPictureButton : public QObject
         QCOMPARE(m_pClicks->count(), 0);
     }
 
-    // The start screen's and the main window's buttons look as stored.
+    // The start screen's and the main window's buttons look as stored, Next and Back also disabled.
     void buttonsLookAsStored()
     {
         QWidget sheet;
@@ -456,6 +456,8 @@ class TestPictureButton : public QObject
             {kNext, kNextHover, kNextDisabled, {310, 10}, false},
             {kSetup, kSetupHover, 0, {10, 100}, true},
             {264, 263, 0, {230, 100}, true},
+            // Disabled, the arrows are still there, greyed out.
+            {kBack, 0, kBackDisabled, {10, 180}, false},
         };
         for (const auto& b : buttons)
         {

@@ -17,8 +17,8 @@ namespace
 {
 
 const QColor kWhite(255, 255, 255);
-const QColor kSelectedFill(225, 235, 245);
-const QColor kSelectedFrame(140, 150, 165);
+const QColor kSelectedFill = CPictureListBox::kSelectedFill;
+const QColor kSelectedFrame = CPictureListBox::kSelectedFrame;
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kGreen(0, 160, 0);
@@ -58,10 +58,10 @@ class TestPictureListBox : public QObject
     QString m_strUnknown; // a folder with a green "unknown.bmp"
     QString m_strEmpty;   // a folder without one
 
-    std::unique_ptr<CPictureListBox> MakeList(bool sorted, int height = 300)
+    std::unique_ptr<CPictureListBox> MakeList(bool sorted, int height = 300, int width = 432)
     {
         auto list = std::make_unique<CPictureListBox>(sorted);
-        list->resize(432, height);
+        list->resize(width, height);
         list->show();
         if (!QTest::qWaitForWindowExposed(list.get()))
             qWarning("list window not exposed");
@@ -229,12 +229,24 @@ class TestPictureListBox : public QObject
         const QImage shot = Shot(*list);
         const int right = shot.width() - 1;
 
-        // Selected row 0: light blue right of the picture, a grey-blue frame round the row.
+        // Selected row 0: a clear light blue right of the picture, a dark blue
+        // frame two pixels wide round the row.
         QCOMPARE(QColor(shot.pixel(right - 3, 90)), kSelectedFill);
         QCOMPARE(QColor(shot.pixel(300, 95)), kSelectedFill);
-        QCOMPARE(QColor(shot.pixel(right, 50)), kSelectedFrame);
-        QCOMPARE(QColor(shot.pixel(300, 0)), kSelectedFrame);
-        QCOMPARE(QColor(shot.pixel(300, 99)), kSelectedFrame);
+        for (int edge = 0; edge < CPictureListBox::kSelectedFrameWidth; ++edge)
+        {
+            QCOMPARE(QColor(shot.pixel(right - edge, 50)), kSelectedFrame);
+            QCOMPARE(QColor(shot.pixel(300, edge)), kSelectedFrame);
+            QCOMPARE(QColor(shot.pixel(300, 99 - edge)), kSelectedFrame);
+        }
+        QCOMPARE(QColor(shot.pixel(300, CPictureListBox::kSelectedFrameWidth)), kSelectedFill);
+        // A selection a child can see: far from white, and unlike an unselected row.
+        QVERIFY(kSelectedFill.lightness() < 215);
+        // The name lies on the fill: nowhere right of the picture is the row white.
+        for (int y = CPictureListBox::kSelectedFrameWidth; y < 100 - CPictureListBox::kSelectedFrameWidth;
+             ++y)
+            for (int x = 100; x < right - 1; ++x)
+                QVERIFY2(QColor(shot.pixel(x, y)) != kWhite, qPrintable(QString("(%1, %2)").arg(x).arg(y)));
         // The picture is drawn over the frame's left part.
         QCOMPARE(QColor(shot.pixel(0, 50)), kRed);
         QCOMPARE(QColor(shot.pixel(99, 50)), kBlue);
@@ -382,11 +394,35 @@ class TestPictureListBox : public QObject
         QCOMPARE(CPictureListBox::LiveRecords(), before);
     }
 
+    // An empty list can carry a line for an adult; it goes with the first row.
+    void emptyListShowsItsText()
+    {
+        auto list = MakeList(true);
+        const QImage blank = Shot(*list);
+        list->SetEmptyText(QStringLiteral("Trykk på «Programoppsett» for å legge til det første barnet."));
+        const QImage told = Shot(*list);
+        QVERIFY(told != blank);
+        // The text keeps clear of the edges and wraps inside the list.
+        for (int y = 0; y < told.height(); ++y)
+        {
+            QCOMPARE(QColor(told.pixel(0, y)), kWhite);
+            QCOMPARE(QColor(told.pixel(told.width() - 1, y)), kWhite);
+        }
+
+        list->AddItem(1, QStringLiteral("Anna"), m_strHalves, QString(), QString());
+        list->AddItem(2, QStringLiteral("Bo"), m_strHalves, QString(), QString());
+        const QImage rows = Shot(*list);
+        auto bare = MakeList(true);
+        bare->AddItem(1, QStringLiteral("Anna"), m_strHalves, QString(), QString());
+        bare->AddItem(2, QStringLiteral("Bo"), m_strHalves, QString(), QString());
+        QCOMPARE(rows, Shot(*bare));
+    }
+
     // An inbox-like list and the task list look as stored.
     void listsLookAsStored()
     {
         const QString data = QStringLiteral(VIMLO_TEST_DATA "/../../../data/");
-        auto inbox = MakeList(true, 320);
+        auto inbox = MakeList(true, 520, 466); // the inbox's own width
         inbox->AddItem(1, QStringLiteral("Kari"), data + QStringLiteral("ReadIcon.bmp"),
                        QStringLiteral("Wednesday, March 10, 2004 - 10:15"), QStringLiteral("Lest "));
         inbox->AddItem(2, QStringLiteral("Øystein"), data + QStringLiteral("WriteIcon.bmp"),
@@ -394,6 +430,8 @@ class TestPictureListBox : public QObject
         inbox->AddItem(3, QStringLiteral("Åse"), m_strHalves, QStringLiteral("Monday, May 03, 2004 - 17:40"),
                        QStringLiteral("0Ny! "));
         inbox->AddItem(4, QStringLiteral("Ingen"), m_strEmpty + QStringLiteral("/none.bmp"), QString(), {});
+        inbox->AddItem(5, QStringLiteral("Mormor"), m_strHalves,
+                       QStringLiteral("Wednesday, September 29, 2004 - 23:59"), QStringLiteral("Lest "));
         inbox->SetCurSel(1);
         QCoreApplication::processEvents();
         const QString dir = QCoreApplication::applicationDirPath();

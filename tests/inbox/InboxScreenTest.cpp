@@ -538,7 +538,9 @@ class InboxScreenTest : public QObject
         Bjorn()->SetPassword("not-the-password");
         FetchAgain();
         WaitForList();
-        QCOMPARE(m_messages, QStringList({"Invalid username/password combination"}));
+        // One box, in Norwegian, with the server's own words in it.
+        QCOMPARE(m_messages, QStringList({platform::FromCp1252(MailFailureMessage(
+                                 kMailNotFetched, "Invalid username/password combination"))}));
         QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
         QCOMPARE(Waiting(), 1);
     }

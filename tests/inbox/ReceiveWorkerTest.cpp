@@ -176,7 +176,8 @@ void ReceiveWorkerTest::fetch_data()
     // The other deletion still goes through; the box comes once.
     QTest::newRow("one deletion refused")
         << BothTaken() + QStringList{"C: DELE 1", "S: -ERR no such message", "C: DELE 2", "S: +OK"} + kQuit
-        << true << QStringList{"Could not DELEte message"} << 2;
+        << true
+        << QStringList{"Beklager, e-posten er hentet, men kunne ikke slettes|(Could not DELEte message)"} << 2;
     QTest::newRow("mailbox not saved: deletions taken back")
         << BothTaken() + Deleted({1, 2}) + QStringList{"C: RSET", "S: +OK"} + kQuit << false
         << QStringList{"Cannot write"} << 0;
@@ -217,7 +218,7 @@ void ReceiveWorkerTest::fetch_data()
     QTest::newRow("connection broken in a message")
         << Login(3) + kNoUidl + Retrieve(1, "VIMLO: sol ") +
                QStringList{"C: RETR 2", "S: +OK", "S: From: anna@vimlo.test", "X:"}
-        << true << QStringList{"Socket Error"} << 1;
+        << true << QStringList{"Beklager, klarte ikke |(Socket Error)"} << 1;
 }
 
 void ReceiveWorkerTest::fetch()
@@ -233,8 +234,10 @@ void ReceiveWorkerTest::fetch()
     QStringList shown;
     QCOMPARE(FetchFromScript(script, folder, shown, mailboxWritable), QStringList());
     QCOMPARE(shown.size(), reports.size());
+    // One box for each failure, the parts of it separated by "|" here.
     for (int i = 0; i < reports.size(); ++i)
-        QVERIFY2(shown[i].contains(reports[i]), qPrintable(shown[i]));
+        for (const QString& part : reports[i].split('|'))
+            QVERIFY2(shown[i].contains(part), qPrintable(shown[i]));
 
     // What the worker kept is what a restart finds on disk.
     if (mailboxWritable)

@@ -3,13 +3,19 @@
 
 #include "platform/MessageBox.h"
 #include "platform/gui/MessageBoxes.h"
+#include "platform/gui/QtTexts.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
@@ -155,6 +161,43 @@ class PlatformGuiTest : public QObject
         platform::SetSoundPlayer(std::make_unique<Recorder>(log));
         platform::PlaySoundFile("/x/Sounds/drop.wav");
         QCOMPARE(log, (QStringList{"stop", "/x/Sounds/drop.wav"}));
+    }
+
+    // Qt's own dialogs speak bokmål once the program's texts are installed.
+    void qtDialogsInBokmal()
+    {
+        platform::CQtTexts texts;
+        QCoreApplication::installTranslator(&texts);
+
+        QMessageBox box(QMessageBox::Critical, "Vimlo", "Er du sikker?", QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QString("&Ja"));
+        QCOMPARE(box.button(QMessageBox::No)->text(), QString("&Nei"));
+        QMessageBox ok(QMessageBox::Information, "Vimlo", "Lagret.", QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(ok.button(QMessageBox::Cancel)->text(), QString("Avbryt"));
+
+        QFileDialog dialog(nullptr, "Select Bitmap");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        QCOMPARE(dialog.findChild<QLabel*>("lookInLabel")->text(), QString("Søk i:"));
+        QCOMPARE(dialog.findChild<QLabel*>("fileNameLabel")->text(), QString("Fil&navn:"));
+        QCOMPARE(dialog.findChild<QLabel*>("fileTypeLabel")->text(), QString("Filtype:"));
+        auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+        QCOMPARE(buttons->button(QDialogButtonBox::Open)->text(), QString("&Åpne"));
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QString("Avbryt"));
+
+        // Why a picture cannot be read, as the picture import tells it.
+        QTemporaryFile notAPicture;
+        QVERIFY(notAPicture.open());
+        notAPicture.write("plain text, no picture");
+        notAPicture.close();
+        QImageReader reader(notAPicture.fileName());
+        QVERIFY(reader.read().isNull());
+        QCOMPARE(reader.errorString(), QString("ukjent bildeformat"));
+
+        // A text we carry no bokmål for stays as Qt has it.
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "No such text in Qt"),
+                 QString("No such text in Qt"));
+        QCoreApplication::removeTranslator(&texts);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "ScriptedServer.h"
 #include "WritingPath.h"
+#include "common/Baseline.h"
 
 #include "platform/gui/MessageBoxes.h"
 #include "platform/gui/ResourceBitmap.h"
@@ -125,6 +126,12 @@ QStringList MessageData()
 // Bjarne in the first place, Anna in the second.
 const QList<QPair<int, int>> kTwoSymbols = {{1, 0}, {0, 1}};
 
+// The one box a failed send shows: the Norwegian message, the client's reason in brackets.
+QByteArray Told(const QByteArray& reason)
+{
+    return kFailureText + "\n\n(" + reason + ")";
+}
+
 } // namespace
 
 class SendScreenTest : public QObject
@@ -164,7 +171,7 @@ class SendScreenTest : public QObject
     {
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<bool>("delivered");
-        QTest::addColumn<QByteArray>("error"); // the thread's text when not delivered
+        QTest::addColumn<QByteArray>("error"); // the mail client's reason when not delivered
 
         QTest::newRow("quit answered 221")
             << Greeting() + MessageData() +
@@ -206,11 +213,11 @@ class SendScreenTest : public QObject
         }
         else
         {
-            // The server's words, then the Norwegian message at the end of a
-            // later pass; the thread had given up before either.
-            QCOMPARE(m_path.messages, (QList<QByteArray>{error, kFailureText}));
-            QCOMPARE(m_path.sendingAtMessage, (QList<bool>{false, false}));
-            QVERIFY(m_path.passesAtMessage.at(1) >= CSendScreen::kPassesBeforeFailure);
+            // One box at the end of a later pass: the Norwegian message with
+            // the client's reason in it; the thread had given up before.
+            QCOMPARE(m_path.messages, QList<QByteArray>{Told(error)});
+            QCOMPARE(m_path.sendingAtMessage, QList<bool>{false});
+            QVERIFY(m_path.passesAtMessage.at(0) >= CSendScreen::kPassesBeforeFailure);
         }
         // The page turn, then the sending sound once the server has greeted.
         QStringList sounds{"stop", "play next.wav"};
@@ -231,8 +238,8 @@ class SendScreenTest : public QObject
     {
         Start({}, "127.0.0.1:" + std::to_string(UnusedPort()));
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
-        QCOMPARE(m_path.messages, (QList<QByteArray>{"Unable to connect to server", kFailureText}));
-        QVERIFY(m_path.passesAtMessage.at(1) >= CSendScreen::kPassesBeforeFailure);
+        QCOMPARE(m_path.messages, QList<QByteArray>{Told("Unable to connect to server")});
+        QVERIFY(m_path.passesAtMessage.at(0) >= CSendScreen::kPassesBeforeFailure);
         QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav"}));
         CheckNavigation(true);
         QVERIFY(m_path.Dialog().GetBackButton()->isEnabled());
@@ -272,7 +279,7 @@ class SendScreenTest : public QObject
         QTest::addColumn<QList<QByteArray>>("told");
         QTest::newRow("accepted at last") << "S: 250 2.0.0 Ok: queued" << QList<QByteArray>();
         QTest::newRow("refused at last")
-            << "S: 451 4.3.0 Try again later" << QList<QByteArray>{"451:SMTP server error", kFailureText};
+            << "S: 451 4.3.0 Try again later" << QList<QByteArray>{Told("451:SMTP server error")};
     }
 
     void slowServer()
@@ -298,9 +305,9 @@ class SendScreenTest : public QObject
         CheckNavigation(!told.isEmpty());
     }
 
-    // The boxes are real windows here: the server's text opens while the
-    // envelope goes on; the Norwegian one after it, once the envelope stopped.
-    void boxesOpenWhileTheEnvelopeMoves()
+    // The box is a real window here: one for the failure, once the envelope
+    // stopped, in Norwegian with the client's reason in it.
+    void oneBoxTellsTheFailure()
     {
         struct Box
         {
@@ -336,12 +343,9 @@ class SendScreenTest : public QObject
         Start({}, "127.0.0.1:" + std::to_string(UnusedPort()));
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
         poll.stop();
-        QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes[0].text, QString("Unable to connect to server"));
-        QVERIFY(boxes[0].animatingWhenOpened);
-        QVERIFY(boxes[0].movedWhileOpen);
-        QCOMPARE(boxes[1].text, platform::FromCp1252(kFailureText.toStdString()));
-        QVERIFY(!boxes[1].animatingWhenOpened);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, platform::FromCp1252(Told("Unable to connect to server").toStdString()));
+        QVERIFY(!boxes[0].animatingWhenOpened);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         CheckNavigation(true);
     }
@@ -374,7 +378,7 @@ class SendScreenTest : public QObject
     }
 
     // The screen as the child sees it, while the envelope is on its way:
-    // both pictures in their frames, the names on white below them, and one
+    // both pictures in their frames, the names on the blue below them, and one
     // whole envelope on its row with no trail behind it.
     void looksAsDrawn()
     {
@@ -404,9 +408,21 @@ class SendScreenTest : public QObject
             QCOMPARE(screen.pixelColor(place.left() - 5, place.center().y()), blue);
             QCOMPARE(screen.pixelColor(place.right() + 4, place.center().y()), frame);
             QCOMPARE(screen.pixelColor(place.center().x(), place.bottom() + 4), frame);
-            // The name tag starts at the frame's left edge, 30 pixels below it.
-            QCOMPARE(screen.pixelColor(place.left() - 3, place.bottom() + 36), QColor(Qt::white));
-            QCOMPARE(screen.pixelColor(place.left() - 5, place.bottom() + 36), blue);
+            // The name lies straight on the blue, 30 pixels below the frame:
+            // dark blue letters, no white box behind them.
+            const QRect nameArea(place.left() - 4, place.bottom() + 35, place.width(), 40);
+            int letters = 0;
+            for (int y = nameArea.top(); y <= nameArea.bottom(); ++y)
+            {
+                for (int x = nameArea.left(); x <= nameArea.right(); ++x)
+                {
+                    const QColor c = screen.pixelColor(x, y);
+                    QVERIFY2(c.lightness() <= blue.lightness(),
+                             qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+                    letters += c == frame ? 1 : 0;
+                }
+            }
+            QVERIFY(letters > 20);
         }
         // The envelope's row: the envelope's picture once, blue everywhere else.
         const QImage envelope = platform::LoadResourceBitmap(vimlo::res::kEnvelope);
@@ -428,10 +444,14 @@ class SendScreenTest : public QObject
 
         gate->Open();
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
-        // The envelope has gone once the animation ended.
+        // The envelope has gone once the animation ended; the screen looks as stored.
         const QImage after = m_path.Send()->grab().toImage();
         for (int x = sender.right() + 5; x < recipient.left() - 5; ++x)
             QCOMPARE(after.pixelColor(x, row), blue);
+        const QString problem =
+            CompareWithBaseline(after, QStringLiteral(VIMLO_TEST_DATA "/baseline/send-screen.png"),
+                                QCoreApplication::applicationDirPath());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 

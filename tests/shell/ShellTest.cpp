@@ -19,6 +19,7 @@
 #include "shell/controls/PictureButton.h"
 #include "shell/controls/PictureListBox.h"
 
+#include "common/Baseline.h"
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
 #include <QFile>
@@ -449,6 +450,29 @@ class ShellTest : public QObject
         QCOMPARE(shot.pixelColor(500, 100), QColor(Qt::white));
         QCOMPARE(shot.pixelColor(500, 166), QColor(33, 81, 140));
         QCOMPARE(shot.pixelColor(500, 200), QColor(73, 121, 180));
+    }
+
+    // A new installation: the empty list tells the adult how to add the first child.
+    void anEmptyStartListSaysHowToBegin()
+    {
+        QFile::remove(m_dir.filePath("userlist.vimlo"));
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
+        QCOMPARE(start->GetList()->GetCount(), 0);
+        QVERIFY(start->GetList()->GetEmptyText().contains("«Programoppsett»"));
+        const QImage shot = start->grab().toImage();
+        const QRect list = start->GetList()->geometry();
+        int letters = 0;
+        for (int y = list.top(); y <= list.bottom(); ++y)
+            for (int x = list.left(); x <= list.right(); ++x)
+                letters += shot.pixelColor(x, y) == QColor(33, 81, 140) ? 1 : 0;
+        QVERIFY(letters > 100);
+        const QString problem =
+            CompareWithBaseline(shot, QStringLiteral(VIMLO_TEST_DATA "/baseline/start-screen-empty.png"),
+                                QCoreApplication::applicationDirPath());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void startUpWithoutFilesAndQuitSavesTheConfiguration()

@@ -62,9 +62,7 @@ class NewUserWizardTest : public QObject
         run.FillNamePage("Bestemor", "bestemor@hjemme.test");
         auto* language = run.Find<QComboBox>("namePage", "language");
         QCOMPARE(language->count(), 3);
-        QCOMPARE(language->currentIndex(), 0);
-        language->setFocus();
-        QTest::keyClick(language, Qt::Key_Down);
+        // The choice starts at the program's own language, not the first in the list.
         QCOMPARE(language->currentText(), QString("Norsk"));
         QVERIFY(run.Button(QWizard::NextButton)->isEnabled());
         run.Next();
@@ -165,8 +163,7 @@ class NewUserWizardTest : public QObject
         run.FillNamePage("Ola", "ola@skole.test");
         auto* language = run.Find<QComboBox>("namePage", "language");
         language->setFocus();
-        QTest::keyClick(language, Qt::Key_Down);
-        QTest::keyClick(language, Qt::Key_Down);
+        QTest::keyClick(language, Qt::Key_Down); // from Norsk
         run.Next();
         run.Back();
         QCOMPARE(run.wizard.currentId(), int(CNewUserWizard::NamePage));
@@ -301,6 +298,33 @@ class NewUserWizardTest : public QObject
         TypeInto(run.Find("namePage", "email"), "ola@skole.test");
         run.Next();
         QCOMPARE(run.wizard.currentId(), int(CNewUserWizard::PicturePage));
+    }
+
+    void anAddressNeedsTextOnBothSidesOfTheAt_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("whole address") << "ola@skole.test" << true;
+        QTest::newRow("no at") << "ola.skole.test" << false;
+        QTest::newRow("nothing after the at") << "ola@" << false;
+        QTest::newRow("nothing before the at") << "@skole.test" << false;
+        QTest::newRow("blanks around the at") << " @ " << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void anAddressNeedsTextOnBothSidesOfTheAt()
+    {
+        QFETCH(QString, email);
+        QFETCH(bool, accepted);
+        CInstallation install;
+        WizardRun run(install);
+        run.FillNamePage("Ola", email);
+        run.Next();
+        QCOMPARE(run.wizard.currentId(),
+                 int(accepted ? CNewUserWizard::PicturePage : CNewUserWizard::NamePage));
+        QCOMPARE(install.prompts.told.size(), accepted ? 0 : 1);
+        if (!accepted)
+            QVERIFY(install.prompts.told.first().contains("@ med tekst på begge sider"));
     }
 
     void withoutLanguagesTheLanguageStaysEmpty()

@@ -26,6 +26,9 @@ DARK_BLUE = "#21518c"     # RGB(33, 81, 140)
 BUTTON_BLUE = "#6c9fdc"
 BUTTON_EDGE = "#2f619e"
 LIGHT_BLUE = "#e1ebf5"    # RGB(225, 235, 245)
+DISABLED_FILL = "#7d93ad"
+DISABLED_EDGE = "#5d7594"
+DISABLED_ARROW = "#a4b3c5"
 GREEN = "#2fa84f"
 FONT = "font-family=\"Andika\" font-weight=\"bold\""
 
@@ -139,26 +142,27 @@ def step_picture(content, box_w, box_h, width, height, framed):
 
 def nav_button(kind, arrow):
     """130 x 65 Back/Next button. kind: normal (blue), hot (white, green frame)
-    or empty (blue, no arrow). arrow: 'right' or 'left'."""
+    or disabled (greyed out: faded button, pale arrow). arrow: 'right' or 'left'."""
     w, h = 130, 65
     if kind == "hot":
         body = (f'<rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="18" fill="#ffffff" '
                 f'stroke="{GREEN}" stroke-width="5"/>')
         fill, edge = GREEN, "#1d7a37"
+    elif kind == "disabled":
+        # The same button and arrow, greyed out, so the child still sees which way it
+        # leads but that it cannot be pressed now.
+        body = (f'<rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="18" fill="{DISABLED_FILL}" '
+                f'stroke="{DISABLED_EDGE}" stroke-width="4"/>')
+        fill, edge = DISABLED_ARROW, DISABLED_EDGE
     else:
         body = (f'<rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="18" fill="{BUTTON_BLUE}" '
                 f'stroke="{BUTTON_EDGE}" stroke-width="4"/>'
                 f'<rect x="10" y="8" width="{w - 20}" height="14" rx="7" fill="#ffffff" opacity="0.25"/>')
         fill, edge = DARK_BLUE, "#ffffff"
-    shape = ""
-    if kind != "empty":
-        pts = "34,24 72,24 72,12 100,32.5 72,53 72,41 34,41"
-        if arrow == "left":
-            shape = f'<g transform="translate({w} 0) scale(-1 1)">'
-        else:
-            shape = "<g>"
-        shape += (f'<polygon points="{pts}" fill="{fill}" stroke="{edge}" stroke-width="3" '
-                  f'stroke-linejoin="round"/></g>')
+    pts = "34,24 72,24 72,12 100,32.5 72,53 72,41 34,41"
+    shape = f'<g transform="translate({w} 0) scale(-1 1)">' if arrow == "left" else "<g>"
+    shape += (f'<polygon points="{pts}" fill="{fill}" stroke="{edge}" stroke-width="3" '
+              f'stroke-linejoin="round"/></g>')
     return svg(w, h, body + shape, SCREEN_BLUE)
 
 
@@ -195,9 +199,10 @@ def app_icon():
 def recipient_picture():
     """530 x 500, the left half of the recipient screen. The friend's picture is
     drawn by the screen in a frame at (297, 390), 98 x 89 pixels: kept free,
-    with a light spot under it and the letter flying towards it."""
+    with a light spot under it (whole inside the picture) and the letter flying
+    towards it."""
     return svg(530, 500, "".join([
-        '<ellipse cx="346" cy="436" rx="78" ry="70" fill="#6b97cc"/>',
+        '<ellipse cx="346" cy="434" rx="78" ry="63" fill="#6b97cc"/>',
         emoji("girl", 10, 150, 220),
         '<path d="M52 470 L52 392 Q52 350 120 350 Q188 350 188 392 L188 470 Z" fill="#00a6ed"/>',
         '<path d="M176 380 Q220 330 252 290" stroke="#00a6ed" stroke-width="30" stroke-linecap="round" fill="none"/>',
@@ -286,12 +291,12 @@ def pictures():
                 "Next, normal: a blue arrow to the right on a blue button"))
     out.append(("bitmap258", nav_button("hot", "right"), 130, 65, "opaque", "bitmaps", 258,
                 "Next, pressed and hover: a green arrow on a white button with a green frame"))
-    out.append(("bitmap259", nav_button("empty", "right"), 130, 65, "opaque", "bitmaps", 259,
-                "Next, disabled: an empty blue button"))
+    out.append(("bitmap259", nav_button("disabled", "right"), 130, 65, "opaque", "bitmaps", 259,
+                "Next, disabled: the arrow to the right, greyed out on a greyed-out button"))
     out.append(("bitmap261", nav_button("normal", "left"), 130, 65, "opaque", "bitmaps", 261,
                 "Back, normal: a blue arrow to the left on a blue button"))
-    out.append(("bitmap262", nav_button("empty", "left"), 130, 65, "opaque", "bitmaps", 262,
-                "Back, disabled: an empty blue button"))
+    out.append(("bitmap262", nav_button("disabled", "left"), 130, 65, "opaque", "bitmaps", 262,
+                "Back, disabled: the arrow to the left, greyed out on a greyed-out button"))
     for grey, colour, content, bw, bh, w, h, what in steps:
         out.append((f"bitmap{colour}", step_picture(content, bw, bh, w, h, True), w, h, "opaque", "bitmaps",
                     colour, f"step, current (colour, dark blue frame): {what}"))
