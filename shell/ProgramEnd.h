@@ -1,8 +1,9 @@
 #pragma once
 // Ends the run as the quit button does when the program is told to end from
 // outside: SIGTERM when the user logs out or the machine shuts down, SIGHUP,
-// SIGINT (Ctrl+C), or the main window destroyed by someone else (the display
-// lost, `xdotool windowclose`). The window's close command still does nothing.
+// SIGINT (Ctrl+C), or the main window destroyed by someone else (another
+// client of the display, `xdotool windowclose`). The window's close command
+// still does nothing. (A lost display connection Qt ends itself, at once.)
 //
 // Boxes and dialogs open above the main window are closed first, as Cancel
 // would close them: a worker may be waiting for a box, and the main window's

@@ -26,8 +26,10 @@ extern "C" void OnSignal(int signalNumber)
 {
     const int savedErrno = errno;
     const auto byte = static_cast<unsigned char>(signalNumber);
-    if (g_writeFd >= 0) [[maybe_unused]]
-        const ssize_t written = ::write(g_writeFd, &byte, 1);
+    if (g_writeFd >= 0)
+    {
+        [[maybe_unused]] const ssize_t written = ::write(g_writeFd, &byte, 1);
+    }
     errno = savedErrno;
 }
 
