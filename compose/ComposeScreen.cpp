@@ -71,7 +71,7 @@ void CComposeScreen::LoadSymbols()
     }
     catch (const std::exception& error)
     {
-        // The pictures are in the lists; only the library file could not be written.
+        // The symbols are loaded; only a file (the library or the id counter) could not be written.
         platform::ShowMessage("Beklager, men en fil kunne ikke lagres:\n\n" + std::string(error.what()));
         loaded = true;
     }

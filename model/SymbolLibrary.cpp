@@ -3,6 +3,8 @@
 #include "model/Session.h"
 #include "model/StoreFile.h"
 
+#include <exception>
+
 CSymbol* CSymbolLibrary::Add(std::unique_ptr<CSymbol> symbol)
 {
     symbol->SetId(m_session.NewId());
@@ -16,8 +18,25 @@ void CSymbolLibrary::AddAll(std::vector<std::unique_ptr<CSymbol>> symbols)
 {
     if (symbols.empty())
         return;
-    // The ids are on disk before any symbol carries one.
-    std::uint32_t id = m_session.ReserveIds(static_cast<std::uint32_t>(symbols.size()));
+    // The ids are on disk before any symbol carries one. When the configuration
+    // cannot be written (a full disk) the ids are still taken for this run, so
+    // the symbols are added all the same and the error is passed on afterwards:
+    // symbol ids are never read back, and the counter in memory has moved past them.
+    const auto count = static_cast<std::uint32_t>(symbols.size());
+    const std::uint32_t last = m_session.GetNextId();
+    std::exception_ptr failure;
+    std::uint32_t id = 0;
+    try
+    {
+        id = m_session.ReserveIds(count);
+    }
+    catch (const std::exception&)
+    {
+        if (m_session.GetNextId() != last + count)
+            throw; // no ids were taken
+        failure = std::current_exception();
+        id = last + 1;
+    }
     m_arrSymbols.reserve(m_arrSymbols.size() + symbols.size());
     for (auto& symbol : symbols)
     {
@@ -25,7 +44,20 @@ void CSymbolLibrary::AddAll(std::vector<std::unique_ptr<CSymbol>> symbols)
         m_firstOfName.emplace(symbol->GetName(), symbol.get());
         m_arrSymbols.push_back(std::move(symbol));
     }
-    Save();
+    if (!failure)
+    {
+        Save();
+        return;
+    }
+    // The first error is the one told; the library's own save may fail for the same reason.
+    try
+    {
+        Save();
+    }
+    catch (const std::exception&)
+    {
+    }
+    std::rethrow_exception(failure);
 }
 
 void CSymbolLibrary::Save() const

@@ -21,7 +21,8 @@ class CSymbolLibrary
     // Gives the symbol a new id, appends it and saves the library.
     CSymbol* Add(std::unique_ptr<CSymbol> symbol);
     // Adds many symbols with one configuration save and one library save; the
-    // files end up exactly as adding them one by one leaves them.
+    // files end up exactly as adding them one by one leaves them. When a save
+    // fails the symbols are added all the same and the save's error is thrown.
     void AddAll(std::vector<std::unique_ptr<CSymbol>> symbols);
     void Save() const;
     // Reads a symbols file (for support tools; the program never does).

@@ -1,21 +1,34 @@
 #include "shell/VimloApp.h"
 
 #include "platform/MessageBox.h"
+#include "platform/ProgramLock.h"
 #include "resources/ResourceIds.h"
+#include "shell/ProgramEnd.h"
 #include "shell/ScreenFactory.h"
 #include "shell/SplashWnd.h"
 #include "shell/VimloDlg.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 
 int CVimloApp::InitInstance(const QString& programFolder)
 {
+    CVimloDlg dialog(m_stores, MakeProgramScreens(m_stores));
+    // From here on a signal to end, or the window's end, ends the run as quit does.
+    CProgramEnd end(dialog);
+    // Two copies on the same stores would save over each other's changes.
+    const platform::CProgramLock lock(QFile::encodeName(programFolder).toStdString());
+    if (lock.GetState() == platform::CProgramLock::State::HeldByAnother)
+    {
+        platform::ShowMessage(kAlreadyRunning);
+        return 1;
+    }
+
     // The stores opened by bare name live beside the program, wherever it was
     // started from (a desktop shortcut's start folder did the same).
     QDir::setCurrent(programFolder);
-    CVimloDlg dialog(m_stores, MakeProgramScreens(m_stores));
     CSplashWnd splash(vimlo::res::kSplash);
     splash.ShowSplash();
     dialog.OnInitDialog(programFolder, &splash);
@@ -25,7 +38,8 @@ int CVimloApp::InitInstance(const QString& programFolder)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         dialog.setGeometry(screen->availableGeometry());
     dialog.setWindowState(Qt::WindowMaximized);
-    dialog.exec();
+    if (!end.IsRequested())
+        dialog.exec();
 
     try
     {

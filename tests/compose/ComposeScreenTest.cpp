@@ -6,6 +6,7 @@
 #include "compose/RecipientScreen.h"
 #include "mail/send/SendScreen.h"
 #include "model/Stores.h"
+#include "platform/FileIo.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Sound.h"
@@ -20,9 +21,12 @@
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
 #include <QPainter>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <QtTest>
+
+#include <algorithm>
 
 namespace
 {
@@ -251,6 +255,60 @@ class ComposeScreenTest : public QObject
         QCOMPARE(Compose()->GetSymbolList()->count(), 5);
         QCOMPARE(m_stores->session.GetCategory(), 0);
         QCOMPARE(Compose()->GetSymbolList()->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    // A start on a full disk, where neither the id counter nor the library can
+    // be written, or with the library's file unwritable: the failure is told
+    // once, and the symbols load and show all the same.
+    void symbolsShowWhenTheirFilesCannotBeSaved_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("full disk") << true;
+        QTest::newRow("symbols.vimlo is a folder") << false;
+    }
+
+    void symbolsShowWhenTheirFilesCannotBeSaved()
+    {
+        QFETCH(bool, fullDisk);
+        m_dialog.reset();
+        m_stores.reset();
+        if (fullDisk)
+            platform::FailSavesAt(platform::SaveStep::Write);
+        else
+            QVERIFY(QFile::remove(m_dir.filePath("symbols.vimlo")) &&
+                    QDir(m_dir.path()).mkdir("symbols.vimlo"));
+        QStringList told;
+        const platform::MessageHandler previous = platform::SetMessageHandler(
+            [&told](const std::string& text) { told << QString::fromLatin1(text.c_str()); });
+        m_stores = std::make_unique<CStores>();
+        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
+        m_dialog->OnInitDialog(Folder());
+        platform::SetMessageHandler(previous);
+        platform::FailSavesAt(platform::SaveStep::None);
+        QDir(m_dir.path()).rmdir("symbols.vimlo");
+
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith("Beklager, men en fil kunne ikke lagres:\n\n") &&
+                     told[0].contains(fullDisk ? "configuration.vimlo" : "symbols.vimlo"),
+                 qPrintable(told[0]));
+        // Every symbol, each with an id of its own clear of the users' ids.
+        QCOMPARE(m_stores->symbols.GetCount(), kSymbolFiles.size());
+        QSet<std::uint32_t> ids;
+        for (int i = 0; i < m_stores->symbols.GetCount(); ++i)
+            ids.insert(m_stores->symbols.GetAt(i)->GetId());
+        QCOMPARE(ids.size(), kSymbolFiles.size());
+        QVERIFY(*std::min_element(ids.begin(), ids.end()) > std::max({m_ola, m_kari, m_per}));
+
+        m_dialog->setGeometry(0, 0, 1024, 775);
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        GoToCompose(1); // to Kari
+        QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
+        QCOMPARE(Compose()->GetSymbolList()->count(), 5);
+        Drag(Window(), ListItem(1), Slot(0));
+        QCOMPARE(PlacedSymbols(), QString("0:0/1"));
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: bjarne "));
     }
 
     // Each row is a series of drags; then the places, the drop sounds and Next.

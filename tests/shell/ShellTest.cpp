@@ -3,7 +3,9 @@
 
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramLock.h"
 #include "platform/gui/Fonts.h"
+#include "platform/gui/MessageBoxes.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
@@ -23,10 +25,14 @@
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <QtTest>
+
+#include <csignal>
+#include <thread>
 
 namespace
 {
@@ -511,6 +517,120 @@ class ShellTest : public QObject
         QFile config(m_dir.filePath("configuration.vimlo"));
         QVERIFY(config.open(QIODevice::ReadOnly));
         QCOMPARE(config.readAll().toHex(' '), QByteArray("01 00 00 00 00 00"));
+    }
+
+    void secondCopyInTheSameFolderSaysSoAndTouchesNothing()
+    {
+        QFile::remove(m_dir.filePath("configuration.vimlo"));
+        const platform::CProgramLock first(QFile::encodeName(m_dir.path()).toStdString());
+        QCOMPARE(first.GetState(), platform::CProgramLock::State::Held);
+        RecordedMessages messages;
+        CVimloApp app;
+        QCOMPARE(app.InitInstance(Folder()), 1);
+        QCOMPARE(messages.texts, QStringList{QString::fromLatin1(kAlreadyRunning)});
+        QVERIFY(!QFile::exists(m_dir.filePath("configuration.vimlo")));
+        QCOMPARE(app.Stores().users.GetCount(), 0);
+    }
+
+    // Told to end from outside while on the task screen, with a box open or
+    // not: boxes are closed, the run ends as after Avslutt, and the
+    // configuration is saved. The window's close command still does nothing.
+    void toldToEndFromOutsideEndsAsQuitDoes_data()
+    {
+        QTest::addColumn<int>("signalNumber"); // 0: the main window is destroyed
+        QTest::addColumn<QString>("box");      // none, open (on this thread) or worker (from a worker)
+        for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
+        {
+            QTest::addRow("signal %d", signalNumber) << signalNumber << "none";
+            QTest::addRow("signal %d, a box open", signalNumber) << signalNumber << "open";
+        }
+        QTest::newRow("SIGTERM, a worker waits for a box") << int(SIGTERM) << "worker";
+        QTest::newRow("window destroyed") << 0 << "none";
+        QTest::newRow("window destroyed, a box open") << 0 << "open";
+    }
+
+    void toldToEndFromOutsideEndsAsQuitDoes()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(QString, box);
+        RecordedMessages messages; // this installation has no symbol pictures
+        struct sigaction before
+        {
+        };
+        QCOMPARE(::sigaction(signalNumber != 0 ? signalNumber : SIGTERM, nullptr, &before), 0);
+        CVimloApp app;
+        bool closeIgnored = false;
+        bool boxReturned = false;
+        std::thread worker;
+        QTimer walker;
+        QTimer ender;
+        const auto endFromOutside = [&](CVimloDlg* dialog)
+        {
+            // The end must write the configuration again.
+            QFile::remove(m_dir.filePath("configuration.vimlo"));
+            if (signalNumber != 0)
+                std::raise(signalNumber);
+            else
+                dialog->windowHandle()->destroy();
+        };
+        connect(&walker, &QTimer::timeout,
+                [&]
+                {
+                    CVimloDlg* dialog = nullptr;
+                    for (QWidget* widget : QApplication::topLevelWidgets())
+                    {
+                        auto* found = qobject_cast<CVimloDlg*>(widget);
+                        if (found != nullptr && found->isVisible() && found->GetScreen(0) != nullptr)
+                            dialog = found;
+                    }
+                    if (dialog == nullptr)
+                        return;
+                    walker.stop();
+                    ClickRow(static_cast<CStartScreen*>(dialog->GetScreen(0))->GetList(), 0);
+                    Click(dialog->GetNextButton());
+                    dialog->close();
+                    QCoreApplication::processEvents();
+                    closeIgnored = dialog->isVisible() && dialog->GetCurrent() == CVimloDlg::Task;
+                    if (box == "none")
+                    {
+                        endFromOutside(dialog);
+                        return;
+                    }
+                    // Ends from outside once the box is up.
+                    connect(&ender, &QTimer::timeout, dialog,
+                            [&, dialog]
+                            {
+                                if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) == nullptr)
+                                    return;
+                                ender.stop();
+                                endFromOutside(dialog);
+                            });
+                    ender.start(10);
+                    const auto showBox = [&boxReturned]
+                    {
+                        platform::MessageBoxOk(QStringLiteral("Hei"));
+                        boxReturned = true;
+                    };
+                    if (box == "worker")
+                        worker = std::thread(showBox);
+                    else
+                        showBox();
+                });
+        walker.start(10);
+        QCOMPARE(app.InitInstance(Folder()), 0);
+        if (worker.joinable())
+            worker.join();
+        QVERIFY(closeIgnored);
+        QCOMPARE(boxReturned, box != "none");
+        QFile config(m_dir.filePath("configuration.vimlo"));
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QCOMPARE(config.readAll().left(4).toHex(), QByteArray("05000000")); // the id counter after four users
+        // What handled the signal before the run does again.
+        struct sigaction after
+        {
+        };
+        QCOMPARE(::sigaction(signalNumber != 0 ? signalNumber : SIGTERM, nullptr, &after), 0);
+        QVERIFY(after.sa_handler == before.sa_handler);
     }
 
     void startUpWithADamagedFileGoesOn()

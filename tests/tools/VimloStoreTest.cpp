@@ -1,10 +1,12 @@
 // vimlo-store as support staff use it: dump each kind of file, resave it byte
-// for byte, and refuse damaged files without touching them.
+// for byte, refuse damaged files without touching them, and clear away what
+// interrupted saves left unless the program is running there.
 
 #include "model/Mailbox.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
 #include "model/UserList.h"
+#include "platform/ProgramLock.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -13,6 +15,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 namespace
 {
@@ -182,6 +186,55 @@ class VimloStoreTest : public QObject
         QVERIFY(!QFile::exists(File("userlist-missing.vimlo")));
         QCOMPARE(Run({"dump", File("notes.txt")}).exitCode, 2);
         QCOMPARE(Run({"show", File("emails.vimlo")}).exitCode, 2);
+    }
+
+    void leftoversOfInterruptedSavesAreRemoved_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("lockFile"); // none, free (the program ended) or held (it runs)
+        QTest::addColumn<bool>("removed");
+        for (const char* command : {"dump", "resave"})
+        {
+            QTest::addRow("%s, never run here", command) << command << "none" << true;
+            QTest::addRow("%s, the program has ended", command) << command << "free" << true;
+            QTest::addRow("%s, the program runs", command) << command << "held" << false;
+        }
+    }
+
+    void leftoversOfInterruptedSavesAreRemoved()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, lockFile);
+        QFETCH(bool, removed);
+        QFile::remove(File(platform::CProgramLock::kFileName));
+        std::optional<platform::CProgramLock> program;
+        if (lockFile != "none")
+        {
+            program.emplace(m_dir.path().toStdString());
+            QCOMPARE(program->GetState(), platform::CProgramLock::State::Held);
+            if (lockFile == "free")
+                program.reset();
+        }
+        const QStringList leftovers = {"emails.vimlo.tmp-Ab12Cd", "emails.vimlo.tmp-x9Y8z7"};
+        // Another store's leftover, and names that only look alike.
+        const QStringList others = {"userlist.vimlo.tmp-Qw12Er", "emails.vimlo.tmp-notes.txt",
+                                    "emails.vimlo.tmp-Ab12C"};
+        for (const QString& name : leftovers + others)
+            WriteAll(File(name.toLatin1().constData()), QByteArray(64, 'x'));
+
+        const Result result = Run({command, File("emails.vimlo")});
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        for (const QString& name : leftovers)
+            QVERIFY2(QFile::exists(File(name.toLatin1().constData())) != removed, qPrintable(name));
+        for (const QString& name : others)
+        {
+            QVERIFY2(QFile::exists(File(name.toLatin1().constData())), qPrintable(name));
+            QFile::remove(File(name.toLatin1().constData()));
+        }
+        for (const QString& name : leftovers)
+            QFile::remove(File(name.toLatin1().constData()));
+        // The tool leaves no lock file where there was none.
+        QCOMPARE(QFile::exists(File(platform::CProgramLock::kFileName)), lockFile != "none");
     }
 };
 

@@ -5,7 +5,10 @@
 //   vimlo-store resave FILE
 //
 // The kind of store is told by the file name: userlist, emails, symbols or
-// configuration (.vimlo). Damaged files are reported and left untouched.
+// configuration (.vimlo). Damaged files are reported and left untouched. As
+// the program does when it loads, the "<name>.tmp-XXXXXX" files that saves
+// killed half-way left beside the file are removed first; not while the
+// program runs in that folder, though, as one of them may be its save in hand.
 
 #include "StoreJson.h"
 #include "model/Mailbox.h"
@@ -13,6 +16,7 @@
 #include "model/SymbolLibrary.h"
 #include "model/UserList.h"
 #include "platform/FileIo.h"
+#include "platform/ProgramLock.h"
 #include "platform/Windows1252.h"
 
 #include <cstdio>
@@ -45,6 +49,12 @@ Kind KindOf(const std::string& path)
     if (startsWith("configuration"))
         return Kind::Configuration;
     return Kind::Unknown;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
 int Usage()
@@ -83,6 +93,15 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "vimlo-store: \"%s\" is not a file\n", path.c_str());
         return 1;
+    }
+
+    {
+        // Held only while the leftovers go, so that a program starting meanwhile
+        // cannot be saving; the tool never makes the lock file itself.
+        const platform::CProgramLock lock(FolderOf(path), platform::CProgramLock::Missing::Leave);
+        if (lock.GetState() == platform::CProgramLock::State::Held ||
+            lock.GetState() == platform::CProgramLock::State::Absent)
+            platform::RemoveLeftoverTemporaryFiles(path);
     }
 
     try

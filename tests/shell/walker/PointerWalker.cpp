@@ -3,6 +3,17 @@
 // Qt loads it into the program when QT_QPA_GENERIC_PLUGINS names
 // "vimlowalker"; the program itself knows nothing of it.
 //
+// VIMLO_WALK chooses another walk:
+//   started  writes "ready" on standard output as soon as any window of the
+//            program shows (the splash, a message box or the main window);
+//   answer   answers the first message box with OK, after writing its text
+//            (UTF-8) and a newline on standard output;
+//   wait     picks the first user, Next, then writes "ready" on standard
+//            output and leaves the program running;
+//   destroy  as wait, then destroys the main window's system window as soon
+//            as "configuration.vimlo" is gone from the working directory (the
+//            test removes it to see that the end saves it again).
+//
 // Each step waits until its button can be pressed. A walk that cannot go on
 // ends the process with exit code 3 and says why on standard error.
 
@@ -10,7 +21,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGenericPlugin>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -71,20 +84,74 @@ class Walker : public QObject
                 return true;
             };
         };
-        m_steps = {
-            []
-            {
-                auto* users = qobject_cast<QAbstractItemView*>(FindVisible("users"));
-                if (users == nullptr || users->model()->rowCount() == 0)
-                    return false;
-                ClickAt(users->viewport(), users->visualRect(users->model()->index(0, 0)).center());
-                return true;
-            },
-            press("next"),
-            press("back"),
-            press("quit"),
+        const auto pickUser = []
+        {
+            auto* users = qobject_cast<QAbstractItemView*>(FindVisible("users"));
+            if (users == nullptr || users->model()->rowCount() == 0)
+                return false;
+            ClickAt(users->viewport(), users->visualRect(users->model()->index(0, 0)).center());
+            return true;
         };
-        m_names = {"pick a user", "Next", "Back", "Avslutt"};
+        const auto sayReady = []
+        {
+            std::printf("ready\n");
+            std::fflush(stdout);
+            return true;
+        };
+        const QByteArray walk = qgetenv("VIMLO_WALK");
+        if (walk == "answer")
+        {
+            m_steps = {[]
+                       {
+                           auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                           if (box == nullptr || !box->isVisible())
+                               return false;
+                           std::printf("%s\n", box->text().toUtf8().constData());
+                           std::fflush(stdout);
+                           QAbstractButton* ok = box->button(QMessageBox::Ok);
+                           ClickAt(ok, ok->rect().center());
+                           return true;
+                       }};
+            m_names = {"answer a message box"};
+        }
+        else if (walk == "started")
+        {
+            m_steps = {[sayReady]
+                       {
+                           for (QWidget* top : QApplication::topLevelWidgets())
+                           {
+                               if (top->isVisible())
+                                   return sayReady();
+                           }
+                           return false;
+                       }};
+            m_names = {"see a window"};
+        }
+        else if (walk == "wait" || walk == "destroy")
+        {
+            m_steps = {pickUser, press("next"), sayReady};
+            m_names = {"pick a user", "Next", "say ready"};
+            if (walk == "destroy")
+            {
+                m_steps.push_back(
+                    []
+                    {
+                        if (QFile::exists(QStringLiteral("configuration.vimlo")))
+                            return false;
+                        QWidget* back = FindVisible("back");
+                        if (back == nullptr)
+                            return false;
+                        back->window()->windowHandle()->destroy();
+                        return true;
+                    });
+                m_names.push_back("destroy the main window");
+            }
+        }
+        else
+        {
+            m_steps = {pickUser, press("next"), press("back"), press("quit")};
+            m_names = {"pick a user", "Next", "Back", "Avslutt"};
+        }
         m_clock.start();
         connect(&m_timer, &QTimer::timeout, this, &Walker::Tick);
         m_timer.start(50);
