@@ -160,7 +160,7 @@ class SendRealServerTest : public QObject
         m_path.Anna()->SetSmtpServer("127.0.0.1:1"); // nothing listens there
         QVERIFY(m_path.WriteAndSend({{1, 0}, {2, 5}}));
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
-        QCOMPARE(m_path.messages, (QList<QByteArray>{"Unable to connect to server", kFailureText}));
+        QCOMPARE(m_path.messages, QList<QByteArray>{kFailureText + "\n\n(Unable to connect to server)"});
         QString why;
         QVERIFY2(NavigationKeptOff(m_path.Changes(), true, why), qPrintable(why));
 

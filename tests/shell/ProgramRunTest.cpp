@@ -73,7 +73,9 @@ void StartProgram(QProcess& vimlo, const QString& folder, const QTemporaryDir& e
                         "width": 1280, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     screen.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName());
+    // Named relative to the working directory: Qt reads this variable as
+    // Latin-1, so a folder named with æ, ø or å would not be found.
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=screen.json");
     env.insert("QT_QPA_GENERIC_PLUGINS", "vimlowalker");
     env.insert("QT_PLUGIN_PATH", VIMLO_WALKER_PLUGINS);
     env.insert("XDG_CONFIG_HOME", elsewhere.filePath("config"));
