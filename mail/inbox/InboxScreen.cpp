@@ -164,6 +164,9 @@ void CInboxScreen::OnProgress(int code)
 
 void CInboxScreen::AnimationStep()
 {
+    // Where the envelope was is painted over too: after a pass it jumps back
+    // to the start, and it must not stay behind at the end.
+    const QRect before(m_nEnvelopeX, kEnvelopeTop, m_dcEnvelope.width(), m_dcEnvelope.height());
     m_nEnvelopeX += kEnvelopeStep;
     if (m_nEnvelopeX > kEnvelopeEnd)
     {
@@ -174,8 +177,7 @@ void CInboxScreen::AnimationStep()
             return;
         }
     }
-    update(QRect(m_nEnvelopeX - kEnvelopeStep, kEnvelopeTop, m_dcEnvelope.width() + kEnvelopeStep,
-                 m_dcEnvelope.height()));
+    update(before.united(QRect(m_nEnvelopeX, kEnvelopeTop, m_dcEnvelope.width(), m_dcEnvelope.height())));
 }
 
 void CInboxScreen::Finish()

@@ -26,6 +26,8 @@
 #include <QListWidget>
 #include <QMutex>
 #include <QPainter>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <QtTest>
@@ -38,6 +40,50 @@ namespace
 const QStringList kSymbolFiles = {"hum_a.bmp", "hum_bo.bmp", "food_f.bmp", "food_g.bmp"};
 const QByteArray kLanguage = "Norsk\nhum_a anna\nhum_bo bjarne\nfood_f fisk\nfood_g gulrot\n";
 const QByteArray kEnglish = "English\nhum_a ann\nhum_bo bob\nfood_f fish\nfood_g carrot\n";
+
+// What the screen shows of a widget, kept as the screen keeps it: each paint
+// takes only the area it was asked to repaint. Compared after each paint
+// with the whole widget drawn afresh, it finds anything left behind.
+class ShownPixels : public QObject
+{
+  public:
+    explicit ShownPixels(QWidget* widget) : m_widget(widget), m_shown(widget->size(), QImage::Format_RGB32)
+    {
+        m_widget->render(&m_shown);
+        m_widget->installEventFilter(this);
+    }
+
+    int paints = 0;
+    int leftBehind = 0; // paints after which the screen differed from a fresh drawing
+    int wraps = 0;      // times the repainted area jumped back to the left
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_widget || event->type() != QEvent::Paint || m_rendering)
+            return false;
+        m_rendering = true;
+        const QRegion area = static_cast<QPaintEvent*>(event)->region();
+        m_widget->render(&m_shown, area.boundingRect().topLeft(), area);
+        QImage fresh(m_widget->size(), QImage::Format_RGB32);
+        m_widget->render(&fresh);
+        ++paints;
+        if (fresh != m_shown)
+            ++leftBehind;
+        const int left = area.boundingRect().left();
+        if (left < m_lastLeft - 100)
+            ++wraps;
+        m_lastLeft = left;
+        m_rendering = false;
+        return false;
+    }
+
+  private:
+    QWidget* m_widget;
+    QImage m_shown;
+    bool m_rendering = false;
+    int m_lastLeft = 0;
+};
 
 } // namespace
 
@@ -303,6 +349,31 @@ class InboxScreenTest : public QObject
         // Back leads to the task screen.
         Click(m_dialog->GetBackButton());
         QCOMPARE(m_dialog->GetCurrent(), int(CVimloDlg::Task));
+    }
+
+    // A server that does not answer keeps the envelope going round: each
+    // time it starts a new pass, the place it left is painted over.
+    void envelopeLeavesNothingBehind()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        CUser* bjorn = m_stores->users.FindById(
+            static_cast<std::uint32_t>(m_stores->users.FindIdByEmail("bjorn@vimlo.test")));
+        QVERIFY(bjorn != nullptr);
+        bjorn->SetPop3Server("pop3://127.0.0.1:" + std::to_string(silent.serverPort()));
+        GoToInbox();
+        QVERIFY(Inbox()->IsFetching());
+        ShownPixels shown(Inbox());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.wraps >= 2, 20000);
+        QVERIFY(shown.paints > shown.wraps);
+        QCOMPARE(shown.leftBehind, 0);
+
+        // The server goes away: the fetch ends with its box.
+        QTcpSocket* connection = silent.nextPendingConnection();
+        QVERIFY(connection != nullptr);
+        connection->abort();
+        WaitForList();
+        QCOMPARE(m_messages.size(), 1);
     }
 
     void forwardFromTheMessageLeadsToTheStart()
