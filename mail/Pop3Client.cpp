@@ -34,8 +34,10 @@ const char* const kStepNames[] = {"greeting", "USER", "PASS", "STAT", "RETR", "D
 static_assert(std::size(kStepErrors) == POP3_UIDL + 1 && std::size(kStepNames) == POP3_UIDL + 1);
 
 // The buffer for a message starts at most this large, whatever the server
-// announces; it grows as the bytes arrive.
-constexpr std::size_t kLargestSizeHint = 1024 * 1024;
+// announces; it grows as the bytes arrive. Large enough that a message of a
+// few megabytes, as children's mail with pictures is, is read without being
+// copied on the way (every copy touches fresh pages, which is slow).
+constexpr std::size_t kLargestSizeHint = 4 * 1024 * 1024;
 
 const std::string kTerminator = "\r\n.\r\n";
 

@@ -41,10 +41,16 @@ PendingDeletions::PendingDeletions(std::string path, const std::string& server, 
 
 std::string PendingDeletions::ReadAll() const
 {
-    std::ifstream file(m_path, std::ios::binary);
+    std::ifstream file(m_path, std::ios::binary | std::ios::ate);
     if (!file)
         return {};
-    std::string text(kLargestFile, '\0');
+    // Room for what the file holds, not for the largest it may be: this is
+    // read at every fetch.
+    const std::streamoff size = file.tellg();
+    if (size <= 0)
+        return {};
+    std::string text(std::min<std::size_t>(static_cast<std::size_t>(size), kLargestFile), '\0');
+    file.seekg(0);
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(file.gcount()));
     return text;

@@ -507,8 +507,9 @@ void Pop3PeerTest::retrieveTakesMemoryForWhatArrives()
     QVERIFY(retrieved);
     QCOMPARE(message.m_body, std::string("VIMLO: sol hus \r\n"));
     // Room for a modest hint and the receive chunk, never for the announcement.
-    QVERIFY2(t_largestAllocation <= 2 * 1024 * 1024, qPrintable(QString::number(t_largestAllocation)));
-    QVERIFY(message.m_body.capacity() <= 2 * 1024 * 1024);
+    QVERIFY2(t_largestAllocation <= 5 * 1024 * 1024, qPrintable(QString::number(t_largestAllocation)));
+    // What is kept is what arrived, not the room set aside for it.
+    QVERIFY(message.m_body.capacity() <= 64 * 1024);
     QVERIFY(pop3.Disconnect());
     const QStringList faults = server.Finish();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
