@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <string_view>
 
 namespace
 {
@@ -50,6 +51,26 @@ std::size_t AnnouncedSize(const std::string& status)
         size = size * 10 + static_cast<std::size_t>(status[i] - '0');
     return size;
 }
+
+// The decimal number that starts at `pos` in `text`, moving `pos` past it;
+// none when no digit is there or the number goes beyond `limit`.
+std::optional<std::uint64_t> ReadNumber(std::string_view text, std::size_t& pos, std::uint64_t limit)
+{
+    const std::size_t start = pos;
+    std::uint64_t value = 0;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos)
+    {
+        value = value * 10 + static_cast<std::uint64_t>(text[pos] - '0');
+        if (value > limit)
+            return std::nullopt;
+    }
+    if (pos == start)
+        return std::nullopt;
+    return value;
+}
+
+// Larger than any message, small enough that ReadNumber cannot overflow.
+constexpr std::uint64_t kLargestSize = std::uint64_t(1) << 60;
 
 } // namespace
 
@@ -213,17 +234,12 @@ int CPop3Client::GetMessageCount()
     if (!CheckReply(POP3_STAT))
         return -1;
 
-    const std::size_t digit = m_lastReply.find_first_of("0123456789");
+    std::size_t digit = m_lastReply.find_first_of("0123456789");
     if (digit == std::string::npos)
         return -1;
-    long long count = 0;
-    for (std::size_t i = digit; i < m_lastReply.size() && m_lastReply[i] >= '0' && m_lastReply[i] <= '9'; ++i)
-    {
-        count = count * 10 + (m_lastReply[i] - '0');
-        if (count > INT_MAX)
-            return -1; // no server holds that many; the reply is nonsense
-    }
-    return static_cast<int>(count);
+    // More than INT_MAX: no server holds that many, the reply is nonsense.
+    const std::optional<std::uint64_t> count = ReadNumber(m_lastReply, digit, INT_MAX);
+    return count ? static_cast<int>(*count) : -1;
 }
 
 bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
@@ -303,19 +319,15 @@ bool CPop3Client::GetMessageSize(int number, std::uint64_t& size)
         return false;
     // "+OK 2 3370": the message number, then its size in octets.
     std::size_t i = m_lastReply.find_first_of("0123456789");
-    while (i < m_lastReply.size() && m_lastReply[i] >= '0' && m_lastReply[i] <= '9')
-        ++i;
+    if (i == std::string::npos || !ReadNumber(m_lastReply, i, kLargestSize))
+        return false;
     i = m_lastReply.find_first_of("0123456789", i);
     if (i == std::string::npos)
         return false;
-    std::uint64_t value = 0;
-    for (; i < m_lastReply.size() && m_lastReply[i] >= '0' && m_lastReply[i] <= '9'; ++i)
-    {
-        if (value > (UINT64_MAX - 9) / 10)
-            return false;
-        value = value * 10 + static_cast<std::uint64_t>(m_lastReply[i] - '0');
-    }
-    size = value;
+    const std::optional<std::uint64_t> value = ReadNumber(m_lastReply, i, kLargestSize);
+    if (!value)
+        return false;
+    size = *value;
     return true;
 }
 
@@ -364,21 +376,15 @@ bool CPop3Client::GetUniqueIds(std::map<int, std::string>& ids)
         const std::size_t end = text.find("\r\n", line);
         const std::string_view row = std::string_view(text).substr(line, end - line);
         line = end + 2;
-        const std::size_t space = row.find(' ');
-        if (space == std::string_view::npos || space == 0 || space > 9 || space + 1 >= row.size())
+        std::size_t space = 0;
+        const std::optional<std::uint64_t> number = ReadNumber(row, space, INT_MAX);
+        if (!number || *number == 0 || space + 1 >= row.size() || row[space] != ' ')
             continue;
-        int number = 0;
-        bool digits = true;
-        for (std::size_t i = 0; i < space; ++i)
-        {
-            digits = digits && row[i] >= '0' && row[i] <= '9';
-            number = number * 10 + (row[i] - '0');
-        }
         const std::string_view id = row.substr(space + 1);
         // An id is one to seventy printable characters without spaces.
         const bool printable = std::all_of(id.begin(), id.end(), [](char c) { return c > ' ' && c < 127; });
-        if (digits && number > 0 && printable && id.size() <= 70)
-            ids.emplace(number, std::string(id));
+        if (printable && id.size() <= 70)
+            ids.emplace(static_cast<int>(*number), std::string(id));
     }
     return true;
 }

@@ -51,9 +51,9 @@ class CPop3Client
     // The count from STAT, or -1.
     int GetMessageCount();
     // Message `number` (from 1) into `message`; recipients already in it stay.
-    // A message without a readable sender fails, as do one beyond the size
-    // limit and one the server refuses; after these the session goes on
-    // (see IsSessionLost).
+    // A message beyond the size limit fails, as does one the server refuses;
+    // after these the session goes on (see IsSessionLost). A message missing
+    // a header is kept, without a sender or with the time it was read.
     bool RetrieveMessage(int number, CInternetMessage& message);
     // The size in octets the server gives for a message (LIST).
     bool GetMessageSize(int number, std::uint64_t& size);

@@ -11,12 +11,18 @@ std::uint32_t CSession::NewId()
 
 std::uint32_t CSession::ReserveIds(std::uint32_t count)
 {
+    const std::uint32_t first = TakeIds(count);
+    Save();
+    return first;
+}
+
+std::uint32_t CSession::TakeIds(std::uint32_t count)
+{
     // Id 0 means "not added"; the counter must never wrap round to it.
     if (count == 0 || count > 0xFFFFFFFFu - m_dwNextId)
         throw CArchiveException(platform::PathInMessage(m_strFileName) + ": no more ids can be handed out");
     const std::uint32_t first = m_dwNextId + 1;
     m_dwNextId += count;
-    Save();
     return first;
 }
 

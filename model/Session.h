@@ -24,6 +24,8 @@ class CSession
     // Takes `count` ids with one save; returns the first. The ids are reserved
     // on disk before anyone can use them.
     std::uint32_t ReserveIds(std::uint32_t count);
+    // Takes `count` ids in memory only; returns the first. The caller saves.
+    std::uint32_t TakeIds(std::uint32_t count);
     // Makes sure the next id is above `largestIdInUse` (saving if it moves), so
     // that a lost or damaged configuration never makes ids repeat.
     void KeepIdsAbove(std::uint32_t largestIdInUse);

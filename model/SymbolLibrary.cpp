@@ -18,25 +18,11 @@ void CSymbolLibrary::AddAll(std::vector<std::unique_ptr<CSymbol>> symbols)
 {
     if (symbols.empty())
         return;
-    // The ids are on disk before any symbol carries one. When the configuration
-    // cannot be written (a full disk) the ids are still taken for this run, so
-    // the symbols are added all the same and the error is passed on afterwards:
-    // symbol ids are never read back, and the counter in memory has moved past them.
-    const auto count = static_cast<std::uint32_t>(symbols.size());
-    const std::uint32_t last = m_session.GetNextId();
-    std::exception_ptr failure;
-    std::uint32_t id = 0;
-    try
-    {
-        id = m_session.ReserveIds(count);
-    }
-    catch (const std::exception&)
-    {
-        if (m_session.GetNextId() != last + count)
-            throw; // no ids were taken
-        failure = std::current_exception();
-        id = last + 1;
-    }
+    // The ids are taken before any symbol carries one, and on disk before the
+    // library is. When a file cannot be written (a full disk) the symbols are
+    // added all the same and the first error is passed on afterwards: symbol
+    // ids are never read back, and the counter in memory has moved past them.
+    std::uint32_t id = m_session.TakeIds(static_cast<std::uint32_t>(symbols.size()));
     m_arrSymbols.reserve(m_arrSymbols.size() + symbols.size());
     for (auto& symbol : symbols)
     {
@@ -44,20 +30,24 @@ void CSymbolLibrary::AddAll(std::vector<std::unique_ptr<CSymbol>> symbols)
         m_firstOfName.emplace(symbol->GetName(), symbol.get());
         m_arrSymbols.push_back(std::move(symbol));
     }
-    if (!failure)
+    // Both files are tried; the first error is the one passed on.
+    std::exception_ptr failure;
+    const auto attempt = [&failure](const auto& save)
     {
-        Save();
-        return;
-    }
-    // The first error is the one told; the library's own save may fail for the same reason.
-    try
-    {
-        Save();
-    }
-    catch (const std::exception&)
-    {
-    }
-    std::rethrow_exception(failure);
+        try
+        {
+            save();
+        }
+        catch (const std::exception&)
+        {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    attempt([this] { m_session.Save(); });
+    attempt([this] { Save(); });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void CSymbolLibrary::Save() const
