@@ -5,7 +5,7 @@
 //
 //   bench_compose --benchmark_repetitions=5
 
-#include "compose/ComposeScreen.h"
+#include "screens/compose/ComposeScreen.h"
 #include "model/Stores.h"
 #include "platform/FileIo.h"
 #include "platform/gui/BitmapFile.h"
@@ -22,11 +22,11 @@ namespace
 constexpr int kPictures = 1000;
 const char* const kCategories[] = {"hum", "food", "house", "misc", "mood", "natur", "play", "trav"};
 
-class NoHost : public platform::CScreenHost
+class NoHost : public CScreenHost
 {
   public:
-    void EnableNext(int) override {}
-    void DisableNext(int) override {}
+    void EnableNext(BackButton) override {}
+    void DisableNext(BackButton) override {}
     void Quit() override {}
 };
 

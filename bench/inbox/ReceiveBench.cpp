@@ -10,10 +10,10 @@
 // Once the fetch has ended, the rest of the envelope's pass runs without
 // waiting: that wait is the animation's, not the fetch's.
 
-#include "compose/SymbolLoader.h"
-#include "mail/inbox/InboxScreen.h"
+#include "screens/compose/SymbolLoader.h"
+#include "screens/inbox/InboxScreen.h"
 #include "model/Stores.h"
-#include "shell/controls/PictureListBox.h"
+#include "widgets/PictureListBox.h"
 
 #include "bench/common/BareClient.h"
 #include "bench/common/BenchMail.h"
@@ -93,11 +93,11 @@ int FetchWithBareClient()
     return count;
 }
 
-class Host : public platform::CScreenHost
+class Host : public CScreenHost
 {
   public:
-    void EnableNext(int) override {}
-    void DisableNext(int) override {}
+    void EnableNext(BackButton) override {}
+    void DisableNext(BackButton) override {}
     void Quit() override {}
 };
 

@@ -2,7 +2,7 @@
 // read back into symbols in the reader's language.
 
 #include "model/SymbolLine.h"
-#include "compose/EncodeSymbolLine.h"
+#include "model/EncodeSymbolLine.h"
 #include "model/Email.h"
 #include "model/LanguageList.h"
 #include "model/Session.h"

@@ -1,10 +1,9 @@
 // The window side of the platform layer: message boxes asked for from a worker
-// thread, progress posted to a screen, text crossing into Qt, and sound.
+// thread, text crossing into Qt, and sound.
 
 #include "platform/MessageBox.h"
 #include "platform/gui/MessageBoxes.h"
 #include "platform/gui/QtTexts.h"
-#include "platform/gui/Screen.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 
@@ -23,29 +22,6 @@
 
 namespace
 {
-
-class NoHost : public platform::CScreenHost
-{
-  public:
-    void EnableNext(int) override {}
-    void DisableNext(int) override {}
-    void Quit() override {}
-};
-
-class ProgressScreen : public platform::CScreen
-{
-  public:
-    using CScreen::CScreen;
-    void OnActivate(bool) override {}
-    int OnNext(bool) override { return 0; }
-    void OnProgress(int code) override
-    {
-        codes << code;
-        onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
-    }
-    QList<int> codes;
-    bool onGuiThread = true;
-};
 
 // Answers the next message box with `button`, noting its text and icon.
 struct BoxAnswerer
@@ -116,22 +92,6 @@ class PlatformGuiTest : public QObject
         worker.join();
         QCOMPARE(answerer.text, QString::fromUtf8("Beklager, men klarte ikke å finne språkfilene"));
         platform::SetMessageHandler(nullptr);
-    }
-
-    void progressPostedFromAWorkerArrivesInOrderOnTheGuiThread()
-    {
-        NoHost host;
-        ProgressScreen screen(host, nullptr);
-        std::thread worker(
-            [&]
-            {
-                for (int code : {0, 1, 3})
-                    screen.PostProgress(code);
-            });
-        worker.join();
-        QVERIFY(screen.codes.isEmpty()); // posted, not sent
-        QTRY_COMPARE(screen.codes, (QList<int>{0, 1, 3}));
-        QVERIFY(screen.onGuiThread);
     }
 
     void windows1252TextCrossesIntoQt()

@@ -6,9 +6,9 @@
 #include "users/UserSetupDlg.h"
 #include "UserTestKit.h"
 #include "platform/gui/Speech.h"
-#include "shell/StartScreen.h"
-#include "shell/controls/PictureButton.h"
-#include "shell/controls/PictureListBox.h"
+#include "screens/start/StartScreen.h"
+#include "widgets/PictureButton.h"
+#include "widgets/PictureListBox.h"
 #include "users/NewUserWizard.h"
 #include "users/ServerDlg.h"
 #include "users/SpeechDlg.h"
@@ -31,13 +31,19 @@ using users::CUserSetupDlg;
 namespace
 {
 
-class RecordingHost : public platform::CScreenHost
+class RecordingHost : public CScreenHost
 {
   public:
-    void EnableNext(int wParam) override { calls << QString("enable %1").arg(wParam); }
-    void DisableNext(int wParam) override { calls << QString("disable %1").arg(wParam); }
+    void EnableNext(BackButton back) override { calls << "enable" + Name(back); }
+    void DisableNext(BackButton back) override { calls << "disable" + Name(back); }
     void Quit() override {}
     QStringList calls;
+
+  private:
+    static QString Name(BackButton back)
+    {
+        return back == BackButton::Keep ? QString() : back == BackButton::Enable ? " back on" : " back off";
+    }
 };
 
 QPushButton* Button(QWidget& dialog, const char* name)
@@ -485,7 +491,7 @@ class UserSetupDlgTest : public QObject
         QCOMPARE(start.GetList()->GetCount(), 1);
         QCOMPARE(start.GetList()->GetItemData(0)->m_strText, QString("Ola"));
         QCOMPARE(start.GetList()->GetCurSel(), -1);
-        QCOMPARE(host.calls.last(), QString("disable 1"));
+        QCOMPARE(host.calls.last(), QString("disable back off"));
         QCOMPARE(install.DumpUser("Ola").value("email").toString(), QString("ola@skole.test"));
         QCOMPARE(install.prompts.unexpected, 0);
     }

@@ -10,15 +10,15 @@
 // show a drag in progress). The stores are read from the program folder, which
 // is also the working directory.
 
-#include "compose/ComposeScreen.h"
+#include "screens/compose/ComposeScreen.h"
 #include "model/Stores.h"
 #include "platform/gui/Fonts.h"
-#include "shell/ScreenFactory.h"
-#include "shell/StartScreen.h"
-#include "shell/TaskScreen.h"
-#include "shell/VimloDlg.h"
-#include "shell/controls/PictureButton.h"
-#include "shell/controls/PictureListBox.h"
+#include "app/ScreenFactory.h"
+#include "screens/start/StartScreen.h"
+#include "screens/start/TaskScreen.h"
+#include "app/VimloDlg.h"
+#include "widgets/PictureButton.h"
+#include "widgets/PictureListBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +28,7 @@
 namespace
 {
 
-CPictureListBox* ListOf(platform::CScreen* screen)
+CPictureListBox* ListOf(CScreen* screen)
 {
     return screen->findChild<CPictureListBox*>();
 }
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     for (int i = 3; i < args.size(); ++i)
     {
-        platform::CScreen* screen = dialog.GetScreen(dialog.GetCurrent());
+        CScreen* screen = dialog.GetScreen(dialog.GetCurrent());
         if (args[i] == QLatin1String("row") && i + 1 < args.size())
         {
             if (CPictureListBox* list = ListOf(screen))

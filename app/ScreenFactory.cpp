@@ -1,0 +1,43 @@
+#include "app/ScreenFactory.h"
+
+#include "screens/compose/ComposeScreen.h"
+#include "screens/compose/RecipientScreen.h"
+#include "screens/send/SendScreen.h"
+#include "screens/inbox/InboxScreen.h"
+#include "screens/inbox/MessageScreen.h"
+#include "screens/start/StartScreen.h"
+#include "screens/start/TaskScreen.h"
+#include "users/UserSetupDlg.h"
+
+#include <stdexcept>
+#include <string>
+
+CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores)
+{
+    return [&stores](int index, CScreenHost& host, QWidget* parent) -> CScreen*
+    {
+        switch (index)
+        {
+        case screens::Start:
+        {
+            auto* start = new CStartScreen(stores, host, parent);
+            start->SetUserSetup([&stores, start] { users::RunUserSetup(stores, start); });
+            return start;
+        }
+        case screens::Task:
+            return new CTaskScreen(stores, host, parent);
+        case screens::Recipient:
+            return new CRecipientScreen(stores, host, parent);
+        case screens::Compose:
+            return new CComposeScreen(stores, host, parent);
+        case screens::Send:
+            return new CSendScreen(stores, host, parent);
+        case screens::Inbox:
+            return new CInboxScreen(stores, host, parent);
+        case screens::Message:
+            return new CMessageScreen(stores, host, parent);
+        default:
+            throw std::out_of_range("No screen has index " + std::to_string(index));
+        }
+    };
+}

@@ -1,0 +1,55 @@
+#include "app/VimloApp.h"
+
+#include "platform/MessageBox.h"
+#include "platform/ProgramLock.h"
+#include "resources/ResourceIds.h"
+#include "app/ProgramEnd.h"
+#include "app/ScreenFactory.h"
+#include "app/SplashWnd.h"
+#include "app/VimloDlg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+int CVimloApp::InitInstance(const QString& programFolder)
+{
+    CVimloDlg dialog(m_stores, MakeProgramScreens(m_stores));
+    // From here on a signal to end, or the window's end, ends the run as quit does.
+    CProgramEnd end(dialog);
+    // Two copies on the same stores would save over each other's changes.
+    const platform::CProgramLock lock(QFile::encodeName(programFolder).toStdString());
+    if (lock.GetState() == platform::CProgramLock::State::HeldByAnother)
+    {
+        platform::ShowMessage(kAlreadyRunning);
+        return 1;
+    }
+
+    // The stores opened by bare name live beside the program, wherever it was
+    // started from (a desktop shortcut's start folder did the same).
+    QDir::setCurrent(programFolder);
+    CSplashWnd splash(vimlo::res::kSplash);
+    splash.ShowSplash();
+    dialog.OnInitDialog(programFolder, &splash);
+
+    // Maximised; without a window manager that alone does nothing, so the
+    // window is also given the whole available screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dialog.setGeometry(screen->availableGeometry());
+    dialog.setWindowState(Qt::WindowMaximized);
+    if (!end.IsRequested())
+        dialog.exec();
+
+    try
+    {
+        m_stores.session.Save();
+    }
+    catch (const std::exception& error)
+    {
+        platform::ShowMessage("Beklager, men innstillingene kunne ikke lagres:\n\n" +
+                              std::string(error.what()));
+        return 1;
+    }
+    return 0;
+}

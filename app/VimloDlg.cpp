@@ -1,0 +1,249 @@
+#include "app/VimloDlg.h"
+
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/Sound.h"
+#include "platform/gui/Text.h"
+#include "resources/ResourceIds.h"
+#include "app/SplashWnd.h"
+#include "app/StepHeader.h"
+#include "widgets/Colours.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/PictureButton.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace
+{
+
+// The fixed layout: the screens are 682 dialog units (1023 pixels) wide and
+// reach 260 + 514 pixels down; on a larger window the layout stays at its
+// size, centred across.
+constexpr int kStageWidth = 1023;
+constexpr int kStageHeight = 775;
+constexpr int kScreenTop = 260;
+// The white header band is as high as on a full 1024 x 768 screen (client
+// height 770, less the 605 pixels of blue below it).
+constexpr int kWhiteBandBottom = 165;
+
+} // namespace
+
+CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_stores(stores), m_factory(std::move(factory))
+{
+    setWindowTitle(QStringLiteral("Vimlo"));
+    QIcon icon;
+    for (const auto& picture : vimlo::res::kIcons)
+    {
+        if (picture.id == vimlo::res::kProgramIcon)
+            icon.addFile(
+                QString::fromLatin1(picture.path.data(), static_cast<qsizetype>(picture.path.size())));
+    }
+    setWindowIcon(icon);
+    m_pStage = new QWidget(this);
+    m_pStage->resize(kStageWidth, kStageHeight);
+    m_pBack = new CPictureButton(m_pStage);
+    m_pBack->setObjectName(QStringLiteral("back"));
+    m_pBack->setGeometry(DialogRect(4, 112, 86, 40));
+    m_pNext = new CPictureButton(m_pStage);
+    m_pNext->setObjectName(QStringLiteral("next"));
+    m_pNext->setGeometry(DialogRect(586, 112, 86, 40));
+    m_pHeader = std::make_unique<CStepHeader>(m_pStage);
+    connect(m_pBack, &QAbstractButton::clicked, this, &CVimloDlg::OnBack);
+    connect(m_pNext, &QAbstractButton::clicked, this, &CVimloDlg::OnNext);
+    resize(kStageWidth, kStageHeight);
+}
+
+CVimloDlg::~CVimloDlg() = default;
+
+void CVimloDlg::OnInitDialog(const QString& programFolder, CSplashWnd* splash)
+{
+    // The splash stays above every window: a message of the start-up would
+    // open under it, out of sight. The first message closes it.
+    struct SplashClosedBeforeMessages
+    {
+        platform::MessageHandler previous;
+        explicit SplashClosedBeforeMessages(CSplashWnd* splash)
+        {
+            previous = platform::SetMessageHandler(
+                [this, splash](const std::string& text)
+                {
+                    if (splash != nullptr)
+                        splash->Close();
+                    if (previous)
+                        previous(text);
+                    else
+                        platform::PrintMessage(text);
+                });
+        }
+        ~SplashClosedBeforeMessages() { platform::SetMessageHandler(previous); }
+    } guard(splash);
+
+    m_stores.session.SetFolder(platform::ToFilePath(programFolder));
+    LoadStores();
+    CreateScreens();
+    if (splash != nullptr)
+        splash->Close();
+}
+
+void CVimloDlg::LoadStores()
+{
+    // Each store is loaded even when an earlier one failed; what could be read stays.
+    const auto load = [](const auto& loadStore)
+    {
+        try
+        {
+            loadStore();
+        }
+        catch (const std::exception& error)
+        {
+            platform::ShowMessage("Beklager, men en fil kunne ikke leses:\n\n" + std::string(error.what()));
+        }
+    };
+    load([this] { m_stores.users.Load(); });
+    load([this] { m_stores.mailbox.Load(); });
+    load([this] { m_stores.session.Load(); });
+    for (const std::string& warning : m_stores.users.GetLoadWarnings())
+        platform::ShowMessage(warning);
+    // A lost or damaged configuration must not hand out ids already in use.
+    load(
+        [this] {
+            m_stores.session.KeepIdsAbove(
+                std::max(m_stores.users.GetLargestId(), m_stores.mailbox.GetLargestId()));
+        });
+    m_stores.session.SetSelected(false);
+    m_stores.languages.FindLanguages(m_stores.session.GetFolder() + "Languages");
+    m_stores.languages.LoadWords();
+}
+
+void CVimloDlg::CreateScreens()
+{
+    for (int index = 0; index < ScreenCount; ++index)
+    {
+        CScreen* screen = m_factory(index, *this, m_pStage);
+        screen->hide();
+        screen->move(0, kScreenTop);
+        m_apScreens[static_cast<std::size_t>(index)] = screen;
+    }
+    m_nCurrent = Start;
+    m_bReadingPath = false;
+    ShowHeader();
+    m_pNext->SetTooltip(QStringLiteral("Neste side"));
+    using namespace vimlo::res;
+    m_pNext->SetImages(kNextNormal, kNextPressed, kNextPressed, kNextDisabled, 0, 0, false, 0);
+    m_pBack->SetImages(kBackNormal, 0, 0, kBackDisabled, 0, 0, false, 0);
+    // The start screen sets the buttons itself when it is first painted.
+    m_apScreens[Start]->show();
+}
+
+void CVimloDlg::PlayPageTurn()
+{
+    platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetFolder()) +
+                            QStringLiteral("Sounds/next.wav"));
+}
+
+void CVimloDlg::ShowHeader()
+{
+    m_pHeader->Show(m_nCurrent, m_bReadingPath);
+}
+
+void CVimloDlg::OnNext()
+{
+    const int next = m_apScreens[static_cast<std::size_t>(m_nCurrent)]->OnNext(true);
+    if (!m_stores.session.IsSelected() || next < 0 || next >= ScreenCount)
+        return;
+    PlayPageTurn();
+    if (next == Inbox)
+        m_bReadingPath = true;
+    if (next == Recipient)
+        m_bReadingPath = false;
+    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->hide();
+    m_nCurrent = next;
+    ShowHeader();
+    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->OnActivate(true);
+    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->show();
+}
+
+void CVimloDlg::OnBack()
+{
+    if (m_nCurrent == Start)
+        return;
+    PlayPageTurn();
+    CScreen* leaving = m_apScreens[static_cast<std::size_t>(m_nCurrent)];
+    leaving->hide();
+    const int previous = leaving->OnNext(false);
+    if (previous < 0 || previous >= ScreenCount)
+    {
+        leaving->show(); // no screen answers so; stay rather than lose the window
+        return;
+    }
+    m_nCurrent = previous;
+    if (m_nCurrent == Task)
+        m_bReadingPath = false;
+    ShowHeader();
+    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->OnActivate(false);
+    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->show();
+}
+
+void CVimloDlg::EnableNext(BackButton back)
+{
+    m_pNext->setEnabled(true);
+    SetBack(back);
+}
+
+void CVimloDlg::DisableNext(BackButton back)
+{
+    m_pNext->setEnabled(false);
+    SetBack(back);
+}
+
+void CVimloDlg::SetBack(BackButton back)
+{
+    if (back != BackButton::Keep)
+        m_pBack->setEnabled(back == BackButton::Enable);
+}
+
+void CVimloDlg::Quit()
+{
+    m_bQuitting = true;
+    done(QDialog::Accepted);
+}
+
+void CVimloDlg::closeEvent(QCloseEvent* event)
+{
+    // Only the quit command ends the program; the window's close command does nothing.
+    if (!m_bQuitting)
+        event->ignore();
+}
+
+void CVimloDlg::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog would press its default button on Enter and close on Escape.
+    switch (event->key())
+    {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CVimloDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_pStage->move(std::max(0, (width() - kStageWidth) / 2), 0);
+}
+
+void CVimloDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(0, 0, width(), kWhiteBandBottom, Qt::white);
+    painter.fillRect(0, kWhiteBandBottom, width(), 4, kFrameBlue);
+    painter.fillRect(0, kWhiteBandBottom + 4, width(), height() - kWhiteBandBottom - 4, kScreenBlue);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The program's main window: the step header, Back and Next, and the seven
+// screens below it, one on show at a time.
+
+#include "screens/ScreenIndex.h"
+#include "widgets/Screen.h"
+
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <memory>
+
+struct CStores;
+class CPictureButton;
+class CStepHeader;
+class CSplashWnd;
+
+class CVimloDlg : public QDialog, public CScreenHost
+{
+    Q_OBJECT
+
+  public:
+    using enum screens::ScreenIndex;
+
+    // Makes the screen with an index; the main window owns it.
+    using ScreenFactory =
+        std::function<CScreen*(int index, CScreenHost& host, QWidget* parent)>;
+
+    CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent = nullptr);
+    ~CVimloDlg() override;
+
+    // The start of the run: find the program folder, load the stores in their
+    // order, then build the screens and close the splash (when there is one).
+    void OnInitDialog(const QString& programFolder, CSplashWnd* splash = nullptr);
+
+    // Back and Next (commands 1001 and 1002).
+    void OnBack();
+    void OnNext();
+
+    void EnableNext(BackButton back = BackButton::Keep) override;
+    void DisableNext(BackButton back = BackButton::Keep) override;
+    void Quit() override;
+
+    // Enter, Escape and the close command never end the program.
+    void accept() override {}
+    void reject() override {}
+
+    int GetCurrent() const { return m_nCurrent; }
+    CScreen* GetScreen(int index) const { return m_apScreens.at(static_cast<std::size_t>(index)); }
+    CPictureButton* GetBackButton() const { return m_pBack; }
+    CPictureButton* GetNextButton() const { return m_pNext; }
+    const CStepHeader& GetStepHeader() const { return *m_pHeader; }
+    // The area in which the fixed layout is drawn, centred in the window.
+    QWidget* GetStage() const { return m_pStage; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void LoadStores();
+    void CreateScreens();
+    void PlayPageTurn();
+    void ShowHeader();
+    void SetBack(BackButton back);
+
+    CStores& m_stores;
+    ScreenFactory m_factory;
+    QWidget* m_pStage = nullptr;
+    CPictureButton* m_pBack = nullptr;
+    CPictureButton* m_pNext = nullptr;
+    std::unique_ptr<CStepHeader> m_pHeader;
+    std::array<CScreen*, ScreenCount> m_apScreens{};
+    int m_nCurrent = 0;
+    bool m_bReadingPath = false;
+    bool m_bQuitting = false;
+};

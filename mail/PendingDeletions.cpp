@@ -1,0 +1,106 @@
+#include "mail/PendingDeletions.h"
+
+#include "platform/FileIo.h"
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+
+namespace
+{
+
+// More than any real list holds (a few hundred bytes a message); a larger
+// file is damaged and read only this far.
+constexpr std::size_t kLargestFile = 16 * 1024 * 1024;
+
+bool HasSeparator(const std::string& text)
+{
+    return text.find_first_of("\t\r\n") != std::string::npos;
+}
+
+// A unique id is one to seventy printable characters without spaces.
+bool IsUniqueId(std::string_view id)
+{
+    if (id.empty() || id.size() > 70)
+        return false;
+    for (const char c : id)
+    {
+        if (c <= ' ' || c >= 127)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PendingDeletions::PendingDeletions(std::string path, const std::string& server, const std::string& login)
+    : m_path(std::move(path)), m_account(server + '\t' + login + '\t'),
+      m_usable(!HasSeparator(server) && !HasSeparator(login))
+{
+}
+
+std::string PendingDeletions::ReadAll() const
+{
+    std::ifstream file(m_path, std::ios::binary | std::ios::ate);
+    if (!file)
+        return {};
+    // Room for what the file holds, not for the largest it may be: this is
+    // read at every fetch.
+    const std::streamoff size = file.tellg();
+    if (size <= 0)
+        return {};
+    std::string text(std::min<std::size_t>(static_cast<std::size_t>(size), kLargestFile), '\0');
+    file.seekg(0);
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    return text;
+}
+
+std::set<std::string> PendingDeletions::Load() const
+{
+    std::set<std::string> ids;
+    if (!m_usable)
+        return ids;
+    const std::string text = ReadAll();
+    // Only whole lines count: a line cut short by a damaged file is dropped.
+    for (std::size_t line = 0, end; (end = text.find('\n', line)) != std::string::npos; line = end + 1)
+    {
+        const std::string_view row = std::string_view(text).substr(line, end - line);
+        if (row.size() > m_account.size() && row.compare(0, m_account.size(), m_account) == 0 &&
+            IsUniqueId(row.substr(m_account.size())))
+            ids.emplace(row.substr(m_account.size()));
+    }
+    return ids;
+}
+
+bool PendingDeletions::Save(const std::set<std::string>& ids) const
+{
+    if (!m_usable)
+        return false;
+    std::string out;
+    const std::string text = ReadAll();
+    for (std::size_t line = 0, end; (end = text.find('\n', line)) != std::string::npos; line = end + 1)
+    {
+        // Other accounts' lines stay; what is not a line of the file's form
+        // (a damaged file) goes.
+        const std::string_view row = std::string_view(text).substr(line, end - line);
+        const std::size_t idStart = row.rfind('\t') + 1;
+        const bool wellFormed =
+            std::count(row.begin(), row.end(), '\t') == 2 && IsUniqueId(row.substr(idStart));
+        if (wellFormed && row.compare(0, m_account.size(), m_account) != 0)
+            out.append(row).append("\n");
+    }
+    for (const std::string& id : ids)
+        out.append(m_account).append(id).append("\n");
+    try
+    {
+        platform::AtomicFileWriter writer(m_path);
+        writer.Write(out.data(), out.size());
+        writer.Commit();
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}

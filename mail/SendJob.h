@@ -1,0 +1,27 @@
+#pragma once
+// What the send thread needs, copied when sending starts: the thread reads
+// no store, so the screens may go on using them while it works.
+
+#include "mail/SendChannel.h"
+#include "platform/net/Socket.h"
+
+#include <memory>
+#include <string>
+
+struct SendJob
+{
+    std::string m_strServer; // the sender's own SMTP server, else the default one
+    std::string m_strLogin;  // the sender's account, for servers that want a login
+    std::string m_strPassword;
+    std::string m_strFrom;     // the sender's address
+    std::string m_strTo;       // the recipient's address
+    std::string m_strOutgoing; // the symbol line, sent as the body unchanged
+    // How the thread reports to its screen; shared, so that it outlives the screen.
+    std::shared_ptr<CSendChannel> m_pScreen;
+    // How connections are made; empty for plain TCP with the usual time limit.
+    platform::SocketFactory m_socketFactory;
+};
+
+// The send worker: delivers the job's message over SMTP and reports through
+// the channel. Shows nothing itself; the screen shows what it reports.
+int SendThreadProc(SendJob job);

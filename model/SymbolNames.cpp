@@ -1,0 +1,27 @@
+#include "model/SymbolNames.h"
+
+#include <array>
+
+int CategoryOfFileName(std::string_view fileName)
+{
+    static constexpr std::array<std::string_view, kCategoryCount> kKeywords = {
+        "hum", "food", "house", "misc", "mood", "natur", "play", "trav"};
+    std::string lower(fileName);
+    for (char& c : lower)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    for (std::size_t i = 0; i < kKeywords.size(); ++i)
+    {
+        if (lower.find(kKeywords[i]) != std::string::npos)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string SymbolNameOfFileName(std::string_view fileName)
+{
+    const std::size_t last = fileName.find_last_not_of(".bmp");
+    return std::string(last == std::string_view::npos ? std::string_view() : fileName.substr(0, last + 1));
+}

@@ -1,0 +1,173 @@
+#include "screens/compose/ComposeScreen.h"
+
+#include "screens/ScreenIndex.h"
+#include "model/EncodeSymbolLine.h"
+#include "screens/compose/SymbolItemDelegate.h"
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/Speech.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/ScreenPainting.h"
+
+namespace
+{
+
+// The category icons are shown smaller than the symbols, so that all eight
+// fit in the list without scrolling.
+constexpr int kCategoryIconSize = 56;
+
+std::string MissingLanguageText(const std::string& language)
+{
+    return "Beklager, men spr\xe5kfilen for \xab" + language + "\xbb mangler, s\xe5 eposten kan ikke sendes.";
+}
+
+int SymbolCount(const CSymbolLibrary& library, int category)
+{
+    int count = 0;
+    for (int i = 0; i < library.GetCount(); ++i)
+        count += library.GetAt(i)->GetCategory() == category;
+    return count;
+}
+
+} // namespace
+
+CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* parent)
+    : CScreen(host, parent), m_stores(stores)
+{
+    setObjectName(QStringLiteral("composeScreen"));
+    resize(DialogX(682), DialogY(313));
+
+    m_pCategories = new QListWidget(this);
+    m_pCategories->setObjectName(QStringLiteral("categories"));
+    m_pCategories->setGeometry(DialogRect(7, 7, 112, 303));
+    m_pCategories->setViewMode(QListView::IconMode);
+    m_pCategories->setMovement(QListView::Static);
+    m_pCategories->setIconSize(QSize(kCategoryIconSize, kCategoryIconSize));
+    m_pCategories->setGridSize(QSize(kCategoryIconSize + 4, kCategoryIconSize + 4));
+    m_pCategories->setFlow(QListView::TopToBottom);
+    m_pCategories->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pCategories->setFrameShape(QFrame::Box);
+    m_pCategories->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pCategories->setItemDelegate(new CSymbolItemDelegate(m_pCategories));
+    // Only a click changes the category, not moving the selection with the keys.
+    connect(m_pCategories, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ChooseCategory(m_pCategories->row(item)); });
+
+    m_pSymbols = new CSymbolListCtrl(*this, this);
+    m_pSymbols->setObjectName(QStringLiteral("symbols"));
+    m_pSymbols->setGeometry(DialogRect(132, 7, 547, 90));
+
+    m_pCanvas = new CMessageCanvas(*this, m_images.categories, m_stores.session, this);
+    m_pCanvas->setGeometry(DialogRect(135, 107, 546, 203));
+
+    LoadSymbols();
+}
+
+void CComposeScreen::LoadSymbols()
+{
+    bool loaded = false;
+    try
+    {
+        loaded = LoadSymbolPictures(m_stores.session.GetFolder() + "Symbols", m_stores.symbols, m_images);
+    }
+    catch (const std::exception& error)
+    {
+        // The symbols are loaded; only a file (the library or the id counter) could not be written.
+        platform::ShowMessage("Beklager, men en fil kunne ikke lagres:\n\n" + std::string(error.what()));
+        loaded = true;
+    }
+    if (!loaded)
+    {
+        platform::ShowMessage("Beklager, men en feil oppsto med lasting av symbolene");
+        return;
+    }
+    for (int category = 0; category < kCategoryCount; ++category)
+        m_pCategories->addItem(new QListWidgetItem(QIcon(m_images.icons.GetImage(category)), QString()));
+    m_stores.session.SetCategory(0);
+    m_pCategories->setCurrentRow(0);
+    m_pSymbols->ShowImages(m_images.categories[0], SymbolCount(m_stores.symbols, 0));
+}
+
+void CComposeScreen::ChooseCategory(int category)
+{
+    if (category < 0 || category >= kCategoryCount)
+        return;
+    m_stores.session.SetCategory(category);
+    m_pSymbols->ShowImages(m_images.categories[static_cast<std::size_t>(category)],
+                           SymbolCount(m_stores.symbols, category));
+}
+
+void CComposeScreen::OnActivate(bool forward)
+{
+    // A new message starts on an empty canvas. Back from a send that failed
+    // finds the symbols where the child left them, ready to be sent again.
+    if (forward)
+        m_pCanvas->Clear();
+    if (m_pCanvas->IsEmpty())
+        Host().DisableNext();
+    else
+        Host().EnableNext();
+}
+
+int CComposeScreen::OnNext(bool forward)
+{
+    if (!forward)
+        return screens::Recipient;
+    // Without the friend's language every word would be "error", and the
+    // friend would get an empty message: keep it here instead.
+    const CUser* recipient = m_stores.session.GetRecipient();
+    if (recipient != nullptr && m_stores.languages.FindLanguage(recipient->GetLanguage()) < 0)
+    {
+        m_stores.session.SetSelected(false);
+        platform::ShowMessage(MissingLanguageText(recipient->GetLanguage()));
+        return screens::Compose;
+    }
+    const auto placed = m_pCanvas->GetSymbols();
+    m_stores.session.SetMessageText(
+        EncodeSymbolLine(placed, m_stores.symbols, m_stores.session, m_stores.languages));
+    m_stores.session.SetSelected(true);
+    return screens::Send;
+}
+
+QRect CComposeScreen::CanvasGlobalRect() const
+{
+    return QRect(m_pCanvas->mapToGlobal(QPoint(0, 0)), m_pCanvas->size());
+}
+
+QRect CComposeScreen::SymbolListGlobalRect() const
+{
+    return QRect(m_pSymbols->mapToGlobal(QPoint(0, 0)), m_pSymbols->size());
+}
+
+void CComposeScreen::OnDragOver(QPoint globalPos)
+{
+    m_pCanvas->Hover(globalPos);
+}
+
+void CComposeScreen::OnDropSymbol(int item, QPoint globalPos)
+{
+    m_pCanvas->DropFromList(item, globalPos);
+    Host().EnableNext();
+}
+
+void CComposeScreen::OnCanvasEmptied()
+{
+    OnActivate(false);
+}
+
+void CComposeScreen::SayWordOf(CSymbolSlot slot)
+{
+    const CUser* writer = m_stores.session.GetCurrentUser();
+    const CSymbol* symbol = SymbolInSlot(slot, m_stores.symbols);
+    if (writer == nullptr || symbol == nullptr)
+        return;
+    const std::string language = writer->GetLanguage();
+    const auto word =
+        m_stores.languages.FindWord(m_stores.languages.FindLanguage(language), symbol->GetName());
+    platform::SayWords(word ? std::vector<std::string>{*word} : std::vector<std::string>{}, language);
+}
+
+void CComposeScreen::paintEvent(QPaintEvent*)
+{
+    PaintScreenBackground(*this, {m_pSymbols, m_pCategories});
+}

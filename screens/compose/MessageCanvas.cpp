@@ -1,0 +1,227 @@
+#include "screens/compose/MessageCanvas.h"
+
+#include "model/Session.h"
+#include "model/User.h"
+#include "platform/gui/ImageList.h"
+#include "platform/gui/Sound.h"
+#include "platform/gui/Text.h"
+#include "widgets/Colours.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace
+{
+
+const QColor kSlotGrey(128, 128, 128);
+const QColor kFreeGreen(0, 128, 0);
+const QColor kTakenRed(255, 0, 0);
+
+// A one-pixel outline on the pixels of `rect` grown by `grow` on every side.
+void Outline(QPainter& painter, const QRect& rect, int grow, const QColor& colour)
+{
+    painter.setPen(colour);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(-grow, -grow, grow - 1, grow - 1));
+}
+
+} // namespace
+
+CMessageCanvas::CMessageCanvas(CCanvasOwner& owner,
+                               const std::array<platform::CImageList, kCategoryCount>& lists,
+                               CSession& session, QWidget* parent)
+    : QWidget(parent), m_owner(owner), m_lists(lists), m_session(session)
+{
+    setObjectName(QStringLiteral("canvas"));
+    // Two rows of six, 130 pixels apart, the lower row 130 pixels below the upper.
+    for (int i = 0; i < kSlotCount; ++i)
+    {
+        const int left = 30 + (i % 6) * 130;
+        const int top = i < 6 ? 70 : 200;
+        m_arrSlots[static_cast<std::size_t>(i)].m_rect = QRect(left, top, kSlotSize, kSlotSize);
+    }
+}
+
+int CMessageCanvas::SlotAt(QPoint point) const
+{
+    for (int i = 0; i < kSlotCount; ++i)
+    {
+        if (m_arrSlots[static_cast<std::size_t>(i)].m_rect.contains(point))
+            return i;
+    }
+    return -1;
+}
+
+std::array<std::optional<CSymbolSlot>, CMessageCanvas::kSlotCount> CMessageCanvas::GetSymbols() const
+{
+    std::array<std::optional<CSymbolSlot>, kSlotCount> symbols;
+    for (std::size_t i = 0; i < m_arrSlots.size(); ++i)
+    {
+        if (!m_arrSlots[i].m_bEmpty)
+            symbols[i] = CSymbolSlot{m_arrSlots[i].m_nCategory, m_arrSlots[i].m_nImage};
+    }
+    return symbols;
+}
+
+bool CMessageCanvas::IsEmpty() const
+{
+    return std::all_of(m_arrSlots.begin(), m_arrSlots.end(),
+                       [](const CCanvasSlot& slot) { return slot.m_bEmpty; });
+}
+
+void CMessageCanvas::Clear()
+{
+    for (CCanvasSlot& slot : m_arrSlots)
+    {
+        slot.m_bEmpty = 1;
+        slot.m_nImage = -1;
+    }
+    m_nHighlighted = -1;
+    update();
+}
+
+void CMessageCanvas::DropFromList(int image, QPoint globalPos)
+{
+    Drop(image, m_session.GetCategory(), mapFromGlobal(globalPos), false);
+}
+
+void CMessageCanvas::Hover(QPoint globalPos)
+{
+    HighlightAt(mapFromGlobal(globalPos));
+}
+
+void CMessageCanvas::HighlightAt(QPoint point)
+{
+    const int slot = SlotAt(point);
+    if (slot != m_nHighlighted)
+    {
+        m_nHighlighted = slot;
+        update();
+    }
+}
+
+void CMessageCanvas::Drop(int image, int category, QPoint point, bool fromInside)
+{
+    m_nHighlighted = -1;
+    update();
+    const int target = SlotAt(point);
+    if (target < 0 || category < 0 || category >= kCategoryCount)
+        return;
+    // Clicked, or put back where it was: the place keeps it, and it is said again.
+    if (target == m_nDragSlot)
+    {
+        m_owner.SayWordOf(CSymbolSlot{category, image});
+        return;
+    }
+    CCanvasSlot& slot = m_arrSlots[static_cast<std::size_t>(target)];
+    slot.m_nImage = image;
+    slot.m_nCategory = category;
+    slot.m_bEmpty = 0;
+    platform::PlaySoundFile(platform::FromFilePath(m_session.GetFolder()) +
+                            QStringLiteral("Sounds/drop.wav"));
+    m_owner.SayWordOf(CSymbolSlot{category, image});
+    if (fromInside)
+    {
+        CCanvasSlot& left = m_arrSlots[static_cast<std::size_t>(m_nDragSlot)];
+        left.m_bEmpty = 1;
+        left.m_nImage = -1;
+        left.m_nCategory = -1;
+        m_nDragSlot = -1;
+    }
+}
+
+void CMessageCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_bDragging)
+        return;
+    const QPoint point = event->position().toPoint();
+    for (int i = 0; i < kSlotCount; ++i)
+    {
+        const CCanvasSlot& slot = m_arrSlots[static_cast<std::size_t>(i)];
+        if (slot.m_bEmpty || !slot.m_rect.contains(point) || slot.m_nCategory < 0)
+            continue;
+        m_bDragging = true;
+        m_nDragImage = slot.m_nImage;
+        m_nDragSlot = i;
+        m_dragImage.Begin(this, m_lists[static_cast<std::size_t>(slot.m_nCategory)].GetImage(slot.m_nImage),
+                          kDragHotspot, event->globalPosition().toPoint());
+        return;
+    }
+}
+
+void CMessageCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_bDragging)
+        return;
+    m_dragImage.Move(event->globalPosition().toPoint());
+    HighlightAt(event->position().toPoint());
+}
+
+void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_bDragging)
+        return;
+    m_bDragging = false;
+    m_dragImage.End();
+    const QPoint point = event->position().toPoint();
+    if (rect().contains(point))
+    {
+        Drop(m_nDragImage, m_arrSlots[static_cast<std::size_t>(m_nDragSlot)].m_nCategory, point, true);
+    }
+    else if (m_owner.SymbolListGlobalRect().contains(event->globalPosition().toPoint()))
+    {
+        CCanvasSlot& removed = m_arrSlots[static_cast<std::size_t>(m_nDragSlot)];
+        removed.m_bEmpty = 1;
+        removed.m_nImage = -1;
+        m_nDragSlot = -1;
+        m_nHighlighted = -1;
+        update();
+        if (IsEmpty())
+            m_owner.OnCanvasEmptied();
+    }
+    m_nDragImage = -1;
+    m_nDragSlot = -1;
+}
+
+void CMessageCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    for (int grow = 0; grow < 4; ++grow)
+        Outline(painter, rect(), -grow, kFrameBlue);
+
+    QFont heading(QStringLiteral("Kids"));
+    heading.setPixelSize(40);
+    heading.setWeight(QFont::Thin);
+    heading.setStyleHint(QFont::Decorative);
+    painter.setFont(heading);
+    painter.setPen(kFrameBlue);
+    const CUser* recipient = m_session.GetRecipient();
+    const QString name = recipient != nullptr ? platform::FromCp1252(recipient->GetName()) : QString();
+    painter.drawText(30, 10 + QFontMetrics(heading).ascent(), QStringLiteral("Til: ") + name);
+
+    for (int i = 0; i < kSlotCount; ++i)
+    {
+        const CCanvasSlot& slot = m_arrSlots[static_cast<std::size_t>(i)];
+        const QRect& r = slot.m_rect;
+        const int right = r.left() + kSlotSize;
+        // The arrowhead after each place shows the reading order.
+        painter.setPen(kSlotGrey);
+        painter.drawLine(right + 5, r.top() + 60, right + 15, r.top() + 50);
+        painter.drawLine(right + 15, r.top() + 50, right + 5, r.top() + 40);
+        painter.drawLine(right + 5, r.top() + 40, right + 5, r.top() + 60);
+        if (i == m_nHighlighted)
+        {
+            const QColor colour = slot.m_bEmpty ? kFreeGreen : kTakenRed;
+            for (int grow = 0; grow < 3; ++grow)
+                Outline(painter, r, grow, colour);
+        }
+        else
+        {
+            Outline(painter, r, 0, kSlotGrey);
+        }
+        if (!slot.m_bEmpty && slot.m_nCategory >= 0 && slot.m_nCategory < kCategoryCount)
+            m_lists[static_cast<std::size_t>(slot.m_nCategory)].Draw(painter, slot.m_nImage,
+                                                                     r.topLeft() + QPoint(3, 3));
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The canvas a message is laid out on: twelve places in two rows of six, in
+// reading order, under a heading that names the recipient. Symbols come from
+// the symbol list, move between places, and leave when dragged back onto the
+// list. The place under a dragged symbol is outlined green when free and red
+// when a drop would replace its symbol.
+
+#include "model/EncodeSymbolLine.h"
+#include "model/SymbolNames.h"
+#include "platform/gui/DragImage.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class CSession;
+namespace platform
+{
+class CImageList;
+}
+
+// One place of the canvas.
+struct CCanvasSlot
+{
+    int m_nImage = -1;    // picture in its category's image list; -1 when none
+    int m_nCategory = -1; // 0 to 7; may keep an old value while the place is empty
+    QRect m_rect;         // outline, canvas pixels
+    int m_bEmpty = 1;     // 1 when the place holds no symbol
+};
+
+// What the canvas asks of the compose screen.
+class CCanvasOwner
+{
+  public:
+    virtual ~CCanvasOwner() = default;
+    // The symbol list, in screen coordinates: a symbol released there leaves.
+    virtual QRect SymbolListGlobalRect() const = 0;
+    // UM_ACTIVATE: the last symbol has left the canvas.
+    virtual void OnCanvasEmptied() = 0;
+    // A symbol landed on a place, or the child clicked one: its word is said.
+    virtual void SayWordOf(CSymbolSlot slot) = 0;
+};
+
+class CMessageCanvas : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    static constexpr int kSlotCount = 12;
+    static constexpr int kSlotSize = 106;
+    // Where the pointer holds the picture of a symbol moved on the canvas.
+    static constexpr QPoint kDragHotspot{57, 44};
+
+    CMessageCanvas(CCanvasOwner& owner, const std::array<platform::CImageList, kCategoryCount>& lists,
+                   CSession& session, QWidget* parent);
+
+    // A symbol of the session's current category dropped from the list.
+    void DropFromList(int image, QPoint globalPos);
+    // The pointer of a drag from the list is over the canvas.
+    void Hover(QPoint globalPos);
+    // Empties every place (categories stay as they are).
+    void Clear();
+
+    const CCanvasSlot& GetSlot(int index) const { return m_arrSlots.at(static_cast<std::size_t>(index)); }
+    // The places in reading order, as the symbol line takes them.
+    std::array<std::optional<CSymbolSlot>, kSlotCount> GetSymbols() const;
+    bool IsEmpty() const;
+    int GetHighlighted() const { return m_nHighlighted; }
+    bool IsDragging() const { return m_bDragging; }
+    const platform::CDragImage& GetDragImage() const { return m_dragImage; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    void Drop(int image, int category, QPoint point, bool fromInside);
+    void HighlightAt(QPoint point);
+    int SlotAt(QPoint point) const; // -1 when the point is on no place
+
+    CCanvasOwner& m_owner;
+    const std::array<platform::CImageList, kCategoryCount>& m_lists;
+    CSession& m_session;
+    std::array<CCanvasSlot, kSlotCount> m_arrSlots;
+    bool m_bDragging = false;
+    int m_nDragSlot = -1;
+    int m_nDragImage = -1;
+    int m_nHighlighted = -1; // the place outlined green or red; -1 for none
+    platform::CDragImage m_dragImage;
+};

@@ -1,0 +1,96 @@
+#include "screens/compose/SymbolListCtrl.h"
+
+#include "screens/compose/SymbolItemDelegate.h"
+#include "platform/gui/ImageList.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+CSymbolListCtrl::CSymbolListCtrl(CSymbolDropTarget& owner, QWidget* parent)
+    : QListWidget(parent), m_owner(owner)
+{
+    // Large pictures without labels in one row, scrolled sideways.
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::TopToBottom);
+    setWrapping(true);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setIconSize(QSize(100, 100));
+    setGridSize(QSize(112, 112));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setDragEnabled(false);
+    setFrameShape(QFrame::Box);
+    setItemDelegate(new CSymbolItemDelegate(this));
+    viewport()->setCursor(Qt::PointingHandCursor);
+}
+
+void CSymbolListCtrl::ShowImages(const platform::CImageList& images, int count)
+{
+    clear();
+    m_pImages = &images;
+    for (int i = 0; i < count; ++i)
+        addItem(new QListWidgetItem(QIcon(images.GetImage(i)), QString()));
+}
+
+void CSymbolListCtrl::mousePressEvent(QMouseEvent* event)
+{
+    // The right button ends a drag as a release does.
+    if (m_bDragging)
+    {
+        if (event->button() == Qt::RightButton)
+            EndDrag(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+    {
+        const QListWidgetItem* pressed = itemAt(event->position().toPoint());
+        m_nPressedItem = pressed != nullptr ? row(pressed) : -1;
+        m_pressPos = event->position().toPoint();
+    }
+    QListWidget::mousePressEvent(event);
+}
+
+void CSymbolListCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    if (!m_bDragging && m_nPressedItem >= 0 && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+        BeginDrag(m_nPressedItem, global);
+    if (!m_bDragging)
+    {
+        QListWidget::mouseMoveEvent(event);
+        return;
+    }
+    m_dragImage.Move(global);
+    if (m_owner.CanvasGlobalRect().contains(global))
+        m_owner.OnDragOver(global);
+}
+
+void CSymbolListCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_nPressedItem = -1;
+    if (m_bDragging && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
+        EndDrag(event->globalPosition().toPoint());
+    // The list view saw the press and must see the release too.
+    QListWidget::mouseReleaseEvent(event);
+}
+
+void CSymbolListCtrl::BeginDrag(int item, QPoint globalPos)
+{
+    m_bDragging = true;
+    m_nDragItem = item;
+    m_nPressedItem = -1;
+    if (m_pImages != nullptr)
+        m_dragImage.Begin(this, m_pImages->GetImage(item), kDragHotspot, globalPos);
+}
+
+void CSymbolListCtrl::EndDrag(QPoint globalPos)
+{
+    m_bDragging = false;
+    m_dragImage.End();
+    if (m_owner.CanvasGlobalRect().contains(globalPos))
+        m_owner.OnDropSymbol(m_nDragItem, globalPos);
+    m_nDragItem = -1;
+}

@@ -1,0 +1,65 @@
+#include "screens/compose/SymbolLoader.h"
+
+#include "model/SymbolLibrary.h"
+#include "platform/FileIo.h"
+#include "platform/gui/BitmapFile.h"
+#include "platform/gui/Text.h"
+
+#include <memory>
+#include <vector>
+
+CSymbolImages::CSymbolImages()
+    : categories{{platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize}),
+                  platform::CImageList({kSymbolSize, kSymbolSize})}},
+      icons({kSymbolSize, kSymbolSize})
+{
+    icons.SetImageCount(kCategoryCount);
+}
+
+bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSymbolImages& images)
+{
+    const platform::FolderListing listing = platform::ListFiles(folder, ".bmp");
+    if (listing.status != platform::FolderListing::Status::Ok || listing.names.empty())
+        return false;
+
+    std::vector<std::unique_ptr<CSymbol>> symbols;
+    symbols.reserve(listing.names.size());
+    for (const std::string& fileName : listing.names)
+    {
+        const std::string path = folder + "/" + fileName;
+        QImage picture;
+        std::int32_t height = 0, width = 0;
+        // Only files that begin with "BM" are read as pictures. One that cannot
+        // be decoded would take a place in its list without an image; it is
+        // left out altogether.
+        if (!platform::LoadBitmapFile(platform::FromFilePath(path), picture, nullptr, height, width))
+            continue;
+
+        auto symbol = std::make_unique<CSymbol>();
+        const int category = CategoryOfFileName(fileName);
+        symbol->SetCategory(category);
+        symbol->SetPath(path);
+        symbol->SetName(SymbolNameOfFileName(fileName));
+        int image = -1;
+        if (category >= 0)
+        {
+            platform::CImageList& list = images.categories[static_cast<std::size_t>(category)];
+            image = list.AddMasked(std::move(picture), qRgb(0, 0, 0));
+            // The icon shows on the list's white like the symbols, black left out.
+            if (image == 0)
+                images.icons.Replace(category, list.GetImage(0).toImage());
+        }
+        symbol->SetImage(image);
+        symbols.push_back(std::move(symbol));
+    }
+    // A start-up killed while writing the library left its temporary file.
+    platform::RemoveLeftoverTemporaryFiles(library.GetFileName());
+    library.AddAll(std::move(symbols));
+    return true;
+}

@@ -1,0 +1,262 @@
+#include "screens/send/SendScreen.h"
+
+#include "mail/SendJob.h"
+#include "screens/ScreenIndex.h"
+#include "model/PicturePath.h"
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/BitmapFile.h"
+#include "platform/gui/ResourceBitmap.h"
+#include "platform/gui/Sound.h"
+#include "platform/gui/Text.h"
+#include "resources/ResourceIds.h"
+#include "widgets/Colours.h"
+#include "widgets/DialogUnits.h"
+
+#include <QPainter>
+
+namespace
+{
+
+// The cross over the envelope when sending failed.
+const QColor kCrossRed(215, 25, 30);
+constexpr int kCrossPen = 10;
+
+constexpr char kFailureText[] =
+    "Beklager, klarte ikke \xe5 sende eposten. Sjekk om du er koblet opp til Internett";
+
+// The places of the sender's and the recipient's pictures.
+QRect SenderPlace()
+{
+    return DialogRect(42, 83, 157, 144);
+}
+
+QRect RecipientPlace()
+{
+    return DialogRect(480, 83, 157, 144);
+}
+
+// A user's picture; an empty path gives the picture for someone unknown.
+QImage LoadPicture(const std::string& path)
+{
+    QImage picture;
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    platform::LoadBitmapFile(platform::FromFilePath(path), picture, nullptr, height, width);
+    return picture;
+}
+
+// The names' font: thin "Kids" with lines 40 pixels high.
+QFont NameFont()
+{
+    QFont font(QStringLiteral("Kids"));
+    font.setWeight(QFont::Thin);
+    font.setPixelSize(40);
+    const int lineHeight = QFontMetrics(font).height();
+    if (lineHeight > 0)
+        font.setPixelSize(std::max(1, 40 * 40 / lineHeight));
+    return font;
+}
+
+} // namespace
+
+std::string CSendScreen::FailureMessage(const std::string& reason)
+{
+    return reason.empty() ? std::string(kFailureText) : std::string(kFailureText) + "\n\n(" + reason + ")";
+}
+
+CSendScreen::CSendScreen(CStores& stores, CScreenHost& host, QWidget* parent)
+    : CScreen(host, parent), m_stores(stores)
+{
+    setObjectName(QStringLiteral("sendScreen"));
+    resize(DialogX(682), DialogY(317));
+    connect(&m_timer, &QTimer::timeout, this, &CSendScreen::OnTick);
+}
+
+CSendScreen::~CSendScreen()
+{
+    StopSending();
+}
+
+void CSendScreen::OnActivate(bool)
+{
+    // Neither Back nor Next while the message is on its way.
+    Host().DisableNext(BackButton::Disable);
+    m_dcEnvelope = platform::LoadResourceBitmap(vimlo::res::kEnvelope);
+
+    const CUser* sender = m_stores.session.GetCurrentUser();
+    const CUser* recipient = m_stores.session.GetRecipient();
+    m_strSenderName = sender ? platform::FromCp1252(sender->GetName()) : QString();
+    m_strRecipientName = recipient ? platform::FromCp1252(recipient->GetName()) : QString();
+    m_senderPicture = LoadPicture(PictureToShow(m_stores.session, sender));
+    m_recipientPicture = LoadPicture(PictureToShow(m_stores.session, recipient));
+
+    // The last send reported its outcome before Next came on; its thread is
+    // at most closing its connection.
+    if (m_thread.joinable())
+        m_thread.join();
+
+    SendJob job;
+    if (sender != nullptr)
+    {
+        job.m_strServer = sender->GetSmtpServer();
+        job.m_strLogin = sender->GetLogin();
+        job.m_strPassword = sender->GetPassword();
+        job.m_strFrom = sender->GetEmail();
+    }
+    if (job.m_strServer.empty())
+        job.m_strServer = m_stores.session.GetSmtpServer();
+    if (recipient != nullptr)
+        job.m_strTo = recipient->GetEmail();
+    job.m_strOutgoing = m_stores.session.GetMessageText();
+    m_pChannel = std::make_shared<CSendChannel>([this](int code) { PostProgress(code); });
+    job.m_pScreen = m_pChannel;
+    job.m_socketFactory = m_socketFactory;
+
+    m_nPasses = 0;
+    m_bDone = false;
+    m_bFailed = false;
+    m_bEnded = false;
+    m_bSending = true;
+    m_nEnvelopeX = kEnvelopeStartX;
+    m_timer.start(m_tickInterval);
+    m_thread = std::thread(SendThreadProc, std::move(job));
+    update();
+}
+
+int CSendScreen::OnNext(bool forward)
+{
+    // Back comes on only after a failure: it leads to the message, still on
+    // the compose screen, to be sent again.
+    if (!forward)
+        return screens::Compose;
+    m_stores.session.SetSelected(m_bEnded);
+    return screens::Start;
+}
+
+void CSendScreen::OnProgress(int code)
+{
+    switch (code)
+    {
+    case kSendConnected:
+        platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetFolder()) +
+                                QStringLiteral("Sounds/send.wav"));
+        break;
+    case kSendComplete:
+        m_bSending = false;
+        m_bDone = true;
+        m_stores.session.SetSelected(true);
+        break;
+    case kSendFailed:
+        // The envelope goes on; the Norwegian message, with the server's own
+        // words in it, comes at the end of a pass.
+        m_bSending = false;
+        m_strFailure = m_pChannel->GetFailure();
+        m_bFailed = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void CSendScreen::StopSending()
+{
+    if (m_pChannel)
+        m_pChannel->Stop();
+    m_timer.stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_bSending = false;
+}
+
+QRect CSendScreen::EnvelopeRect() const
+{
+    return QRect(QPoint(m_nEnvelopeX, kEnvelopeTop), m_dcEnvelope.size());
+}
+
+void CSendScreen::OnTick()
+{
+    const QRect before = EnvelopeRect();
+    m_nEnvelopeX += 2;
+    if (m_nEnvelopeX > kEnvelopeLastX)
+    {
+        ++m_nPasses;
+        // Success is noticed at the end of a pass. Failure is told only once
+        // the thread has given up, however many passes a slow server takes.
+        if (m_bDone)
+        {
+            EndAnimation();
+            update(before);
+            Host().EnableNext();
+            return;
+        }
+        if (m_bFailed && m_nPasses >= kPassesBeforeFailure)
+        {
+            EndAnimation();
+            update(before.united(FailureRect()));
+            platform::ShowMessage(FailureMessage(m_strFailure));
+            Host().EnableNext(BackButton::Enable);
+            return;
+        }
+        m_nEnvelopeX = kEnvelopeStartX;
+    }
+    update(before.united(EnvelopeRect()));
+}
+
+void CSendScreen::EndAnimation()
+{
+    m_timer.stop();
+    m_bEnded = true;
+}
+
+void CSendScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kScreenBlue);
+    painter.setFont(NameFont());
+    PaintPerson(painter, SenderPlace(), m_strSenderName, m_senderPicture);
+    PaintPerson(painter, RecipientPlace(), m_strRecipientName, m_recipientPicture);
+    if (m_timer.isActive() && !m_dcEnvelope.isNull())
+        painter.drawImage(EnvelopeRect().topLeft(), m_dcEnvelope);
+    else if (m_bEnded && m_bFailed)
+        PaintFailure(painter);
+}
+
+QRect CSendScreen::FailureRect() const
+{
+    const QRect envelope(QPoint(kEnvelopeStartX, kEnvelopeTop), m_dcEnvelope.size());
+    const int half = envelope.width() * 4 / 10;
+    return QRect(envelope.center() - QPoint(half, half), QSize(2 * half + 1, 2 * half + 1));
+}
+
+// The envelope back beside the sender, crossed out in red on a white edge,
+// so that a failure never looks like a message that went.
+void CSendScreen::PaintFailure(QPainter& painter)
+{
+    const QRect cross = FailureRect().adjusted(kCrossPen, kCrossPen, -kCrossPen, -kCrossPen);
+    painter.drawImage(QPoint(kEnvelopeStartX, kEnvelopeTop), m_dcEnvelope);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto& [colour, width] :
+         {std::pair{QColor(Qt::white), kCrossPen + 6}, std::pair{kCrossRed, kCrossPen}})
+    {
+        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(cross.topLeft(), cross.bottomRight());
+        painter.drawLine(cross.topRight(), cross.bottomLeft());
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void CSendScreen::PaintPerson(QPainter& painter, const QRect& place, const QString& name,
+                              const QImage& picture)
+{
+    painter.setPen(kFrameBlue);
+    for (int grow = 1; grow <= 4; ++grow)
+        painter.drawRect(place.adjusted(-grow, -grow, grow - 1, grow - 1));
+
+    // The name 30 pixels below the outer frame, straight on the screen's blue.
+    painter.drawText(QPoint(place.left() - 4, place.bottom() + 1 + 34 + painter.fontMetrics().ascent()),
+                     name);
+
+    if (!picture.isNull())
+        painter.drawImage(place.adjusted(-2, -2, 2, 2), picture);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Screen 6: the message goes out. The sender's picture on the left, the
+// recipient's on the right, and an envelope that passes from one to the other
+// while the send thread talks to the SMTP server. When the thread has
+// delivered the message, Next comes on at the end of the envelope's pass and
+// leads to the start screen; when it has given up, the Norwegian message with
+// the thread's English reason in it is shown, the envelope stays crossed out
+// beside the sender, and Next comes on as well as Back, which leads back to
+// the message to send it again.
+
+#include "mail/SendChannel.h"
+#include "widgets/Screen.h"
+#include "platform/net/Socket.h"
+
+#include <QImage>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+class QPainter;
+struct CStores;
+
+class CSendScreen : public CScreen
+{
+    Q_OBJECT
+
+  public:
+    // Where the envelope's left edge starts a pass and the last place it is drawn.
+    static constexpr int kEnvelopeStartX = 320;
+    static constexpr int kEnvelopeLastX = 600;
+    static constexpr int kEnvelopeTop = 200;
+    // Passes the envelope makes at the least before a failure is told.
+    static constexpr int kPassesBeforeFailure = 4;
+
+    CSendScreen(CStores& stores, CScreenHost& host, QWidget* parent);
+    // Stops sending and waits for the thread's current step (see StopSending).
+    ~CSendScreen() override;
+
+    void OnActivate(bool forward) override;
+    int OnNext(bool forward) override;
+    void OnProgress(int code) override;
+
+    // Ends a send under way, as when the program ends: the thread reports
+    // nothing more, its connection fails at the next step, and this waits for
+    // it, which the socket's time limit bounds. The thread never waits for
+    // this thread, so the wait cannot lock up.
+    void StopSending();
+
+    // For tests: the time between two steps of the envelope (15 ms), and how
+    // the thread connects (plain TCP with the usual time limit when empty).
+    void SetTickInterval(std::chrono::milliseconds interval)
+    {
+        m_tickInterval = interval;
+        m_timer.setInterval(interval);
+    }
+    void SetSocketFactory(platform::SocketFactory factory) { m_socketFactory = std::move(factory); }
+
+    // What the child is told when sending failed: the Norwegian message with the
+    // mail client's own (English) reason in it, in one box (Windows-1252).
+    static std::string FailureMessage(const std::string& reason);
+
+    int GetPasses() const { return m_nPasses; }
+    int GetEnvelopeX() const { return m_nEnvelopeX; }
+    bool IsAnimating() const { return m_timer.isActive(); }
+    // Whether the thread is still at work (it has reported neither outcome).
+    bool IsSending() const { return m_bSending; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void OnTick();
+    void EndAnimation();
+    QRect EnvelopeRect() const;
+    // Where the crossed-out envelope is drawn once sending has failed.
+    QRect FailureRect() const;
+    void PaintFailure(QPainter& painter);
+    void PaintPerson(QPainter& painter, const QRect& place, const QString& name, const QImage& picture);
+
+    CStores& m_stores;
+    int m_nEnvelopeX = kEnvelopeStartX;
+    int m_nPasses = 0;
+    bool m_bDone = false;    // the thread delivered the message
+    bool m_bFailed = false;  // the thread gave up and its text has been shown
+    bool m_bSending = false; // the thread has not reported its outcome yet
+    bool m_bEnded = false;   // the animation is over and Next is on
+    QImage m_dcEnvelope;
+    QImage m_senderPicture;
+    QImage m_recipientPicture;
+    QString m_strSenderName;
+    QString m_strRecipientName;
+    std::string m_strFailure; // the thread's reason, when it gave up
+    QTimer m_timer;
+    std::chrono::milliseconds m_tickInterval{15};
+    platform::SocketFactory m_socketFactory;
+    std::shared_ptr<CSendChannel> m_pChannel;
+    std::thread m_thread;
+};

@@ -1,0 +1,146 @@
+#include "screens/start/StartScreen.h"
+
+#include "model/PicturePath.h"
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/ResourceBitmap.h"
+#include "platform/gui/Sound.h"
+#include "platform/gui/Speech.h"
+#include "platform/gui/Text.h"
+#include "resources/ResourceIds.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/PictureButton.h"
+#include "widgets/PictureListBox.h"
+#include "widgets/ScreenPainting.h"
+
+CStartScreen::CStartScreen(CStores& stores, CScreenHost& host, QWidget* parent)
+    : CScreen(host, parent), m_stores(stores)
+{
+    setObjectName(QStringLiteral("startScreen"));
+    resize(DialogX(682), DialogY(316));
+    auto* picture = new QLabel(this);
+    picture->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(vimlo::res::kStartPicture)));
+    picture->setGeometry(QRect(QPoint(DialogX(22), DialogY(23)), picture->pixmap().size()));
+
+    m_pList = new CPictureListBox(true, this);
+    m_pList->setObjectName(QStringLiteral("users"));
+    m_pList->setGeometry(DialogRect(387, 15, 288, 279));
+    // Before the first child is added the list is empty: tell the adult how to begin.
+    m_pList->SetEmptyText(QString::fromUtf8(kNoUsersText));
+    m_pSetup = new CPictureButton(this);
+    m_pSetup->setObjectName(QStringLiteral("userSetup"));
+    m_pSetup->setGeometry(DialogRect(9, 261, 141, 48));
+    m_pQuit = new CPictureButton(this);
+    m_pQuit->setObjectName(QStringLiteral("quit"));
+    m_pQuit->setGeometry(DialogRect(162, 261, 141, 48));
+
+    FillList();
+    using namespace vimlo::res;
+    m_pSetup->SetImages(kSetupNormal, kSetupPressed, kSetupPressed, 0, 0, 0, false, 0);
+    m_pQuit->SetImages(kQuitNormal, kQuitPressed, kQuitPressed, 0, 0, 0, false, 0);
+
+    connect(m_pList, &CPictureListBox::SelChange, this, &CStartScreen::CheckSelection);
+    connect(m_pList, &CPictureListBox::SelChange, this, &CStartScreen::SayChosenName);
+    connect(m_pSetup, &QAbstractButton::clicked, this, &CStartScreen::OnUserSetup);
+    connect(m_pQuit, &QAbstractButton::clicked, this, [this] { Host().Quit(); });
+}
+
+void CStartScreen::FillList()
+{
+    for (int i = 0; i < m_stores.users.GetCount(); ++i)
+    {
+        const CUser* user = m_stores.users.GetAt(i);
+        if (user->IsLocal())
+            m_pList->AddItem(static_cast<int>(user->GetId()), platform::FromCp1252(user->GetName()),
+                             platform::FromFilePath(PictureToShow(m_stores.session, user)), QString(),
+                             QString());
+    }
+}
+
+void CStartScreen::OnActivate(bool)
+{
+    m_pList->SetCurSel(-1);
+    Host().DisableNext(BackButton::Disable);
+}
+
+int CStartScreen::OnNext(bool)
+{
+    m_stores.session.SetSelected(false);
+    const int row = m_pList->GetCurSel();
+    if (row >= 0)
+    {
+        CUser* user =
+            m_stores.users.FindById(static_cast<std::uint32_t>(m_pList->GetItemData(row)->m_nItemId));
+        if (user != nullptr)
+        {
+            m_stores.session.SetSelected(true);
+            m_stores.session.SetCurrentUser(user);
+        }
+    }
+    Host().EnableNext(BackButton::Enable);
+    return 1;
+}
+
+void CStartScreen::CheckSelection()
+{
+    if (m_pList->GetCurSel() < 0)
+    {
+        Host().DisableNext(BackButton::Disable);
+        return;
+    }
+    platform::Sound().Stop();
+    Host().EnableNext();
+}
+
+void CStartScreen::SayChosenName()
+{
+    const int row = m_pList->GetCurSel();
+    const CUser* user =
+        row >= 0 ? m_stores.users.FindById(static_cast<std::uint32_t>(m_pList->GetItemData(row)->m_nItemId))
+                 : nullptr;
+    // Each child hears his or her name in his or her own language.
+    if (user != nullptr)
+        platform::SayWords({user->GetName()}, user->GetLanguage());
+}
+
+void CStartScreen::OnUserSetup()
+{
+    if (m_userSetup)
+        m_userSetup();
+    else // the user set-up dialog comes in a later version
+        platform::ShowMessage("Programoppsettet kommer snart.");
+    m_pList->ResetContent();
+    FillList();
+    Host().DisableNext(BackButton::Disable);
+}
+
+// The selection check runs whenever the screen comes into sight: when it is
+// shown (which also sets the buttons at start-up, before any activation) and
+// when its window is uncovered. Repaints alone, such as hovering a button,
+// must not stop a sound or touch the buttons.
+void CStartScreen::showEvent(QShowEvent* event)
+{
+    CScreen::showEvent(event);
+    QWindow* window = this->window()->windowHandle();
+    if (window != m_pWatchedWindow && window != nullptr)
+    {
+        if (m_pWatchedWindow)
+            m_pWatchedWindow->removeEventFilter(this);
+        window->installEventFilter(this);
+        m_pWatchedWindow = window;
+    }
+    CheckSelection();
+}
+
+bool CStartScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pWatchedWindow && event->type() == QEvent::Expose && isVisible() &&
+        m_pWatchedWindow->isExposed())
+        CheckSelection();
+    return CScreen::eventFilter(watched, event);
+}
+
+void CStartScreen::paintEvent(QPaintEvent*)
+{
+    PaintScreenBackground(*this, m_pList);
+}

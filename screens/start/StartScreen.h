@@ -1,0 +1,56 @@
+#pragma once
+// Screen 0: the child picks his or her own picture. Also the way out of the
+// child's world: the user set-up for an adult, and quit.
+
+#include "widgets/Screen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QWindow>
+#include <functional>
+
+struct CStores;
+class CPictureButton;
+class CPictureListBox;
+
+class CStartScreen : public CScreen
+{
+    Q_OBJECT
+
+  public:
+    // Shown in the empty list of a new installation (UTF-8).
+    static constexpr const char* kNoUsersText =
+        "Ingen barn er lagt til ennå.\n\nTrykk på «Programoppsett» for å legge til det første barnet.";
+
+    CStartScreen(CStores& stores, CScreenHost& host, QWidget* parent);
+
+    void OnActivate(bool forward) override;
+    int OnNext(bool forward) override;
+
+    // Fills the list with the users of this machine, sorted by name.
+    void FillList();
+    // What the user set-up button opens; the list is refilled afterwards.
+    void SetUserSetup(std::function<void()> setup) { m_userSetup = std::move(setup); }
+
+    CPictureListBox* GetList() const { return m_pList; }
+    CPictureButton* GetSetupButton() const { return m_pSetup; }
+    CPictureButton* GetQuitButton() const { return m_pQuit; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void CheckSelection();
+    // Only a child's own choice says the name, not the checks when the screen shows.
+    void SayChosenName();
+    void OnUserSetup();
+
+    CStores& m_stores;
+    CPictureListBox* m_pList;
+    CPictureButton* m_pSetup;
+    CPictureButton* m_pQuit;
+    std::function<void()> m_userSetup;
+    QPointer<QWindow> m_pWatchedWindow; // the window whose uncovering runs the selection check
+};

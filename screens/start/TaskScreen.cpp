@@ -1,0 +1,65 @@
+#include "screens/start/TaskScreen.h"
+
+#include "screens/ScreenIndex.h"
+#include "model/Stores.h"
+#include "platform/gui/ResourceBitmap.h"
+#include "platform/gui/Sound.h"
+#include "platform/gui/Text.h"
+#include "resources/ResourceIds.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/PictureListBox.h"
+#include "widgets/ScreenPainting.h"
+
+#include <QLabel>
+
+CTaskScreen::CTaskScreen(CStores& stores, CScreenHost& host, QWidget* parent)
+    : CScreen(host, parent), m_stores(stores)
+{
+    setObjectName(QStringLiteral("taskScreen"));
+    resize(DialogX(682), DialogY(320));
+    auto* picture = new QLabel(this);
+    picture->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(vimlo::res::kTaskPicture)));
+    picture->setGeometry(QRect(QPoint(DialogX(7), DialogY(16)), picture->pixmap().size()));
+
+    m_pList = new CPictureListBox(false, this);
+    m_pList->setObjectName(QStringLiteral("tasks"));
+    m_pList->setGeometry(DialogRect(387, 17, 288, 123));
+    const QString folder = platform::FromFilePath(m_stores.session.GetFolder());
+    m_pList->AddItem(0, QStringLiteral("Skrive en ny e-post"),
+                     folder + QString::fromLatin1(vimlo::res::kWriteIconFile), QString(), QString());
+    m_pList->AddItem(1, QStringLiteral("Lese e-post"),
+                     folder + QString::fromLatin1(vimlo::res::kReadIconFile), QString(), QString());
+    connect(m_pList, &CPictureListBox::SelChange, this, &CTaskScreen::OnSelChange);
+}
+
+void CTaskScreen::OnActivate(bool)
+{
+    Host().DisableNext();
+    m_pList->SetCurSel(-1);
+}
+
+int CTaskScreen::OnNext(bool forward)
+{
+    if (!forward)
+        return screens::Start;
+    m_stores.session.SetSelected(false);
+    const int row = m_pList->GetCurSel();
+    if (row < 0)
+        return screens::Start;
+    m_stores.session.SetSelected(true);
+    return row == 0 ? screens::Recipient : screens::Inbox;
+}
+
+void CTaskScreen::OnSelChange()
+{
+    if (m_pList->GetCurSel() < 0)
+        Host().DisableNext();
+    else
+        Host().EnableNext();
+    platform::Sound().Stop();
+}
+
+void CTaskScreen::paintEvent(QPaintEvent*)
+{
+    PaintScreenBackground(*this, m_pList);
+}

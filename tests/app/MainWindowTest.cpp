@@ -1,0 +1,747 @@
+// Start-up, the main window's navigation and header, and the start and task
+// screens, driven with real mouse events as a child would.
+
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramLock.h"
+#include "platform/gui/Fonts.h"
+#include "platform/gui/MessageBoxes.h"
+#include "platform/gui/ResourceBitmap.h"
+#include "platform/gui/Sound.h"
+#include "platform/gui/Speech.h"
+#include "platform/gui/Text.h"
+#include "app/ScreenFactory.h"
+#include "app/SplashWnd.h"
+#include "screens/start/StartScreen.h"
+#include "app/StepHeader.h"
+#include "screens/start/TaskScreen.h"
+#include "app/VimloApp.h"
+#include "app/VimloDlg.h"
+#include "widgets/PictureButton.h"
+#include "widgets/PictureListBox.h"
+
+#include "common/Baseline.h"
+#include "common/RecordingSound.h"
+#include "common/RecordingSpeech.h"
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <QtTest>
+
+#include <csignal>
+#include <thread>
+
+namespace
+{
+
+struct RecordedMessages
+{
+    QStringList texts;
+    platform::MessageHandler previous;
+    RecordedMessages()
+    {
+        previous = platform::SetMessageHandler([this](const std::string& text)
+                                               { texts << QString::fromLatin1(text.c_str()); });
+    }
+    ~RecordedMessages() { platform::SetMessageHandler(previous); }
+};
+
+std::unique_ptr<CUser> MakeUser(const char* name, bool local, const char* language = "Norsk")
+{
+    auto user = std::make_unique<CUser>();
+    user->SetName(name);
+    user->SetEmail(std::string(name) + "@skole.test");
+    user->SetLanguage(language);
+    user->SetLocal(local, 0);
+    return user;
+}
+
+// Clicks a row of a picture list (rows are 100 pixels high).
+void ClickRow(CPictureListBox* list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, row * 100 + 50));
+}
+
+void Click(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// A screen that stands in for a later one on the writing or reading path:
+// it leads on as the real one does, so the main window's navigation can be
+// walked without what the later screens do.
+class CStandInScreen : public CScreen
+{
+  public:
+    CStandInScreen(int index, CStores& stores, CScreenHost& host, QWidget* parent)
+        : CScreen(host, parent), m_nIndex(index), m_stores(stores)
+    {
+        setObjectName(QStringLiteral("screen%1").arg(index));
+    }
+
+    void OnActivate(bool) override
+    {
+        if (m_nIndex == screens::Send)
+            Host().DisableNext(BackButton::Disable); // Back is never available on the send screen
+        if (m_bChoiceMade)
+            Host().EnableNext();
+        else
+            Host().DisableNext();
+    }
+
+    int OnNext(bool forward) override
+    {
+        const auto [next, back] = RouteFrom(m_nIndex);
+        if (!forward)
+            return back;
+        m_stores.session.SetSelected(m_bChoiceMade);
+        return next;
+    }
+
+    // Whether the screen lets Next go ahead (a choice has been made on it).
+    void SetChoiceMade(bool made) { m_bChoiceMade = made; }
+
+  private:
+    // Where Next and Back lead from the recipient, compose, inbox, message and send screens.
+    static std::pair<int, int> RouteFrom(int index)
+    {
+        using namespace screens;
+        switch (index)
+        {
+        case Recipient:
+            return {Compose, Task};
+        case Compose:
+            return {Send, Recipient};
+        case Inbox:
+            return {Message, Task};
+        case Message:
+            return {Start, Inbox};
+        default:
+            return {Start, Start};
+        }
+    }
+
+    int m_nIndex;
+    CStores& m_stores;
+    bool m_bChoiceMade = true;
+};
+
+// The real start and task screens, and stand-ins for the others: the main
+// window's navigation is tested apart from what the later screens do.
+CVimloDlg::ScreenFactory NavigationScreens(CStores& stores)
+{
+    return [&stores, real = MakeProgramScreens(stores)](int index, CScreenHost& host,
+                                                        QWidget* parent) -> CScreen*
+    {
+        if (index == screens::Start || index == screens::Task)
+            return real(index, host, parent);
+        return new CStandInScreen(index, stores, host, parent);
+    };
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    RecordingSound* m_sound = nullptr;
+    RecordingSpeech* m_speech = nullptr;
+
+    QString Folder() const { return m_dir.path() + "/"; }
+
+    // A program folder with a language and users written by the program's own code.
+    void MakeInstallation()
+    {
+        QDir(m_dir.path()).mkpath("Languages");
+        QFile language(m_dir.filePath("Languages/norsk.language"));
+        QVERIFY(language.open(QIODevice::WriteOnly));
+        language.write("Norsk\napple eple\n");
+        language.close();
+        CStores stores;
+        stores.session.Load();
+        stores.users.SetFileName(m_dir.filePath("userlist.vimlo").toStdString());
+        stores.users.Add(MakeUser("Ola", true));
+        stores.users.Add(MakeUser("Mamma", false));
+        stores.users.Add(MakeUser("\xC5se", true, "Klingon")); // Åse sorts after Ola in Norwegian
+        stores.users.Add(MakeUser("Kari", true, "English"));
+        stores.users.Save();
+    }
+
+    std::unique_ptr<CVimloDlg> StartMainWindow(CStores& stores)
+    {
+        auto dialog = std::make_unique<CVimloDlg>(stores, NavigationScreens(stores));
+        dialog->OnInitDialog(Folder());
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog.get()))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return dialog;
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
+        platform::InstallKidsFont(VIMLO_DATA "/Fonts");
+        m_sound = InstallRecordingSound();
+        m_speech = InstallRecordingSpeech();
+    }
+
+    void init()
+    {
+        for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files))
+            QFile::remove(m_dir.filePath(name));
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        MakeInstallation();
+        m_sound->events.clear();
+        m_speech->Clear();
+    }
+
+    void startScreenListsLocalUsersByName()
+    {
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
+        QStringList names;
+        for (int i = 0; i < start->GetList()->GetCount(); ++i)
+            names << start->GetList()->GetItemData(i)->m_strText;
+        QCOMPARE(names, (QStringList{"Kari", "Ola", QString::fromUtf8("Åse")}));
+        // Nothing chosen: both buttons off after the first paint.
+        QVERIFY(!dialog->GetNextButton()->isEnabled());
+        QVERIFY(!dialog->GetBackButton()->isEnabled());
+
+        ClickRow(start->GetList(), 1);
+        QVERIFY(dialog->GetNextButton()->isEnabled());
+        QVERIFY(!dialog->GetBackButton()->isEnabled());
+        QVERIFY(m_sound->events.contains("stop"));
+        Click(dialog->GetNextButton());
+        QCOMPARE(dialog->GetCurrent(), int(screens::Task));
+        QCOMPARE(QString::fromStdString(stores.session.GetCurrentUser()->GetName()), QString("Ola"));
+        // The page turn stops what is playing first.
+        QCOMPARE(m_sound->events.mid(m_sound->events.size() - 2), (QStringList{"stop", "play next.wav"}));
+        QVERIFY(dialog->GetBackButton()->isEnabled());
+        QVERIFY(!dialog->GetNextButton()->isEnabled());
+    }
+
+    // Each child's picture on the start screen, also after the program folder
+    // was copied or moved since the picture was chosen. <old> is where the
+    // program folder was.
+    void startScreenShowsEachUsersPicture_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("in the program folder") << "Pictures/ola.bmp" << QColor(Qt::green);
+        QTest::newRow("a copy in the program folder where it was before")
+            << "<old>Pictures/ola.bmp" << QColor(Qt::green);
+        QTest::newRow("gone: the unknown picture") << "Pictures/borte.bmp" << QColor(Qt::gray);
+        QTest::newRow("gone from where it was: the unknown picture")
+            << "<old>Pictures/borte.bmp" << QColor(Qt::gray);
+    }
+
+    void startScreenShowsEachUsersPicture()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QColor, shown);
+        QVERIFY(QDir(m_dir.path()).mkpath("Pictures"));
+        const auto save = [](QColor colour, const QString& path)
+        {
+            QImage picture(8, 8, QImage::Format_RGB32);
+            picture.fill(colour);
+            return picture.save(path, "BMP");
+        };
+        QVERIFY(save(Qt::green, m_dir.filePath("Pictures/ola.bmp")));
+        QVERIFY(save(Qt::gray, m_dir.filePath("unknown.bmp")));
+        QTemporaryDir old;
+        {
+            CStores stores;
+            stores.users.SetFileName(m_dir.filePath("userlist.vimlo").toStdString());
+            stores.users.Load();
+            CUser* ola = stores.users.GetAt(0);
+            QCOMPARE(QString::fromStdString(ola->GetName()), QString("Ola"));
+            ola->SetPath(platform::ToCp1252(QString(stored).replace("<old>", old.filePath("program/"))));
+            stores.users.Save();
+        }
+
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        auto* list = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))->GetList();
+        QCOMPARE(list->GetItemData(1)->m_strText, QString("Ola"));
+        const QImage rows = list->viewport()->grab().toImage();
+        QCOMPARE(rows.pixelColor(50, 150), shown);
+        QCOMPARE(rows.pixelColor(50, 50), QColor(Qt::gray)); // Kari has none
+    }
+
+    void repaintsLeaveSoundAndButtonsAloneButUncoveringChecksTheSelection()
+    {
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
+        ClickRow(start->GetList(), 0);
+        m_sound->events.clear();
+        m_speech->Clear();
+        // Something else switched Next off; only a selection check would switch it on again.
+        dialog->DisableNext();
+
+        // Hovering the quit button repaints it and the screen behind it.
+        QWindow* window = dialog->windowHandle();
+        const QPoint quit =
+            start->GetQuitButton()->mapTo(dialog.get(), start->GetQuitButton()->rect().center());
+        QTest::mouseMove(window, quit - QPoint(150, 0));
+        QTest::mouseMove(window, quit);
+        start->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_sound->events, QStringList());
+        QVERIFY(!dialog->GetNextButton()->isEnabled());
+
+        // Uncovering the window checks the selection again: the sound stops and Next comes back.
+        QExposeEvent uncovered(QRegion(QRect(QPoint(0, 0), window->size())));
+        QCoreApplication::sendEvent(window, &uncovered);
+        QCOMPARE(m_sound->events, QStringList{"stop"});
+        QVERIFY(dialog->GetNextButton()->isEnabled());
+        // Only a child's choice says a name.
+        QCOMPARE(m_speech->said, QStringList());
+    }
+
+    // Rows of the start screen's list (Kari, Ola, Åse) clicked in turn, and what is said.
+    void choosingOnTheStartScreenSaysTheName_data()
+    {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("in bokm\u00E5l") << QList<int>{1} << QStringList{"nb: Ola"};
+        QTest::newRow("each in his or her own language")
+            << QList<int>{1, 0} << QStringList{"nb: Ola", "en: Kari"};
+        QTest::newRow("the same child again") << QList<int>{0, 0} << QStringList{"en: Kari"};
+        QTest::newRow("a language without a voice") << QList<int>{2} << QStringList{};
+        QTest::newRow("below the last row") << QList<int>{5} << QStringList{};
+    }
+
+    void choosingOnTheStartScreenSaysTheName()
+    {
+        QFETCH(QList<int>, rows);
+        QFETCH(QStringList, said);
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
+        for (const int row : rows)
+            ClickRow(start->GetList(), row);
+        QCOMPARE(m_speech->said, said);
+    }
+
+    // Each row walks the screens with clicks and checks where it ends.
+    void navigation_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<bool>("nextEnabled");
+        QTest::addColumn<bool>("backEnabled");
+        QTest::addColumn<QList<int>>("header");
+        QTest::newRow("start") << QStringList{} << 0 << false << false << QList<int>{289, 280, 281, 285};
+        QTest::newRow("next without a user stays")
+            << QStringList{"next"} << 0 << false << false << QList<int>{289, 280, 281, 285};
+        QTest::newRow("task screen") << QStringList{"user", "next"} << 1 << false << true
+                                     << QList<int>{291, 279, 281, 285};
+        QTest::newRow("task chosen") << QStringList{"user", "next", "row0"} << 1 << true << true
+                                     << QList<int>{291, 279, 281, 285};
+        QTest::newRow("writing") << QStringList{"user", "next", "row0", "next"} << 2 << true << true
+                                 << QList<int>{291, 280, 282, 285};
+        QTest::newRow("reading") << QStringList{"user", "next", "row1", "next"} << 4 << true << true
+                                 << QList<int>{291, 280, 284, 285};
+        QTest::newRow("composing") << QStringList{"user", "next", "row0", "next", "next"} << 3 << true << true
+                                   << QList<int>{291, 280, 281, 286};
+        QTest::newRow("sending: all grey, Back off")
+            << QStringList{"user", "next", "row0", "next", "next", "next"} << 6 << true << false
+            << QList<int>{291, 280, 281, 285};
+        QTest::newRow("after sending, the start")
+            << QStringList{"user", "next", "row0", "next", "next", "next", "next"} << 0 << false << false
+            << QList<int>{289, 280, 281, 285};
+        QTest::newRow("message screen") << QStringList{"user", "next", "row1", "next", "next"} << 5 << true
+                                        << true << QList<int>{291, 280, 283, 286};
+        QTest::newRow("back from the message to the inbox")
+            << QStringList{"user", "next", "row1", "next", "next", "back"} << 4 << true << true
+            << QList<int>{291, 280, 284, 285};
+        QTest::newRow("back from the inbox: task, choice cleared")
+            << QStringList{"user", "next", "row1", "next", "back"} << 1 << false << true
+            << QList<int>{291, 279, 281, 285};
+        QTest::newRow("after reading, writing shows the writing step")
+            << QStringList{"user", "next", "row1", "next", "next", "next", "user", "next", "row0", "next"}
+            << 2 << true << true << QList<int>{291, 280, 282, 285};
+        QTest::newRow("back to the start")
+            << QStringList{"user", "next", "back"} << 0 << false << false << QList<int>{289, 280, 281, 285};
+        QTest::newRow("a screen without a choice keeps Next from moving")
+            << QStringList{"user", "next", "row0", "next", "refuse", "next"} << 2 << false << true
+            << QList<int>{291, 280, 282, 285};
+    }
+
+    void navigation()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, screen);
+        QFETCH(bool, nextEnabled);
+        QFETCH(bool, backEnabled);
+        QFETCH(QList<int>, header);
+
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        int turns = 0;
+        for (const QString& step : steps)
+        {
+            CScreen* current = dialog->GetScreen(dialog->GetCurrent());
+            const int before = dialog->GetCurrent();
+            if (step == "user")
+            {
+                ClickRow(static_cast<CStartScreen*>(current)->GetList(), 0);
+            }
+            else if (step.startsWith("row"))
+            {
+                ClickRow(static_cast<CTaskScreen*>(current)->GetList(), step.mid(3).toInt());
+            }
+            else if (step == "refuse")
+            {
+                auto* standIn = static_cast<CStandInScreen*>(current);
+                standIn->SetChoiceMade(false);
+                standIn->OnActivate(true);
+            }
+            else
+            {
+                Click(step == "next" ? dialog->GetNextButton() : dialog->GetBackButton());
+            }
+            QCoreApplication::processEvents();
+            turns += dialog->GetCurrent() != before;
+        }
+        QCOMPARE(dialog->GetCurrent(), screen);
+        QCOMPARE(dialog->GetNextButton()->isEnabled(), nextEnabled);
+        QCOMPARE(dialog->GetBackButton()->isEnabled(), backEnabled);
+        QList<int> shown;
+        for (int step = 1; step <= 4; ++step)
+            shown << dialog->GetStepHeader().ShownBitmap(step);
+        QCOMPARE(shown, header);
+        QCOMPARE(m_sound->events.count("play next.wav"), turns);
+        for (int i = 0; i < CVimloDlg::ScreenCount; ++i)
+            QCOMPARE(dialog->GetScreen(i)->isVisible(), i == screen);
+    }
+
+    void userSetupLeavesNoUserSelected()
+    {
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
+        int setups = 0;
+        start->SetUserSetup(
+            [&]
+            {
+                ++setups;
+                stores.users.Add(MakeUser("Berit", true));
+            });
+        ClickRow(start->GetList(), 0);
+        QVERIFY(dialog->GetNextButton()->isEnabled());
+        Click(start->GetSetupButton());
+        QCOMPARE(setups, 1);
+        // The list is filled again, with the new user, and nothing is selected.
+        QCOMPARE(start->GetList()->GetCount(), 4);
+        QCOMPARE(start->GetList()->GetItemData(0)->m_strText, QString("Berit"));
+        QCOMPARE(start->GetList()->GetCurSel(), -1);
+        QVERIFY(!dialog->GetNextButton()->isEnabled());
+        QVERIFY(!dialog->GetBackButton()->isEnabled());
+    }
+
+    void enterEscapeAndCloseDoNothing()
+    {
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        QTest::keyClick(dialog.get(), Qt::Key_Return);
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        dialog->close();
+        QCoreApplication::processEvents();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), 0);
+    }
+
+    void headerIsDrawnAtItsPlace_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<int>>("bitmaps");
+        QTest::newRow("screen 0") << QStringList{} << QList<int>{289, 280, 281, 285};
+        QTest::newRow("screen 1") << QStringList{"user", "next"} << QList<int>{291, 279, 281, 285};
+        QTest::newRow("screen 6") << QStringList{"user", "next", "row0", "next", "next", "next"}
+                                  << QList<int>{291, 280, 281, 285};
+    }
+
+    void headerIsDrawnAtItsPlace()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, bitmaps);
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        for (const QString& step : steps)
+        {
+            auto* current = dialog->GetScreen(dialog->GetCurrent());
+            if (step == "user")
+                ClickRow(static_cast<CStartScreen*>(current)->GetList(), 0);
+            else if (step == "row0")
+                ClickRow(static_cast<CTaskScreen*>(current)->GetList(), 0);
+            else
+                Click(dialog->GetNextButton());
+        }
+        const QImage shot =
+            dialog->grab(dialog->GetStage()->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        shot.save(QCoreApplication::applicationDirPath() +
+                  QString("/header-%1.png").arg(QTest::currentDataTag()).replace(" ", "-"));
+        // Each step picture shows whole at its place; the places are 12, 297, 582 and 860 across.
+        const int xs[] = {12, 297, 582, 860};
+        for (int step = 0; step < 4; ++step)
+        {
+            const QImage picture =
+                platform::LoadResourceBitmap(bitmaps[step]).convertToFormat(QImage::Format_RGB32);
+            const int x = step == 1 && bitmaps[step] == 279
+                              ? 296
+                              : (step == 3 && bitmaps[step] == 286 ? 861 : xs[step]);
+            QCOMPARE(shot.copy(x, 11, picture.width(), picture.height()), picture);
+        }
+        // The white band, the dark line under it, and the blue below.
+        QCOMPARE(shot.pixelColor(500, 100), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(500, 166), QColor(33, 81, 140));
+        QCOMPARE(shot.pixelColor(500, 200), QColor(73, 121, 180));
+    }
+
+    // A new installation: the empty list tells the adult how to add the first child.
+    void anEmptyStartListSaysHowToBegin()
+    {
+        QFile::remove(m_dir.filePath("userlist.vimlo"));
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
+        QCOMPARE(start->GetList()->GetCount(), 0);
+        QVERIFY(start->GetList()->GetEmptyText().contains("«Programoppsett»"));
+        const QImage shot = start->grab().toImage();
+        const QRect list = start->GetList()->geometry();
+        int letters = 0;
+        for (int y = list.top(); y <= list.bottom(); ++y)
+            for (int x = list.left(); x <= list.right(); ++x)
+                letters += shot.pixelColor(x, y) == QColor(33, 81, 140) ? 1 : 0;
+        QVERIFY(letters > 100);
+        const QString problem =
+            CompareWithBaseline(shot, QStringLiteral(VIMLO_TEST_DATA "/baseline/start-screen-empty.png"),
+                                QCoreApplication::applicationDirPath());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void startUpWithoutFilesAndQuitSavesTheConfiguration()
+    {
+        QFile::remove(m_dir.filePath("userlist.vimlo"));
+        QFile::remove(m_dir.filePath("configuration.vimlo"));
+        RecordedMessages messages;
+        CVimloApp app;
+        // Quit as soon as the main window is up, as a child would.
+        QTimer quitter;
+        int usersListed = -1;
+        bool splashLeft = false;
+        connect(&quitter, &QTimer::timeout,
+                [&]
+                {
+                    for (QWidget* widget : QApplication::topLevelWidgets())
+                    {
+                        auto* dialog = qobject_cast<CVimloDlg*>(widget);
+                        if (dialog == nullptr || !dialog->isVisible() || dialog->GetScreen(0) == nullptr)
+                            continue;
+                        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
+                        usersListed = start->GetList()->GetCount();
+                        for (QWidget* other : QApplication::topLevelWidgets())
+                            splashLeft =
+                                splashLeft || (qobject_cast<CSplashWnd*>(other) && other->isVisible());
+                        quitter.stop();
+                        Click(start->GetQuitButton());
+                    }
+                });
+        quitter.start(10);
+        QCOMPARE(app.InitInstance(Folder()), 0);
+        QCOMPARE(usersListed, 0);
+        QVERIFY(!splashLeft);
+        // This installation has no symbol pictures; that is the only message.
+        QCOMPARE(messages.texts, QStringList{"Beklager, men en feil oppsto med lasting av symbolene"});
+        QFile config(m_dir.filePath("configuration.vimlo"));
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QCOMPARE(config.readAll().toHex(' '), QByteArray("01 00 00 00 00 00"));
+    }
+
+    void secondCopyInTheSameFolderSaysSoAndTouchesNothing()
+    {
+        QFile::remove(m_dir.filePath("configuration.vimlo"));
+        const platform::CProgramLock first(QFile::encodeName(m_dir.path()).toStdString());
+        QCOMPARE(first.GetState(), platform::CProgramLock::State::Held);
+        RecordedMessages messages;
+        CVimloApp app;
+        QCOMPARE(app.InitInstance(Folder()), 1);
+        QCOMPARE(messages.texts, QStringList{QString::fromLatin1(kAlreadyRunning)});
+        QVERIFY(!QFile::exists(m_dir.filePath("configuration.vimlo")));
+        QCOMPARE(app.Stores().users.GetCount(), 0);
+    }
+
+    // Told to end from outside while on the task screen, with a box open or
+    // not: boxes are closed, the run ends as after Avslutt, and the
+    // configuration is saved. The window's close command still does nothing.
+    void toldToEndFromOutsideEndsAsQuitDoes_data()
+    {
+        QTest::addColumn<int>("signalNumber"); // 0: the main window is destroyed
+        QTest::addColumn<QString>("box");      // none, open (on this thread) or worker (from a worker)
+        for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
+        {
+            QTest::addRow("signal %d", signalNumber) << signalNumber << "none";
+            QTest::addRow("signal %d, a box open", signalNumber) << signalNumber << "open";
+        }
+        QTest::newRow("SIGTERM, a worker waits for a box") << int(SIGTERM) << "worker";
+        QTest::newRow("window destroyed") << 0 << "none";
+        QTest::newRow("window destroyed, a box open") << 0 << "open";
+    }
+
+    void toldToEndFromOutsideEndsAsQuitDoes()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(QString, box);
+        RecordedMessages messages; // this installation has no symbol pictures
+        struct sigaction before
+        {
+        };
+        QCOMPARE(::sigaction(signalNumber != 0 ? signalNumber : SIGTERM, nullptr, &before), 0);
+        CVimloApp app;
+        bool closeIgnored = false;
+        bool boxReturned = false;
+        std::thread worker;
+        QTimer walker;
+        QTimer ender;
+        const auto endFromOutside = [&](CVimloDlg* dialog)
+        {
+            // The end must write the configuration again.
+            QFile::remove(m_dir.filePath("configuration.vimlo"));
+            if (signalNumber != 0)
+                std::raise(signalNumber);
+            else
+                dialog->windowHandle()->destroy();
+        };
+        connect(&walker, &QTimer::timeout,
+                [&]
+                {
+                    CVimloDlg* dialog = nullptr;
+                    for (QWidget* widget : QApplication::topLevelWidgets())
+                    {
+                        auto* found = qobject_cast<CVimloDlg*>(widget);
+                        if (found != nullptr && found->isVisible() && found->GetScreen(0) != nullptr)
+                            dialog = found;
+                    }
+                    if (dialog == nullptr)
+                        return;
+                    walker.stop();
+                    ClickRow(static_cast<CStartScreen*>(dialog->GetScreen(0))->GetList(), 0);
+                    Click(dialog->GetNextButton());
+                    dialog->close();
+                    QCoreApplication::processEvents();
+                    closeIgnored = dialog->isVisible() && dialog->GetCurrent() == screens::Task;
+                    if (box == "none")
+                    {
+                        endFromOutside(dialog);
+                        return;
+                    }
+                    // Ends from outside once the box is up.
+                    connect(&ender, &QTimer::timeout, dialog,
+                            [&, dialog]
+                            {
+                                if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) == nullptr)
+                                    return;
+                                ender.stop();
+                                endFromOutside(dialog);
+                            });
+                    ender.start(10);
+                    const auto showBox = [&boxReturned]
+                    {
+                        platform::MessageBoxOk(QStringLiteral("Hei"));
+                        boxReturned = true;
+                    };
+                    if (box == "worker")
+                        worker = std::thread(showBox);
+                    else
+                        showBox();
+                });
+        walker.start(10);
+        QCOMPARE(app.InitInstance(Folder()), 0);
+        if (worker.joinable())
+            worker.join();
+        QVERIFY(closeIgnored);
+        QCOMPARE(boxReturned, box != "none");
+        QFile config(m_dir.filePath("configuration.vimlo"));
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QCOMPARE(config.readAll().left(4).toHex(), QByteArray("05000000")); // the id counter after four users
+        // What handled the signal before the run does again.
+        struct sigaction after
+        {
+        };
+        QCOMPARE(::sigaction(signalNumber != 0 ? signalNumber : SIGTERM, nullptr, &after), 0);
+        QVERIFY(after.sa_handler == before.sa_handler);
+    }
+
+    void startUpWithADamagedFileGoesOn()
+    {
+        QFile file(m_dir.filePath("userlist.vimlo"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray whole = file.readAll();
+        file.resize(whole.size() - 5); // the last user is cut short
+        file.close();
+        QFile::remove(m_dir.filePath("configuration.vimlo"));
+        RecordedMessages messages;
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts[0].contains("userlist.vimlo") && messages.texts[0].contains("at byte"),
+                 qPrintable(messages.texts[0]));
+        QVERIFY(QFile::exists(m_dir.filePath("userlist.vimlo.damaged")));
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
+        QCOMPARE(start->GetList()->GetCount(), 2); // Ola and Åse; Kari was last
+        // With the configuration lost, ids still keep clear of every id read.
+        QCOMPARE(stores.session.NewId(), 5u);
+    }
+
+    void startUpMessagesAreNotHiddenByTheSplash()
+    {
+        QFile file(m_dir.filePath("userlist.vimlo"));
+        QVERIFY(file.resize(file.size() - 5)); // damaged: the last user is cut short
+        CSplashWnd splash(209);
+        QVERIFY(splash.ShowSplash());
+        QStringList seen;
+        const platform::MessageHandler previous = platform::SetMessageHandler(
+            [&](const std::string&) { seen << (splash.isVisible() ? "under the splash" : "in sight"); });
+        CStores stores;
+        CVimloDlg dialog(stores, MakeProgramScreens(stores));
+        dialog.OnInitDialog(Folder(), &splash);
+        platform::SetMessageHandler(previous);
+        // The damaged user list, then the missing symbol pictures.
+        QCOMPARE(seen, (QStringList{"in sight", "in sight"}));
+        QVERIFY(!splash.isVisible());
+    }
+
+    void noLanguageFilesIsReported()
+    {
+        QFile::remove(m_dir.filePath("Languages/norsk.language"));
+        RecordedMessages messages;
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        QCOMPARE(messages.texts,
+                 QStringList{QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene")});
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

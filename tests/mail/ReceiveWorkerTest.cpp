@@ -1,0 +1,526 @@
+// The receive worker against scripted POP3 peers: every message is taken
+// before any is marked for deletion, a failing deletion is reported once and
+// the fetch still ends with QUIT, a mailbox that cannot be saved takes the
+// deletions back with RSET, a message that cannot be taken on its own stays on
+// the server without holding up the ones after it, and a lost answer to QUIT
+// does not file the same messages twice. A sender nobody knows gets one
+// profile, named by the address; a message without a usable sender address
+// gets none. Then the same against the real
+// Dovecot, with a message beyond the size limit between two small ones.
+
+#include "mail/Pop3Client.h"
+#include "mail/ReceiveThread.h"
+#include "model/Stores.h"
+
+#include "common/MailServerInfo.h"
+#include "mail/ScriptedServer.h"
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+QStringList Login(int count)
+{
+    return {"S: +OK ready",
+            "C: USER bjorn",
+            "S: +OK",
+            "C: PASS ***",
+            "S: +OK Logged in.",
+            "C: STAT",
+            QStringLiteral("S: +OK %1 200").arg(count)};
+}
+
+// A server without unique ids.
+const QStringList kNoUidl = {"C: UIDL", "S: -ERR Unknown command"};
+
+QStringList Uidl(const QStringList& ids)
+{
+    QStringList rows{"C: UIDL", "S: +OK"};
+    for (int i = 0; i < ids.size(); ++i)
+        rows << QStringLiteral("S: %1 %2").arg(i + 1).arg(ids[i]);
+    return rows << "S: .";
+}
+
+// Message n with the given From line (none when null); its body names it.
+QStringList RetrieveFrom(int n, const QString& fromLine)
+{
+    QStringList lines{QStringLiteral("C: RETR %1").arg(n), "S: +OK"};
+    if (!fromLine.isNull())
+        lines << "S: " + fromLine;
+    return lines + QStringList{"S: To: <bjorn@vimlo.test>",
+                               "S: Date: Mon, 1 Jan 24 10:00:00 UTC",
+                               "S: Subject: Vimlo mail",
+                               "S: ",
+                               QStringLiteral("S: VIMLO: sol %1").arg(n),
+                               "S: ."};
+}
+
+// A user as the family adds one: named, with an address, in Norwegian.
+void AddFamilyUser(CUserList& users, const std::string& name, const std::string& email, bool local)
+{
+    auto user = std::make_unique<CUser>();
+    user->SetName(name);
+    user->SetEmail(email);
+    user->SetLanguage("Norsk");
+    user->SetLocal(local, 0);
+    users.Add(std::move(user));
+}
+
+QStringList Retrieve(int n, const QString& body)
+{
+    return {QStringLiteral("C: RETR %1").arg(n),
+            "S: +OK",
+            "S: From: anna@vimlo.test",
+            "S: Date: Mon, 1 Jan 24 10:00:00 UTC",
+            "S: ",
+            "S: " + body,
+            "S: ."};
+}
+
+QStringList BothTaken()
+{
+    return Login(2) + kNoUidl + Retrieve(1, "VIMLO: sol ") + Retrieve(2, "VIMLO: hus ");
+}
+
+QStringList Deleted(std::initializer_list<int> numbers)
+{
+    QStringList rows;
+    for (const int n : numbers)
+        rows << QStringLiteral("C: DELE %1").arg(n) << "S: +OK";
+    return rows;
+}
+
+const QStringList kQuit = {"C: QUIT", "S: +OK"};
+
+// The stores of one machine in a folder.
+void UseFolder(CStores& stores, const std::string& folder, bool mailboxWritable = true)
+{
+    stores.session.SetFileName(folder + "configuration.vimlo");
+    stores.users.SetFileName(folder + "userlist.vimlo");
+    stores.mailbox.SetFileName(folder + (mailboxWritable ? "" : "missing/") + "emails.vimlo");
+}
+
+ReceiveJob MakeJob(CStores& stores, const std::string& server, const std::string& password,
+                   QList<int>& posted, QStringList& shown)
+{
+    ReceiveJob job;
+    job.stores = &stores;
+    job.server = server;
+    job.login = "bjorn";
+    job.password = password;
+    job.to = "bjorn@vimlo.test";
+    job.language = "Norsk";
+    job.post = [&posted](int code) { posted << code; };
+    // Windows-1252 as the box shows it.
+    job.report = [&shown](const std::string& text) { shown << QString::fromLatin1(text.c_str()); };
+    return job;
+}
+
+// One fetch from a scripted peer into the stores of `folder`; the faults the
+// peer found.
+QStringList FetchFromScript(const QStringList& script, const std::string& folder, QStringList& shown,
+                            bool mailboxWritable = true)
+{
+    ScriptedServer server(script);
+    CStores stores;
+    UseFolder(stores, folder, mailboxWritable);
+    if (QFile::exists(QString::fromStdString(folder + "emails.vimlo")))
+        stores.mailbox.Load();
+    QList<int> posted;
+    const ReceiveJob job =
+        MakeJob(stores, "pop3://127.0.0.1:" + std::to_string(server.Port()), "bjorn-pass", posted, shown);
+    if (ReceiveThreadProc(job) != 0)
+        return {"worker did not return 0"};
+    if (posted != QList<int>({ReceiveStarted, ReceiveConnected, ReceiveFinished}))
+        return {"progress posted out of order"};
+    return server.Finish();
+}
+
+int StoredCount(const std::string& folder)
+{
+    CStores reloaded;
+    reloaded.mailbox.SetFileName(folder + "emails.vimlo");
+    reloaded.mailbox.Load();
+    return reloaded.mailbox.GetCount();
+}
+
+} // namespace
+
+class ReceiveWorkerTest : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void fetch_data();
+    void fetch();
+    void lostQuitReply_data();
+    void lostQuitReply();
+    void largeMessageOnRealServer();
+    void senderProfiles_data();
+    void senderProfiles();
+};
+
+void ReceiveWorkerTest::fetch_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<bool>("mailboxWritable");
+    QTest::addColumn<QStringList>("reports");
+    QTest::addColumn<int>("kept");
+
+    QTest::newRow("all deleted, then QUIT")
+        << BothTaken() + Deleted({1, 2}) + kQuit << true << QStringList() << 2;
+    // The other deletion still goes through; the box comes once.
+    QTest::newRow("one deletion refused")
+        << BothTaken() + QStringList{"C: DELE 1", "S: -ERR no such message", "C: DELE 2", "S: +OK"} + kQuit
+        << true
+        << QStringList{"Beklager, e-posten er hentet, men kunne ikke slettes|(Could not DELEte message)"} << 2;
+    QTest::newRow("mailbox not saved: deletions taken back")
+        << BothTaken() + Deleted({1, 2}) + QStringList{"C: RSET", "S: +OK"} + kQuit << false
+        << QStringList{"Cannot write"} << 0;
+    // The refused message stays on the server; the one after it is taken,
+    // and the adult learns who sent the one left behind and how large it is.
+    QTest::newRow("refused message skipped, the next taken")
+        << Login(3) + kNoUidl + Retrieve(1, "VIMLO: sol ") +
+               QStringList{"C: RETR 2",
+                           "S: -ERR gone",
+                           "C: LIST 2",
+                           "S: +OK 2 34603008",
+                           "C: TOP 2 0",
+                           "S: +OK",
+                           "S: From: Carl <carl@vimlo.test>",
+                           "S: ",
+                           "S: ."} +
+               Retrieve(3, "VIMLO: hus ") + Deleted({1, 3}) + kQuit
+        << true
+        << QStringList{"Denne e-posten kunne ikke hentes og blir liggende p\u00e5 serveren:\n\nFra "
+                       "carl@vimlo.test, 33,0 MB"}
+        << 2;
+    // One box for all of them; without LIST and TOP the sender is unknown.
+    QTest::newRow("two skipped: one box")
+        << Login(3) + kNoUidl + Retrieve(1, "VIMLO: sol ") +
+               QStringList{"C: RETR 2",     "S: -ERR gone", "C: LIST 2",
+                           "S: +OK 2 1000", "C: TOP 2 0",   "S: -ERR no",
+                           "C: RETR 3",     "S: -ERR no",
+                           "C: LIST 3",     "S: -ERR no",   "C: TOP 3 0",
+                           "S: +OK",        "S: To: x",     "S: ",
+                           "S: ."} +
+               Deleted({1}) + kQuit
+        << true
+        << QStringList{"Disse e-postene kunne ikke hentes og blir liggende p\u00e5 serveren:\n\nFra ukjent "
+                       "avsender, 1 kB\n"
+                       "Fra ukjent avsender, ukjent st\u00f8rrelse"}
+        << 1;
+    // A broken connection still ends the fetch; what was taken is kept.
+    QTest::newRow("connection broken in a message")
+        << Login(3) + kNoUidl + Retrieve(1, "VIMLO: sol ") +
+               QStringList{"C: RETR 2", "S: +OK", "S: From: anna@vimlo.test", "X:"}
+        << true << QStringList{"Beklager, klarte ikke |(Socket Error)"} << 1;
+}
+
+void ReceiveWorkerTest::fetch()
+{
+    QFETCH(QStringList, script);
+    QFETCH(bool, mailboxWritable);
+    QFETCH(QStringList, reports);
+    QFETCH(int, kept);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    QStringList shown;
+    QCOMPARE(FetchFromScript(script, folder, shown, mailboxWritable), QStringList());
+    QCOMPARE(shown.size(), reports.size());
+    // One box for each failure, the parts of it separated by "|" here.
+    for (int i = 0; i < reports.size(); ++i)
+        for (const QString& part : reports[i].split('|'))
+            QVERIFY2(shown[i].contains(part), qPrintable(shown[i]));
+
+    // What the worker kept is what a restart finds on disk.
+    if (mailboxWritable)
+    {
+        QCOMPARE(StoredCount(folder), kept);
+        CStores reloaded;
+        reloaded.mailbox.SetFileName(folder + "emails.vimlo");
+        reloaded.mailbox.Load();
+        reloaded.users.SetFileName(folder + "userlist.vimlo");
+        reloaded.users.Load();
+        if (kept > 0)
+            QCOMPARE(reloaded.mailbox.GetAt(0)->GetBody(), std::string("VIMLO: sol \r\n"));
+        // The unknown sender's new profile was saved with the mail.
+        QVERIFY(reloaded.users.FindIdByEmail("anna@vimlo.test") >= 0);
+    }
+    else
+        QVERIFY(!QFile::exists(QString::fromStdString(folder + "emails.vimlo")));
+}
+
+void ReceiveWorkerTest::lostQuitReply_data()
+{
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    QTest::addColumn<QByteArray>("sideFileBefore");
+    QTest::addColumn<int>("stored");               // e-mails in the mailbox after both
+    QTest::addColumn<QByteArray>("sideFileAfter"); // its lines for other accounts, then bjorn's
+
+    const QStringList ids{"00000001a", "00000002b"};
+    // The connection breaks where the server's answer to QUIT should come:
+    // the server keeps both messages.
+    const QStringList firstFetch = Login(2) + Uidl(ids) + Retrieve(1, "VIMLO: sol ") +
+                                   Retrieve(2, "VIMLO: hus ") + Deleted({1, 2}) +
+                                   QStringList{"C: QUIT", "X:"};
+    const QByteArray account = "pop3://127.0.0.1:PORT\tbjorn\t";
+
+    QTest::newRow("kept messages deleted, not stored again")
+        << firstFetch << Login(2) + Uidl(ids) + Deleted({1, 2}) + kQuit << QByteArray() << 2 << QByteArray();
+    QTest::newRow("a new message beside them is taken")
+        << firstFetch
+        << Login(3) + Uidl(ids + QStringList{"00000003c"}) + Retrieve(3, "VIMLO: bil ") + Deleted({1, 2, 3}) +
+               kQuit
+        << QByteArray() << 3 << QByteArray();
+    QTest::newRow("a refused deletion keeps its id")
+        << firstFetch
+        << Login(2) + Uidl(ids) + QStringList{"C: DELE 1", "S: -ERR locked", "C: DELE 2", "S: +OK"} + kQuit
+        << QByteArray() << 2 << account + "00000001a\n";
+    QTest::newRow("damaged side file taken as empty, other accounts kept")
+        << firstFetch << Login(2) + Uidl(ids) + Deleted({1, 2}) + kQuit
+        << QByteArray("\0\xff garbage\n", 11) + "other.test\tcarl\tX1\n" + account + "\n" + account + "cut"
+        << 2 << QByteArray("other.test\tcarl\tX1\n");
+    // Without unique ids nothing can be recognised: stored again, as always.
+    QTest::newRow("server without UIDL")
+        << Login(2) + kNoUidl + Retrieve(1, "VIMLO: sol ") + Retrieve(2, "VIMLO: hus ") + Deleted({1, 2}) +
+               QStringList{"C: QUIT", "X:"}
+        << BothTaken() + Deleted({1, 2}) + kQuit << QByteArray() << 4 << QByteArray();
+}
+
+void ReceiveWorkerTest::lostQuitReply()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    QFETCH(QByteArray, sideFileBefore);
+    QFETCH(int, stored);
+    QFETCH(QByteArray, sideFileAfter);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    const QString sideFile = dir.filePath(QString("emails.vimlo") + kPendingDeletionsSuffix);
+
+    // The account is named by the server text, whose port changes from peer
+    // to peer: the fixtures say PORT, and both peers listen on one port.
+    ScriptedServer firstPeer(first);
+    const QByteArray port = QByteArray::number(firstPeer.Port());
+    if (!sideFileBefore.isEmpty())
+    {
+        QFile file(sideFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(sideFileBefore).replace("PORT", port));
+    }
+    QStringList shown;
+    {
+        CStores stores;
+        UseFolder(stores, folder);
+        QList<int> posted;
+        const ReceiveJob job =
+            MakeJob(stores, "pop3://127.0.0.1:" + port.toStdString(), "bjorn-pass", posted, shown);
+        QCOMPARE(ReceiveThreadProc(job), 0);
+        QCOMPARE(firstPeer.Finish(), QStringList());
+    }
+    QCOMPARE(shown, QStringList()); // nothing went wrong that the child could tell
+    QCOMPARE(StoredCount(folder), 2);
+
+    ScriptedServer secondPeer(second);
+    {
+        CStores stores;
+        UseFolder(stores, folder);
+        stores.mailbox.Load();
+        QList<int> posted;
+        ReceiveJob job =
+            MakeJob(stores, "pop3://127.0.0.1:" + port.toStdString(), "bjorn-pass", posted, shown);
+        // The second peer has a port of its own; the account stays the same.
+        const unsigned secondPort = secondPeer.Port();
+        job.makeClient = [secondPort](const ReceiveJob& j)
+        {
+            auto client = std::make_unique<CPop3Client>(j.server, j.login, j.password);
+            client->SetSocketFactory(
+                RedirectFactory(platform::TcpSocketFactory(std::chrono::seconds(10)), secondPort));
+            return client;
+        };
+        QCOMPARE(ReceiveThreadProc(job), 0);
+        QCOMPARE(secondPeer.Finish(), QStringList());
+    }
+    QCOMPARE(StoredCount(folder), stored);
+
+    QFile file(sideFile);
+    QByteArray after;
+    if (file.open(QIODevice::ReadOnly))
+        after = file.readAll();
+    QCOMPARE(after, QByteArray(sideFileAfter).replace("PORT", port));
+}
+
+void ReceiveWorkerTest::largeMessageOnRealServer()
+{
+    const std::optional<MailServerInfo> info = ReadMailServerInfo();
+    QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+    QVERIFY(RunMailServerScript({"reset"}));
+    const QString maildir = info->Value("MAILDIR_BASE") + "/bjorn";
+    struct stat owner
+    {
+    };
+    QVERIFY(::stat(QFile::encodeName(maildir).constData(), &owner) == 0);
+
+    // Straight into the Maildir, in this order: small, 33 MiB, small.
+    // The large one with CR LF line ends, so that its size on the server is
+    // its size on disk.
+    const QByteArray line = QByteArray(76, 'x') + "\r\n";
+    const QList<QByteArray> messages = {
+        "From: anna@vimlo.test\nTo: <bjorn@vimlo.test>\nDate: Mon, 1 Jan 2024 10:00:00 +0000\n"
+        "Subject: Vimlo mail\n\nVIMLO: sol \n",
+        "From: Carl <carl@vimlo.test>\r\nTo: <bjorn@vimlo.test>\r\nDate: Mon, 1 Jan 2024 10:01:00 +0000\r\n"
+        "Subject: photos\r\n\r\n" +
+            line.repeated(33 * 1024 * 1024 / line.size() + 1),
+        "From: anna@vimlo.test\nTo: <bjorn@vimlo.test>\nDate: Mon, 1 Jan 2024 10:02:00 +0000\n"
+        "Subject: Vimlo mail\n\nVIMLO: hus \n"};
+    for (int i = 0; i < messages.size(); ++i)
+    {
+        const QString name = QStringLiteral("%1.vimloworker%2.%3").arg(1700000001 + i).arg(getpid()).arg(i);
+        const QString temporary = maildir + "/tmp/" + name;
+        QFile file(temporary);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(messages[i]);
+        file.close();
+        QVERIFY(::chown(QFile::encodeName(temporary).constData(), owner.st_uid, owner.st_gid) == 0);
+        QVERIFY(QFile::rename(temporary, maildir + "/new/" + name));
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    const std::string server = "pop3://127.0.0.1:" + info->Value("POP3_PORT").toStdString();
+    // Twice: the large message stays behind each time and is told about each
+    // time, and the small ones are filed once.
+    for (int round = 0; round < 2; ++round)
+    {
+        CStores stores;
+        UseFolder(stores, folder);
+        if (round > 0)
+            stores.mailbox.Load();
+        QList<int> posted;
+        QStringList shown;
+        const ReceiveJob job =
+            MakeJob(stores, server, info->passwords.value("bjorn").toStdString(), posted, shown);
+        QCOMPARE(ReceiveThreadProc(job), 0);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].endsWith("\nFra carl@vimlo.test, 33,0 MB"), qPrintable(shown[0]));
+        QCOMPARE(stores.mailbox.GetCount(), 2);
+        QCOMPARE(stores.mailbox.GetAt(0)->GetBody(), std::string("VIMLO: sol \r\n"));
+        QCOMPARE(stores.mailbox.GetAt(1)->GetBody(), std::string("VIMLO: hus \r\n"));
+    }
+    QCOMPARE(QDir(maildir + "/new").entryList(QDir::Files).size() +
+                 QDir(maildir + "/cur").entryList(QDir::Files).size(),
+             1);
+    QVERIFY(RunMailServerScript({"reset"}));
+}
+
+// Each row: the From lines of the messages fetched in one go (a null text:
+// no From line), the profiles the fetch adds to Bjorn and Anna, and the
+// sender each e-mail is filed under (empty: unknown).
+void ReceiveWorkerTest::senderProfiles_data()
+{
+    QTest::addColumn<QStringList>("fromLines");
+    QTest::addColumn<QStringList>("newProfiles");
+    QTest::addColumn<QStringList>("filedFrom");
+
+    const QString at = "@vimlo.test";
+    const QString longest = QString(254 - at.size(), 'c') + at;
+    const QString tooLong = QString(255 - at.size(), 'c') + at;
+    QTest::newRow("no From line") << QStringList{QString()} << QStringList() << QStringList{""};
+    QTest::newRow("malformed") << QStringList{"From: <<"} << QStringList() << QStringList{""};
+    QTest::newRow("known address in other letter case")
+        << QStringList{"From: ANNA@Vimlo.Test"} << QStringList() << QStringList{"ANNA@Vimlo.Test"};
+    QTest::newRow("From line of 10,000 characters")
+        << QStringList{"From: " + QString(10000 - 6 - at.size(), 'x') + at} << QStringList()
+        << QStringList{""};
+    QTest::newRow("address of 255 characters")
+        << QStringList{"From: " + tooLong} << QStringList() << QStringList{""};
+    QTest::newRow("address of 254 characters")
+        << QStringList{"From: " + longest} << QStringList{longest} << QStringList{longest};
+    QTest::newRow("new sender") << QStringList{"From: carl@vimlo.test"} << QStringList{"carl@vimlo.test"}
+                                << QStringList{"carl@vimlo.test"};
+    QTest::newRow("new sender twice, in two letter cases")
+        << QStringList{"From: carl@vimlo.test", "From: Carl@VIMLO.test"} << QStringList{"carl@vimlo.test"}
+        << QStringList{"carl@vimlo.test", "Carl@VIMLO.test"};
+    QTest::newRow("display name with Norwegian letters")
+        << QStringList{QString::fromUtf8("From: Åse Ødegård <ase@vimlo.test>")}
+        << QStringList{"ase@vimlo.test"} << QStringList{"ase@vimlo.test"};
+}
+
+void ReceiveWorkerTest::senderProfiles()
+{
+    QFETCH(QStringList, fromLines);
+    QFETCH(QStringList, newProfiles);
+    QFETCH(QStringList, filedFrom);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    CStores stores;
+    stores.session.SetFileName(folder + "configuration.vimlo");
+    stores.users.SetFileName(folder + "userlist.vimlo");
+    stores.mailbox.SetFileName(folder + "emails.vimlo");
+    AddFamilyUser(stores.users, "Bjorn", "bjorn@vimlo.test", true);
+    AddFamilyUser(stores.users, "Anna", "anna@vimlo.test", false);
+
+    QStringList script = Login(fromLines.size()) + kNoUidl;
+    for (int i = 0; i < fromLines.size(); ++i)
+        script += RetrieveFrom(i + 1, fromLines[i]);
+    for (int i = 0; i < fromLines.size(); ++i)
+        script += QStringList{QStringLiteral("C: DELE %1").arg(i + 1), "S: +OK"};
+    script += QStringList{"C: QUIT", "S: +OK"};
+    ScriptedServer server(script);
+    ReceiveJob job;
+    job.stores = &stores;
+    job.server = "pop3://127.0.0.1:" + std::to_string(server.Port());
+    job.login = "bjorn";
+    job.password = "bjorn-pass";
+    job.to = "bjorn@vimlo.test";
+    job.language = "Norsk";
+    QStringList shown;
+    job.post = [](int) {};
+    job.report = [&](const std::string& text) { shown << QString::fromStdString(text); };
+    QCOMPARE(ReceiveThreadProc(job), 0);
+    QCOMPARE(server.Finish(), QStringList());
+    QCOMPARE(shown, QStringList());
+
+    // As a restart finds them.
+    CStores reloaded;
+    reloaded.users.SetFileName(folder + "userlist.vimlo");
+    reloaded.users.Load();
+    reloaded.mailbox.SetFileName(folder + "emails.vimlo");
+    reloaded.mailbox.Load();
+    QStringList names;
+    for (int i = 0; i < reloaded.users.GetCount(); ++i)
+        names << QString::fromLatin1(reloaded.users.GetAt(i)->GetName().c_str());
+    QCOMPARE(names, QStringList({"Bjorn", "Anna"}) + newProfiles);
+    for (int i = 2; i < reloaded.users.GetCount(); ++i)
+    {
+        const CUser* sender = reloaded.users.GetAt(i);
+        QCOMPARE(sender->GetEmail(), sender->GetName());
+        QCOMPARE(sender->GetLanguage(), std::string("Norsk"));
+        QVERIFY(!sender->IsLocal());
+        QCOMPARE(sender->GetPath(), std::string());
+    }
+    QStringList filed;
+    for (int i = 0; i < reloaded.mailbox.GetCount(); ++i)
+    {
+        QCOMPARE(reloaded.mailbox.GetAt(i)->GetTo(), std::string("bjorn@vimlo.test"));
+        QCOMPARE(reloaded.mailbox.GetAt(i)->GetBody(), "VIMLO: sol " + std::to_string(i + 1) + "\r\n");
+        filed << QString::fromLatin1(reloaded.mailbox.GetAt(i)->GetFrom().c_str());
+    }
+    QCOMPARE(filed, filedFrom);
+}
+
+QTEST_GUILESS_MAIN(ReceiveWorkerTest)
+#include "ReceiveWorkerTest.moc"

@@ -1,0 +1,612 @@
+// The recipient and compose screens in the real main window, driven with the
+// pointer through the window as a child would: pick a friend, place, move and
+// remove symbols, and press Next; and what is said on the way.
+
+#include "screens/compose/ComposeScreen.h"
+#include "screens/compose/RecipientScreen.h"
+#include "screens/send/SendScreen.h"
+#include "model/Stores.h"
+#include "platform/FileIo.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/Fonts.h"
+#include "platform/gui/Sound.h"
+#include "platform/gui/Speech.h"
+#include "app/ScreenFactory.h"
+#include "screens/start/StartScreen.h"
+#include "screens/start/TaskScreen.h"
+#include "app/VimloDlg.h"
+#include "widgets/PictureButton.h"
+#include "widgets/PictureListBox.h"
+
+#include "common/RecordingSound.h"
+#include "common/RecordingSpeech.h"
+#include <QPainter>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <QtTest>
+
+#include <algorithm>
+
+namespace
+{
+
+// Symbol pictures: five of category 0 and three of category 1, each a square
+// of its own colour on black.
+const QStringList kSymbolFiles = {"hum_a.bmp", "hum_bo.bmp", "hum_c.bmp",  "hum_d.bmp",
+                                  "hum_e.bmp", "food_f.bmp", "food_g.bmp", "food_h.bmp"};
+const QByteArray kLanguage = "Norsk\nhum_a anna\nhum_bo bjarne\nhum_c cecilie\nhum_d dag\nhum_e eva\n"
+                             "food_f fisk\nfood_g gulrot\nfood_h havre\n";
+const QByteArray kEnglish = "English\nhum_a ann\nhum_bo bob\nhum_c cecily\nhum_d dad\nhum_e eve\n";
+
+void Drag(QWindow* window, QPoint from, QPoint to, Qt::MouseButton ending = Qt::LeftButton)
+{
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(window, from + (to - from) * step / 6);
+    if (ending == Qt::RightButton)
+    {
+        QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, to);
+        QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, to);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class ComposeScreenTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    RecordingSound* m_sound = nullptr;
+    RecordingSpeech* m_speech = nullptr;
+    std::unique_ptr<CStores> m_stores;
+    std::unique_ptr<CVimloDlg> m_dialog;
+    std::uint32_t m_ola = 0, m_kari = 0, m_per = 0;
+
+    QString Folder() const { return m_dir.path() + "/"; }
+    QWindow* Window() const { return m_dialog->windowHandle(); }
+    CRecipientScreen* Recipient() const
+    {
+        return static_cast<CRecipientScreen*>(m_dialog->GetScreen(screens::Recipient));
+    }
+    CComposeScreen* Compose() const
+    {
+        return static_cast<CComposeScreen*>(m_dialog->GetScreen(screens::Compose));
+    }
+    QPoint At(const QWidget* widget, QPoint local) const { return widget->mapTo(m_dialog.get(), local); }
+
+    QPoint ListItem(int item) const
+    {
+        CSymbolListCtrl* list = Compose()->GetSymbolList();
+        return At(list->viewport(), list->visualItemRect(list->item(item)).center());
+    }
+    QPoint Slot(int slot) const
+    {
+        return At(Compose()->GetCanvas(),
+                  Compose()->GetCanvas()->GetSlot(slot).m_rect.center() + QPoint(7, -9));
+    }
+
+    // "0:1/2 5:0/4": the filled places, each with its category and image.
+    QString PlacedSymbols() const
+    {
+        QStringList placed;
+        for (int i = 0; i < CMessageCanvas::kSlotCount; ++i)
+        {
+            const CCanvasSlot& slot = Compose()->GetCanvas()->GetSlot(i);
+            if (!slot.m_bEmpty)
+                placed << QString("%1:%2/%3").arg(i).arg(slot.m_nCategory).arg(slot.m_nImage);
+        }
+        return placed.join(' ');
+    }
+
+    void ClickRow(CPictureListBox* list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, row * 100 + 50));
+    }
+    void Click(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    // From the start screen as `userRow`, to the recipient screen.
+    void GoToRecipients(int userRow)
+    {
+        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))->GetList(), userRow);
+        Click(m_dialog->GetNextButton());
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Recipient));
+    }
+
+    // On to the compose screen, writing to friend `friendRow`.
+    void GoToCompose(int friendRow = 0)
+    {
+        GoToRecipients(1); // Ola
+        ClickRow(Recipient()->GetList(), friendRow);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
+        m_sound->events.clear();
+        m_speech->Clear();
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
+        platform::InstallKidsFont(VIMLO_DATA "/Fonts");
+        m_sound = InstallRecordingSound();
+        m_speech = InstallRecordingSpeech();
+
+        QDir(m_dir.path()).mkpath("Symbols");
+        QDir(m_dir.path()).mkpath("Languages");
+        for (int i = 0; i < kSymbolFiles.size(); ++i)
+        {
+            QImage picture(100, 100, QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            QPainter(&picture).fillRect(20, 20, 60, 60, QColor::fromHsv(i * 40, 255, 255));
+            QVERIFY(picture.save(m_dir.filePath("Symbols/" + kSymbolFiles[i])));
+        }
+        QFile language(m_dir.filePath("Languages/norsk.language"));
+        QVERIFY(language.open(QIODevice::WriteOnly));
+        language.write(kLanguage);
+        QFile english(m_dir.filePath("Languages/english.language"));
+        QVERIFY(english.open(QIODevice::WriteOnly));
+        english.write(kEnglish);
+    }
+
+    void init()
+    {
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        for (const QString& name : QDir(m_dir.path()).entryList({"*.vimlo"}, QDir::Files))
+            QFile::remove(m_dir.filePath(name));
+        {
+            CStores stores;
+            stores.users.SetFileName(m_dir.filePath("userlist.vimlo").toStdString());
+            auto add = [&](const char* name, bool local)
+            {
+                auto user = std::make_unique<CUser>();
+                user->SetName(name);
+                user->SetEmail(std::string(name) + "@skole.test");
+                user->SetLanguage("Norsk");
+                user->SetLocal(local, 0);
+                return stores.users.Add(std::move(user));
+            };
+            CUser* ola = add("Ola", true);
+            CUser* kari = add("Kari", true);
+            CUser* per = add("Per", false);
+            m_ola = ola->GetId();
+            m_kari = kari->GetId();
+            m_per = per->GetId();
+            // Friend-list order, not name order; and an entry whose profile is gone.
+            ola->AddFriend(m_per, "");
+            ola->AddFriend(999, "");
+            ola->AddFriend(m_kari, "");
+            stores.users.Save();
+        }
+        m_stores = std::make_unique<CStores>();
+        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
+        m_dialog->OnInitDialog(Folder());
+        m_dialog->setGeometry(0, 0, 1024, 775);
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        m_sound->events.clear();
+        platform::SetSpeechSettings({});
+        m_speech->Clear();
+    }
+
+    void cleanup()
+    {
+        m_dialog.reset();
+        m_stores.reset();
+    }
+
+    void recipientScreenListsTheCurrentUsersFriends()
+    {
+        // Kari (row 0 on the start screen) has no friends.
+        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Recipient));
+        QCOMPARE(Recipient()->GetList()->GetCount(), 0);
+        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+
+        // Back to the start, and in as Ola: his friends, in his list's order.
+        Click(m_dialog->GetBackButton());
+        Click(m_dialog->GetBackButton());
+        GoToRecipients(1);
+        CPictureListBox* friends = Recipient()->GetList();
+        QCOMPARE(friends->GetCount(), 2);
+        QCOMPARE(friends->GetItemData(0)->m_strText, QString("Per"));
+        QCOMPARE(friends->GetItemData(1)->m_strText, QString("Kari"));
+        QCOMPARE(friends->GetCurSel(), -1);
+        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(Recipient()->GetFrame()->pixmap().isNull());
+
+        m_speech->Clear();
+        ClickRow(friends, 1);
+        QVERIFY(m_dialog->GetNextButton()->isEnabled());
+        QCOMPARE(m_sound->events.last(), QString("stop"));
+        QCOMPARE(m_speech->said, QStringList{"nb: Kari"});
+        QCOMPARE(Recipient()->GetFrame()->pixmap().cacheKey(),
+                 friends->GetItemData(1)->m_dcPicture.cacheKey());
+
+        // Back keeps the session's recipient; coming again clears the choice.
+        Click(m_dialog->GetBackButton());
+        QVERIFY(m_stores->session.GetRecipient() == nullptr);
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(friends->GetCurSel(), -1);
+        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        ClickRow(friends, 1);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
+        QCOMPARE(m_stores->session.GetRecipient()->GetId(), m_kari);
+    }
+
+    void loadedSymbolsShowInTheLists()
+    {
+        QCOMPARE(m_stores->symbols.GetCount(), kSymbolFiles.size());
+        QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
+        QCOMPARE(Compose()->GetSymbolList()->count(), 5);
+        QCOMPARE(m_stores->session.GetCategory(), 0);
+        QCOMPARE(Compose()->GetSymbolList()->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    // A start on a full disk, where neither the id counter nor the library can
+    // be written, or with the library's file unwritable: the failure is told
+    // once, and the symbols load and show all the same.
+    void symbolsShowWhenTheirFilesCannotBeSaved_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("full disk") << true;
+        QTest::newRow("symbols.vimlo is a folder") << false;
+    }
+
+    void symbolsShowWhenTheirFilesCannotBeSaved()
+    {
+        QFETCH(bool, fullDisk);
+        m_dialog.reset();
+        m_stores.reset();
+        if (fullDisk)
+            platform::FailSavesAt(platform::SaveStep::Write);
+        else
+            QVERIFY(QFile::remove(m_dir.filePath("symbols.vimlo")) &&
+                    QDir(m_dir.path()).mkdir("symbols.vimlo"));
+        QStringList told;
+        const platform::MessageHandler previous = platform::SetMessageHandler(
+            [&told](const std::string& text) { told << QString::fromLatin1(text.c_str()); });
+        m_stores = std::make_unique<CStores>();
+        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
+        m_dialog->OnInitDialog(Folder());
+        platform::SetMessageHandler(previous);
+        platform::FailSavesAt(platform::SaveStep::None);
+        QDir(m_dir.path()).rmdir("symbols.vimlo");
+
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith("Beklager, men en fil kunne ikke lagres:\n\n") &&
+                     told[0].contains(fullDisk ? "configuration.vimlo" : "symbols.vimlo"),
+                 qPrintable(told[0]));
+        // Every symbol, each with an id of its own clear of the users' ids.
+        QCOMPARE(m_stores->symbols.GetCount(), kSymbolFiles.size());
+        QSet<std::uint32_t> ids;
+        for (int i = 0; i < m_stores->symbols.GetCount(); ++i)
+            ids.insert(m_stores->symbols.GetAt(i)->GetId());
+        QCOMPARE(ids.size(), kSymbolFiles.size());
+        QVERIFY(*std::min_element(ids.begin(), ids.end()) > std::max({m_ola, m_kari, m_per}));
+
+        m_dialog->setGeometry(0, 0, 1024, 775);
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        GoToCompose(1); // to Kari
+        QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
+        QCOMPARE(Compose()->GetSymbolList()->count(), 5);
+        Drag(Window(), ListItem(1), Slot(0));
+        QCOMPARE(PlacedSymbols(), QString("0:0/1"));
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: bjarne "));
+    }
+
+    // Each row is a series of drags; then the places, the drop sounds and Next.
+    void dragging_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("placed");
+        QTest::addColumn<int>("drops");
+        QTest::addColumn<bool>("nextEnabled");
+        QTest::addColumn<QString>("said"); // the words, in the writer's language, in order
+        QTest::newRow("list onto an empty place")
+            << QStringList{"list 2 > 4"} << "4:0/2" << 1 << true << "cecilie";
+        QTest::newRow("list onto a filled place replaces")
+            << QStringList{"list 2 > 4", "list 3 > 4"} << "4:0/3" << 2 << true << "cecilie dag";
+        QTest::newRow("list onto no place: nothing, yet Next")
+            << QStringList{"list 2 > gap"} << "" << 0 << true << "";
+        QTest::newRow("list released beside the canvas")
+            << QStringList{"list 2 > categories"} << "" << 0 << false << "";
+        QTest::newRow("right button ends the drag as a release")
+            << QStringList{"list 1 > 9 right"} << "9:0/1" << 1 << true << "bjarne";
+        QTest::newRow("other category")
+            << QStringList{"category 1", "list 2 > 0"} << "0:1/2" << 1 << true << "havre";
+        QTest::newRow("a click beside the categories changes nothing")
+            << QStringList{"category none", "list 2 > 0"} << "0:0/2" << 1 << true << "cecilie";
+        QTest::newRow("move to an empty place")
+            << QStringList{"list 1 > 2", "canvas 2 > 7"} << "7:0/1" << 2 << true << "bjarne bjarne";
+        QTest::newRow("move onto a filled place replaces it")
+            << QStringList{"list 1 > 2", "list 3 > 3", "canvas 2 > 3"} << "3:0/1" << 3 << true
+            << "bjarne dag bjarne";
+        QTest::newRow("move keeps the symbol's category")
+            << QStringList{"list 1 > 2", "category 1", "canvas 2 > 8"} << "8:0/1" << 2 << true
+            << "bjarne bjarne";
+        QTest::newRow("move onto its own place says it again")
+            << QStringList{"list 1 > 2", "canvas 2 > 2"} << "2:0/1" << 1 << true << "bjarne bjarne";
+        QTest::newRow("a click on a placed symbol says it again")
+            << QStringList{"list 3 > 5", "list 1 > 2", "click 5"} << "2:0/1 5:0/3" << 2 << true
+            << "dag bjarne dag";
+        QTest::newRow("a click on an empty place says nothing")
+            << QStringList{"list 3 > 5", "click 4"} << "5:0/3" << 1 << true << "dag";
+        QTest::newRow("move onto no place")
+            << QStringList{"list 1 > 2", "canvas 2 > gap"} << "2:0/1" << 1 << true << "bjarne";
+        QTest::newRow("move out beside both lists")
+            << QStringList{"list 1 > 2", "canvas 2 > categories"} << "2:0/1" << 1 << true << "bjarne";
+        QTest::newRow("back onto the list removes")
+            << QStringList{"list 1 > 2", "list 4 > 5", "canvas 2 > list"} << "5:0/4" << 2 << true
+            << "bjarne eva";
+        QTest::newRow("removing the last symbol switches Next off")
+            << QStringList{"list 1 > 2", "canvas 2 > list"} << "" << 1 << false << "bjarne";
+        QTest::newRow("a place emptied by a move takes a new symbol")
+            << QStringList{"list 1 > 2", "canvas 2 > 7", "list 0 > 2"} << "2:0/0 7:0/1" << 3 << true
+            << "bjarne bjarne anna";
+    }
+
+    void dragging()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, placed);
+        QFETCH(int, drops);
+        QFETCH(bool, nextEnabled);
+        QFETCH(QString, said);
+        GoToCompose();
+        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        CMessageCanvas* canvas = Compose()->GetCanvas();
+        for (const QString& step : steps)
+        {
+            const QStringList words = step.split(' ');
+            if (words[0] == "category")
+            {
+                QListWidget* categories = Compose()->GetCategoryList();
+                const QPoint point =
+                    words[1] == "none"
+                        ? QPoint(categories->viewport()->width() - 5, categories->viewport()->height() - 5)
+                        : categories->visualItemRect(categories->item(words[1].toInt())).center();
+                QTest::mouseClick(Window(), Qt::LeftButton, {}, At(categories->viewport(), point));
+                continue;
+            }
+            if (words[0] == "click")
+            {
+                QTest::mouseClick(Window(), Qt::LeftButton, {}, Slot(words[1].toInt()));
+                continue;
+            }
+            const QPoint from = words[0] == "list" ? ListItem(words[1].toInt()) : Slot(words[1].toInt());
+            QPoint to;
+            if (words[3] == "gap")
+                to = At(canvas, QPoint(canvas->GetSlot(0).m_rect.right() + 12,
+                                       canvas->GetSlot(0).m_rect.center().y()));
+            else if (words[3] == "categories")
+                to = At(Compose()->GetCategoryList(), QPoint(50, 300));
+            else if (words[3] == "list")
+                to = At(Compose()->GetSymbolList(), QPoint(400, 60));
+            else
+                to = Slot(words[3].toInt());
+            Drag(Window(), from, to,
+                 words.size() > 4 && words[4] == "right" ? Qt::RightButton : Qt::LeftButton);
+        }
+        QCOMPARE(PlacedSymbols(), placed);
+        QCOMPARE(m_sound->events.count("play drop.wav"), drops);
+        QStringList utterances;
+        for (const QString& word : said.split(' ', Qt::SkipEmptyParts))
+            utterances << "nb: " + word;
+        QCOMPARE(m_speech->said, utterances);
+        QCOMPARE(m_dialog->GetNextButton()->isEnabled(), nextEnabled);
+        QVERIFY(!Compose()->GetSymbolList()->IsDragging());
+        QVERIFY(!canvas->IsDragging());
+        QVERIFY(m_dialog->findChild<QLabel*>("dragImage") == nullptr);
+        // The symbol list still shows every symbol of its category.
+        QCOMPARE(Compose()->GetSymbolList()->count(), m_stores->session.GetCategory() == 0 ? 5 : 3);
+    }
+
+    void dragShowsThePictureAtThePointerAndOutlinesThePlace()
+    {
+        GoToCompose();
+        CMessageCanvas* canvas = Compose()->GetCanvas();
+        Drag(Window(), ListItem(1), Slot(3));
+        const QPoint from = ListItem(2);
+        QTest::mousePress(Window(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(Window(), from + QPoint(20, 20));
+        auto* picture = m_dialog->findChild<QLabel*>("dragImage");
+        QVERIFY(picture != nullptr);
+        QVERIFY(picture->isVisible());
+        // Over the header as well: the picture is the main window's.
+        QCOMPARE(picture->parentWidget(), m_dialog.get());
+
+        const auto colourAround = [&](int slot)
+        {
+            const QImage shot = canvas->grab().toImage();
+            return shot.pixelColor(canvas->GetSlot(slot).m_rect.topLeft() + QPoint(-1, 40));
+        };
+        for (const auto& [slot, colour] : {std::pair{2, QColor(0, 128, 0)}, std::pair{3, QColor(255, 0, 0)}})
+        {
+            const QPoint to = Slot(slot);
+            QTest::mouseMove(Window(), to);
+            QCOMPARE(picture->pos(), to - CSymbolListCtrl::kDragHotspot);
+            QCOMPARE(canvas->GetHighlighted(), slot);
+            QCOMPARE(colourAround(slot), colour);
+        }
+        // The place left behind is grey again; white just outside its outline.
+        QCOMPARE(colourAround(2), QColor(Qt::white));
+        QCOMPARE(canvas->grab().toImage().pixelColor(canvas->GetSlot(2).m_rect.topLeft() + QPoint(0, 40)),
+                 QColor(128, 128, 128));
+        QTest::mouseRelease(Window(), Qt::LeftButton, {}, Slot(3));
+        QVERIFY(m_dialog->findChild<QLabel*>("dragImage") == nullptr);
+        QCOMPARE(canvas->GetHighlighted(), -1);
+
+        // Moving a placed symbol: its picture follows the pointer too.
+        QTest::mousePress(Window(), Qt::LeftButton, {}, Slot(3));
+        QTest::mouseMove(Window(), Slot(6));
+        picture = m_dialog->findChild<QLabel*>("dragImage");
+        QVERIFY(picture != nullptr);
+        QCOMPARE(picture->pos(), Slot(6) - CMessageCanvas::kDragHotspot);
+        QTest::mouseRelease(Window(), Qt::LeftButton, {}, Slot(6));
+        QCOMPARE(PlacedSymbols(), QString("6:0/2"));
+    }
+
+    void nextLeavesTheSymbolLineAndBackEmptiesTheCanvas()
+    {
+        GoToCompose(1); // to Kari
+        Drag(Window(), ListItem(1), Slot(9));
+        QTest::mouseClick(
+            Window(), Qt::LeftButton, {},
+            At(Compose()->GetCategoryList(),
+               Compose()->GetCategoryList()->visualItemRect(Compose()->GetCategoryList()->item(1)).center()));
+        Drag(Window(), ListItem(0), Slot(2));
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Send));
+        QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: fisk bjarne "));
+
+        // Back to the friends and on again: an empty canvas, Next off, the category kept.
+        // Nobody's server is set: sending fails at once; Next comes on after the envelope's passes.
+        static_cast<CSendScreen*>(m_dialog->GetScreen(screens::Send))
+            ->SetTickInterval(std::chrono::milliseconds(0));
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialog->GetNextButton()->isEnabled(), 20000);
+        Click(m_dialog->GetNextButton()); // to the start
+        GoToRecipients(1);
+        ClickRow(Recipient()->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(PlacedSymbols(), QString());
+        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QCOMPARE(m_stores->session.GetCategory(), 1);
+        QCOMPARE(Compose()->GetSymbolList()->count(), 3);
+        Drag(Window(), ListItem(0), Slot(0));
+        Click(m_dialog->GetBackButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Recipient));
+        ClickRow(Recipient()->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(PlacedSymbols(), QString());
+        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        // An empty message is the bare prefix.
+        Drag(Window(), ListItem(0), At(Compose()->GetCanvas(), QPoint(5, 5)));
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: "));
+    }
+
+    // The writer hears his or her own language, whatever the friend reads.
+    void wordsAreSaidInTheWritersLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<bool>("speech");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("bokm\u00E5l") << QByteArray("Norsk") << true << QStringList{"nb: dag", "nb: eva"};
+        QTest::newRow("English") << QByteArray("English") << true << QStringList{"en: dad", "en: eve"};
+        QTest::newRow("speech turned off") << QByteArray("Norsk") << false << QStringList{};
+        QTest::newRow("a language without a voice") << QByteArray("Klingon") << true << QStringList{};
+    }
+
+    void wordsAreSaidInTheWritersLanguage()
+    {
+        QFETCH(QByteArray, language);
+        QFETCH(bool, speech);
+        QFETCH(QStringList, said);
+        platform::SetSpeechSettings({speech, 120});
+        GoToCompose(1); // to Kari, who reads bokmål
+        m_stores->users.FindById(m_ola)->SetLanguage(language.toStdString());
+        Drag(Window(), ListItem(3), Slot(0));
+        Drag(Window(), ListItem(4), Slot(1));
+        QCOMPARE(m_speech->said, said);
+        QCOMPARE(m_speech->rates, QList<int>(said.size(), 120));
+        // The line still goes in the friend's language.
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: dag eva "));
+    }
+
+    // Next writes the line in the friend's language. A friend whose language
+    // has no file here would get a line of "error": the message is kept on
+    // the canvas instead, and the adult is told which language is missing.
+    void nextNeedsTheFriendsLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<QByteArray>("told");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("language there") << QByteArray("English") << QByteArray() << "VIMLO: dad eve ";
+        QTest::newRow("language file missing")
+            << QByteArray("Svensk")
+            << QByteArray(
+                   "Beklager, men spr\xe5kfilen for \xabSvensk\xbb mangler, s\xe5 eposten kan ikke sendes.")
+            << QString();
+    }
+
+    void nextNeedsTheFriendsLanguage()
+    {
+        QFETCH(QByteArray, language);
+        QFETCH(QByteArray, told);
+        QFETCH(QString, line);
+        QList<QByteArray> messages;
+        const platform::MessageHandler before = platform::SetMessageHandler(
+            [&](const std::string& text) { messages << QByteArray::fromStdString(text); });
+        GoToCompose(1); // to Kari
+        m_stores->users.FindById(m_kari)->SetLanguage(language.toStdString());
+        Drag(Window(), ListItem(3), Slot(0));
+        Drag(Window(), ListItem(4), Slot(1));
+        m_sound->events.clear();
+        Click(m_dialog->GetNextButton());
+        const QList<QByteArray> toldNow = messages;
+        const int current = m_dialog->GetCurrent();
+        platform::SetMessageHandler(before);
+
+        QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), line);
+        if (told.isEmpty())
+        {
+            QCOMPARE(toldNow, QList<QByteArray>());
+            QCOMPARE(current, int(screens::Send));
+            return;
+        }
+        QCOMPARE(toldNow, QList<QByteArray>{told});
+        QCOMPARE(current, int(screens::Compose));
+        QVERIFY(!m_sound->events.contains("play next.wav"));
+        QCOMPARE(PlacedSymbols(), QString("0:0/3 1:0/4"));
+        QVERIFY(m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(m_dialog->GetBackButton()->isEnabled());
+    }
+
+    void headingNamesTheRecipient()
+    {
+        GoToCompose(0); // to Per
+        const QImage shot = Compose()->GetCanvas()->grab().toImage();
+        QImage expected(300, 60, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter painter(&expected);
+        QFont font(QStringLiteral("Kids"));
+        font.setPixelSize(40);
+        font.setWeight(QFont::Thin);
+        painter.setFont(font);
+        painter.setPen(QColor(33, 81, 140));
+        painter.drawText(30, 10 + QFontMetrics(font).ascent(), QStringLiteral("Til: Per"));
+        painter.end();
+        QCOMPARE(shot.copy(0, 0, 300, 60).convertToFormat(QImage::Format_RGB32).copy(10, 5, 280, 50),
+                 expected.copy(10, 5, 280, 50));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // A screen large enough for the whole main window.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VIMLO_TEST_DATA "/screen.json");
+    QApplication app(argc, argv);
+    ComposeScreenTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ComposeScreenTest.moc"

@@ -1,0 +1,189 @@
+// The whole spoken path with the program's own symbols and languages: Anna,
+// who writes bokmål, puts the dog, the cat and the sun on the canvas and hears
+// each word as it lands; Bjørn, who reads English, opens her message and
+// hears it read aloud in his language.
+
+#include "screens/compose/ComposeScreen.h"
+#include "screens/compose/RecipientScreen.h"
+#include "screens/inbox/InboxScreen.h"
+#include "screens/send/SendScreen.h"
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/Fonts.h"
+#include "platform/gui/Sound.h"
+#include "platform/gui/Speech.h"
+#include "app/ScreenFactory.h"
+#include "screens/start/StartScreen.h"
+#include "screens/start/TaskScreen.h"
+#include "app/VimloDlg.h"
+#include "widgets/PictureButton.h"
+#include "widgets/PictureListBox.h"
+
+#include "common/RecordingSound.h"
+#include "common/RecordingSpeech.h"
+#include <QTemporaryDir>
+
+#include <QtTest>
+
+class SpokenMessageTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    RecordingSpeech* m_speech = nullptr;
+    std::unique_ptr<CStores> m_stores;
+    std::unique_ptr<CVimloDlg> m_dialog;
+
+    QWindow* Window() const { return m_dialog->windowHandle(); }
+    CComposeScreen* Compose() const
+    {
+        return static_cast<CComposeScreen*>(m_dialog->GetScreen(screens::Compose));
+    }
+    QPoint At(const QWidget* widget, QPoint local) const { return widget->mapTo(m_dialog.get(), local); }
+
+    void Click(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    // Clicks the row of a picture list that shows `text`.
+    void ClickRow(CPictureListBox* list, const QString& text)
+    {
+        for (int row = 0; row < list->GetCount(); ++row)
+        {
+            if (list->GetItemData(row)->m_strText == text)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, row * 100 + 50));
+        }
+    }
+    // Chooses a row of the screen's picture list and presses Next.
+    void ChooseOnScreen(int screen, const QString& row)
+    {
+        ClickRow(m_dialog->GetScreen(screen)->findChild<CPictureListBox*>(), row);
+        Click(m_dialog->GetNextButton());
+    }
+
+    // Drags the symbol with this name from the list, scrolled to it, onto a place.
+    void PlaceSymbol(const char* name, int slot)
+    {
+        const CSymbol* symbol = m_stores->symbols.FindByName(name);
+        QVERIFY(symbol != nullptr);
+        QTest::mouseClick(Window(), Qt::LeftButton, {},
+                          At(Compose()->GetCategoryList()->viewport(),
+                             Compose()
+                                 ->GetCategoryList()
+                                 ->visualItemRect(Compose()->GetCategoryList()->item(symbol->GetCategory()))
+                                 .center()));
+        CSymbolListCtrl* list = Compose()->GetSymbolList();
+        list->scrollToItem(list->item(symbol->GetImage()));
+        const QPoint from =
+            At(list->viewport(), list->visualItemRect(list->item(symbol->GetImage())).center());
+        const QPoint to =
+            At(Compose()->GetCanvas(), Compose()->GetCanvas()->GetSlot(slot).m_rect.center() + QPoint(7, -9));
+        QTest::mousePress(Window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 6; ++step)
+            QTest::mouseMove(Window(), from + (to - from) * step / 6);
+        QTest::mouseRelease(Window(), Qt::LeftButton, {}, to);
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
+        platform::InstallKidsFont(VIMLO_DATA "/Fonts");
+        InstallRecordingSound();
+        m_speech = InstallRecordingSpeech();
+        // Neither has a reachable server: sending and fetching fail, and say so.
+        platform::SetMessageHandler([](const std::string&) {});
+        CInboxScreen::SetAnimationInterval(0);
+        // The program's own symbols and languages; the stores are written here.
+        for (const char* folder : {"Symbols", "Languages", "Sounds"})
+            QVERIFY(QFile::link(VIMLO_DATA "/" + QString(folder), m_dir.filePath(folder)));
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        CStores stores;
+        stores.users.SetFileName(m_dir.filePath("userlist.vimlo").toStdString());
+        auto add = [&](const char* name, const char* language)
+        {
+            auto user = std::make_unique<CUser>();
+            user->SetName(name);
+            user->SetEmail(std::string(name) + "@skole.test");
+            user->SetLanguage(language);
+            user->SetLocal(true, 0);
+            user->SetSmtpServer("127.0.0.1:1");
+            user->SetPop3Server("127.0.0.1:1");
+            return stores.users.Add(std::move(user));
+        };
+        CUser* anna = add("Anna", "Norsk");
+        CUser* bjorn = add("Bjorn", "English");
+        anna->AddFriend(bjorn->GetId(), "");
+        bjorn->AddFriend(anna->GetId(), "");
+        stores.users.Save();
+
+        m_stores = std::make_unique<CStores>();
+        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
+        m_dialog->OnInitDialog(m_dir.path() + "/");
+        m_dialog->setGeometry(0, 0, 1024, 775);
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_dialog.reset();
+        m_stores.reset();
+        platform::SetSpeechEngine(nullptr);
+    }
+
+    void annaHearsEachWordAndBjornHearsTheMessageInEnglish()
+    {
+        ChooseOnScreen(screens::Start, "Anna");
+        ChooseOnScreen(screens::Task, "Skrive en ny e-post");
+        ChooseOnScreen(screens::Recipient, "Bjorn");
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
+        QCOMPARE(m_speech->said, (QStringList{"nb: Anna", "nb: Bjorn"}));
+
+        m_speech->Clear();
+        PlaceSymbol("natur_dog", 0);
+        PlaceSymbol("natur_cat", 1);
+        PlaceSymbol("natur_sun", 2);
+        QCOMPARE(m_speech->said, (QStringList{"nb: hund", "nb: katt", "nb: sol"}));
+        auto* send = static_cast<CSendScreen*>(m_dialog->GetScreen(screens::Send));
+        send->SetTickInterval(std::chrono::milliseconds(0));
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Send));
+        const std::string line = m_stores->session.GetMessageText();
+        QCOMPARE(QString::fromStdString(line), QString("VIMLO: dog cat sun "));
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialog->GetNextButton()->isEnabled(), 20000);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Start));
+
+        // Her message, as it would have arrived in Bjørn's mailbox.
+        auto email = std::make_unique<CEmail>();
+        email->SetFrom("Anna@skole.test");
+        email->SetTo("Bjorn@skole.test");
+        email->SetTime(1704103200);
+        email->SetBody(line);
+        m_stores->mailbox.Add(std::move(email));
+
+        ChooseOnScreen(screens::Start, "Bjorn");
+        ChooseOnScreen(screens::Task, "Lese e-post");
+        auto* inbox = static_cast<CInboxScreen*>(m_dialog->GetScreen(screens::Inbox));
+        QTRY_VERIFY_WITH_TIMEOUT(inbox->GetList()->isVisible() && !inbox->IsFetching(), 20000);
+        QCOMPARE(inbox->GetList()->GetCount(), 1);
+        m_speech->Clear();
+        ChooseOnScreen(screens::Inbox, "Anna");
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Message));
+        QCOMPARE(m_speech->said, QStringList{"en: dog cat sun"});
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // A screen large enough for the whole main window.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VIMLO_TEST_DATA "/screen.json");
+    QApplication app(argc, argv);
+    SpokenMessageTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "SpokenMessageTest.moc"

@@ -1,0 +1,219 @@
+// Loading the symbol pictures: the category and name rules, what is left out,
+// the image lists and icons, and the rules the shipped symbol set keeps in
+// every shipped language.
+
+#include "model/EncodeSymbolLine.h"
+#include "screens/compose/SymbolLoader.h"
+#include "model/Email.h"
+#include "model/LanguageList.h"
+#include "model/Session.h"
+#include "model/SymbolLibrary.h"
+#include "model/User.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+#include <set>
+
+namespace
+{
+
+// A picture on black: a filled square of `colour` in the middle.
+QImage Picture(QColor colour, QSize size = {100, 100})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter(&image).fillRect(QRect(QPoint(size.width() / 4, size.height() / 4), size / 2), colour);
+    return image;
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class SymbolLoadingTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+  private slots:
+    void categoryAndNameOfFileNames_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("food") << "Food_Apple.bmp" << 1 << "Food_Apple";
+        QTest::newRow("first keyword of the table wins") << "house-food.bmp" << 1 << "house-food";
+        QTest::newRow("house before misc") << "house-misc.bmp" << 2 << "house-misc";
+        QTest::newRow("hum anywhere") << "humour.bmp" << 0 << "humour";
+        QTest::newRow("no keyword") << "sun.bmp" << -1 << "sun";
+        QTest::newRow("trailing letters of the set go too") << "lamp.bmp" << -1 << "la";
+        QTest::newRow("club") << "club.bmp" << -1 << "clu";
+        QTest::newRow("capital extension stays") << "SUN.BMP" << -1 << "SUN.BMP";
+        QTest::newRow("each keyword") << "x_trav_natur.bmp" << 5 << "x_trav_natur";
+        QTest::newRow("mood") << "MOOD_glad.bmp" << 4 << "MOOD_glad";
+        QTest::newRow("only set letters") << "bmp.bmp" << -1 << "";
+    }
+
+    void categoryAndNameOfFileNames()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, category);
+        QFETCH(QString, name);
+        QCOMPARE(CategoryOfFileName(file.toStdString()), category);
+        QCOMPARE(QString::fromStdString(SymbolNameOfFileName(file.toStdString())), name);
+    }
+
+    void loadingFillsLibraryAndListsInNameOrder()
+    {
+        QTemporaryDir dir;
+        const QString symbols = dir.filePath("Symbols");
+        QDir().mkpath(symbols);
+        // Written out of order: the listing is by name.
+        QVERIFY(Picture(Qt::green).save(symbols + "/food_pear.bmp"));
+        QVERIFY(Picture(Qt::red).save(symbols + "/food_apple.bmp"));
+        QVERIFY(Picture(Qt::blue, {50, 25}).save(symbols + "/food_wide.bmp")); // scaled to fit
+        QVERIFY(Picture(Qt::yellow).save(symbols + "/sun.bmp"));               // no category
+        QVERIFY(Picture(Qt::cyan).save(symbols + "/.hum_hidden.bmp"));
+        QVERIFY(Picture(Qt::cyan).save(symbols + "/hum_boy.BMP")); // any case of the ending
+        Write(symbols + "/hum_fake.bmp", "PK not a bitmap");
+        Write(symbols + "/hum_broken.bmp", QByteArray("BM") + QByteArray(60, '\x01')); // cannot be decoded
+        Write(symbols + "/notes.txt", "x");
+        QVERIFY(QDir().mkpath(symbols + "/trav_folder.bmp"));
+
+        CSession session;
+        session.SetFileName(dir.filePath("configuration.vimlo").toStdString());
+        session.Load();
+        CSymbolLibrary library(session);
+        library.SetFileName(dir.filePath("symbols.vimlo").toStdString());
+        // A save of the library killed earlier left this behind.
+        Write(dir.filePath("symbols.vimlo.tmp-Ab12Cd"), "half");
+        CSymbolImages images;
+        QVERIFY(LoadSymbolPictures(symbols.toStdString(), library, images));
+        QVERIFY(!QFile::exists(dir.filePath("symbols.vimlo.tmp-Ab12Cd")));
+
+        QStringList found;
+        for (int i = 0; i < library.GetCount(); ++i)
+        {
+            const CSymbol* symbol = library.GetAt(i);
+            found << QString("%1 %2/%3 %4")
+                         .arg(QString::fromStdString(symbol->GetName()))
+                         .arg(symbol->GetCategory())
+                         .arg(symbol->GetImage())
+                         .arg(symbol->GetId());
+        }
+        QCOMPARE(found, (QStringList{"food_apple 1/0 2", "food_pear 1/1 3", "food_wide 1/2 4",
+                                     "hum_boy.BMP 0/0 5", "sun -1/-1 6"}));
+        QCOMPARE(library.GetAt(0)->GetPath(), (symbols + "/food_apple.bmp").toStdString());
+        QCOMPARE(images.categories[1].GetImageCount(), 3);
+        QCOMPARE(images.categories[0].GetImageCount(), 1);
+        QCOMPARE(images.categories[7].GetImageCount(), 0);
+        QCOMPARE(images.icons.GetImageCount(), kCategoryCount);
+
+        // Black is transparent; the picture keeps its colours.
+        const QImage apple = images.categories[1].GetImage(0).toImage();
+        QCOMPARE(apple.size(), QSize(100, 100));
+        QCOMPARE(qAlpha(apple.pixel(5, 5)), 0);
+        QCOMPARE(apple.pixelColor(50, 50), QColor(Qt::red));
+        // 50 x 25 is scaled to 100 x 50 and centred on transparent black.
+        const QImage wide = images.categories[1].GetImage(2).toImage();
+        QCOMPARE(wide.size(), QSize(100, 100));
+        QCOMPARE(qAlpha(wide.pixel(50, 10)), 0);
+        QCOMPARE(wide.pixelColor(50, 50), QColor(Qt::blue));
+        QCOMPARE(wide.pixelColor(30, 40), QColor(Qt::blue));
+        // A category's icon is its first picture; an empty category's is blank.
+        QCOMPARE(images.icons.GetImage(1).toImage().pixelColor(50, 50), QColor(Qt::red));
+        QCOMPARE(qAlpha(images.icons.GetImage(7).toImage().pixel(50, 50)), 0);
+
+        // One write of each file: the counter is past the five ids.
+        QFile config(dir.filePath("configuration.vimlo"));
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QCOMPARE(config.readAll().left(4).toHex(), QByteArray("06000000"));
+    }
+
+    void emptyOrMissingFolderLoadsNothing()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("Symbols"));
+        Write(dir.filePath("Symbols/readme.txt"), "no pictures");
+        CSession session;
+        session.SetFileName(dir.filePath("configuration.vimlo").toStdString());
+        CSymbolLibrary library(session);
+        library.SetFileName(dir.filePath("symbols.vimlo").toStdString());
+        CSymbolImages images;
+        QVERIFY(!LoadSymbolPictures(dir.filePath("Symbols").toStdString(), library, images));
+        QVERIFY(!LoadSymbolPictures(dir.filePath("Missing").toStdString(), library, images));
+        QCOMPARE(library.GetCount(), 0);
+        QVERIFY(!QFile::exists(dir.filePath("symbols.vimlo")));
+    }
+
+    // The shipped symbols and languages keep the rules that let every symbol
+    // travel as one word and come back as itself.
+    void shippedSymbolSetKeepsItsRules()
+    {
+        QTemporaryDir dir;
+        CSession session;
+        session.SetFileName(dir.filePath("configuration.vimlo").toStdString());
+        CSymbolLibrary library(session);
+        library.SetFileName(dir.filePath("symbols.vimlo").toStdString());
+        CSymbolImages images;
+        QVERIFY(LoadSymbolPictures(VIMLO_DATA "/Symbols", library, images));
+        CLanguageList languages;
+        languages.FindLanguages(VIMLO_DATA "/Languages");
+        languages.LoadWords();
+        QVERIFY(languages.GetCount() >= 2);
+
+        std::map<int, int> perCategory;
+        for (int i = 0; i < library.GetCount(); ++i)
+        {
+            const CSymbol* symbol = library.GetAt(i);
+            QVERIFY2(symbol->GetCategory() >= 0, symbol->GetName().c_str());
+            ++perCategory[symbol->GetCategory()];
+        }
+        for (int category = 0; category < kCategoryCount; ++category)
+            QVERIFY2(perCategory[category] >= 30, qPrintable(QString("category %1").arg(category)));
+
+        const QRegularExpression oneToken(QStringLiteral("^\\S+$"));
+        for (int language = 0; language < languages.GetCount(); ++language)
+        {
+            const QString languageName = QString::fromStdString(languages.GetAt(language).m_strName);
+            std::set<std::string> words;
+            CUser reader;
+            reader.SetLanguage(languages.GetAt(language).m_strName);
+            session.SetRecipient(&reader);
+            session.SetCurrentUser(&reader);
+            for (int i = 0; i < library.GetCount(); ++i)
+            {
+                const CSymbol* symbol = library.GetAt(i);
+                const std::string word = languages.SymbolToWord(language, symbol->GetName());
+                const QString where = languageName + ": " + QString::fromStdString(symbol->GetName());
+                QVERIFY2(word != "error", qPrintable(where + " has no word"));
+                QVERIFY2(oneToken.match(QString::fromLatin1(word.c_str())).hasMatch(), qPrintable(where));
+                QVERIFY2(words.insert(word).second, qPrintable(where + " shares its word " + word.c_str()));
+
+                // Placed alone on a canvas, sent, received and read: the same symbol.
+                std::array<std::optional<CSymbolSlot>, 12> placed;
+                placed[5] = CSymbolSlot{symbol->GetCategory(), symbol->GetImage()};
+                CEmail email;
+                email.SetBody(EncodeSymbolLine(placed, library, session, languages) + "\r\n");
+                email.DecodeSymbols(session, languages, library);
+                QVERIFY2(email.GetSymbolCount() == 1 && email.GetSymbolAt(0) == symbol->GetId(),
+                         qPrintable(where + " does not come back as itself"));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(SymbolLoadingTest)
+#include "SymbolLoadingTest.moc"

@@ -1,0 +1,217 @@
+// Two program folders stand for two machines that share only the real mail
+// servers: Anna writes to Bjørn with the pointer on her machine, the line
+// arrives in Bjørn's Maildir in his language, and on his machine, whose
+// library numbers the symbols differently, Bjørn fetches it and sees the
+// same pictures. Fetching again files nothing twice.
+
+#include "screens/inbox/InboxScreen.h"
+#include "screens/inbox/MessageScreen.h"
+
+#include "ReadingView.h"
+#include "common/MailServerInfo.h"
+#include "screens/send/WritingPath.h"
+#include <QElapsedTimer>
+#include <QListWidget>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+// Bjørn reads English; both machines have both languages.
+const QByteArray kEnglish = "English\nhum_a anne\nhum_bo bob\nhum_c blueberry\n";
+
+} // namespace
+
+class TwoMachinesTest : public QObject
+{
+    Q_OBJECT
+
+    WritingPath m_anna;       // Anna's machine, with the writing path
+    QTemporaryDir m_bjornDir; // Bjørn's machine
+    std::unique_ptr<CStores> m_stores;
+    std::unique_ptr<CVimloDlg> m_dialog;
+    unsigned m_smtpPort = 0;
+    unsigned m_pop3Port = 0;
+    QString m_domain;
+    QString m_maildir; // bjorn's
+
+    QStringList Waiting() const
+    {
+        QStringList files;
+        for (const char* folder : {"/new", "/cur"})
+        {
+            const QDir dir(m_maildir + folder);
+            for (const QString& name : dir.entryList(QDir::Files))
+                files << dir.filePath(name);
+        }
+        return files;
+    }
+
+    static bool WriteFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+    // Bjørn's machine: the same symbol files and one more that comes first, so
+    // that its library gives them other ids; Bjørn reads English.
+    bool MakeBjornsMachine()
+    {
+        const QDir dir(m_bjornDir.path());
+        if (!dir.mkpath("Symbols") || !dir.mkpath("Languages"))
+            return false;
+        int hue = 0;
+        for (const QString& name : QStringList{"aaa_first.bmp"} + kSymbolFiles)
+        {
+            QImage picture(100, 100, QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            QPainter(&picture).fillRect(10, 10, 80, 80, QColor::fromHsv(hue += 70, 200, 255));
+            if (!picture.save(dir.filePath("Symbols/" + name)))
+                return false;
+        }
+        QImage anna(100, 100, QImage::Format_RGB32);
+        anna.fill(QColor(240, 150, 40));
+        QImage unknown(100, 100, QImage::Format_RGB32);
+        unknown.fill(Qt::gray);
+        return anna.save(dir.filePath("anna.bmp")) && unknown.save(dir.filePath("unknown.bmp")) &&
+               WriteFile(dir.filePath("Languages/english.language"), kEnglish) &&
+               WriteFile(dir.filePath("Languages/norsk.language"), kLanguage);
+    }
+
+    // Bjørn's users: himself, reading with his own POP3 account, and Anna.
+    bool StartBjornsMachine()
+    {
+        const QString folder = m_bjornDir.path();
+        if (!QDir::setCurrent(folder))
+            return false;
+        {
+            CStores stores;
+            stores.users.SetFileName(QDir(folder).filePath("userlist.vimlo").toStdString());
+            auto bjorn = std::make_unique<CUser>();
+            bjorn->SetName("Bjorn");
+            bjorn->SetEmail("bjorn@" + m_domain.toStdString());
+            bjorn->SetLanguage("English");
+            bjorn->SetLocal(true, 0);
+            bjorn->SetLogin("bjorn");
+            bjorn->SetPassword("bjorn-pass");
+            bjorn->SetPop3Server("pop3://127.0.0.1:" + std::to_string(m_pop3Port));
+            auto anna = std::make_unique<CUser>();
+            anna->SetName("Anna");
+            anna->SetEmail("anna@" + m_domain.toStdString());
+            anna->SetLanguage("Norsk");
+            anna->SetPath("anna.bmp"); // in the program folder: stored relative
+            CUser* reader = stores.users.Add(std::move(bjorn));
+            reader->AddFriend(stores.users.Add(std::move(anna))->GetId(), "");
+            stores.users.Save();
+        }
+        m_stores = std::make_unique<CStores>();
+        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
+        m_dialog->OnInitDialog(folder + "/");
+        m_dialog->setGeometry(0, 0, 1024, 775);
+        m_dialog->show();
+        return QTest::qWaitForWindowExposed(m_dialog.get());
+    }
+
+    void ClickRow(CPictureListBox* list, const QString& text)
+    {
+        for (int row = 0; row < list->GetCount(); ++row)
+        {
+            if (list->GetItemData(row)->m_strText == text)
+            {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(row)).center());
+                return;
+            }
+        }
+        QFAIL(qPrintable("no row " + text));
+    }
+    void ClickNext() { m_anna.Click(m_dialog->GetNextButton()); }
+    void ClickBack() { m_anna.Click(m_dialog->GetBackButton()); }
+    CInboxScreen* Inbox() const { return static_cast<CInboxScreen*>(m_dialog->GetScreen(screens::Inbox)); }
+    QStringList Listed() const { return ListedRows(*Inbox()); }
+    QStringList ShownSymbols() const
+    {
+        return ShownSymbolNames(*static_cast<CMessageScreen*>(m_dialog->GetScreen(screens::Message)),
+                                m_stores->symbols);
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        const std::optional<MailServerInfo> info = ReadMailServerInfo();
+        QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+        m_smtpPort = info->Port("SMTP_PORT");
+        m_pop3Port = info->Port("POP3_PORT");
+        m_domain = info->Value("DOMAIN");
+        m_maildir = info->Value("MAILDIR_BASE") + "/bjorn";
+        QVERIFY(m_smtpPort > 0 && m_pop3Port > 0 && !m_domain.isEmpty() && !m_maildir.isEmpty());
+        QVERIFY(m_anna.MakeFolder());
+        QVERIFY(WriteFile(m_anna.Folder() + "/Languages/english.language", kEnglish));
+        QVERIFY(m_bjornDir.isValid());
+        QVERIFY(MakeBjornsMachine());
+        CInboxScreen::SetAnimationInterval(0);
+    }
+
+    void cleanupTestCase()
+    {
+        m_dialog.reset();
+        m_stores.reset();
+        m_anna.Close();
+        RunMailServerScript({"reset"});
+    }
+
+    void aMessageWrittenOnOneMachineIsReadOnTheOther()
+    {
+        QVERIFY(RunMailServerScript({"reset"}));
+        QVERIFY(Waiting().isEmpty());
+
+        // Anna's machine: three symbols dragged with the pointer, sent through
+        // the default SMTP server.
+        QVERIFY(m_anna.Open(m_domain, "English"));
+        m_anna.Send()->SetTickInterval(0ms);
+        m_anna.Stores().session.SetSmtpServer("127.0.0.1:" + std::to_string(m_smtpPort));
+        QVERIFY(m_anna.WriteAndSend({{1, 0}, {0, 1}, {2, 5}}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_anna.Dialog().GetNextButton()->isEnabled(), 20000);
+        QCOMPARE(m_anna.messages, QList<QByteArray>());
+        m_anna.Click(m_anna.Dialog().GetNextButton());
+        QCOMPARE(m_anna.Dialog().GetCurrent(), int(screens::Start));
+        const std::uint32_t annasIdOfBob = m_anna.Stores().symbols.FindByName("hum_bo")->GetId();
+        m_anna.Close();
+
+        // In Bjørn's Maildir: the line in his language, as Anna's profile of him says.
+        QTRY_COMPARE_WITH_TIMEOUT(Waiting().size(), 1, 10000);
+        QFile stored(Waiting().first());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray text = stored.readAll();
+        QCOMPARE(text.mid(text.indexOf("\n\n") + 2), QByteArray("VIMLO: bob anne blueberry \n\n"));
+
+        // Bjørn's machine: he picks himself and reads.
+        QVERIFY(StartBjornsMachine());
+        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))->GetList(), "Bjorn");
+        ClickNext();
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), "Lese e-post");
+        ClickNext();
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
+        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->GetList()->isVisible(), 20000);
+        QCOMPARE(Listed(), QStringList{"0Ny! Anna"});
+        QVERIFY(Waiting().isEmpty());
+        QCOMPARE(m_stores->users.GetCount(), 2);
+
+        ClickRow(Inbox()->GetList(), "Anna");
+        ClickNext();
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Message));
+        QCOMPARE(ShownSymbols(), (QStringList{"hum_bo", "hum_a", "hum_c"}));
+        // The words carried the message, not the ids: here they differ.
+        QVERIFY(m_stores->symbols.FindByName("hum_bo")->GetId() != annasIdOfBob);
+
+        // Fetching again brings nothing new and files nothing twice.
+        ClickBack();
+        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->GetList()->isVisible(), 20000);
+        QCOMPARE(Listed(), QStringList{"Lest Anna"});
+        QCOMPARE(m_stores->mailbox.GetCount(), 1);
+    }
+};
+
+QTEST_MAIN(TwoMachinesTest)
+#include "TwoMachinesTest.moc"

@@ -1,0 +1,189 @@
+// The writing path ends at the real Postfix that tests/mailserver/mailserver.sh
+// runs: the message Anna writes with the pointer arrives in Bjørn's Maildir as
+// the exact symbol line, through her own server and through the default one.
+// The servers must be up: this test fails, it does not skip, without them.
+
+#include "WritingPath.h"
+#include "common/MailServerInfo.h"
+
+#include "platform/net/TcpSocket.h"
+
+#include <QElapsedTimer>
+
+using namespace std::chrono_literals;
+
+class SendRealServerTest : public QObject
+{
+    Q_OBJECT
+
+    WritingPath m_path;
+    unsigned m_smtpPort = 0;
+    unsigned m_submissionPort = 0;
+    QString m_caFile;
+    QString m_domain;
+    QString m_maildirBase;
+
+    // The files of Bjørn's Maildir, waiting until there are `count`: Postfix
+    // delivers a few milliseconds after its 250.
+    QStringList BjornsMail(int count)
+    {
+        QStringList files;
+        QElapsedTimer timer;
+        timer.start();
+        do
+        {
+            files.clear();
+            for (const char* folder : {"/cur", "/new"})
+            {
+                const QDir dir(m_maildirBase + "/bjorn" + folder);
+                for (const QString& name : dir.entryList(QDir::Files))
+                    files << dir.filePath(name);
+            }
+            if (files.size() >= count)
+                break;
+            QTest::qWait(10);
+        } while (timer.elapsed() < 10000);
+        return files;
+    }
+
+    // The body of a stored message: what follows the empty line after the headers.
+    static QByteArray Body(const QString& file, QByteArray* headers = nullptr)
+    {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray stored = in.readAll();
+        const qsizetype split = stored.indexOf("\n\n");
+        if (headers)
+            *headers = stored.left(split + 1);
+        return split < 0 ? QByteArray() : stored.mid(split + 2);
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        const std::optional<MailServerInfo> info = ReadMailServerInfo();
+        QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+        m_smtpPort = info->Port("SMTP_PORT");
+        m_submissionPort = info->Port("SUBMISSION_PORT");
+        m_caFile = info->Value("CA_FILE");
+        m_domain = info->Value("DOMAIN");
+        m_maildirBase = info->Value("MAILDIR_BASE");
+        QVERIFY(m_smtpPort > 0 && m_submissionPort > 0 && !m_domain.isEmpty() && !m_maildirBase.isEmpty());
+        // The servers' throw-away authority, for the submission port's TLS.
+        QVERIFY2(QFile::exists(m_caFile), "no test authority: run tests/mailserver/mailserver.sh start");
+        qputenv("SSL_CERT_FILE", m_caFile.toLocal8Bit());
+        platform::TcpSocket probe(5s);
+        QVERIFY2(probe.Connect("127.0.0.1", m_smtpPort),
+                 qPrintable(QString("no SMTP server on port %1: run tests/mailserver/mailserver.sh start")
+                                .arg(m_smtpPort)));
+        QVERIFY(m_path.MakeFolder());
+    }
+
+    void init()
+    {
+        QVERIFY(RunMailServerScript({"reset"}));
+        QCOMPARE(BjornsMail(0).size(), 0);
+        QVERIFY(m_path.Open(m_domain));
+        m_path.Send()->SetTickInterval(0ms);
+    }
+
+    void cleanup() { m_path.Close(); }
+
+    // No message left behind for whoever uses the servers next.
+    void cleanupTestCase() { RunMailServerScript({"reset"}); }
+
+    void messageArrivesAsTheSymbolLine()
+    {
+        const std::string server = "127.0.0.1:" + std::to_string(m_smtpPort);
+        // First through Anna's own server, then, with none of her own, through
+        // the default one, then through her own submission server with TLS and
+        // her login.
+        m_path.Anna()->SetSmtpServer(server);
+        m_path.Stores().session.SetSmtpServer("127.0.0.1:1");
+        const QList<QList<QPair<int, int>>> messages = {{{1, 0}, {0, 1}, {2, 5}}, {{2, 11}}, {{0, 3}}};
+        const QList<QByteArray> lines = {"VIMLO: bjarne anna bl\xe5"
+                                         "b\xe6r ",
+                                         "VIMLO: bl\xe5"
+                                         "b\xe6r ",
+                                         "VIMLO: anna "};
+        QStringList seen;
+        for (int i = 0; i < messages.size(); ++i)
+        {
+            if (i == 1)
+            {
+                m_path.Anna()->SetSmtpServer("");
+                m_path.Stores().session.SetSmtpServer(server);
+            }
+            if (i == 2)
+            {
+                m_path.Anna()->SetSmtpServer("smtp+starttls://127.0.0.1:" + std::to_string(m_submissionPort));
+                m_path.Anna()->SetPassword("anna-pass");
+                m_path.Stores().session.SetSmtpServer("127.0.0.1:1");
+            }
+            QVERIFY(m_path.WriteAndSend(messages[i]));
+            // A second message starts again: the envelope at its start, no passes counted.
+            QCOMPARE(m_path.Send()->GetPasses(), 0);
+            QVERIFY(m_path.Send()->GetEnvelopeX() <= CSendScreen::kEnvelopeStartX + 2);
+            QVERIFY(!m_path.Dialog().GetNextButton()->isEnabled());
+            QVERIFY(!m_path.Dialog().GetBackButton()->isEnabled());
+
+            QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+            QCOMPARE(m_path.messages, QList<QByteArray>());
+            QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav", "stop", "play send.wav"}));
+            QString why;
+            QVERIFY2(NavigationKeptOff(m_path.Changes(), false, why), qPrintable(why));
+
+            const QStringList files = BjornsMail(i + 1);
+            QCOMPARE(files.size(), i + 1);
+            QStringList arrived = files;
+            for (const QString& file : seen)
+                arrived.removeAll(file);
+            QCOMPARE(arrived.size(), 1);
+            seen = files;
+            QByteArray headers;
+            QCOMPARE(Body(arrived.first(), &headers), lines[i] + "\n\n");
+            QVERIFY(headers.contains("\nFrom: anna@" + m_domain.toLatin1() + "\n"));
+            QVERIFY(headers.contains("\nTo: <bjorn@" + m_domain.toLatin1() + ">\n"));
+            QVERIFY(headers.contains("\nSubject: Vimlo mail\n"));
+
+            m_path.Click(m_path.Dialog().GetNextButton());
+            QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
+        }
+    }
+
+    // The server cannot be reached when Anna sends: after the failure Back
+    // finds her symbols on their places, and once the server is there Next
+    // sends the same message.
+    void failedSendIsSentAgain()
+    {
+        m_path.Anna()->SetSmtpServer("127.0.0.1:1"); // nothing listens there
+        QVERIFY(m_path.WriteAndSend({{1, 0}, {2, 5}}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+        QCOMPARE(m_path.messages, QList<QByteArray>{kFailureText + "\n\n(Unable to connect to server)"});
+        QString why;
+        QVERIFY2(NavigationKeptOff(m_path.Changes(), true, why), qPrintable(why));
+
+        m_path.Click(m_path.Dialog().GetBackButton());
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Compose));
+        QCOMPARE(m_path.PlacedSymbols(), QString("0:0/1 5:0/2"));
+
+        m_path.Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(m_smtpPort));
+        m_path.messages.clear();
+        m_path.Changes().clear();
+        m_path.Click(m_path.Dialog().GetNextButton());
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Send));
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+        QCOMPARE(m_path.messages, QList<QByteArray>());
+        QVERIFY2(NavigationKeptOff(m_path.Changes(), false, why), qPrintable(why));
+        const QStringList files = BjornsMail(1);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(Body(files.first()), QByteArray("VIMLO: bjarne bl\xe5"
+                                                 "b\xe6r \n\n"));
+        m_path.Click(m_path.Dialog().GetNextButton());
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
+    }
+};
+
+QTEST_MAIN(SendRealServerTest)
+#include "SendRealServerTest.moc"

@@ -1,0 +1,459 @@
+// The send screen in the real main window against scripted SMTP peers and a
+// port where nothing listens: what the child sees and hears for each server
+// behaviour, a server that keeps the child waiting, message boxes that open
+// while the envelope goes on, and the program ending in the middle of a send.
+
+#include "ScriptedServer.h"
+#include "WritingPath.h"
+#include "common/Baseline.h"
+
+#include "platform/gui/MessageBoxes.h"
+#include "platform/gui/ResourceBitmap.h"
+#include "platform/gui/Text.h"
+#include "platform/net/TcpSocket.h"
+#include "resources/ResourceIds.h"
+#include "widgets/DialogUnits.h"
+
+#include <QMessageBox>
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+// Holds the client back from reading the server's answer to the message data
+// until the test opens it, or until its own time limit runs out.
+class Gate
+{
+  public:
+    void Open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_bOpen = true;
+        m_changed.notify_all();
+    }
+    bool Wait(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_mutex);
+        m_bHolding = true;
+        const bool opened = m_changed.wait_for(lock, limit, [this] { return m_bOpen; });
+        m_bHolding = false;
+        return opened;
+    }
+    bool IsHolding()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_bHolding;
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bOpen = false;
+    bool m_bHolding = false;
+};
+
+class GateSocket : public platform::StreamSocket
+{
+  public:
+    GateSocket(std::shared_ptr<Gate> gate, std::chrono::milliseconds holdLimit)
+        : m_gate(std::move(gate)), m_holdLimit(holdLimit)
+    {
+    }
+    bool Connect(const std::string& host, unsigned port) override { return m_inner.Connect(host, port); }
+    bool SendAll(std::string_view data) override
+    {
+        m_sent += data;
+        if (m_sent.size() > 5)
+            m_sent.erase(0, m_sent.size() - 5);
+        if (m_sent == "\r\n.\r\n")
+            m_bHoldNext = true;
+        return m_inner.SendAll(data);
+    }
+    long Receive(char* buffer, std::size_t capacity) override
+    {
+        if (m_bHoldNext)
+        {
+            m_bHoldNext = false;
+            if (!m_gate->Wait(m_holdLimit))
+                return -1;
+        }
+        return m_inner.Receive(buffer, capacity);
+    }
+    void Close() override { m_inner.Close(); }
+
+  private:
+    platform::TcpSocket m_inner{5s};
+    std::shared_ptr<Gate> m_gate;
+    std::chrono::milliseconds m_holdLimit;
+    std::string m_sent; // the last bytes sent
+    bool m_bHoldNext = false;
+};
+
+platform::SocketFactory GateSockets(std::shared_ptr<Gate> gate, std::chrono::milliseconds holdLimit)
+{
+    return [gate, holdLimit] { return std::make_unique<GateSocket>(gate, holdLimit); };
+}
+
+QStringList Greeting()
+{
+    return {"S: 220 mail.vimlo.test ESMTP", "C: HELO *", "S: 250 mail.vimlo.test"};
+}
+
+// Anna's message to Bjørn with the symbol line, up to the final dot.
+QStringList MessageData()
+{
+    return {"C: MAIL From: <anna@vimlo.test>",
+            "S: 250 2.1.0 Ok",
+            "C: RCPT TO: <bjorn@vimlo.test>",
+            "S: 250 2.1.5 Ok",
+            "C: DATA",
+            "S: 354 End data with <CR><LF>.<CR><LF>",
+            "C: Date: *",
+            "C: From: anna@vimlo.test",
+            "C: To: <bjorn@vimlo.test>",
+            "C: Subject: Vimlo mail",
+            "C: X-Mailer: CSMTP class for MFC",
+            "C: ",
+            "C: VIMLO: bjarne anna ",
+            "C: ",
+            "C: ."};
+}
+
+// Bjarne in the first place, Anna in the second.
+const QList<QPair<int, int>> kTwoSymbols = {{1, 0}, {0, 1}};
+
+// The one box a failed send shows: the Norwegian message, the client's reason in brackets.
+QByteArray Told(const QByteArray& reason)
+{
+    return kFailureText + "\n\n(" + reason + ")";
+}
+
+} // namespace
+
+class SendScreenTest : public QObject
+{
+    Q_OBJECT
+
+    WritingPath m_path;
+
+    void Start(platform::SocketFactory sockets = {}, const std::string& server = "")
+    {
+        QVERIFY(m_path.Open("vimlo.test"));
+        m_path.Anna()->SetSmtpServer(server);
+        m_path.Send()->SetTickInterval(0ms);
+        if (sockets)
+            m_path.Send()->SetSocketFactory(std::move(sockets));
+        QVERIFY(m_path.WriteAndSend(kTwoSymbols));
+        QVERIFY(!m_path.Dialog().GetNextButton()->isEnabled());
+        QVERIFY(!m_path.Dialog().GetBackButton()->isEnabled());
+        QVERIFY(m_path.Send()->IsAnimating());
+    }
+
+    void CheckNavigation(bool failed)
+    {
+        QString why;
+        QVERIFY2(NavigationKeptOff(m_path.Changes(), failed, why), qPrintable(why));
+    }
+
+  private slots:
+    void initTestCase() { QVERIFY(m_path.MakeFolder()); }
+    void cleanup()
+    {
+        m_path.Close();
+        m_path.showBox = nullptr;
+    }
+
+    void scriptedServer_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<bool>("delivered");
+        QTest::addColumn<QByteArray>("error"); // the mail client's reason when not delivered
+
+        QTest::newRow("quit answered 221")
+            << Greeting() + MessageData() +
+                   QStringList{"S: 250 2.0.0 Ok: queued", "C: QUIT", "S: 221 2.0.0 Bye"}
+            << true << QByteArray();
+        // Delivered is delivered: the child must not be told to send it again.
+        QTest::newRow("quit answered 250")
+            << Greeting() + MessageData() + QStringList{"S: 250 2.0.0 Ok: queued", "C: QUIT", "S: 250 odd"}
+            << true << QByteArray();
+        QTest::newRow("quit answered by hanging up")
+            << Greeting() + MessageData() + QStringList{"S: 250 2.0.0 Ok: queued", "C: QUIT", "X:"} << true
+            << QByteArray();
+        QTest::newRow("message refused")
+            << Greeting() + MessageData() +
+                   QStringList{"S: 554 5.7.1 Rejected", "C: QUIT", "S: 221 2.0.0 Bye"}
+            << false << QByteArray("554:SMTP server error");
+        QTest::newRow("greeting refused")
+            << QStringList{"S: 554 go away", "X:"} << false << QByteArray("Server didn't respond.");
+        QTest::newRow("sender refused") << Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>",
+                                                                    "S: 553 no", "C: QUIT", "S: 221 Bye"}
+                                        << false << QByteArray("553:SMTP server error");
+    }
+
+    void scriptedServer()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(bool, delivered);
+        QFETCH(QByteArray, error);
+        ScriptedServer server(script);
+        Start({}, "127.0.0.1:" + std::to_string(server.Port()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QCOMPARE(server.Finish(), QStringList());
+        CheckNavigation(!delivered);
+        QVERIFY(!m_path.Send()->IsAnimating());
+        if (delivered)
+        {
+            QCOMPARE(m_path.messages, QList<QByteArray>());
+        }
+        else
+        {
+            // One box at the end of a later pass: the Norwegian message with
+            // the client's reason in it; the thread had given up before.
+            QCOMPARE(m_path.messages, QList<QByteArray>{Told(error)});
+            QCOMPARE(m_path.sendingAtMessage, QList<bool>{false});
+            QVERIFY(m_path.passesAtMessage.at(0) >= CSendScreen::kPassesBeforeFailure);
+        }
+        // The page turn, then the sending sound once the server has greeted.
+        QStringList sounds{"stop", "play next.wav"};
+        if (script.contains("S: 250 mail.vimlo.test"))
+            sounds << "stop"
+                   << "play send.wav";
+        QCOMPARE(m_path.Sounds(), sounds);
+
+        // Next leads to the start screen, either way.
+        m_path.Click(m_path.Dialog().GetNextButton());
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
+    }
+
+    // A server that cannot be reached: the server's words, the Norwegian
+    // message, and then the envelope stays beside the sender, crossed out in
+    // red; Back comes on with Next and leads to the message as it was written.
+    void unreachableServer()
+    {
+        Start({}, "127.0.0.1:" + std::to_string(UnusedPort()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QCOMPARE(m_path.messages, QList<QByteArray>{Told("Unable to connect to server")});
+        QVERIFY(m_path.passesAtMessage.at(0) >= CSendScreen::kPassesBeforeFailure);
+        QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav"}));
+        CheckNavigation(true);
+        QVERIFY(m_path.Dialog().GetBackButton()->isEnabled());
+
+        const QImage screen = m_path.Send()->grab().toImage();
+        const QString out = qEnvironmentVariable("VIMLO_SCREENSHOT_DIR");
+        if (!out.isEmpty())
+            QVERIFY(m_path.Dialog().grab().save(out + "/send-failed.png"));
+        const QImage envelope = platform::LoadResourceBitmap(vimlo::res::kEnvelope);
+        const QPoint at(CSendScreen::kEnvelopeStartX, CSendScreen::kEnvelopeTop);
+        const int middle = envelope.height() / 2;
+        // The cross's red in the envelope's middle; the envelope's own edges
+        // left and right of the cross; blue on the rest of the row.
+        QCOMPARE(screen.pixelColor(at + QPoint(envelope.width() / 2, middle)), QColor(215, 25, 30));
+        for (int x : {0, 1, 2, 3, 4, 5, 94, 95, 96, 97, 98, 99})
+            QCOMPARE(screen.pixelColor(at + QPoint(x, middle)), envelope.pixelColor(x, middle));
+        const QColor blue(73, 121, 180);
+        for (int x = DialogRect(42, 83, 157, 144).right() + 5; x < DialogRect(480, 83, 157, 144).left() - 5;
+             ++x)
+        {
+            if (x < at.x() || x >= at.x() + envelope.width())
+                QCOMPARE(screen.pixelColor(x, at.y() + middle), blue);
+        }
+
+        m_path.Click(m_path.Dialog().GetBackButton());
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Compose));
+        QCOMPARE(m_path.PlacedSymbols(), QString("0:0/1 1:0/0"));
+        QVERIFY(m_path.Dialog().GetNextButton()->isEnabled());
+        QVERIFY(m_path.Dialog().GetBackButton()->isEnabled());
+    }
+
+    // A server that takes its time over the message: the envelope keeps
+    // passing, and nothing is told until the thread knows the outcome.
+    void slowServer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QList<QByteArray>>("told");
+        QTest::newRow("accepted at last") << "S: 250 2.0.0 Ok: queued" << QList<QByteArray>();
+        QTest::newRow("refused at last")
+            << "S: 451 4.3.0 Try again later" << QList<QByteArray>{Told("451:SMTP server error")};
+    }
+
+    void slowServer()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QList<QByteArray>, told);
+        ScriptedServer server(Greeting() + MessageData() + QStringList{answer, "C: QUIT", "S: 221 Bye"});
+        auto gate = std::make_shared<Gate>();
+        Start(GateSockets(gate, 30s), "127.0.0.1:" + std::to_string(server.Port()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(gate->IsHolding(), 10000);
+        const int passes = m_path.Send()->GetPasses();
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Send()->GetPasses() >= passes + CSendScreen::kPassesBeforeFailure + 2,
+                                 20000);
+        QCOMPARE(m_path.messages, QList<QByteArray>());
+        QVERIFY(m_path.Send()->IsAnimating());
+        QVERIFY(!m_path.Dialog().GetNextButton()->isEnabled());
+
+        gate->Open();
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QCOMPARE(server.Finish(), QStringList());
+        QCOMPARE(m_path.messages, told);
+        CheckNavigation(!told.isEmpty());
+    }
+
+    // The box is a real window here: one for the failure, once the envelope
+    // stopped, in Norwegian with the client's reason in it.
+    void oneBoxTellsTheFailure()
+    {
+        struct Box
+        {
+            QString text;
+            int xWhenOpened = -1;
+            bool movedWhileOpen = false;
+            bool animatingWhenOpened = false;
+        };
+        QList<Box> boxes;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this,
+                [&]
+                {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (box == nullptr)
+                        return;
+                    if (boxes.isEmpty() || boxes.last().text != box->text())
+                        boxes << Box{box->text(), m_path.Send()->GetEnvelopeX(), false,
+                                     m_path.Send()->IsAnimating()};
+                    Box& current = boxes.last();
+                    current.movedWhileOpen =
+                        current.movedWhileOpen || m_path.Send()->GetEnvelopeX() != current.xWhenOpened;
+                    // Closed with its button once the envelope was seen to
+                    // move, or at once when it is not moving at all.
+                    if (current.movedWhileOpen || !current.animatingWhenOpened)
+                        box->button(QMessageBox::Ok)->click();
+                });
+        poll.start();
+        m_path.showBox = [](const QByteArray& text)
+        { platform::MessageBoxOk(platform::FromCp1252(text.toStdString())); };
+
+        Start({}, "127.0.0.1:" + std::to_string(UnusedPort()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        poll.stop();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, platform::FromCp1252(Told("Unable to connect to server").toStdString()));
+        QVERIFY(!boxes[0].animatingWhenOpened);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        CheckNavigation(true);
+    }
+
+    // The program ends while the thread waits for the server's answer: the
+    // window goes without a crash, the thread says nothing more to anyone
+    // (no QUIT either: the peer would count that as a fault), and the store
+    // files are as they were.
+    void endingTheProgramDuringASend()
+    {
+        ScriptedServer server(Greeting() + MessageData());
+        auto gate = std::make_shared<Gate>();
+        Start(GateSockets(gate, 4s), "127.0.0.1:" + std::to_string(server.Port()));
+        QTRY_VERIFY_WITH_TIMEOUT(gate->IsHolding(), 10000);
+
+        QFile users(m_path.Folder() + "/userlist.vimlo");
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        const QByteArray before = users.readAll();
+        users.close();
+        const QStringList storesBefore = QDir(m_path.Folder()).entryList({"*.vimlo"}, QDir::Files);
+
+        m_path.Dialog().Quit();
+        m_path.Close(); // waits for the thread's step, which its time limit ends
+        QCOMPARE(server.Finish(), QStringList());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_path.messages, QList<QByteArray>());
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QCOMPARE(users.readAll(), before);
+        QCOMPARE(QDir(m_path.Folder()).entryList({"*.vimlo"}, QDir::Files), storesBefore);
+    }
+
+    // The screen as the child sees it, while the envelope is on its way:
+    // both pictures in their frames, the names on the blue below them, and one
+    // whole envelope on its row with no trail behind it.
+    void looksAsDrawn()
+    {
+        auto gate = std::make_shared<Gate>();
+        ScriptedServer server(Greeting() + MessageData() +
+                              QStringList{"S: 250 2.0.0 Ok: queued", "C: QUIT", "S: 221 Bye"});
+        Start(GateSockets(gate, 30s), "127.0.0.1:" + std::to_string(server.Port()));
+        QTRY_VERIFY_WITH_TIMEOUT(gate->IsHolding(), 10000);
+        QTRY_VERIFY(m_path.Send()->GetPasses() >= 1 && m_path.Send()->GetEnvelopeX() > 450);
+
+        const QImage screen = m_path.Send()->grab().toImage();
+        const QString out = qEnvironmentVariable("VIMLO_SCREENSHOT_DIR");
+        if (!out.isEmpty())
+            QVERIFY(m_path.Dialog().grab().save(out + "/send-screen.png"));
+
+        const QColor blue(73, 121, 180);
+        const QColor frame(33, 81, 140);
+        const QRect sender = DialogRect(42, 83, 157, 144);
+        const QRect recipient = DialogRect(480, 83, 157, 144);
+        QCOMPARE(screen.pixelColor(sender.left() + 10, sender.top() + 10), QColor(240, 150, 40)); // Anna
+        QCOMPARE(screen.pixelColor(recipient.center()), QColor(128, 128, 128)); // unknown.bmp
+        for (const QRect& place : {sender, recipient})
+        {
+            // Two lines of the four-pixel frame stay visible around the picture.
+            QCOMPARE(screen.pixelColor(place.left() - 3, place.center().y()), frame);
+            QCOMPARE(screen.pixelColor(place.left() - 4, place.center().y()), frame);
+            QCOMPARE(screen.pixelColor(place.left() - 5, place.center().y()), blue);
+            QCOMPARE(screen.pixelColor(place.right() + 4, place.center().y()), frame);
+            QCOMPARE(screen.pixelColor(place.center().x(), place.bottom() + 4), frame);
+            // The name lies straight on the blue, 30 pixels below the frame:
+            // dark blue letters, no white box behind them.
+            const QRect nameArea(place.left() - 4, place.bottom() + 35, place.width(), 40);
+            int letters = 0;
+            for (int y = nameArea.top(); y <= nameArea.bottom(); ++y)
+            {
+                for (int x = nameArea.left(); x <= nameArea.right(); ++x)
+                {
+                    const QColor c = screen.pixelColor(x, y);
+                    QVERIFY2(c.lightness() <= blue.lightness(),
+                             qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+                    letters += c == frame ? 1 : 0;
+                }
+            }
+            QVERIFY(letters > 20);
+        }
+        // The envelope's row: the envelope's picture once, blue everywhere else.
+        const QImage envelope = platform::LoadResourceBitmap(vimlo::res::kEnvelope);
+        QCOMPARE(envelope.size(), QSize(100, 59));
+        const int row = CSendScreen::kEnvelopeTop + 30;
+        int firstInPicture = 0;
+        while (envelope.pixelColor(firstInPicture, 30) == blue)
+            ++firstInPicture;
+        int left = sender.right() + 5;
+        while (left < recipient.left() && screen.pixelColor(left, row) == blue)
+            ++left;
+        left -= firstInPicture;
+        QVERIFY(left >= CSendScreen::kEnvelopeStartX && left <= CSendScreen::kEnvelopeLastX);
+        for (int x = sender.right() + 5; x < recipient.left() - 5; ++x)
+        {
+            const QColor expected = x >= left && x < left + 100 ? envelope.pixelColor(x - left, 30) : blue;
+            QCOMPARE(screen.pixelColor(x, row), expected);
+        }
+
+        gate->Open();
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        // The envelope has gone once the animation ended; the screen looks as stored.
+        const QImage after = m_path.Send()->grab().toImage();
+        for (int x = sender.right() + 5; x < recipient.left() - 5; ++x)
+            QCOMPARE(after.pixelColor(x, row), blue);
+        const QString problem =
+            CompareWithBaseline(after, QStringLiteral(VIMLO_TEST_DATA "/baseline/send-screen.png"),
+                                QCoreApplication::applicationDirPath());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+};
+
+QTEST_MAIN(SendScreenTest)
+#include "SendScreenTest.moc"

@@ -1,0 +1,305 @@
+#pragma once
+// The writing path in the real main window, as the send tests walk it: Anna
+// picks herself, chooses to write, picks her friend Bjørn, drags symbols onto
+// the canvas with the pointer and presses Next, which brings the send screen.
+// Records what the user would see and hear: message texts, sounds, and every
+// change of Back and Next with what the send screen was doing at that moment.
+
+#include "screens/compose/ComposeScreen.h"
+#include "screens/compose/RecipientScreen.h"
+#include "screens/send/SendScreen.h"
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/Fonts.h"
+#include "platform/gui/Sound.h"
+#include "app/ScreenFactory.h"
+#include "screens/start/StartScreen.h"
+#include "screens/start/TaskScreen.h"
+#include "app/VimloDlg.h"
+#include "widgets/PictureButton.h"
+#include "widgets/PictureListBox.h"
+
+#include "common/RecordingSound.h"
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <QtTest>
+
+#include <memory>
+
+// One change of a navigation button.
+struct ButtonChange
+{
+    QString button; // "back" or "next"
+    bool enabled;
+    int screen;    // the current screen then
+    bool sending;  // the send thread had not reported its outcome
+    int envelopeX; // where the envelope's left edge was
+};
+
+class ButtonWatcher : public QObject
+{
+  public:
+    ButtonWatcher(CVimloDlg& dialog, CSendScreen& screen) : m_dialog(dialog), m_screen(screen)
+    {
+        dialog.GetBackButton()->installEventFilter(this);
+        dialog.GetNextButton()->installEventFilter(this);
+    }
+    QList<ButtonChange> changes;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+        {
+            auto* button = static_cast<QWidget*>(watched);
+            changes << ButtonChange{button->objectName(), button->isEnabled(), m_dialog.GetCurrent(),
+                                    m_screen.IsSending(), m_screen.GetEnvelopeX()};
+        }
+        return false;
+    }
+
+  private:
+    CVimloDlg& m_dialog;
+    CSendScreen& m_screen;
+};
+
+// The symbols: three of category 0, each a square of its own colour on black.
+inline const QStringList kSymbolFiles = {"hum_a.bmp", "hum_bo.bmp", "hum_c.bmp"};
+// The words of Bjørn's language; one with letters of Windows-1252 above 127.
+inline const QByteArray kLanguage = "Norsk\nhum_a anna\nhum_bo bjarne\nhum_c bl\xe5"
+                                    "b\xe6r\n";
+
+inline const QByteArray kFailureText =
+    "Beklager, klarte ikke \xe5 sende eposten. Sjekk om du er koblet opp til Internett";
+
+class WritingPath
+{
+  public:
+    WritingPath() = default;
+
+    // Lays out the program folder once: symbols, language, pictures.
+    bool MakeFolder()
+    {
+        if (!m_dir.isValid())
+            return false;
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
+        platform::InstallKidsFont(VIMLO_DATA "/Fonts");
+        m_sound = InstallRecordingSound();
+        platform::SetMessageHandler([this](const std::string& text)
+                                    { Message(QByteArray::fromStdString(text)); });
+
+        QDir(m_dir.path()).mkpath("Symbols");
+        QDir(m_dir.path()).mkpath("Languages");
+        for (int i = 0; i < kSymbolFiles.size(); ++i)
+        {
+            QImage picture(100, 100, QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            QPainter(&picture).fillRect(20, 20, 60, 60, QColor::fromHsv(i * 80, 255, 255));
+            if (!picture.save(m_dir.filePath("Symbols/" + kSymbolFiles[i])))
+                return false;
+        }
+        QFile language(m_dir.filePath("Languages/norsk.language"));
+        if (!language.open(QIODevice::WriteOnly) || language.write(kLanguage) != kLanguage.size())
+            return false;
+        // Anna's picture: orange with a white band; Bjørn has none (unknown.bmp, grey).
+        QImage anna(120, 150, QImage::Format_RGB32);
+        anna.fill(QColor(240, 150, 40));
+        QPainter(&anna).fillRect(0, 60, 120, 30, Qt::white);
+        QImage unknown(100, 100, QImage::Format_RGB32);
+        unknown.fill(QColor(128, 128, 128));
+        return anna.save(m_dir.filePath("anna.bmp")) && unknown.save(m_dir.filePath("unknown.bmp"));
+    }
+
+    // Fresh store files with Anna and Bjørn, and a main window on the start
+    // screen. Bjørn's profile names his language: the line is written in it.
+    bool Open(const QString& domain, const std::string& bjornLanguage = "Norsk")
+    {
+        if (!QDir::setCurrent(m_dir.path()))
+            return false;
+        for (const QString& name : QDir(m_dir.path()).entryList({"*.vimlo"}, QDir::Files))
+            QFile::remove(m_dir.filePath(name));
+        {
+            CStores stores;
+            stores.users.SetFileName(m_dir.filePath("userlist.vimlo").toStdString());
+            auto add = [&](const char* name, const char* login, const std::string& path,
+                           const std::string& language = "Norsk")
+            {
+                auto user = std::make_unique<CUser>();
+                user->SetName(name);
+                user->SetEmail(login + ("@" + domain.toStdString()));
+                user->SetLanguage(language);
+                user->SetLocal(true, 0);
+                user->SetLogin(login);
+                user->SetPath(path);
+                return stores.users.Add(std::move(user));
+            };
+            CUser* anna = add("Anna", "anna", "anna.bmp"); // in the program folder: stored relative
+            CUser* bjorn = add("Bj\xf8rn", "bjorn", "", bjornLanguage);
+            anna->AddFriend(bjorn->GetId(), "");
+            bjorn->AddFriend(anna->GetId(), "");
+            m_anna = anna->GetId();
+            stores.users.Save();
+        }
+        m_stores = std::make_unique<CStores>();
+        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
+        m_dialog->OnInitDialog(m_dir.path() + "/");
+        m_dialog->setGeometry(0, 0, 1024, 775);
+        m_dialog->show();
+        if (!QTest::qWaitForWindowExposed(m_dialog.get()))
+            return false;
+        m_watcher = std::make_unique<ButtonWatcher>(*m_dialog, *Send());
+        m_sound->events.clear();
+        messages.clear();
+        sendingAtMessage.clear();
+        passesAtMessage.clear();
+        return true;
+    }
+
+    void Close()
+    {
+        m_watcher.reset();
+        m_dialog.reset();
+        m_stores.reset();
+    }
+
+    CUser* Anna() const { return m_stores->users.FindById(m_anna); }
+    CStores& Stores() const { return *m_stores; }
+    CVimloDlg& Dialog() const { return *m_dialog; }
+    CSendScreen* Send() const { return static_cast<CSendScreen*>(m_dialog->GetScreen(screens::Send)); }
+    QStringList& Sounds() const { return m_sound->events; }
+    QList<ButtonChange>& Changes() const { return m_watcher->changes; }
+    QString Folder() const { return m_dir.path(); }
+
+    // Walks from the start screen to the send screen with the given symbols
+    // (list item, canvas place), dragged with the pointer.
+    bool WriteAndSend(const QList<QPair<int, int>>& symbols)
+    {
+        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        auto* recipients = static_cast<CRecipientScreen*>(m_dialog->GetScreen(screens::Recipient));
+        ClickRow(recipients->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        if (m_dialog->GetCurrent() != screens::Compose)
+            return false;
+        for (const auto& [item, slot] : symbols)
+            Drag(ListItem(item), Slot(slot));
+        Sounds().clear();
+        Changes().clear();
+        Click(m_dialog->GetNextButton());
+        return m_dialog->GetCurrent() == screens::Send;
+    }
+
+    // "0:0/1 1:0/0": the filled places of the canvas, each with its category and image.
+    QString PlacedSymbols() const
+    {
+        QStringList placed;
+        for (int i = 0; i < CMessageCanvas::kSlotCount; ++i)
+        {
+            const CCanvasSlot& slot = Compose()->GetCanvas()->GetSlot(i);
+            if (!slot.m_bEmpty)
+                placed << QString("%1:%2/%3").arg(i).arg(slot.m_nCategory).arg(slot.m_nImage);
+        }
+        return placed.join(' ');
+    }
+
+    void Click(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    // What the user was told, in order; with whether the thread was still at
+    // work and how many passes the envelope had made when each came.
+    QList<QByteArray> messages;
+    QList<bool> sendingAtMessage;
+    QList<int> passesAtMessage;
+    // When set, messages are also shown in real message boxes.
+    std::function<void(const QByteArray&)> showBox;
+
+  private:
+    void Message(const QByteArray& text)
+    {
+        messages << text;
+        sendingAtMessage << (m_dialog && Send()->IsSending());
+        passesAtMessage << (m_dialog ? Send()->GetPasses() : -1);
+        if (showBox)
+            showBox(text);
+    }
+
+    CComposeScreen* Compose() const
+    {
+        return static_cast<CComposeScreen*>(m_dialog->GetScreen(screens::Compose));
+    }
+    QPoint At(const QWidget* widget, QPoint local) const { return widget->mapTo(m_dialog.get(), local); }
+    QPoint ListItem(int item) const
+    {
+        CSymbolListCtrl* list = Compose()->GetSymbolList();
+        return At(list->viewport(), list->visualItemRect(list->item(item)).center());
+    }
+    QPoint Slot(int slot) const
+    {
+        return At(Compose()->GetCanvas(),
+                  Compose()->GetCanvas()->GetSlot(slot).m_rect.center() + QPoint(7, -9));
+    }
+    void ClickRow(CPictureListBox* list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, row * 100 + 50));
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        QWindow* window = m_dialog->windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 6; ++step)
+            QTest::mouseMove(window, from + (to - from) * step / 6);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir m_dir;
+    RecordingSound* m_sound = nullptr;
+    std::unique_ptr<CStores> m_stores;
+    std::unique_ptr<CVimloDlg> m_dialog;
+    std::unique_ptr<ButtonWatcher> m_watcher;
+    std::uint32_t m_anna = 0;
+};
+
+// The rules every send must keep, whatever its outcome: no button comes on
+// while the thread is at work or in the middle of one of the envelope's
+// passes; Next comes on once, after the thread has reported its outcome, at
+// the end of a pass; Back only when sending failed, at that same moment, and
+// never after a message went.
+inline bool NavigationKeptOff(const QList<ButtonChange>& changes, bool failed, QString& why)
+{
+    int nextOn = 0;
+    int backOn = 0;
+    for (const ButtonChange& change : changes)
+    {
+        if (change.screen != screens::Send || !change.enabled)
+            continue;
+        if (change.sending)
+        {
+            why = change.button + " came on while the thread was still at work";
+            return false;
+        }
+        if (change.envelopeX <= CSendScreen::kEnvelopeLastX)
+        {
+            why =
+                QString("%1 came on in the middle of a pass, at %2").arg(change.button).arg(change.envelopeX);
+            return false;
+        }
+        ++(change.button == "back" ? backOn : nextOn);
+    }
+    if (nextOn != 1)
+    {
+        why = QString("Next came on %1 times").arg(nextOn);
+        return false;
+    }
+    if (backOn != (failed ? 1 : 0))
+    {
+        why = QString("Back came on %1 times after a %2").arg(backOn).arg(failed ? "failure" : "success");
+        return false;
+    }
+    return true;
+}

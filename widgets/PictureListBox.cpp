@@ -1,0 +1,353 @@
+#include "widgets/PictureListBox.h"
+
+#include "platform/gui/BitmapFile.h"
+#include "widgets/Colours.h"
+
+#include <QAbstractItemDelegate>
+#include <QCollator>
+#include <QFontMetrics>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int kTextLeft = 125;
+constexpr int kTextTop = 10;
+constexpr int kSmallTextTop = 60;
+// The large name's character cell, and the small texts' (status and date):
+// large enough for an adult to read the date at a glance.
+constexpr int kLargeTextHeight = 40;
+constexpr int kSmallTextHeight = 20;
+// The text of an empty list, for an adult to read.
+constexpr int kEmptyTextHeight = 22;
+constexpr int kEmptyTextMargin = 20;
+
+int g_nLiveRecords = 0;
+
+// A row of the list that owns its record: deleting the row (one by one or when the
+// list is emptied or destroyed) frees the record and its picture.
+class CPictureRow : public QListWidgetItem
+{
+  public:
+    CPictureRow(const QString& sortText, std::unique_ptr<PictureItem> record)
+        : QListWidgetItem(sortText), m_pRecord(std::move(record))
+    {
+        ++g_nLiveRecords;
+    }
+    ~CPictureRow() override { --g_nLiveRecords; }
+    CPictureRow(const CPictureRow&) = delete;
+    CPictureRow& operator=(const CPictureRow&) = delete;
+
+    PictureItem* Record() const { return m_pRecord.get(); }
+
+  private:
+    std::unique_ptr<PictureItem> m_pRecord;
+};
+
+// The font of face "Kids" whose character cell (ascent plus descent) is `cellHeight`
+// pixels, the way the program asks for its fonts; the face decides how large its
+// letters are inside that cell.
+QFont KidsFont(int cellHeight, int weight, QFont::StyleHint hint)
+{
+    QFont font(QStringLiteral("Kids"));
+    font.setStyleHint(hint);
+    font.setWeight(QFont::Weight(weight));
+    font.setPixelSize(cellHeight);
+    const int height = QFontMetrics(font).height();
+    if (height > 0 && height != cellHeight)
+    {
+        int pixels = std::max(1, cellHeight * cellHeight / height);
+        font.setPixelSize(pixels);
+        // Rounding can leave the cell a pixel too tall; never let it outgrow the row's line.
+        while (pixels > 1 && QFontMetrics(font).height() > cellHeight)
+            font.setPixelSize(--pixels);
+    }
+    return font;
+}
+
+const QCollator& NorwegianCollator()
+{
+    static const QCollator collator = []
+    {
+        QCollator c(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+} // namespace
+
+// Draws one row: the fill, the picture in its square, the name and the small texts.
+class CPictureRowDelegate : public QAbstractItemDelegate
+{
+  public:
+    explicit CPictureRowDelegate(CPictureListBox* list) : QAbstractItemDelegate(list), m_pList(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return QSize(m_pList->viewport()->width(), CPictureListBox::kRowHeight);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        PictureItem* record = m_pList->GetItemData(index.row());
+        if (!record)
+            return;
+        const QRect r = option.rect;
+        const QRect textArea = r.adjusted(CPictureListBox::kPictureSize, 0, 0, 0);
+        painter->save();
+        if (option.state & QStyle::State_Selected)
+        {
+            painter->fillRect(textArea, CPictureListBox::kSelectedFill);
+            painter->setPen(CPictureListBox::kSelectedFrame);
+            for (int i = 0; i < CPictureListBox::kSelectedFrameWidth; ++i)
+                painter->drawRect(r.adjusted(i, i, -i - 1, -i - 1));
+        }
+        else
+        {
+            painter->fillRect(textArea, Qt::white);
+        }
+
+        // Stretched into the square without blending, so small pictures keep hard pixels.
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        if (!record->m_dcPicture.isNull())
+            painter->drawPixmap(
+                QRect(r.topLeft(), QSize(CPictureListBox::kPictureSize, CPictureListBox::kPictureSize)),
+                record->m_dcPicture);
+
+        // Texts lie straight on the row's fill, white or the selection's blue.
+        painter->setBackgroundMode(Qt::TransparentMode);
+
+        const QFontMetrics large(m_pList->m_fontLarge);
+        painter->setFont(m_pList->m_fontLarge);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(r.left() + kTextLeft, r.top() + kTextTop + large.ascent(), record->m_strText);
+
+        // New e-mails carry a leading "0" so that they sort first; the child never sees it.
+        qsizetype zeros = 0;
+        while (zeros < record->m_strStatus.size() && record->m_strStatus.at(zeros) == QLatin1Char('0'))
+            ++zeros;
+        const QString status = record->m_strStatus.mid(zeros);
+        const QFontMetrics bold(m_pList->m_fontSmallBold);
+        painter->setFont(m_pList->m_fontSmallBold);
+        painter->setPen(kFrameBlue);
+        painter->drawText(r.left() + kTextLeft, r.top() + kSmallTextTop + bold.ascent(), status);
+
+        // The detail (an e-mail's date) follows the status text on its line, so a
+        // long date still fits in the row at a size an adult can read.
+        const QFontMetrics small(m_pList->m_fontSmall);
+        const int detailX = kTextLeft + bold.horizontalAdvance(status);
+        painter->setFont(m_pList->m_fontSmall);
+        painter->setPen(Qt::black);
+        painter->drawText(r.left() + detailX, r.top() + kSmallTextTop + small.ascent(), record->m_strDetail);
+        painter->restore();
+    }
+
+  private:
+    CPictureListBox* m_pList;
+};
+
+CPictureListBox::CPictureListBox(bool sorted, QWidget* parent)
+    : QListWidget(parent), m_bSorted(sorted), m_fontLarge(KidsFont(kLargeTextHeight, 100, QFont::Decorative)),
+      m_fontSmall(KidsFont(kSmallTextHeight, 400, QFont::SansSerif)),
+      m_fontSmallBold(KidsFont(kSmallTextHeight, 600, QFont::SansSerif))
+{
+    setItemDelegate(new CPictureRowDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, Qt::black);
+    setPalette(colours);
+    connect(this, &QListWidget::itemSelectionChanged, this, &CPictureListBox::OnSelectionChanged);
+}
+
+CPictureListBox::~CPictureListBox() = default;
+
+bool CPictureListBox::SortsBefore(const QString& a, const QString& b)
+{
+    return NorwegianCollator().compare(a, b) < 0;
+}
+
+int CPictureListBox::LiveRecords()
+{
+    return g_nLiveRecords;
+}
+
+int CPictureListBox::AddItem(int id, const QString& text, const QString& pictureFile, const QString& detail,
+                             const QString& status)
+{
+    auto record = std::make_unique<PictureItem>();
+    record->m_nItemId = id;
+    record->m_strText = text;
+    record->m_strDetail = detail;
+    record->m_strStatus = status;
+    const LoadedPicture& picture = Picture(pictureFile);
+    record->m_dcPicture = picture.picture;
+    record->m_nHeight = picture.height;
+    record->m_nWidth = picture.width;
+
+    const QString sortText = status.isEmpty() ? text : status;
+    int index = count();
+    if (m_bSorted)
+    {
+        // After every row that does not sort after it, so equal names keep the order
+        // they were added in; the rows are in order, so halving finds the place.
+        int low = 0;
+        int high = count();
+        while (low < high)
+        {
+            const int middle = low + (high - low) / 2;
+            if (SortsBefore(sortText, item(middle)->text()))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        index = low;
+    }
+    insertItem(index, new CPictureRow(sortText, std::move(record)));
+    return index;
+}
+
+int CPictureListBox::GetCurSel() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void CPictureListBox::SetCurSel(int index)
+{
+    if (index < 0 || index >= count())
+    {
+        clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        return;
+    }
+    setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    scrollToItem(item(index));
+}
+
+int CPictureListBox::GetCount() const
+{
+    return count();
+}
+
+PictureItem* CPictureListBox::GetItemData(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    return static_cast<CPictureRow*>(item(index))->Record();
+}
+
+QString CPictureListBox::SortText(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return item(index)->text();
+}
+
+void CPictureListBox::ResetContent()
+{
+    clear();
+    // A picture changed since is loaded afresh with the next rows.
+    m_loadedPictures.clear();
+}
+
+const CPictureListBox::LoadedPicture& CPictureListBox::Picture(const QString& file)
+{
+    auto found = m_loadedPictures.find(file);
+    if (found == m_loadedPictures.end())
+    {
+        LoadedPicture loaded;
+        QImage picture;
+        std::int32_t height = 0;
+        std::int32_t width = 0;
+        if (platform::LoadBitmapFile(file, picture, nullptr, height, width))
+            loaded = {QPixmap::fromImage(picture), height, width};
+        found = m_loadedPictures.insert(file, loaded);
+    }
+    return *found;
+}
+
+void CPictureListBox::SetEmptyText(const QString& text)
+{
+    m_strEmptyText = text;
+    viewport()->update();
+}
+
+void CPictureListBox::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    if (count() > 0 || m_strEmptyText.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QFont font(QStringLiteral("Kids"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kEmptyTextHeight);
+    painter.setFont(font);
+    painter.setPen(kFrameBlue);
+    painter.drawText(
+        viewport()->rect().adjusted(kEmptyTextMargin, kEmptyTextMargin, -kEmptyTextMargin, -kEmptyTextMargin),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_strEmptyText);
+}
+
+void CPictureListBox::OnSelectionChanged()
+{
+    if (m_nUserInput > 0)
+        emit SelChange();
+}
+
+namespace
+{
+// Marks the span of one user event, so that only the user's changes are reported.
+struct UserInput
+{
+    explicit UserInput(int& depth) : m_depth(depth) { ++m_depth; }
+    ~UserInput() { --m_depth; }
+    UserInput(const UserInput&) = delete;
+    UserInput& operator=(const UserInput&) = delete;
+    int& m_depth;
+};
+} // namespace
+
+void CPictureListBox::mousePressEvent(QMouseEvent* event)
+{
+    UserInput input(m_nUserInput);
+    QListWidget::mousePressEvent(event);
+}
+
+void CPictureListBox::mouseMoveEvent(QMouseEvent* event)
+{
+    UserInput input(m_nUserInput);
+    QListWidget::mouseMoveEvent(event);
+}
+
+void CPictureListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    UserInput input(m_nUserInput);
+    QListWidget::mouseReleaseEvent(event);
+}
+
+void CPictureListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    UserInput input(m_nUserInput);
+    QListWidget::mouseDoubleClickEvent(event);
+}
+
+void CPictureListBox::keyPressEvent(QKeyEvent* event)
+{
+    UserInput input(m_nUserInput);
+    QListWidget::keyPressEvent(event);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// A screen of the main window, and the main window as a screen sees it.
+//
+// The main window asks the current screen where Back and Next lead (OnNext)
+// and tells a screen it has become current (OnActivate); screens switch the
+// two buttons through their host; a screen's worker reports progress to it
+// with PostProgress, from any thread.
+
+#include <QWidget>
+
+// What a change of the Next button does to the Back button.
+enum class BackButton
+{
+    Keep,    // Back stays as it is
+    Disable, // Back is switched off as well
+    Enable,  // Back is switched on
+};
+
+// The main window as the screens see it.
+class CScreenHost
+{
+  public:
+    virtual ~CScreenHost() = default;
+    virtual void EnableNext(BackButton back = BackButton::Keep) = 0;
+    virtual void DisableNext(BackButton back = BackButton::Keep) = 0;
+    // The quit command: ends the program.
+    virtual void Quit() = 0;
+};
+
+class CScreen : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    CScreen(CScreenHost& host, QWidget* parent) : QWidget(parent), m_host(host) {}
+
+    // The screen has become current; `forward` when reached with Next.
+    virtual void OnActivate(bool forward) = 0;
+    // The index of the screen Next (forward) or Back leads to. With Next, the
+    // screen first sets the session's selected flag.
+    virtual int OnNext(bool forward) = 0;
+    // A progress code from the screen's worker, on the window thread.
+    virtual void OnProgress(int /*code*/) {}
+
+    // Hands a progress code to OnProgress on the window thread; safe from any thread.
+    void PostProgress(int code);
+
+  protected:
+    CScreenHost& Host() const { return m_host; }
+
+  private:
+    CScreenHost& m_host;
+};
