@@ -14,7 +14,7 @@ class CSplashWnd : public QWidget
 
     // Shows the picture; false (and nothing shown) when it cannot be loaded.
     bool ShowSplash();
-    // UM_SPLASH: closes the window. Safe to call more than once.
+    // Closes the window. Safe to call more than once.
     void Close();
 
   protected:

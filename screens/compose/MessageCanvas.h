@@ -37,7 +37,7 @@ class CCanvasOwner
     virtual ~CCanvasOwner() = default;
     // The symbol list, in screen coordinates: a symbol released there leaves.
     virtual QRect SymbolListGlobalRect() const = 0;
-    // UM_ACTIVATE: the last symbol has left the canvas.
+    // The last symbol has left the canvas.
     virtual void OnCanvasEmptied() = 0;
     // A symbol landed on a place, or the child clicked one: its word is said.
     virtual void SayWordOf(CSymbolSlot slot) = 0;

@@ -19,9 +19,9 @@ class CSymbolDropTarget
     virtual ~CSymbolDropTarget() = default;
     // The canvas, in screen coordinates.
     virtual QRect CanvasGlobalRect() const = 0;
-    // UM_DRAGOVER: the pointer is over the canvas during a drag.
+    // The pointer is over the canvas during a drag.
     virtual void OnDragOver(QPoint globalPos) = 0;
-    // UM_DROPSYMBOL: item `item` of the list was released over the canvas.
+    // Item `item` of the list was released over the canvas.
     virtual void OnDropSymbol(int item, QPoint globalPos) = 0;
 };
 

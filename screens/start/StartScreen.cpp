@@ -1,5 +1,6 @@
 #include "screens/start/StartScreen.h"
 
+#include "screens/ScreenIndex.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
@@ -78,7 +79,7 @@ int CStartScreen::OnNext(bool)
         }
     }
     Host().EnableNext(BackButton::Enable);
-    return 1;
+    return screens::Task;
 }
 
 void CStartScreen::CheckSelection()

@@ -435,7 +435,7 @@ class MainWindowTest : public QObject
         CStores stores;
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
-        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
         int setups = 0;
         start->SetUserSetup(
             [&]
@@ -523,7 +523,7 @@ class MainWindowTest : public QObject
         CStores stores;
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
-        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
         QCOMPARE(start->GetList()->GetCount(), 0);
         QVERIFY(start->GetList()->GetEmptyText().contains("«Programoppsett»"));
         const QImage shot = start->grab().toImage();
@@ -555,9 +555,9 @@ class MainWindowTest : public QObject
                     for (QWidget* widget : QApplication::topLevelWidgets())
                     {
                         auto* dialog = qobject_cast<CVimloDlg*>(widget);
-                        if (dialog == nullptr || !dialog->isVisible() || dialog->GetScreen(0) == nullptr)
+                        if (dialog == nullptr || !dialog->isVisible() || dialog->GetScreen(screens::Start) == nullptr)
                             continue;
-                        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
+                        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
                         usersListed = start->GetList()->GetCount();
                         for (QWidget* other : QApplication::topLevelWidgets())
                             splashLeft =
@@ -638,13 +638,13 @@ class MainWindowTest : public QObject
                     for (QWidget* widget : QApplication::topLevelWidgets())
                     {
                         auto* found = qobject_cast<CVimloDlg*>(widget);
-                        if (found != nullptr && found->isVisible() && found->GetScreen(0) != nullptr)
+                        if (found != nullptr && found->isVisible() && found->GetScreen(screens::Start) != nullptr)
                             dialog = found;
                     }
                     if (dialog == nullptr)
                         return;
                     walker.stop();
-                    ClickRow(static_cast<CStartScreen*>(dialog->GetScreen(0))->GetList(), 0);
+                    ClickRow(static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))->GetList(), 0);
                     Click(dialog->GetNextButton());
                     dialog->close();
                     QCoreApplication::processEvents();
@@ -707,7 +707,7 @@ class MainWindowTest : public QObject
         QVERIFY2(messages.texts[0].contains("userlist.vimlo") && messages.texts[0].contains("at byte"),
                  qPrintable(messages.texts[0]));
         QVERIFY(QFile::exists(m_dir.filePath("userlist.vimlo.damaged")));
-        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(0));
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
         QCOMPARE(start->GetList()->GetCount(), 2); // Ola and Åse; Kari was last
         // With the configuration lost, ids still keep clear of every id read.
         QCOMPARE(stores.session.NewId(), 5u);
