@@ -1,23 +1,31 @@
 #pragma once
 // The project's test mail servers as tests/mailserver/mailserver.sh describes
-// them: "info" prints KEY=value lines, with USER=name:password once a mailbox.
+// them: "info" prints KEY=value lines, with USER=name:password once a mailbox;
+// "reset" empties the mailboxes. And the messages Postfix delivered.
 
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <optional>
 
 // Runs the script (VIMLO_MAILSERVER_SCRIPT) with the arguments; its standard
-// output, or nothing when it fails.
+// output, or nothing when it fails (with a warning that says why).
 inline std::optional<QString> RunMailServerScript(const QStringList& arguments)
 {
     QProcess process;
     process.start(VIMLO_MAILSERVER_SCRIPT, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
+    {
+        qWarning() << "mailserver.sh" << arguments << "failed:" << process.readAllStandardError();
         return std::nullopt;
+    }
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
@@ -46,4 +54,27 @@ inline std::optional<MailServerInfo> ReadMailServerInfo()
             info.values[key] = value;
     }
     return info;
+}
+
+// The message files of a Maildir (new and cur), waiting up to ten seconds for
+// `count` of them: Postfix delivers a few milliseconds after its 250.
+inline QStringList WaitForMaildirFiles(const QString& maildir, int count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QStringList files;
+    do
+    {
+        files.clear();
+        for (const char* folder : {"/cur", "/new"})
+        {
+            const QDir dir(maildir + folder);
+            for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
+                files << dir.filePath(name);
+        }
+        if (files.size() >= count)
+            break;
+        QThread::msleep(10);
+    } while (timer.elapsed() < 10000);
+    return files;
 }

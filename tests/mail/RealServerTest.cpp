@@ -43,7 +43,7 @@ class RealServerTest : public QObject
     void initTestCase();
     void init();
     // No message left behind for whoever uses the servers next.
-    void cleanupTestCase() { RunScript({"reset"}); }
+    void cleanupTestCase() { RunMailServerScript({"reset"}); }
     void sendDeliversExactBytes();
     void dotLinesSurviveTheRoundTrip();
     void fetchSeveralInOrderAndDelete();
@@ -58,36 +58,18 @@ class RealServerTest : public QObject
     void toolFailures();
 
   private:
-    bool RunScript(const QStringList& arguments, QString* output = nullptr);
     QString Mailbox(const QString& user) const { return m_maildirBase + "/" + user; }
-    // The files of a mailbox (new and cur), waiting up to ten seconds for
-    // `count` of them: Postfix delivers a few milliseconds after its 250.
-    QStringList WaitForMessages(const QString& user, int count);
+    // The files of a mailbox, waiting for `count` of them.
+    QStringList WaitForMessages(const QString& user, int count) { return WaitForMaildirFiles(Mailbox(user), count); }
     bool Send(const std::string& to, const std::string& body, CInternetMessage* sent = nullptr);
     std::string Password(const QString& user) const { return m_passwords.value(user).toStdString(); }
 
-    QString m_script = VIMLO_MAILSERVER_SCRIPT;
     unsigned m_smtpPort = 0;
     unsigned m_pop3Port = 0;
     QString m_domain;
     QString m_maildirBase;
     QMap<QString, QString> m_passwords;
 };
-
-bool RealServerTest::RunScript(const QStringList& arguments, QString* output)
-{
-    QProcess process;
-    process.start(m_script, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-    {
-        qWarning() << "mailserver.sh" << arguments << "failed:" << process.readAllStandardError();
-        return false;
-    }
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
-    return true;
-}
 
 void RealServerTest::initTestCase()
 {
@@ -112,30 +94,9 @@ void RealServerTest::initTestCase()
 
 void RealServerTest::init()
 {
-    QVERIFY(RunScript({"reset"}));
+    QVERIFY(RunMailServerScript({"reset"}));
     for (const QString& user : m_passwords.keys())
         QCOMPARE(WaitForMessages(user, 0).size(), 0);
-}
-
-QStringList RealServerTest::WaitForMessages(const QString& user, int count)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QStringList files;
-    do
-    {
-        files.clear();
-        for (const char* folder : {"/cur", "/new"})
-        {
-            const QDir dir(Mailbox(user) + folder);
-            for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
-                files << dir.filePath(name);
-        }
-        if (files.size() >= count)
-            break;
-        QThread::msleep(10);
-    } while (timer.elapsed() < 10000);
-    return files;
 }
 
 bool RealServerTest::Send(const std::string& to, const std::string& body, CInternetMessage* sent)

@@ -23,6 +23,7 @@
 #include "common/MailServerInfo.h"
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
+#include "common/WindowPointer.h"
 #include <QListWidget>
 #include <QMutex>
 #include <QPainter>
@@ -113,10 +114,7 @@ class InboxScreenTest : public QObject
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(row)).center());
     }
-    void Click(QAbstractButton* button)
-    {
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
+    void Click(QAbstractButton* button) { ClickButton(button); }
     int RowOf(CPictureListBox* list, const QString& text) const
     {
         for (int i = 0; i < list->GetCount(); ++i)

@@ -36,17 +36,8 @@ class TwoMachinesTest : public QObject
     QString m_domain;
     QString m_maildir; // bjorn's
 
-    QStringList Waiting() const
-    {
-        QStringList files;
-        for (const char* folder : {"/new", "/cur"})
-        {
-            const QDir dir(m_maildir + folder);
-            for (const QString& name : dir.entryList(QDir::Files))
-                files << dir.filePath(name);
-        }
-        return files;
-    }
+    // The messages in Bjørn's Maildir now.
+    QStringList Waiting() const { return WaitForMaildirFiles(m_maildir, 0); }
 
     static bool WriteFile(const QString& path, const QByteArray& bytes)
     {

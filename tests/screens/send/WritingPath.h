@@ -20,6 +20,7 @@
 #include "widgets/PictureListBox.h"
 
 #include "common/RecordingSound.h"
+#include "common/WindowPointer.h"
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -193,22 +194,9 @@ class WritingPath
     }
 
     // "0:0/1 1:0/0": the filled places of the canvas, each with its category and image.
-    QString PlacedSymbols() const
-    {
-        QStringList placed;
-        for (int i = 0; i < CMessageCanvas::kSlotCount; ++i)
-        {
-            const CCanvasSlot& slot = Compose()->GetCanvas()->GetSlot(i);
-            if (!slot.m_bEmpty)
-                placed << QString("%1:%2/%3").arg(i).arg(slot.m_nCategory).arg(slot.m_nImage);
-        }
-        return placed.join(' ');
-    }
+    QString PlacedSymbols() const { return ::PlacedSymbols(*Compose()); }
 
-    void Click(QAbstractButton* button)
-    {
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
+    void Click(QAbstractButton* button) { ClickButton(button); }
 
     // What the user was told, in order; with whether the thread was still at
     // work and how many passes the envelope had made when each came.
@@ -232,30 +220,10 @@ class WritingPath
     {
         return static_cast<CComposeScreen*>(m_dialog->GetScreen(screens::Compose));
     }
-    QPoint At(const QWidget* widget, QPoint local) const { return widget->mapTo(m_dialog.get(), local); }
-    QPoint ListItem(int item) const
-    {
-        CSymbolListCtrl* list = Compose()->GetSymbolList();
-        return At(list->viewport(), list->visualItemRect(list->item(item)).center());
-    }
-    QPoint Slot(int slot) const
-    {
-        return At(Compose()->GetCanvas(),
-                  Compose()->GetCanvas()->GetSlot(slot).m_rect.center() + QPoint(7, -9));
-    }
-    void ClickRow(CPictureListBox* list, int row)
-    {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, row * 100 + 50));
-    }
-    void Drag(QPoint from, QPoint to)
-    {
-        QWindow* window = m_dialog->windowHandle();
-        QTest::mousePress(window, Qt::LeftButton, {}, from);
-        for (int step = 1; step <= 6; ++step)
-            QTest::mouseMove(window, from + (to - from) * step / 6);
-        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
-        QCoreApplication::processEvents();
-    }
+    QPoint ListItem(int item) const { return SymbolListItemPoint(m_dialog.get(), *Compose(), item); }
+    QPoint Slot(int slot) const { return CanvasPlacePoint(m_dialog.get(), *Compose(), slot); }
+    void ClickRow(CPictureListBox* list, int row) { ClickPictureRow(list, row); }
+    void Drag(QPoint from, QPoint to) { DragWithPointer(m_dialog->windowHandle(), from, to); }
 
     QTemporaryDir m_dir;
     RecordingSound* m_sound = nullptr;
