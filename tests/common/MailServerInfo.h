@@ -1,7 +1,10 @@
 #pragma once
 // The project's test mail servers as tests/mailserver/mailserver.sh describes
 // them: "info" prints KEY=value lines, with USER=name:password once a mailbox;
-// "reset" empties the mailboxes. And the messages Postfix delivered.
+// "reset" empties the mailboxes. Whether a server listens, the servers'
+// authority, and the messages Postfix delivered.
+
+#include "platform/net/TcpSocket.h"
 
 #include <QDebug>
 #include <QDir>
@@ -9,8 +12,11 @@
 #include <QMap>
 #include <QProcess>
 #include <QString>
+#include <QFile>
 #include <QStringList>
-#include <QThread>
+#include <QTest>
+
+#include <chrono>
 
 #include <optional>
 
@@ -74,7 +80,26 @@ inline QStringList WaitForMaildirFiles(const QString& maildir, int count)
         }
         if (files.size() >= count)
             break;
-        QThread::msleep(10);
+        QTest::qWait(10);
     } while (timer.elapsed() < 10000);
     return files;
+}
+
+// Whether something answers on the loopback port.
+inline bool IsListening(unsigned port)
+{
+    platform::TcpSocket probe(std::chrono::seconds(5));
+    return probe.Connect("127.0.0.1", port);
+}
+
+// Makes the servers' throw-away authority (CA_FILE) the one TLS trusts; false
+// when there is none. Before the first TLS connection: the trusted
+// authorities are read once.
+inline bool TrustTestAuthority(const MailServerInfo& info)
+{
+    const QString caFile = info.Value("CA_FILE");
+    if (caFile.isEmpty() || !QFile::exists(caFile))
+        return false;
+    qputenv("SSL_CERT_FILE", caFile.toLocal8Bit());
+    return true;
 }

@@ -5,7 +5,7 @@
 // a peer that answers in the clear makes it fail. Each case runs with the
 // replies whole and cut into pieces of one byte.
 
-#include "ScriptedServer.h"
+#include "mail/ScriptedServer.h"
 
 #include <QList>
 #include <QStringList>

@@ -9,7 +9,6 @@
 #include "common/MailServerInfo.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
@@ -82,12 +81,10 @@ void RealServerTest::initTestCase()
     m_passwords = info->passwords;
     QVERIFY(m_smtpPort > 0 && m_pop3Port > 0 && !m_domain.isEmpty() && m_passwords.contains("bjorn"));
 
-    platform::TcpSocket probe(5s);
-    QVERIFY2(probe.Connect("127.0.0.1", m_smtpPort),
+    QVERIFY2(IsListening(m_smtpPort),
              qPrintable(QStringLiteral("no SMTP server on port %1: run tests/mailserver/mailserver.sh start")
                             .arg(m_smtpPort)));
-    probe.Close();
-    QVERIFY2(probe.Connect("127.0.0.1", m_pop3Port),
+    QVERIFY2(IsListening(m_pop3Port),
              qPrintable(QStringLiteral("no POP3 server on port %1: run tests/mailserver/mailserver.sh start")
                             .arg(m_pop3Port)));
 }

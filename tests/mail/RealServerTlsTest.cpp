@@ -12,7 +12,6 @@
 #include "common/MailServerInfo.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -122,14 +121,11 @@ void RealServerTlsTest::initTestCase()
     for (const char* key : {"SMTP_PORT", "POP3_PORT", "SUBMISSION_PORT", "SMTPS_PORT", "POP3S_PORT",
                             "UNTRUSTED_PORT", "CA_FILE", "MAILDIR_BASE"})
         QVERIFY2(!m_info.value(key).isEmpty(), key);
-    QVERIFY2(QFile::exists(m_info["CA_FILE"]), "no test authority: run tests/mailserver/mailserver.sh start");
-    // Before the first TLS connection: the trusted authorities are read once.
-    qputenv("SSL_CERT_FILE", m_info["CA_FILE"].toLocal8Bit());
+    QVERIFY2(TrustTestAuthority(*info), "no test authority: run tests/mailserver/mailserver.sh start");
 
     for (const char* key : {"SUBMISSION_PORT", "SMTPS_PORT", "POP3S_PORT", "UNTRUSTED_PORT"})
     {
-        platform::TcpSocket probe(5s);
-        QVERIFY2(probe.Connect("127.0.0.1", m_info[key].toUInt()),
+        QVERIFY2(IsListening(m_info[key].toUInt()),
                  qPrintable(QStringLiteral("nothing on the %1 %2: run tests/mailserver/mailserver.sh start")
                                 .arg(key, m_info[key])));
     }

@@ -20,6 +20,7 @@
 
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
+#include "common/ProgramWindow.h"
 #include "common/WindowPointer.h"
 #include <QPainter>
 #include <QSet>
@@ -103,13 +104,7 @@ class ComposeScreenTest : public QObject
 
         QDir(m_dir.path()).mkpath("Symbols");
         QDir(m_dir.path()).mkpath("Languages");
-        for (int i = 0; i < kSymbolFiles.size(); ++i)
-        {
-            QImage picture(100, 100, QImage::Format_RGB32);
-            picture.fill(Qt::black);
-            QPainter(&picture).fillRect(20, 20, 60, 60, QColor::fromHsv(i * 40, 255, 255));
-            QVERIFY(picture.save(m_dir.filePath("Symbols/" + kSymbolFiles[i])));
-        }
+        QVERIFY(WriteSymbolPictures(m_dir.filePath("Symbols"), kSymbolFiles, 40));
         QFile language(m_dir.filePath("Languages/norsk.language"));
         QVERIFY(language.open(QIODevice::WriteOnly));
         language.write(kLanguage);
@@ -148,11 +143,8 @@ class ComposeScreenTest : public QObject
             stores.users.Save();
         }
         m_stores = std::make_unique<CStores>();
-        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
-        m_dialog->OnInitDialog(Folder());
-        m_dialog->setGeometry(0, 0, 1024, 775);
-        m_dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        m_dialog = MakeMainWindow(*m_stores, Folder());
+        QVERIFY(ShowMainWindow(*m_dialog));
         m_sound->events.clear();
         platform::SetSpeechSettings({});
         m_speech->Clear();
@@ -241,8 +233,7 @@ class ComposeScreenTest : public QObject
         const platform::MessageHandler previous = platform::SetMessageHandler(
             [&told](const std::string& text) { told << QString::fromLatin1(text.c_str()); });
         m_stores = std::make_unique<CStores>();
-        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
-        m_dialog->OnInitDialog(Folder());
+        m_dialog = MakeMainWindow(*m_stores, Folder());
         platform::SetMessageHandler(previous);
         platform::FailSavesAt(platform::SaveStep::None);
         QDir(m_dir.path()).rmdir("symbols.vimlo");
@@ -259,9 +250,7 @@ class ComposeScreenTest : public QObject
         QCOMPARE(ids.size(), kSymbolFiles.size());
         QVERIFY(*std::min_element(ids.begin(), ids.end()) > std::max({m_ola, m_kari, m_per}));
 
-        m_dialog->setGeometry(0, 0, 1024, 775);
-        m_dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        QVERIFY(ShowMainWindow(*m_dialog));
         GoToCompose(1); // to Kari
         QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
         QCOMPARE(Compose()->GetSymbolList()->count(), 5);

@@ -21,6 +21,7 @@
 
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
+#include "common/ProgramWindow.h"
 #include "common/WindowPointer.h"
 #include <QTemporaryDir>
 
@@ -102,11 +103,8 @@ class SpokenMessageTest : public QObject
         stores.users.Save();
 
         m_stores = std::make_unique<CStores>();
-        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
-        m_dialog->OnInitDialog(m_dir.path() + "/");
-        m_dialog->setGeometry(0, 0, 1024, 775);
-        m_dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        m_dialog = MakeMainWindow(*m_stores, m_dir.path() + "/");
+        QVERIFY(ShowMainWindow(*m_dialog));
     }
 
     void cleanupTestCase()

@@ -9,6 +9,7 @@
 
 #include "ReadingView.h"
 #include "common/MailServerInfo.h"
+#include "common/ProgramWindow.h"
 #include "screens/send/WritingPath.h"
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -97,11 +98,8 @@ class TwoMachinesTest : public QObject
             stores.users.Save();
         }
         m_stores = std::make_unique<CStores>();
-        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
-        m_dialog->OnInitDialog(folder + "/");
-        m_dialog->setGeometry(0, 0, 1024, 775);
-        m_dialog->show();
-        return QTest::qWaitForWindowExposed(m_dialog.get());
+        m_dialog = MakeMainWindow(*m_stores, folder + "/");
+        return ShowMainWindow(*m_dialog);
     }
 
     void ClickRow(CPictureListBox* list, const QString& text)

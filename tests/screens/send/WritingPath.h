@@ -19,6 +19,7 @@
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 
+#include "common/ProgramWindow.h"
 #include "common/RecordingSound.h"
 #include "common/WindowPointer.h"
 #include <QPainter>
@@ -92,14 +93,8 @@ class WritingPath
 
         QDir(m_dir.path()).mkpath("Symbols");
         QDir(m_dir.path()).mkpath("Languages");
-        for (int i = 0; i < kSymbolFiles.size(); ++i)
-        {
-            QImage picture(100, 100, QImage::Format_RGB32);
-            picture.fill(Qt::black);
-            QPainter(&picture).fillRect(20, 20, 60, 60, QColor::fromHsv(i * 80, 255, 255));
-            if (!picture.save(m_dir.filePath("Symbols/" + kSymbolFiles[i])))
-                return false;
-        }
+        if (!WriteSymbolPictures(m_dir.filePath("Symbols"), kSymbolFiles, 80))
+            return false;
         QFile language(m_dir.filePath("Languages/norsk.language"));
         if (!language.open(QIODevice::WriteOnly) || language.write(kLanguage) != kLanguage.size())
             return false;
@@ -143,11 +138,8 @@ class WritingPath
             stores.users.Save();
         }
         m_stores = std::make_unique<CStores>();
-        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
-        m_dialog->OnInitDialog(m_dir.path() + "/");
-        m_dialog->setGeometry(0, 0, 1024, 775);
-        m_dialog->show();
-        if (!QTest::qWaitForWindowExposed(m_dialog.get()))
+        m_dialog = MakeMainWindow(*m_stores, m_dir.path() + "/");
+        if (!ShowMainWindow(*m_dialog))
             return false;
         m_watcher = std::make_unique<ButtonWatcher>(*m_dialog, *Send());
         m_sound->events.clear();
