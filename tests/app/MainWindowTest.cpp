@@ -23,6 +23,7 @@
 #include "common/Baseline.h"
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
+#include "common/WindowPointer.h"
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -59,16 +60,6 @@ std::unique_ptr<CUser> MakeUser(const char* name, bool local, const char* langua
 }
 
 // Clicks a row of a picture list (rows are 100 pixels high).
-void ClickRow(CPictureListBox* list, int row)
-{
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, row * 100 + 50));
-}
-
-void Click(QAbstractButton* button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-}
-
 // A screen that stands in for a later one on the writing or reading path:
 // it leads on as the real one does, so the main window's navigation can be
 // walked without what the later screens do.
@@ -216,11 +207,11 @@ class MainWindowTest : public QObject
         QVERIFY(!dialog->GetNextButton()->isEnabled());
         QVERIFY(!dialog->GetBackButton()->isEnabled());
 
-        ClickRow(start->GetList(), 1);
+        ClickPictureRow(start->GetList(), 1);
         QVERIFY(dialog->GetNextButton()->isEnabled());
         QVERIFY(!dialog->GetBackButton()->isEnabled());
         QVERIFY(m_sound->events.contains("stop"));
-        Click(dialog->GetNextButton());
+        ClickButton(dialog->GetNextButton());
         QCOMPARE(dialog->GetCurrent(), int(screens::Task));
         QCOMPARE(QString::fromStdString(stores.session.GetCurrentUser()->GetName()), QString("Ola"));
         // The page turn stops what is playing first.
@@ -284,7 +275,7 @@ class MainWindowTest : public QObject
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
-        ClickRow(start->GetList(), 0);
+        ClickPictureRow(start->GetList(), 0);
         m_sound->events.clear();
         m_speech->Clear();
         // Something else switched Next off; only a selection check would switch it on again.
@@ -332,7 +323,7 @@ class MainWindowTest : public QObject
         QVERIFY(dialog);
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
         for (const int row : rows)
-            ClickRow(start->GetList(), row);
+            ClickPictureRow(start->GetList(), row);
         QCOMPARE(m_speech->said, said);
     }
 
@@ -399,11 +390,11 @@ class MainWindowTest : public QObject
             const int before = dialog->GetCurrent();
             if (step == "user")
             {
-                ClickRow(static_cast<CStartScreen*>(current)->GetList(), 0);
+                ClickPictureRow(static_cast<CStartScreen*>(current)->GetList(), 0);
             }
             else if (step.startsWith("row"))
             {
-                ClickRow(static_cast<CTaskScreen*>(current)->GetList(), step.mid(3).toInt());
+                ClickPictureRow(static_cast<CTaskScreen*>(current)->GetList(), step.mid(3).toInt());
             }
             else if (step == "refuse")
             {
@@ -413,7 +404,7 @@ class MainWindowTest : public QObject
             }
             else
             {
-                Click(step == "next" ? dialog->GetNextButton() : dialog->GetBackButton());
+                ClickButton(step == "next" ? dialog->GetNextButton() : dialog->GetBackButton());
             }
             QCoreApplication::processEvents();
             turns += dialog->GetCurrent() != before;
@@ -443,9 +434,9 @@ class MainWindowTest : public QObject
                 ++setups;
                 stores.users.Add(MakeUser("Berit", true));
             });
-        ClickRow(start->GetList(), 0);
+        ClickPictureRow(start->GetList(), 0);
         QVERIFY(dialog->GetNextButton()->isEnabled());
-        Click(start->GetSetupButton());
+        ClickButton(start->GetSetupButton());
         QCOMPARE(setups, 1);
         // The list is filled again, with the new user, and nothing is selected.
         QCOMPARE(start->GetList()->GetCount(), 4);
@@ -489,11 +480,11 @@ class MainWindowTest : public QObject
         {
             auto* current = dialog->GetScreen(dialog->GetCurrent());
             if (step == "user")
-                ClickRow(static_cast<CStartScreen*>(current)->GetList(), 0);
+                ClickPictureRow(static_cast<CStartScreen*>(current)->GetList(), 0);
             else if (step == "row0")
-                ClickRow(static_cast<CTaskScreen*>(current)->GetList(), 0);
+                ClickPictureRow(static_cast<CTaskScreen*>(current)->GetList(), 0);
             else
-                Click(dialog->GetNextButton());
+                ClickButton(dialog->GetNextButton());
         }
         const QImage shot =
             dialog->grab(dialog->GetStage()->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -563,7 +554,7 @@ class MainWindowTest : public QObject
                             splashLeft =
                                 splashLeft || (qobject_cast<CSplashWnd*>(other) && other->isVisible());
                         quitter.stop();
-                        Click(start->GetQuitButton());
+                        ClickButton(start->GetQuitButton());
                     }
                 });
         quitter.start(10);
@@ -644,8 +635,8 @@ class MainWindowTest : public QObject
                     if (dialog == nullptr)
                         return;
                     walker.stop();
-                    ClickRow(static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))->GetList(), 0);
-                    Click(dialog->GetNextButton());
+                    ClickPictureRow(static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))->GetList(), 0);
+                    ClickButton(dialog->GetNextButton());
                     dialog->close();
                     QCoreApplication::processEvents();
                     closeIgnored = dialog->isVisible() && dialog->GetCurrent() == screens::Task;

@@ -1,23 +1,37 @@
 #pragma once
 // The project's test mail servers as tests/mailserver/mailserver.sh describes
-// them: "info" prints KEY=value lines, with USER=name:password once a mailbox.
+// them: "info" prints KEY=value lines, with USER=name:password once a mailbox;
+// "reset" empties the mailboxes. Whether a server listens, the servers'
+// authority, and the messages Postfix delivered.
 
+#include "platform/net/TcpSocket.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
 #include <QString>
+#include <QFile>
 #include <QStringList>
+#include <QTest>
+
+#include <chrono>
 
 #include <optional>
 
 // Runs the script (VIMLO_MAILSERVER_SCRIPT) with the arguments; its standard
-// output, or nothing when it fails.
+// output, or nothing when it fails (with a warning that says why).
 inline std::optional<QString> RunMailServerScript(const QStringList& arguments)
 {
     QProcess process;
     process.start(VIMLO_MAILSERVER_SCRIPT, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
+    {
+        qWarning() << "mailserver.sh" << arguments << "failed:" << process.readAllStandardError();
         return std::nullopt;
+    }
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
@@ -46,4 +60,46 @@ inline std::optional<MailServerInfo> ReadMailServerInfo()
             info.values[key] = value;
     }
     return info;
+}
+
+// The message files of a Maildir (new and cur), waiting up to ten seconds for
+// `count` of them: Postfix delivers a few milliseconds after its 250.
+inline QStringList WaitForMaildirFiles(const QString& maildir, int count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QStringList files;
+    do
+    {
+        files.clear();
+        for (const char* folder : {"/cur", "/new"})
+        {
+            const QDir dir(maildir + folder);
+            for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
+                files << dir.filePath(name);
+        }
+        if (files.size() >= count)
+            break;
+        QTest::qWait(10);
+    } while (timer.elapsed() < 10000);
+    return files;
+}
+
+// Whether something answers on the loopback port.
+inline bool IsListening(unsigned port)
+{
+    platform::TcpSocket probe(std::chrono::seconds(5));
+    return probe.Connect("127.0.0.1", port);
+}
+
+// Makes the servers' throw-away authority (CA_FILE) the one TLS trusts; false
+// when there is none. Before the first TLS connection: the trusted
+// authorities are read once.
+inline bool TrustTestAuthority(const MailServerInfo& info)
+{
+    const QString caFile = info.Value("CA_FILE");
+    if (caFile.isEmpty() || !QFile::exists(caFile))
+        return false;
+    qputenv("SSL_CERT_FILE", caFile.toLocal8Bit());
+    return true;
 }

@@ -2,6 +2,7 @@
 // masked, and a log that plays back as a scripted peer.
 
 #include "ScriptedServer.h"
+#include "common/SmtpScript.h"
 #include "mail/Pop3Client.h"
 #include "mail/Smtp.h"
 
@@ -15,31 +16,10 @@ namespace
 
 constexpr auto kTimeLimit = 2000ms;
 
-const QStringList kSmtpStart{"S: 220 mail.vimlo.test ESMTP",
-                             "C: EHLO *",
-                             "S: 250-mail.vimlo.test",
-                             "S: 250 STARTTLS",
-                             "C: STARTTLS",
-                             "S: 220 2.0.0 Ready to start TLS",
-                             "C: EHLO *"};
-const QStringList kSend{"C: MAIL From: <anna@vimlo.test>",
-                        "S: 250 2.1.0 Ok",
-                        "C: RCPT TO: <bjorn@vimlo.test>",
-                        "S: 250 2.1.5 Ok",
-                        "C: DATA",
-                        "S: 354 go",
-                        "C: Date: *",
-                        "C: From: anna@vimlo.test",
-                        "C: To: <bjorn@vimlo.test>",
-                        "C: Subject: Vimlo mail",
-                        "C: X-Mailer: CSMTP class for MFC",
-                        "C: ",
-                        QString::fromLatin1("C: VIMLO: sol \xe6 "),
-                        "C: ",
-                        "C: .",
-                        "S: 250 2.0.0 Ok: queued",
-                        "C: QUIT",
-                        "S: 221 2.0.0 Bye"};
+const QStringList kSmtpStart = QStringList{"S: 220 mail.vimlo.test ESMTP"} + SmtpEhlo({"STARTTLS"}) +
+                               SmtpStartTls() + QStringList{"C: EHLO *"};
+const QStringList kSend =
+    SmtpEnvelope("354 go") + SmtpData({QString::fromLatin1("VIMLO: sol \xe6 ")}) + SmtpQueuedAndQuit();
 const QStringList kPop3{"S: +OK Dovecot ready.",
                         "C: USER anna",
                         "S: +OK",

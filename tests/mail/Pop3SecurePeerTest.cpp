@@ -4,6 +4,7 @@
 // clear; the others do a real handshake.
 
 #include "ScriptedServer.h"
+#include "common/ScriptedTlsPeer.h"
 #include "mail/Pop3Client.h"
 
 #include <QtTest>
@@ -77,15 +78,8 @@ void Pop3SecurePeerTest::conversation_data()
         {"a plain server on a TLS port", "pop3s://127.0.0.1", false, greeting + QStringList{"X:"}, false,
          "TLS handshake failed", 0},
     };
-    for (const Case& c : cases)
-    {
-        for (int piece : {0, 1})
-        {
-            const QByteArray name = QByteArray(c.name) + (piece == 0 ? " / whole" : " / pieces of 1");
-            QTest::newRow(name.constData())
-                << c.serverText << c.pretend << c.script << c.fetches << c.error << c.tlsStarts << piece;
-        }
-    }
+    NewRowsWholeAndInPieces(cases, [](QTestData& row, const Case& c)
+                            { row << c.serverText << c.pretend << c.script << c.fetches << c.error << c.tlsStarts; });
 }
 
 void Pop3SecurePeerTest::conversation()
@@ -101,11 +95,8 @@ void Pop3SecurePeerTest::conversation()
     ScriptedServer server(script);
     QStringList tlsHosts;
     {
-        const unsigned port = server.Port();
-        auto inner = pretend ? PretendTlsFactory(static_cast<std::size_t>(piece), kTimeLimit, &tlsHosts)
-                             : PieceSocketFactory(static_cast<std::size_t>(piece), kTimeLimit);
         CPop3Client pop3(serverText.toStdString(), "bjorn", "bjorn-pass");
-        pop3.SetSocketFactory(RedirectFactory(inner, port));
+        pop3.SetSocketFactory(ScriptedTlsPeerSockets(pretend, piece, kTimeLimit, server.Port(), &tlsHosts));
         const bool ok = pop3.Connect() && pop3.GetMessageCount() == 0 && pop3.Disconnect();
         QCOMPARE(ok, fetches);
         QCOMPARE(QString::fromStdString(pop3.GetErrorText()), error);

@@ -9,7 +9,6 @@
 #include "common/MailServerInfo.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
@@ -43,7 +42,7 @@ class RealServerTest : public QObject
     void initTestCase();
     void init();
     // No message left behind for whoever uses the servers next.
-    void cleanupTestCase() { RunScript({"reset"}); }
+    void cleanupTestCase() { RunMailServerScript({"reset"}); }
     void sendDeliversExactBytes();
     void dotLinesSurviveTheRoundTrip();
     void fetchSeveralInOrderAndDelete();
@@ -58,36 +57,18 @@ class RealServerTest : public QObject
     void toolFailures();
 
   private:
-    bool RunScript(const QStringList& arguments, QString* output = nullptr);
     QString Mailbox(const QString& user) const { return m_maildirBase + "/" + user; }
-    // The files of a mailbox (new and cur), waiting up to ten seconds for
-    // `count` of them: Postfix delivers a few milliseconds after its 250.
-    QStringList WaitForMessages(const QString& user, int count);
+    // The files of a mailbox, waiting for `count` of them.
+    QStringList WaitForMessages(const QString& user, int count) { return WaitForMaildirFiles(Mailbox(user), count); }
     bool Send(const std::string& to, const std::string& body, CInternetMessage* sent = nullptr);
     std::string Password(const QString& user) const { return m_passwords.value(user).toStdString(); }
 
-    QString m_script = VIMLO_MAILSERVER_SCRIPT;
     unsigned m_smtpPort = 0;
     unsigned m_pop3Port = 0;
     QString m_domain;
     QString m_maildirBase;
     QMap<QString, QString> m_passwords;
 };
-
-bool RealServerTest::RunScript(const QStringList& arguments, QString* output)
-{
-    QProcess process;
-    process.start(m_script, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-    {
-        qWarning() << "mailserver.sh" << arguments << "failed:" << process.readAllStandardError();
-        return false;
-    }
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
-    return true;
-}
 
 void RealServerTest::initTestCase()
 {
@@ -100,42 +81,19 @@ void RealServerTest::initTestCase()
     m_passwords = info->passwords;
     QVERIFY(m_smtpPort > 0 && m_pop3Port > 0 && !m_domain.isEmpty() && m_passwords.contains("bjorn"));
 
-    platform::TcpSocket probe(5s);
-    QVERIFY2(probe.Connect("127.0.0.1", m_smtpPort),
+    QVERIFY2(IsListening(m_smtpPort),
              qPrintable(QStringLiteral("no SMTP server on port %1: run tests/mailserver/mailserver.sh start")
                             .arg(m_smtpPort)));
-    probe.Close();
-    QVERIFY2(probe.Connect("127.0.0.1", m_pop3Port),
+    QVERIFY2(IsListening(m_pop3Port),
              qPrintable(QStringLiteral("no POP3 server on port %1: run tests/mailserver/mailserver.sh start")
                             .arg(m_pop3Port)));
 }
 
 void RealServerTest::init()
 {
-    QVERIFY(RunScript({"reset"}));
+    QVERIFY(RunMailServerScript({"reset"}));
     for (const QString& user : m_passwords.keys())
         QCOMPARE(WaitForMessages(user, 0).size(), 0);
-}
-
-QStringList RealServerTest::WaitForMessages(const QString& user, int count)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QStringList files;
-    do
-    {
-        files.clear();
-        for (const char* folder : {"/cur", "/new"})
-        {
-            const QDir dir(Mailbox(user) + folder);
-            for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
-                files << dir.filePath(name);
-        }
-        if (files.size() >= count)
-            break;
-        QThread::msleep(10);
-    } while (timer.elapsed() < 10000);
-    return files;
 }
 
 bool RealServerTest::Send(const std::string& to, const std::string& body, CInternetMessage* sent)

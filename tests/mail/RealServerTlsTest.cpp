@@ -9,8 +9,9 @@
 #include "mail/Smtp.h"
 #include "platform/net/TcpSocket.h"
 
+#include "common/MailServerInfo.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,7 +59,7 @@ class RealServerTlsTest : public QObject
     void initTestCase();
     void init();
     // No message left behind for whoever uses the servers next.
-    void cleanupTestCase() { RunScript({"reset"}); }
+    void cleanupTestCase() { RunMailServerScript({"reset"}); }
     void sendAndFetch_data();
     void sendAndFetch();
     void wrongSmtpPassword_data();
@@ -69,35 +70,22 @@ class RealServerTlsTest : public QObject
     void toolOverTls();
 
   private:
-    bool RunScript(const QStringList& arguments, QString* output = nullptr);
-    QStringList WaitForMessages(const QString& user, int count);
+    // The files of a mailbox, waiting for `count` of them.
+    QStringList WaitForMessages(const QString& user, int count)
+    {
+        return WaitForMaildirFiles(m_info["MAILDIR_BASE"] + "/" + user, count);
+    }
     // %S %P %B %T %U are the SMTP, POP3, submission, SMTPS and untrusted
     // ports, %Q the POP3S port.
     std::string Text(QString form) const;
     QStringList LogRows() const;
     platform::SocketFactory Sockets() const;
 
-    QString m_script = VIMLO_MAILSERVER_SCRIPT;
     QMap<QString, QString> m_info;
     QString m_domain;
     QTemporaryDir m_logDir;
     QString m_logPath;
 };
-
-bool RealServerTlsTest::RunScript(const QStringList& arguments, QString* output)
-{
-    QProcess process;
-    process.start(m_script, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-    {
-        qWarning() << "mailserver.sh" << arguments << "failed:" << process.readAllStandardError();
-        return false;
-    }
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
-    return true;
-}
 
 std::string RealServerTlsTest::Text(QString form) const
 {
@@ -126,22 +114,18 @@ platform::SocketFactory RealServerTlsTest::Sockets() const
 
 void RealServerTlsTest::initTestCase()
 {
-    QString info;
-    QVERIFY(RunScript({"info"}, &info));
-    for (const QString& line : info.split('\n', Qt::SkipEmptyParts))
-        m_info[line.section('=', 0, 0)] = line.section('=', 1);
+    const std::optional<MailServerInfo> info = ReadMailServerInfo();
+    QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+    m_info = info->values;
     m_domain = m_info["DOMAIN"];
     for (const char* key : {"SMTP_PORT", "POP3_PORT", "SUBMISSION_PORT", "SMTPS_PORT", "POP3S_PORT",
                             "UNTRUSTED_PORT", "CA_FILE", "MAILDIR_BASE"})
         QVERIFY2(!m_info.value(key).isEmpty(), key);
-    QVERIFY2(QFile::exists(m_info["CA_FILE"]), "no test authority: run tests/mailserver/mailserver.sh start");
-    // Before the first TLS connection: the trusted authorities are read once.
-    qputenv("SSL_CERT_FILE", m_info["CA_FILE"].toLocal8Bit());
+    QVERIFY2(TrustTestAuthority(*info), "no test authority: run tests/mailserver/mailserver.sh start");
 
     for (const char* key : {"SUBMISSION_PORT", "SMTPS_PORT", "POP3S_PORT", "UNTRUSTED_PORT"})
     {
-        platform::TcpSocket probe(5s);
-        QVERIFY2(probe.Connect("127.0.0.1", m_info[key].toUInt()),
+        QVERIFY2(IsListening(m_info[key].toUInt()),
                  qPrintable(QStringLiteral("nothing on the %1 %2: run tests/mailserver/mailserver.sh start")
                                 .arg(key, m_info[key])));
     }
@@ -150,29 +134,8 @@ void RealServerTlsTest::initTestCase()
 
 void RealServerTlsTest::init()
 {
-    QVERIFY(RunScript({"reset"}));
+    QVERIFY(RunMailServerScript({"reset"}));
     QFile::remove(m_logPath);
-}
-
-QStringList RealServerTlsTest::WaitForMessages(const QString& user, int count)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QStringList files;
-    do
-    {
-        files.clear();
-        for (const char* folder : {"/cur", "/new"})
-        {
-            const QDir dir(m_info["MAILDIR_BASE"] + "/" + user + folder);
-            for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
-                files << dir.filePath(name);
-        }
-        if (files.size() >= count)
-            break;
-        QThread::msleep(10);
-    } while (timer.elapsed() < 10000);
-    return files;
 }
 
 void RealServerTlsTest::sendAndFetch_data()

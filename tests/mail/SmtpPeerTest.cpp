@@ -2,6 +2,7 @@
 // replies whole and cut into pieces of one and of three bytes.
 
 #include "ScriptedServer.h"
+#include "common/SmtpScript.h"
 #include "mail/Smtp.h"
 
 #include <QtTest>
@@ -14,40 +15,22 @@ namespace
 // Short enough for the silent-server rows, long enough for a loaded machine.
 constexpr auto kTimeLimit = 400ms;
 
+// The shared script parts under the short names the rows below use.
 QStringList Greeting()
 {
-    return {"S: 220 mail.vimlo.test ESMTP Postfix", "C: HELO *", "S: 250 mail.vimlo.test"};
+    return SmtpGreeting("mail.vimlo.test ESMTP Postfix");
 }
-
 QStringList Envelope()
 {
-    return {"C: MAIL From: <anna@vimlo.test>",
-            "S: 250 2.1.0 Ok",
-            "C: RCPT TO: <bjorn@vimlo.test>",
-            "S: 250 2.1.5 Ok",
-            "C: DATA",
-            "S: 354 End data with <CR><LF>.<CR><LF>"};
+    return SmtpEnvelope();
 }
-
-// The data of a message with the given body lines, up to the final dot.
 QStringList Data(const QStringList& bodyLines)
 {
-    QStringList rows{"C: Date: *",
-                     "C: From: anna@vimlo.test",
-                     "C: To: <bjorn@vimlo.test>",
-                     "C: Subject: Vimlo mail",
-                     "C: X-Mailer: CSMTP class for MFC",
-                     "C: "};
-    for (const QString& line : bodyLines)
-        rows << "C: " + line;
-    rows << "C: "
-         << "C: .";
-    return rows;
+    return SmtpData(bodyLines);
 }
-
 QStringList Quit()
 {
-    return {"C: QUIT", "S: 221 2.0.0 Bye"};
+    return SmtpQuit();
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // conversation inside TLS in the clear; "real" rows do a real handshake.
 
 #include "ScriptedServer.h"
+#include "common/ScriptedTlsPeer.h"
+#include "common/SmtpScript.h"
 #include "mail/Smtp.h"
 
 #include <QtTest>
@@ -19,16 +21,12 @@ const QString kPlain = QStringLiteral("AGFubmEAYW5uYS1wYXNz"); // NUL anna NUL a
 
 QStringList Ehlo(const QStringList& extensions)
 {
-    QStringList rows{"C: EHLO *"};
-    QStringList lines = QStringList{"mail.vimlo.test"} + extensions;
-    for (int i = 0; i < lines.size(); ++i)
-        rows << QStringLiteral("S: 250%1%2").arg(i + 1 < lines.size() ? "-" : " ", lines[i]);
-    return rows;
+    return SmtpEhlo(extensions);
 }
 
 QStringList StartTls()
 {
-    return {"C: STARTTLS", "S: 220 2.0.0 Ready to start TLS"};
+    return SmtpStartTls();
 }
 
 QStringList LoggedIn()
@@ -38,24 +36,7 @@ QStringList LoggedIn()
 
 QStringList SendAndQuit()
 {
-    return {"C: MAIL From: <anna@vimlo.test>",
-            "S: 250 2.1.0 Ok",
-            "C: RCPT TO: <bjorn@vimlo.test>",
-            "S: 250 2.1.5 Ok",
-            "C: DATA",
-            "S: 354 go",
-            "C: Date: *",
-            "C: From: anna@vimlo.test",
-            "C: To: <bjorn@vimlo.test>",
-            "C: Subject: Vimlo mail",
-            "C: X-Mailer: CSMTP class for MFC",
-            "C: ",
-            "C: VIMLO: sol ",
-            "C: ",
-            "C: .",
-            "S: 250 2.0.0 Ok: queued",
-            "C: QUIT",
-            "S: 221 2.0.0 Bye"};
+    return SmtpEnvelope("354 go") + SmtpData({"VIMLO: sol "}) + SmtpQueuedAndQuit();
 }
 
 } // namespace
@@ -155,15 +136,11 @@ void SmtpSecurePeerTest::conversation_data()
         {"a plain server on a TLS port", smtps, false, "anna", greeting + QStringList{"X:"}, false,
          "TLS handshake failed", 0},
     };
-    for (const Case& c : cases)
-    {
-        for (int piece : {0, 1})
-        {
-            const QByteArray name = QByteArray(c.name) + (piece == 0 ? " / whole" : " / pieces of 1");
-            QTest::newRow(name.constData()) << c.serverText << c.pretend << c.login << c.script << c.sends
-                                            << c.error << c.tlsStarts << piece;
-        }
-    }
+    NewRowsWholeAndInPieces(cases,
+                            [](QTestData& row, const Case& c) {
+                                row << c.serverText << c.pretend << c.login << c.script << c.sends << c.error
+                                    << c.tlsStarts;
+                            });
 }
 
 void SmtpSecurePeerTest::conversation()
@@ -180,11 +157,8 @@ void SmtpSecurePeerTest::conversation()
     ScriptedServer server(script);
     QStringList tlsHosts;
     {
-        const unsigned port = server.Port();
-        auto inner = pretend ? PretendTlsFactory(static_cast<std::size_t>(piece), kTimeLimit, &tlsHosts)
-                             : PieceSocketFactory(static_cast<std::size_t>(piece), kTimeLimit);
         CSMTP smtp(serverText.toStdString(), login.toStdString(), login.isEmpty() ? "" : "anna-pass");
-        smtp.SetSocketFactory(RedirectFactory(inner, port));
+        smtp.SetSocketFactory(ScriptedTlsPeerSockets(pretend, piece, kTimeLimit, server.Port(), &tlsHosts));
 
         CInternetMessage message;
         message.m_sender = "anna@vimlo.test";

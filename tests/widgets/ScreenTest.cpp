@@ -3,20 +3,14 @@
 
 #include "widgets/Screen.h"
 
+#include "common/NoScreenHost.h"
+
 #include <QApplication>
 #include <QtTest>
 #include <thread>
 
 namespace
 {
-
-class NoHost : public CScreenHost
-{
-  public:
-    void EnableNext(BackButton) override {}
-    void DisableNext(BackButton) override {}
-    void Quit() override {}
-};
 
 class ProgressScreen : public CScreen
 {
@@ -42,7 +36,7 @@ class ScreenTest : public QObject
   private slots:
     void progressPostedFromAWorkerArrivesInOrderOnTheGuiThread()
     {
-        NoHost host;
+        NoScreenHost host;
         ProgressScreen screen(host, nullptr);
         std::thread worker(
             [&]

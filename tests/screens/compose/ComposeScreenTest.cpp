@@ -20,6 +20,8 @@
 
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
+#include "common/ProgramWindow.h"
+#include "common/WindowPointer.h"
 #include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
@@ -38,20 +40,6 @@ const QStringList kSymbolFiles = {"hum_a.bmp", "hum_bo.bmp", "hum_c.bmp",  "hum_
 const QByteArray kLanguage = "Norsk\nhum_a anna\nhum_bo bjarne\nhum_c cecilie\nhum_d dag\nhum_e eva\n"
                              "food_f fisk\nfood_g gulrot\nfood_h havre\n";
 const QByteArray kEnglish = "English\nhum_a ann\nhum_bo bob\nhum_c cecily\nhum_d dad\nhum_e eve\n";
-
-void Drag(QWindow* window, QPoint from, QPoint to, Qt::MouseButton ending = Qt::LeftButton)
-{
-    QTest::mousePress(window, Qt::LeftButton, {}, from);
-    for (int step = 1; step <= 6; ++step)
-        QTest::mouseMove(window, from + (to - from) * step / 6);
-    if (ending == Qt::RightButton)
-    {
-        QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, to);
-        QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, to);
-    }
-    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
-    QCoreApplication::processEvents();
-}
 
 } // namespace
 
@@ -76,40 +64,13 @@ class ComposeScreenTest : public QObject
     {
         return static_cast<CComposeScreen*>(m_dialog->GetScreen(screens::Compose));
     }
-    QPoint At(const QWidget* widget, QPoint local) const { return widget->mapTo(m_dialog.get(), local); }
+    QPoint At(const QWidget* widget, QPoint local) const { return PointInWindow(m_dialog.get(), widget, local); }
 
-    QPoint ListItem(int item) const
-    {
-        CSymbolListCtrl* list = Compose()->GetSymbolList();
-        return At(list->viewport(), list->visualItemRect(list->item(item)).center());
-    }
-    QPoint Slot(int slot) const
-    {
-        return At(Compose()->GetCanvas(),
-                  Compose()->GetCanvas()->GetSlot(slot).m_rect.center() + QPoint(7, -9));
-    }
-
-    // "0:1/2 5:0/4": the filled places, each with its category and image.
-    QString PlacedSymbols() const
-    {
-        QStringList placed;
-        for (int i = 0; i < CMessageCanvas::kSlotCount; ++i)
-        {
-            const CCanvasSlot& slot = Compose()->GetCanvas()->GetSlot(i);
-            if (!slot.m_bEmpty)
-                placed << QString("%1:%2/%3").arg(i).arg(slot.m_nCategory).arg(slot.m_nImage);
-        }
-        return placed.join(' ');
-    }
-
-    void ClickRow(CPictureListBox* list, int row)
-    {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, row * 100 + 50));
-    }
-    void Click(QAbstractButton* button)
-    {
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
+    QPoint ListItem(int item) const { return SymbolListItemPoint(m_dialog.get(), *Compose(), item); }
+    QPoint Slot(int slot) const { return CanvasPlacePoint(m_dialog.get(), *Compose(), slot); }
+    QString PlacedSymbols() const { return ::PlacedSymbols(*Compose()); }
+    void ClickRow(CPictureListBox* list, int row) { ClickPictureRow(list, row); }
+    void Click(QAbstractButton* button) { ClickButton(button); }
 
     // From the start screen as `userRow`, to the recipient screen.
     void GoToRecipients(int userRow)
@@ -143,13 +104,7 @@ class ComposeScreenTest : public QObject
 
         QDir(m_dir.path()).mkpath("Symbols");
         QDir(m_dir.path()).mkpath("Languages");
-        for (int i = 0; i < kSymbolFiles.size(); ++i)
-        {
-            QImage picture(100, 100, QImage::Format_RGB32);
-            picture.fill(Qt::black);
-            QPainter(&picture).fillRect(20, 20, 60, 60, QColor::fromHsv(i * 40, 255, 255));
-            QVERIFY(picture.save(m_dir.filePath("Symbols/" + kSymbolFiles[i])));
-        }
+        QVERIFY(WriteSymbolPictures(m_dir.filePath("Symbols"), kSymbolFiles, 40));
         QFile language(m_dir.filePath("Languages/norsk.language"));
         QVERIFY(language.open(QIODevice::WriteOnly));
         language.write(kLanguage);
@@ -188,11 +143,8 @@ class ComposeScreenTest : public QObject
             stores.users.Save();
         }
         m_stores = std::make_unique<CStores>();
-        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
-        m_dialog->OnInitDialog(Folder());
-        m_dialog->setGeometry(0, 0, 1024, 775);
-        m_dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        m_dialog = MakeMainWindow(*m_stores, Folder());
+        QVERIFY(ShowMainWindow(*m_dialog));
         m_sound->events.clear();
         platform::SetSpeechSettings({});
         m_speech->Clear();
@@ -281,8 +233,7 @@ class ComposeScreenTest : public QObject
         const platform::MessageHandler previous = platform::SetMessageHandler(
             [&told](const std::string& text) { told << QString::fromLatin1(text.c_str()); });
         m_stores = std::make_unique<CStores>();
-        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
-        m_dialog->OnInitDialog(Folder());
+        m_dialog = MakeMainWindow(*m_stores, Folder());
         platform::SetMessageHandler(previous);
         platform::FailSavesAt(platform::SaveStep::None);
         QDir(m_dir.path()).rmdir("symbols.vimlo");
@@ -299,13 +250,11 @@ class ComposeScreenTest : public QObject
         QCOMPARE(ids.size(), kSymbolFiles.size());
         QVERIFY(*std::min_element(ids.begin(), ids.end()) > std::max({m_ola, m_kari, m_per}));
 
-        m_dialog->setGeometry(0, 0, 1024, 775);
-        m_dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        QVERIFY(ShowMainWindow(*m_dialog));
         GoToCompose(1); // to Kari
         QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
         QCOMPARE(Compose()->GetSymbolList()->count(), 5);
-        Drag(Window(), ListItem(1), Slot(0));
+        DragWithPointer(Window(), ListItem(1), Slot(0));
         QCOMPARE(PlacedSymbols(), QString("0:0/1"));
         Click(m_dialog->GetNextButton());
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: bjarne "));
@@ -401,7 +350,7 @@ class ComposeScreenTest : public QObject
                 to = At(Compose()->GetSymbolList(), QPoint(400, 60));
             else
                 to = Slot(words[3].toInt());
-            Drag(Window(), from, to,
+            DragWithPointer(Window(), from, to,
                  words.size() > 4 && words[4] == "right" ? Qt::RightButton : Qt::LeftButton);
         }
         QCOMPARE(PlacedSymbols(), placed);
@@ -422,7 +371,7 @@ class ComposeScreenTest : public QObject
     {
         GoToCompose();
         CMessageCanvas* canvas = Compose()->GetCanvas();
-        Drag(Window(), ListItem(1), Slot(3));
+        DragWithPointer(Window(), ListItem(1), Slot(3));
         const QPoint from = ListItem(2);
         QTest::mousePress(Window(), Qt::LeftButton, {}, from);
         QTest::mouseMove(Window(), from + QPoint(20, 20));
@@ -466,12 +415,12 @@ class ComposeScreenTest : public QObject
     void nextLeavesTheSymbolLineAndBackEmptiesTheCanvas()
     {
         GoToCompose(1); // to Kari
-        Drag(Window(), ListItem(1), Slot(9));
+        DragWithPointer(Window(), ListItem(1), Slot(9));
         QTest::mouseClick(
             Window(), Qt::LeftButton, {},
             At(Compose()->GetCategoryList(),
                Compose()->GetCategoryList()->visualItemRect(Compose()->GetCategoryList()->item(1)).center()));
-        Drag(Window(), ListItem(0), Slot(2));
+        DragWithPointer(Window(), ListItem(0), Slot(2));
         Click(m_dialog->GetNextButton());
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Send));
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: fisk bjarne "));
@@ -489,7 +438,7 @@ class ComposeScreenTest : public QObject
         QVERIFY(!m_dialog->GetNextButton()->isEnabled());
         QCOMPARE(m_stores->session.GetCategory(), 1);
         QCOMPARE(Compose()->GetSymbolList()->count(), 3);
-        Drag(Window(), ListItem(0), Slot(0));
+        DragWithPointer(Window(), ListItem(0), Slot(0));
         Click(m_dialog->GetBackButton());
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Recipient));
         ClickRow(Recipient()->GetList(), 0);
@@ -497,7 +446,7 @@ class ComposeScreenTest : public QObject
         QCOMPARE(PlacedSymbols(), QString());
         QVERIFY(!m_dialog->GetNextButton()->isEnabled());
         // An empty message is the bare prefix.
-        Drag(Window(), ListItem(0), At(Compose()->GetCanvas(), QPoint(5, 5)));
+        DragWithPointer(Window(), ListItem(0), At(Compose()->GetCanvas(), QPoint(5, 5)));
         Click(m_dialog->GetNextButton());
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: "));
     }
@@ -522,8 +471,8 @@ class ComposeScreenTest : public QObject
         platform::SetSpeechSettings({speech, 120});
         GoToCompose(1); // to Kari, who reads bokmål
         m_stores->users.FindById(m_ola)->SetLanguage(language.toStdString());
-        Drag(Window(), ListItem(3), Slot(0));
-        Drag(Window(), ListItem(4), Slot(1));
+        DragWithPointer(Window(), ListItem(3), Slot(0));
+        DragWithPointer(Window(), ListItem(4), Slot(1));
         QCOMPARE(m_speech->said, said);
         QCOMPARE(m_speech->rates, QList<int>(said.size(), 120));
         // The line still goes in the friend's language.
@@ -557,8 +506,8 @@ class ComposeScreenTest : public QObject
             [&](const std::string& text) { messages << QByteArray::fromStdString(text); });
         GoToCompose(1); // to Kari
         m_stores->users.FindById(m_kari)->SetLanguage(language.toStdString());
-        Drag(Window(), ListItem(3), Slot(0));
-        Drag(Window(), ListItem(4), Slot(1));
+        DragWithPointer(Window(), ListItem(3), Slot(0));
+        DragWithPointer(Window(), ListItem(4), Slot(1));
         m_sound->events.clear();
         Click(m_dialog->GetNextButton());
         const QList<QByteArray> toldNow = messages;

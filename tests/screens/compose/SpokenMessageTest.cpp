@@ -21,6 +21,8 @@
 
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
+#include "common/ProgramWindow.h"
+#include "common/WindowPointer.h"
 #include <QTemporaryDir>
 
 #include <QtTest>
@@ -39,25 +41,13 @@ class SpokenMessageTest : public QObject
     {
         return static_cast<CComposeScreen*>(m_dialog->GetScreen(screens::Compose));
     }
-    QPoint At(const QWidget* widget, QPoint local) const { return widget->mapTo(m_dialog.get(), local); }
+    QPoint At(const QWidget* widget, QPoint local) const { return PointInWindow(m_dialog.get(), widget, local); }
 
-    void Click(QAbstractButton* button)
-    {
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
-    // Clicks the row of a picture list that shows `text`.
-    void ClickRow(CPictureListBox* list, const QString& text)
-    {
-        for (int row = 0; row < list->GetCount(); ++row)
-        {
-            if (list->GetItemData(row)->m_strText == text)
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, row * 100 + 50));
-        }
-    }
+    void Click(QAbstractButton* button) { ClickButton(button); }
     // Chooses a row of the screen's picture list and presses Next.
     void ChooseOnScreen(int screen, const QString& row)
     {
-        ClickRow(m_dialog->GetScreen(screen)->findChild<CPictureListBox*>(), row);
+        ClickPictureRow(m_dialog->GetScreen(screen)->findChild<CPictureListBox*>(), row);
         Click(m_dialog->GetNextButton());
     }
 
@@ -74,14 +64,8 @@ class SpokenMessageTest : public QObject
                                  .center()));
         CSymbolListCtrl* list = Compose()->GetSymbolList();
         list->scrollToItem(list->item(symbol->GetImage()));
-        const QPoint from =
-            At(list->viewport(), list->visualItemRect(list->item(symbol->GetImage())).center());
-        const QPoint to =
-            At(Compose()->GetCanvas(), Compose()->GetCanvas()->GetSlot(slot).m_rect.center() + QPoint(7, -9));
-        QTest::mousePress(Window(), Qt::LeftButton, {}, from);
-        for (int step = 1; step <= 6; ++step)
-            QTest::mouseMove(Window(), from + (to - from) * step / 6);
-        QTest::mouseRelease(Window(), Qt::LeftButton, {}, to);
+        DragWithPointer(Window(), SymbolListItemPoint(m_dialog.get(), *Compose(), symbol->GetImage()),
+                        CanvasPlacePoint(m_dialog.get(), *Compose(), slot));
     }
 
   private slots:
@@ -119,11 +103,8 @@ class SpokenMessageTest : public QObject
         stores.users.Save();
 
         m_stores = std::make_unique<CStores>();
-        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
-        m_dialog->OnInitDialog(m_dir.path() + "/");
-        m_dialog->setGeometry(0, 0, 1024, 775);
-        m_dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        m_dialog = MakeMainWindow(*m_stores, m_dir.path() + "/");
+        QVERIFY(ShowMainWindow(*m_dialog));
     }
 
     void cleanupTestCase()

@@ -21,8 +21,10 @@
 
 #include "ReadingView.h"
 #include "common/MailServerInfo.h"
+#include "common/ProgramWindow.h"
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
+#include "common/WindowPointer.h"
 #include <QListWidget>
 #include <QMutex>
 #include <QPainter>
@@ -113,10 +115,7 @@ class InboxScreenTest : public QObject
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(row)).center());
     }
-    void Click(QAbstractButton* button)
-    {
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
+    void Click(QAbstractButton* button) { ClickButton(button); }
     int RowOf(CPictureListBox* list, const QString& text) const
     {
         for (int i = 0; i < list->GetCount(); ++i)
@@ -162,11 +161,8 @@ class InboxScreenTest : public QObject
     void Start()
     {
         m_stores = std::make_unique<CStores>();
-        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
-        m_dialog->OnInitDialog(Folder());
-        m_dialog->setGeometry(0, 0, 1024, 775);
-        m_dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        m_dialog = MakeMainWindow(*m_stores, Folder());
+        QVERIFY(ShowMainWindow(*m_dialog));
     }
     void Restart()
     {
@@ -240,13 +236,7 @@ class InboxScreenTest : public QObject
 
         QDir(m_dir.path()).mkpath("Symbols");
         QDir(m_dir.path()).mkpath("Languages");
-        for (int i = 0; i < kSymbolFiles.size(); ++i)
-        {
-            QImage picture(100, 100, QImage::Format_RGB32);
-            picture.fill(Qt::black);
-            QPainter(&picture).fillRect(20, 20, 60, 60, QColor::fromHsv(i * 60, 255, 255));
-            QVERIFY(picture.save(m_dir.filePath("Symbols/" + kSymbolFiles[i])));
-        }
+        QVERIFY(WriteSymbolPictures(m_dir.filePath("Symbols"), kSymbolFiles, 60));
         QImage anna(80, 80, QImage::Format_RGB32);
         anna.fill(QColor(250, 200, 40));
         QVERIFY(anna.save(m_dir.filePath("anna.bmp")));

@@ -6,20 +6,13 @@
 #include "platform/gui/Fonts.h"
 
 #include "common/Baseline.h"
+#include "common/NoScreenHost.h"
 #include <QTemporaryDir>
 
 #include <QtTest>
 
 namespace
 {
-
-class NoHost : public CScreenHost
-{
-  public:
-    void EnableNext(BackButton) override {}
-    void DisableNext(BackButton) override {}
-    void Quit() override {}
-};
 
 const QColor kBlue(73, 121, 180);
 const QColor kRed(220, 40, 40);
@@ -101,7 +94,7 @@ class MessageScreenLookTest : public QObject
         stores.session.SetCurrentUser(stores.users.GetAt(1));
         stores.session.SetCurrentEmail(shown);
 
-        NoHost host;
+        NoScreenHost host;
         CMessageScreen screen(stores, host, nullptr);
         screen.OnActivate(true);
         screen.show();

@@ -9,6 +9,7 @@
 
 #include "ReadingView.h"
 #include "common/MailServerInfo.h"
+#include "common/ProgramWindow.h"
 #include "screens/send/WritingPath.h"
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -36,17 +37,8 @@ class TwoMachinesTest : public QObject
     QString m_domain;
     QString m_maildir; // bjorn's
 
-    QStringList Waiting() const
-    {
-        QStringList files;
-        for (const char* folder : {"/new", "/cur"})
-        {
-            const QDir dir(m_maildir + folder);
-            for (const QString& name : dir.entryList(QDir::Files))
-                files << dir.filePath(name);
-        }
-        return files;
-    }
+    // The messages in Bjørn's Maildir now.
+    QStringList Waiting() const { return WaitForMaildirFiles(m_maildir, 0); }
 
     static bool WriteFile(const QString& path, const QByteArray& bytes)
     {
@@ -106,11 +98,8 @@ class TwoMachinesTest : public QObject
             stores.users.Save();
         }
         m_stores = std::make_unique<CStores>();
-        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
-        m_dialog->OnInitDialog(folder + "/");
-        m_dialog->setGeometry(0, 0, 1024, 775);
-        m_dialog->show();
-        return QTest::qWaitForWindowExposed(m_dialog.get());
+        m_dialog = MakeMainWindow(*m_stores, folder + "/");
+        return ShowMainWindow(*m_dialog);
     }
 
     void ClickRow(CPictureListBox* list, const QString& text)

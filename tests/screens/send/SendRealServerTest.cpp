@@ -6,10 +6,6 @@
 #include "WritingPath.h"
 #include "common/MailServerInfo.h"
 
-#include "platform/net/TcpSocket.h"
-
-#include <QElapsedTimer>
-
 using namespace std::chrono_literals;
 
 class SendRealServerTest : public QObject
@@ -19,32 +15,11 @@ class SendRealServerTest : public QObject
     WritingPath m_path;
     unsigned m_smtpPort = 0;
     unsigned m_submissionPort = 0;
-    QString m_caFile;
     QString m_domain;
     QString m_maildirBase;
 
-    // The files of Bjørn's Maildir, waiting until there are `count`: Postfix
-    // delivers a few milliseconds after its 250.
-    QStringList BjornsMail(int count)
-    {
-        QStringList files;
-        QElapsedTimer timer;
-        timer.start();
-        do
-        {
-            files.clear();
-            for (const char* folder : {"/cur", "/new"})
-            {
-                const QDir dir(m_maildirBase + "/bjorn" + folder);
-                for (const QString& name : dir.entryList(QDir::Files))
-                    files << dir.filePath(name);
-            }
-            if (files.size() >= count)
-                break;
-            QTest::qWait(10);
-        } while (timer.elapsed() < 10000);
-        return files;
-    }
+    // The files of Bjørn's Maildir, waiting until there are `count`.
+    QStringList BjornsMail(int count) { return WaitForMaildirFiles(m_maildirBase + "/bjorn", count); }
 
     // The body of a stored message: what follows the empty line after the headers.
     static QByteArray Body(const QString& file, QByteArray* headers = nullptr)
@@ -66,15 +41,12 @@ class SendRealServerTest : public QObject
         QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
         m_smtpPort = info->Port("SMTP_PORT");
         m_submissionPort = info->Port("SUBMISSION_PORT");
-        m_caFile = info->Value("CA_FILE");
         m_domain = info->Value("DOMAIN");
         m_maildirBase = info->Value("MAILDIR_BASE");
         QVERIFY(m_smtpPort > 0 && m_submissionPort > 0 && !m_domain.isEmpty() && !m_maildirBase.isEmpty());
         // The servers' throw-away authority, for the submission port's TLS.
-        QVERIFY2(QFile::exists(m_caFile), "no test authority: run tests/mailserver/mailserver.sh start");
-        qputenv("SSL_CERT_FILE", m_caFile.toLocal8Bit());
-        platform::TcpSocket probe(5s);
-        QVERIFY2(probe.Connect("127.0.0.1", m_smtpPort),
+        QVERIFY2(TrustTestAuthority(*info), "no test authority: run tests/mailserver/mailserver.sh start");
+        QVERIFY2(IsListening(m_smtpPort),
                  qPrintable(QString("no SMTP server on port %1: run tests/mailserver/mailserver.sh start")
                                 .arg(m_smtpPort)));
         QVERIFY(m_path.MakeFolder());

@@ -6,6 +6,7 @@
 #include "ScriptedServer.h"
 #include "WritingPath.h"
 #include "common/Baseline.h"
+#include "common/SmtpScript.h"
 
 #include "platform/gui/MessageBoxes.h"
 #include "platform/gui/ResourceBitmap.h"
@@ -100,27 +101,13 @@ platform::SocketFactory GateSockets(std::shared_ptr<Gate> gate, std::chrono::mil
 
 QStringList Greeting()
 {
-    return {"S: 220 mail.vimlo.test ESMTP", "C: HELO *", "S: 250 mail.vimlo.test"};
+    return SmtpGreeting();
 }
 
 // Anna's message to Bjørn with the symbol line, up to the final dot.
 QStringList MessageData()
 {
-    return {"C: MAIL From: <anna@vimlo.test>",
-            "S: 250 2.1.0 Ok",
-            "C: RCPT TO: <bjorn@vimlo.test>",
-            "S: 250 2.1.5 Ok",
-            "C: DATA",
-            "S: 354 End data with <CR><LF>.<CR><LF>",
-            "C: Date: *",
-            "C: From: anna@vimlo.test",
-            "C: To: <bjorn@vimlo.test>",
-            "C: Subject: Vimlo mail",
-            "C: X-Mailer: CSMTP class for MFC",
-            "C: ",
-            "C: VIMLO: bjarne anna ",
-            "C: ",
-            "C: ."};
+    return SmtpEnvelope() + SmtpData({"VIMLO: bjarne anna "});
 }
 
 // Bjarne in the first place, Anna in the second.

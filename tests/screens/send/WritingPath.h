@@ -19,7 +19,9 @@
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 
+#include "common/ProgramWindow.h"
 #include "common/RecordingSound.h"
+#include "common/WindowPointer.h"
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -91,14 +93,8 @@ class WritingPath
 
         QDir(m_dir.path()).mkpath("Symbols");
         QDir(m_dir.path()).mkpath("Languages");
-        for (int i = 0; i < kSymbolFiles.size(); ++i)
-        {
-            QImage picture(100, 100, QImage::Format_RGB32);
-            picture.fill(Qt::black);
-            QPainter(&picture).fillRect(20, 20, 60, 60, QColor::fromHsv(i * 80, 255, 255));
-            if (!picture.save(m_dir.filePath("Symbols/" + kSymbolFiles[i])))
-                return false;
-        }
+        if (!WriteSymbolPictures(m_dir.filePath("Symbols"), kSymbolFiles, 80))
+            return false;
         QFile language(m_dir.filePath("Languages/norsk.language"));
         if (!language.open(QIODevice::WriteOnly) || language.write(kLanguage) != kLanguage.size())
             return false;
@@ -142,11 +138,8 @@ class WritingPath
             stores.users.Save();
         }
         m_stores = std::make_unique<CStores>();
-        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
-        m_dialog->OnInitDialog(m_dir.path() + "/");
-        m_dialog->setGeometry(0, 0, 1024, 775);
-        m_dialog->show();
-        if (!QTest::qWaitForWindowExposed(m_dialog.get()))
+        m_dialog = MakeMainWindow(*m_stores, m_dir.path() + "/");
+        if (!ShowMainWindow(*m_dialog))
             return false;
         m_watcher = std::make_unique<ButtonWatcher>(*m_dialog, *Send());
         m_sound->events.clear();
@@ -193,22 +186,9 @@ class WritingPath
     }
 
     // "0:0/1 1:0/0": the filled places of the canvas, each with its category and image.
-    QString PlacedSymbols() const
-    {
-        QStringList placed;
-        for (int i = 0; i < CMessageCanvas::kSlotCount; ++i)
-        {
-            const CCanvasSlot& slot = Compose()->GetCanvas()->GetSlot(i);
-            if (!slot.m_bEmpty)
-                placed << QString("%1:%2/%3").arg(i).arg(slot.m_nCategory).arg(slot.m_nImage);
-        }
-        return placed.join(' ');
-    }
+    QString PlacedSymbols() const { return ::PlacedSymbols(*Compose()); }
 
-    void Click(QAbstractButton* button)
-    {
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
+    void Click(QAbstractButton* button) { ClickButton(button); }
 
     // What the user was told, in order; with whether the thread was still at
     // work and how many passes the envelope had made when each came.
@@ -232,30 +212,10 @@ class WritingPath
     {
         return static_cast<CComposeScreen*>(m_dialog->GetScreen(screens::Compose));
     }
-    QPoint At(const QWidget* widget, QPoint local) const { return widget->mapTo(m_dialog.get(), local); }
-    QPoint ListItem(int item) const
-    {
-        CSymbolListCtrl* list = Compose()->GetSymbolList();
-        return At(list->viewport(), list->visualItemRect(list->item(item)).center());
-    }
-    QPoint Slot(int slot) const
-    {
-        return At(Compose()->GetCanvas(),
-                  Compose()->GetCanvas()->GetSlot(slot).m_rect.center() + QPoint(7, -9));
-    }
-    void ClickRow(CPictureListBox* list, int row)
-    {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, row * 100 + 50));
-    }
-    void Drag(QPoint from, QPoint to)
-    {
-        QWindow* window = m_dialog->windowHandle();
-        QTest::mousePress(window, Qt::LeftButton, {}, from);
-        for (int step = 1; step <= 6; ++step)
-            QTest::mouseMove(window, from + (to - from) * step / 6);
-        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
-        QCoreApplication::processEvents();
-    }
+    QPoint ListItem(int item) const { return SymbolListItemPoint(m_dialog.get(), *Compose(), item); }
+    QPoint Slot(int slot) const { return CanvasPlacePoint(m_dialog.get(), *Compose(), slot); }
+    void ClickRow(CPictureListBox* list, int row) { ClickPictureRow(list, row); }
+    void Drag(QPoint from, QPoint to) { DragWithPointer(m_dialog->windowHandle(), from, to); }
 
     QTemporaryDir m_dir;
     RecordingSound* m_sound = nullptr;
