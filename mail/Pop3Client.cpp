@@ -1,6 +1,7 @@
 #include "mail/Pop3Client.h"
 
 #include "mail/MailLimits.h"
+#include "platform/Clock.h"
 #include "platform/Memory.h"
 
 #include <algorithm>
@@ -314,7 +315,7 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
     message.m_date = 0;
     message.ParseHeaders();
     if (message.m_date == 0)
-        message.m_date = std::time(nullptr);
+        message.m_date = platform::Now();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "MailErrorKinds.h"
 #include "ScriptedServer.h"
 #include "mail/Pop3Client.h"
+#include "platform/Clock.h"
 
 #include <QtTest>
 
@@ -114,6 +115,7 @@ class Pop3PeerTest : public QObject
     void retrieve_data();
     void retrieve();
     void retrieveKeepsEarlierRecipients();
+    void retrieveStampsTheClock();
     void retrieveTakesMemoryForWhatArrives();
     void notLoggedIn();
     void lineBreakInCredentials_data();
@@ -505,6 +507,30 @@ void Pop3PeerTest::retrieveKeepsEarlierRecipients()
     QCOMPARE(address, std::string("earlier@vimlo.test"));
     QVERIFY(message.GetRecipient(address, name, 1));
     QCOMPARE(address, std::string("bjorn@vimlo.test"));
+    QVERIFY(pop3.Disconnect());
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void Pop3PeerTest::retrieveStampsTheClock()
+{
+    // With a Date line or without one, a fetched message carries the time it
+    // was read.
+    QStringList undated = kMessage;
+    undated.removeAt(2);
+    QVERIFY(!undated.join(' ').contains("Date"));
+    ScriptedServer server(Login() + Retrieve(1, kMessage) + Retrieve(2, undated) + Quit());
+    const platform::FixedClock clock(1700000000);
+    CPop3Client pop3("127.0.0.1", server.Port(), "bjorn", "bjorn-pass");
+    pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+    QVERIFY(pop3.Connect());
+    for (int number : {1, 2})
+    {
+        CInternetMessage message;
+        QVERIFY(pop3.RetrieveMessage(number, message));
+        QCOMPARE(message.m_body, std::string("VIMLO: sol hus \r\n"));
+        QCOMPARE(message.m_date, std::time_t(1700000000));
+    }
     QVERIFY(pop3.Disconnect());
     const QStringList faults = server.Finish();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
