@@ -1,7 +1,7 @@
 // Vimlo: e-mail in pictures for children who cannot yet read or write.
 
 #include "platform/gui/Fonts.h"
-#include "platform/gui/MessageBoxes.h"
+#include "platform/gui/Prompts.h"
 #include "platform/gui/QtTexts.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"

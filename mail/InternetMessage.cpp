@@ -1,5 +1,7 @@
 #include "mail/InternetMessage.h"
 
+#include "platform/Clock.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -129,7 +131,7 @@ bool CInternetMessage::BuildHeaders()
         to += '>';
     }
 
-    m_date = std::time(nullptr);
+    m_date = platform::Now();
     m_headerText = "Date: " + FormatDate(m_date) + "\r\nFrom: " + m_sender + "\r\nTo: " + to +
                    "\r\nSubject: " + m_subject + "\r\n";
     return true;
@@ -150,7 +152,7 @@ bool CInternetMessage::ParseHeaders()
     if (!FindHeader(m_headerText, "Date: "))
         return false;
     // The message carries the time at which it was read.
-    m_date = std::time(nullptr);
+    m_date = platform::Now();
 
     const auto subject = FindHeader(m_headerText, "Subject: ");
     if (!subject)

@@ -7,7 +7,7 @@ MailConnection::MailConnection()
 {
 }
 
-bool MailConnection::Open(const std::string& serverName, unsigned port, std::string& error)
+bool MailConnection::Open(const std::string& serverName, unsigned port, MailError& error)
 {
     m_reply.Reset();
     m_connectFailure.clear();
@@ -17,29 +17,30 @@ bool MailConnection::Open(const std::string& serverName, unsigned port, std::str
     m_socket = m_socketFactory ? m_socketFactory() : nullptr;
     if (!m_socket)
     {
-        error = "Unable to create the socket.";
+        error = {MailErrorKind::Connect, "Unable to create the socket."};
         return false;
     }
     if (!m_socket->Connect(serverName, port))
     {
         m_connectFailure = m_socket->ConnectFailure();
         Close();
-        error = "Unable to connect to server";
-        m_log.Note(error);
+        error = {MailErrorKind::Connect, "Unable to connect to server"};
+        m_log.Note(error.text);
         return false;
     }
     return true;
 }
 
-bool MailConnection::StartTls(const std::string& host, std::string& error)
+bool MailConnection::StartTls(const std::string& host, MailError& error)
 {
     m_reply.Reset();
-    if (!m_socket || !m_socket->StartTls(host, error))
+    std::string failure;
+    if (!m_socket || !m_socket->StartTls(host, failure))
     {
-        if (!m_socket)
-            error = "Socket Error";
+        error = m_socket ? MailError{MailErrorKind::Tls, failure}
+                         : MailError{MailErrorKind::Socket, "Socket Error"};
         Close();
-        m_log.Note(error);
+        m_log.Note(error.text);
         return false;
     }
     m_secure = true;

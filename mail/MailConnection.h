@@ -3,6 +3,7 @@
 // on it that have not been read yet. Shared by the SMTP and POP3 clients.
 // Everything sent and received goes to the mail log when that is on.
 
+#include "mail/MailError.h"
 #include "mail/MailLog.h"
 #include "mail/ReplyReader.h"
 #include "platform/net/Socket.h"
@@ -23,8 +24,8 @@ class MailConnection
     void SetMailLog(std::string path) { m_log.SetPath(std::move(path)); }
 
     // A new socket connected to the server. On failure nothing stays open and
-    // `error` holds the client's text for it.
-    bool Open(const std::string& serverName, unsigned port, std::string& error);
+    // `error` says why.
+    bool Open(const std::string& serverName, unsigned port, MailError& error);
     bool IsOpen() const { return m_socket != nullptr; }
     // False once the connection was given up (Abandon, a failed write) or
     // closed: nothing more can be said on it.
@@ -35,8 +36,8 @@ class MailConnection
     // TLS on the open connection, for `host`'s certificate. Bytes that came
     // before it in the clear are dropped: nothing unprotected may be read as
     // a reply after it. On failure the connection is closed and `error`
-    // holds the client's text.
-    bool StartTls(const std::string& host, std::string& error);
+    // says why.
+    bool StartTls(const std::string& host, MailError& error);
     bool IsSecure() const { return m_socket != nullptr && m_secure; }
 
     // A failed write gives up the connection, so the reply that follows fails.

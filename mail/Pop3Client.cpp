@@ -1,6 +1,7 @@
 #include "mail/Pop3Client.h"
 
 #include "mail/MailLimits.h"
+#include "platform/Clock.h"
 #include "platform/Memory.h"
 
 #include <algorithm>
@@ -14,19 +15,22 @@
 namespace
 {
 
-const char* const kStepErrors[] = {
-    "Server didn't connect",
-    "Bad user name",
-    "Invalid username/password combination",
-    "STATus couldn't be retrieved",
-    "RETRieve failed",
-    "Could not DELEte message",
-    "Error while QUITting",
-    "Could not RESET the session",
-    "Could not LIST the message",
-    "Could not read the message's headers",
-    "Unique ids (UIDL) not available",
+// What a step's -ERR means.
+const MailError kStepErrors[] = {
+    {MailErrorKind::Connect, "Server didn't connect"},
+    {MailErrorKind::Login, "Bad user name"},
+    {MailErrorKind::Login, "Invalid username/password combination"},
+    {MailErrorKind::Refused, "STATus couldn't be retrieved"},
+    {MailErrorKind::Refused, "RETRieve failed"},
+    {MailErrorKind::Refused, "Could not DELEte message"},
+    {MailErrorKind::Refused, "Error while QUITting"},
+    {MailErrorKind::Refused, "Could not RESET the session"},
+    {MailErrorKind::Refused, "Could not LIST the message"},
+    {MailErrorKind::Refused, "Could not read the message's headers"},
+    {MailErrorKind::Refused, "Unique ids (UIDL) not available"},
 };
+
+const MailError kSocketError{MailErrorKind::Socket, "Socket Error"};
 
 // What each step answers, to name it when the reply makes no sense.
 const char* const kStepNames[] = {"greeting", "USER", "PASS", "STAT", "RETR", "DELE",
@@ -109,7 +113,7 @@ bool CPop3Client::CheckReply(Pop3Step step)
 {
     if (!m_connection.IsOpen())
     {
-        m_lastError = "Socket Error";
+        m_lastError = kSocketError;
         return false;
     }
     // The whole status line, however it is split across receives. A server
@@ -118,7 +122,9 @@ bool CPop3Client::CheckReply(Pop3Step step)
     if (status != ReplyReader::Status::Ok)
     {
         m_lastReply.clear();
-        m_lastError = status == ReplyReader::Status::TooLong ? "Server reply too long" : "Socket Error";
+        m_lastError = status == ReplyReader::Status::TooLong
+                          ? MailError{MailErrorKind::TooLong, "Server reply too long"}
+                          : kSocketError;
         m_connection.Abandon();
         return false;
     }
@@ -131,7 +137,8 @@ bool CPop3Client::CheckReply(Pop3Step step)
     {
         // Neither yes nor no: the server is not speaking POP3, or not to us
         // about this command. Nothing it sends after it can be trusted.
-        m_lastError = std::string("Unexpected server reply to ") + kStepNames[step];
+        m_lastError = {MailErrorKind::Protocol,
+                       std::string("Unexpected server reply to ") + kStepNames[step]};
         m_connection.Abandon();
         return false;
     }
@@ -177,13 +184,13 @@ bool CPop3Client::Connect()
     // A line break would end USER or PASS early and send the rest as a command.
     if (HasLineBreak(m_login) || HasLineBreak(m_password))
     {
-        m_lastError = "Line break in login or password";
+        m_lastError = {MailErrorKind::Input, "Line break in login or password"};
         return false;
     }
 
     if (!m_validServer)
     {
-        m_lastError = "Invalid server address";
+        m_lastError = {MailErrorKind::Connect, "Invalid server address"};
         return false;
     }
 
@@ -221,8 +228,8 @@ bool CPop3Client::StartTls()
     {
         // Only a clear yes starts TLS; anything else could be a reply meant
         // for another command.
-        if (m_lastError != "Socket Error" && m_lastError != "Server reply too long")
-            m_lastError = "POP3 server refused STLS";
+        if (m_lastError.kind != MailErrorKind::Socket && m_lastError.kind != MailErrorKind::TooLong)
+            m_lastError = {MailErrorKind::Tls, "POP3 server refused STLS"};
         return false;
     }
     return m_connection.StartTls(m_serverName, m_lastError);
@@ -259,12 +266,12 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
     const auto status = ReadMultiLine(text);
     if (status == ReplyReader::Status::TooLong)
     {
-        m_lastError = "Message too large";
+        m_lastError = {MailErrorKind::TooLarge, "Message too large"};
         return false;
     }
     if (status != ReplyReader::Status::Ok)
     {
-        m_lastError = "Socket Error";
+        m_lastError = kSocketError;
         return false;
     }
 
@@ -308,7 +315,7 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
     message.m_date = 0;
     message.ParseHeaders();
     if (message.m_date == 0)
-        message.m_date = std::time(nullptr);
+        message.m_date = platform::Now();
     return true;
 }
 
@@ -339,7 +346,7 @@ bool CPop3Client::GetMessageSender(int number, std::string& sender)
     std::string text;
     if (ReadMultiLine(text) != ReplyReader::Status::Ok)
     {
-        m_lastError = IsSessionLost() ? "Socket Error" : kStepErrors[POP3_TOP];
+        m_lastError = IsSessionLost() ? kSocketError : kStepErrors[POP3_TOP];
         return false;
     }
     CInternetMessage headers;
@@ -365,7 +372,7 @@ bool CPop3Client::GetUniqueIds(std::map<int, std::string>& ids)
     std::string text;
     if (ReadMultiLine(text) != ReplyReader::Status::Ok)
     {
-        m_lastError = IsSessionLost() ? "Socket Error" : kStepErrors[POP3_UIDL];
+        m_lastError = IsSessionLost() ? kSocketError : kStepErrors[POP3_UIDL];
         return false;
     }
     // One line "number id" a message, between the status line and the dot.

@@ -1,11 +1,12 @@
 #pragma once
 // POP3 client: USER and PASS, STAT, RETR, DELE and QUIT. No APOP. On a server
 // written with TLS (see ServerText.h) the conversation runs over TLS from the
-// first byte or after STLS. Every failure leaves a short English text that the
-// caller shows unchanged.
+// first byte or after STLS. Every failure leaves its kind and a short English
+// text that the caller shows unchanged.
 
 #include "mail/InternetMessage.h"
 #include "mail/MailConnection.h"
+#include "mail/MailError.h"
 #include "mail/ServerText.h"
 #include "platform/net/Socket.h"
 
@@ -70,7 +71,8 @@ class CPop3Client
     bool Rset();
     // Closes the connection without QUIT: the server then deletes nothing.
     void Abort();
-    std::string GetErrorText() const { return m_lastError; }
+    MailError GetError() const { return m_lastError; }
+    std::string GetErrorText() const { return m_lastError.text; }
     // True when the last failure broke the conversation (a broken or closed
     // connection, a reply out of step): nothing more can be done in this
     // session. False after a failure that concerned one message alone.
@@ -96,7 +98,7 @@ class CPop3Client
     ReplyReader::Status ReadMultiLine(std::string& text);
     bool StartTls();
 
-    std::string m_lastError = "OK";
+    MailError m_lastError;
     std::string m_lastReply; // the last status line
     bool m_connected = false;
     unsigned m_port;

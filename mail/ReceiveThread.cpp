@@ -1,5 +1,6 @@
 #include "mail/ReceiveThread.h"
 
+#include "mail/MailError.h"
 #include "mail/Pop3Client.h"
 #include "mail/PendingDeletions.h"
 #include "model/Stores.h"
@@ -76,7 +77,7 @@ void TakeMessages(const ReceiveJob& job, CPop3Client& pop3, int count, Fetch& fe
                 fetch.skipped.push_back(DescribeMessage(pop3, i));
             if (pop3.IsSessionLost())
             {
-                job.report(MailFailureMessage(kMailNotFetched, pop3.GetErrorText()));
+                job.report(MailFailureText(MailTask::Fetch, pop3.GetError()));
                 return;
             }
             continue;
@@ -98,17 +99,16 @@ void TakeMessages(const ReceiveJob& job, CPop3Client& pop3, int count, Fetch& fe
 }
 
 // Marks the messages for deletion; the server deletes them only at QUIT.
-// Returns the first failure's text, or nothing; `deleted` gets the numbers
-// marked.
-std::string DeleteMessages(CPop3Client& pop3, const std::vector<int>& numbers, std::set<int>& deleted)
+// Returns the first failure, or none; `deleted` gets the numbers marked.
+MailError DeleteMessages(CPop3Client& pop3, const std::vector<int>& numbers, std::set<int>& deleted)
 {
-    std::string failure;
+    MailError failure;
     for (const int i : numbers)
     {
         if (pop3.DeleteMessage(i))
             deleted.insert(i);
-        else if (failure.empty())
-            failure = pop3.GetErrorText();
+        else if (failure.kind == MailErrorKind::None)
+            failure = pop3.GetError();
     }
     return failure;
 }
@@ -173,11 +173,6 @@ SaveResult SaveStores(CStores& stores, int countBefore)
 
 } // namespace
 
-std::string MailFailureMessage(const char* message, const std::string& reason)
-{
-    return reason.empty() ? std::string(message) : std::string(message) + "\n\n(" + reason + ")";
-}
-
 int ReceiveThreadProc(const ReceiveJob& job)
 {
     job.post(ReceiveStarted);
@@ -191,7 +186,7 @@ int ReceiveThreadProc(const ReceiveJob& job)
     Fetch fetch;
     bool connected = pop3->Connect();
     if (!connected)
-        job.report(MailFailureMessage(kMailNotFetched, pop3->GetErrorText()));
+        job.report(MailFailureText(MailTask::Fetch, pop3->GetError()));
     else
     {
         job.post(ReceiveConnected);
@@ -202,7 +197,7 @@ int ReceiveThreadProc(const ReceiveJob& job)
             if (count > 0 && pendingFile.IsUsable() && pop3->GetUniqueIds(fetch.ids))
                 fetch.pending = pendingFile.Load();
             if (pop3->IsSessionLost())
-                job.report(pop3->GetErrorText());
+                job.report(MailFailureText(MailTask::Count, pop3->GetError()));
             else
                 TakeMessages(job, *pop3, count, fetch);
         }
@@ -230,11 +225,11 @@ int ReceiveThreadProc(const ReceiveJob& job)
     }
     // On a broken connection the deletions could only fail once more.
     std::set<int> deleted;
-    const std::string deleteFailure =
-        connected && !pop3->IsSessionLost() ? DeleteMessages(*pop3, fetch.toDelete, deleted) : std::string();
+    const MailError deleteFailure =
+        connected && !pop3->IsSessionLost() ? DeleteMessages(*pop3, fetch.toDelete, deleted) : MailError();
     const SaveResult saved = saving.get();
-    if (!deleteFailure.empty())
-        job.report(MailFailureMessage(kMailNotDeleted, deleteFailure));
+    if (deleteFailure.kind != MailErrorKind::None)
+        job.report(MailFailureText(MailTask::Delete, deleteFailure));
     for (const std::string& error : saved.errors)
         job.report(error);
 

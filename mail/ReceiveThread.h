@@ -46,13 +46,8 @@ struct ReceiveJob
 // Runs one fetch; returns 0.
 int ReceiveThreadProc(const ReceiveJob& job);
 
-// What the worker shows when the mail server fails: the Norwegian message with
-// the client's own (English) reason in it, in one box (Windows-1252).
-inline constexpr const char* kMailNotFetched =
-    "Beklager, klarte ikke \xe5 hente e-posten. Sjekk om du er koblet opp til Internett";
-inline constexpr const char* kMailNotDeleted =
-    "Beklager, e-posten er hentet, men kunne ikke slettes fra serveren. Den kan komme en gang til.";
-std::string MailFailureMessage(const char* message, const std::string& reason);
+// What the worker shows when the mail server fails comes from MailFailureText
+// (MailError.h).
 
 // What the worker shows when the fetched mail cannot be saved.
 inline constexpr const char* kMailNotSaved =

@@ -58,18 +58,18 @@ void CSendChannel::Post(int code)
         m_post(code);
 }
 
-void CSendChannel::Fail(const std::string& text)
+void CSendChannel::Fail(const MailError& failure)
 {
     std::lock_guard lock(m_mutex);
-    m_strFailure = text;
+    m_failure = failure;
     if (m_post)
         m_post(kSendFailed);
 }
 
-std::string CSendChannel::GetFailure() const
+MailError CSendChannel::GetFailure() const
 {
     std::lock_guard lock(m_mutex);
-    return m_strFailure;
+    return m_failure;
 }
 
 void CSendChannel::Stop()

@@ -5,6 +5,7 @@
 // posted any more and the thread's connection fails at its next step, so the
 // thread ends soon and touches nothing of the screen's.
 
+#include "mail/MailError.h"
 #include "platform/net/Socket.h"
 
 #include <atomic>
@@ -31,19 +32,19 @@ class CSendChannel
 
     // From the thread.
     void Post(int code);
-    void Fail(const std::string& text);
+    void Fail(const MailError& failure);
     bool IsStopped() const { return m_pStopped->load(); }
     // Sockets from `inner` that refuse every step once the channel is stopped.
     platform::SocketFactory StoppableSockets(platform::SocketFactory inner);
 
     // From the screen.
-    std::string GetFailure() const;
+    MailError GetFailure() const;
     void Stop();
 
   private:
     mutable std::mutex m_mutex;
     std::function<void(int code)> m_post; // empty once stopped
-    std::string m_strFailure;
+    MailError m_failure;
     // Shared with the thread's sockets, which may outlive the channel's owner.
     std::shared_ptr<std::atomic<bool>> m_pStopped = std::make_shared<std::atomic<bool>>(false);
 };

@@ -8,7 +8,7 @@ int SendThreadProc(SendJob job)
     screen.Post(kSendStarted);
 
     bool delivered = false;
-    std::string failure;
+    MailError failure;
     {
         CSMTP smtp(job.m_strServer, job.m_strLogin, job.m_strPassword);
         smtp.SetSocketFactory(screen.StoppableSockets(job.m_socketFactory ? job.m_socketFactory
@@ -20,12 +20,12 @@ int SendThreadProc(SendJob job)
         message.m_body = job.m_strOutgoing;
 
         if (!smtp.Connect())
-            failure = smtp.GetErrorText();
+            failure = smtp.GetError();
         else
         {
             screen.Post(kSendConnected);
             if (!smtp.SendMail(message))
-                failure = smtp.GetErrorText();
+                failure = smtp.GetError();
             else
             {
                 delivered = true;

@@ -155,7 +155,7 @@ int CSMTP::ReadCode(std::vector<std::string>* lines)
 {
     if (!m_connection.IsOpen())
     {
-        m_lastError = "Socket Error";
+        m_lastError = {MailErrorKind::Socket, "Socket Error"};
         return -1;
     }
 
@@ -171,7 +171,9 @@ int CSMTP::ReadCode(std::vector<std::string>* lines)
         const auto status = m_connection.ReadLine(line, m_connection.ReplyLimit() - total);
         if (status != ReplyReader::Status::Ok)
         {
-            m_lastError = status == ReplyReader::Status::TooLong ? "Server reply too long" : "Socket Error";
+            m_lastError = status == ReplyReader::Status::TooLong
+                              ? MailError{MailErrorKind::TooLong, "Server reply too long"}
+                              : MailError{MailErrorKind::Socket, "Socket Error"};
             // The rest of the reply would be read as the next one.
             m_connection.Abandon();
             return -1;
@@ -181,7 +183,7 @@ int CSMTP::ReadCode(std::vector<std::string>* lines)
         {
             // Whatever the server meant, the replies that follow cannot be
             // told apart from the rest of this one.
-            m_lastError = "SMTP protocol error";
+            m_lastError = {MailErrorKind::Protocol, "SMTP protocol error"};
             m_connection.Abandon();
             return -1;
         }
@@ -203,7 +205,7 @@ bool CSMTP::ReadReply(SmtpReplyKind kind, std::vector<std::string>* lines)
         return false;
     if (code == kExpected[kind].code)
         return true;
-    m_lastError = std::to_string(code) + ":" + kExpected[kind].error;
+    m_lastError = {MailErrorKind::Refused, std::to_string(code) + ":" + kExpected[kind].error};
     return false;
 }
 
@@ -213,7 +215,7 @@ bool CSMTP::Connect()
         return true;
     if (!m_validServer)
     {
-        m_lastError = "Invalid server address";
+        m_lastError = {MailErrorKind::Connect, "Invalid server address"};
         return false;
     }
 
@@ -223,7 +225,7 @@ bool CSMTP::Connect()
         return false;
     if (!ReadReply(SMTP_CONNECT))
     {
-        m_lastError = "Server didn't respond.";
+        m_lastError = {MailErrorKind::Connect, "Server didn't respond."};
         m_connection.Close();
         return false;
     }
@@ -262,7 +264,7 @@ bool CSMTP::SecureAndLogIn()
     {
         if (!Offers(extensions, "STARTTLS"))
         {
-            m_lastError = "SMTP server does not offer STARTTLS";
+            m_lastError = {MailErrorKind::Tls, "SMTP server does not offer STARTTLS"};
             return false;
         }
         m_connection.Send("STARTTLS\r\n");
@@ -271,7 +273,7 @@ bool CSMTP::SecureAndLogIn()
             return false;
         if (code != 220)
         {
-            m_lastError = std::to_string(code) + ":SMTP server refused STARTTLS";
+            m_lastError = {MailErrorKind::Tls, std::to_string(code) + ":SMTP server refused STARTTLS"};
             return false;
         }
         // What the server said before TLS may have been changed on the way:
@@ -289,7 +291,7 @@ bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
         return true;
     if (!m_connection.IsSecure())
     {
-        m_lastError = "No TLS: password not sent";
+        m_lastError = {MailErrorKind::Tls, "No TLS: password not sent"};
         return false;
     }
 
@@ -317,7 +319,7 @@ bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
     }
     else
     {
-        m_lastError = "SMTP server offers no login that Vimlo knows";
+        m_lastError = {MailErrorKind::Login, "SMTP server offers no login that Vimlo knows"};
         return false;
     }
 
@@ -325,8 +327,8 @@ bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
         return false;
     if (code == 235)
         return true;
-    m_lastError = code == 535 ? std::string("Invalid username/password combination")
-                              : std::to_string(code) + ":SMTP login failed";
+    m_lastError = {MailErrorKind::Login, code == 535 ? std::string("Invalid username/password combination")
+                                                     : std::to_string(code) + ":SMTP login failed"};
     return false;
 }
 
@@ -334,12 +336,12 @@ bool CSMTP::SendMail(CInternetMessage& message)
 {
     if (!m_connected)
     {
-        m_lastError = "Must be connected";
+        m_lastError = {MailErrorKind::Input, "Must be connected"};
         return false;
     }
     if (message.GetRecipientCount() == 0)
     {
-        m_lastError = "No recipient";
+        m_lastError = {MailErrorKind::Input, "No recipient"};
         return false;
     }
 
@@ -356,12 +358,12 @@ bool CSMTP::SendMail(CInternetMessage& message)
     }
     if (lineBreakInAddress)
     {
-        m_lastError = "Line break in e-mail address";
+        m_lastError = {MailErrorKind::Input, "Line break in e-mail address"};
         return false;
     }
     if (lineBreakInHeader)
     {
-        m_lastError = "Line break in recipient name or subject";
+        m_lastError = {MailErrorKind::Input, "Line break in recipient name or subject"};
         return false;
     }
 
@@ -384,7 +386,7 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
 {
     if (!m_connected)
     {
-        m_lastError = "Must be connected";
+        m_lastError = {MailErrorKind::Input, "Must be connected"};
         return false;
     }
 
@@ -395,18 +397,23 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
     // A refused recipient does not stop the conversation, but the message
     // has not reached everyone it was written to: the send fails, and with
     // the first refusal's text, not with what DATA or the data get after it.
-    std::string refusal;
+    MailError refusal;
     for (int i = 0; i < message.GetRecipientCount(); ++i)
     {
         std::string address, name;
         message.GetRecipient(address, name, i);
         m_connection.Send("RCPT TO: <" + address + ">\r\n");
-        if (!ReadReply(SMTP_GENERAL) && refusal.empty())
-            refusal = m_lastError;
+        if (!ReadReply(SMTP_GENERAL))
+        {
+            if (m_lastError.kind == MailErrorKind::Refused)
+                m_lastError.kind = MailErrorKind::Recipient;
+            if (refusal.kind == MailErrorKind::None)
+                refusal = m_lastError;
+        }
     }
     const auto failed = [&]
     {
-        if (!refusal.empty())
+        if (refusal.kind != MailErrorKind::None)
             m_lastError = refusal;
         return false;
     };
@@ -426,7 +433,7 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
     data += message.m_body;
     data += "\r\n.\r\n";
     m_connection.Send(data);
-    if (!ReadReply(SMTP_GENERAL) || !refusal.empty())
+    if (!ReadReply(SMTP_GENERAL) || refusal.kind != MailErrorKind::None)
         return failed();
     return true;
 }

@@ -2,11 +2,12 @@
 // SMTP client: HELO, then MAIL, RCPT and DATA for each message, then QUIT.
 // On a server written with TLS (see ServerText.h) it says EHLO instead, starts
 // TLS where asked and logs in with AUTH PLAIN or AUTH LOGIN before MAIL; a
-// password is never sent without TLS. Every failure leaves a short English
-// text that the caller shows unchanged.
+// password is never sent without TLS. Every failure leaves its kind and a
+// short English text that the caller shows unchanged.
 
 #include "mail/InternetMessage.h"
 #include "mail/MailConnection.h"
+#include "mail/MailError.h"
 #include "mail/ServerText.h"
 #include "platform/net/Socket.h"
 
@@ -38,7 +39,8 @@ class CSMTP
     // Sends one message; its header block, date and body are rewritten.
     bool SendMail(CInternetMessage& message);
     bool Disconnect();
-    std::string GetErrorText() const { return m_lastError; }
+    MailError GetError() const { return m_lastError; }
+    std::string GetErrorText() const { return m_lastError.text; }
     // Why connecting failed, in the system's words; for support tools.
     std::string GetConnectFailure() const { return m_connection.GetConnectFailure(); }
 
@@ -65,7 +67,7 @@ class CSMTP
     bool SecureAndLogIn();
     bool Authenticate(const std::vector<std::string>& extensions);
 
-    std::string m_lastError = "OK";
+    MailError m_lastError;
     bool m_connected = false;
     unsigned m_port;
     std::string m_serverName;

@@ -2,11 +2,11 @@
 
 #include "mail/ServerText.h"
 #include "model/Stores.h"
+#include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
-#include "users/Prompts.h"
 #include "users/StoreSaving.h"
 #include "users/UserWidgets.h"
 
@@ -72,7 +72,7 @@ void CServerDlg::accept()
     {
         if (const QString error = CheckServer(label, edit->text(), protocol); !error.isEmpty())
         {
-            Tell(this, error);
+            platform::Tell(this, error);
             edit->setFocus();
             return;
         }

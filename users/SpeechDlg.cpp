@@ -1,11 +1,11 @@
 #include "users/SpeechDlg.h"
 
 #include "platform/FileIo.h"
+#include "platform/gui/Prompts.h"
 #include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
 #include "platform/speech/Voices.h"
 #include "users/DialogUnits.h"
-#include "users/Prompts.h"
 #include "users/UserWidgets.h"
 
 #include <QCheckBox>
@@ -78,8 +78,8 @@ void CSpeechDlg::accept()
     catch (const platform::FileError& error)
     {
         // In use for this run all the same; the adult learns it will not last.
-        Tell(this, QStringLiteral("Innstillingene for tale kunne ikke lagres:\n%1")
-                       .arg(platform::FromCp1252(error.what())));
+        platform::Tell(this, QStringLiteral("Innstillingene for tale kunne ikke lagres:\n%1")
+                                 .arg(platform::FromCp1252(error.what())));
     }
     QDialog::accept();
 }

@@ -1,8 +1,8 @@
 #include "users/StoreSaving.h"
 
 #include "model/Stores.h"
+#include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
-#include "users/Prompts.h"
 
 #include <exception>
 
@@ -21,8 +21,9 @@ template <typename Save> bool SaveTelling(QWidget* parent, Save&& save)
     }
     catch (const std::exception& error)
     {
-        Tell(parent,
-             QStringLiteral("Endringene kunne ikke lagres:\n%1").arg(platform::FromCp1252(error.what())));
+        platform::Tell(
+            parent,
+            QStringLiteral("Endringene kunne ikke lagres:\n%1").arg(platform::FromCp1252(error.what())));
         return false;
     }
 }

@@ -1,12 +1,12 @@
 #include "users/UserEditDlg.h"
 
 #include "model/Stores.h"
+#include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
 #include "users/FriendLists.h"
 #include "users/PicturePreview.h"
-#include "users/Prompts.h"
 #include "users/ServerDlg.h"
 #include "users/StoreSaving.h"
 #include "users/UserWidgets.h"
@@ -158,14 +158,14 @@ void CUserEditDlg::OnRemoveFriend()
 
 void CUserEditDlg::OnFindPicture()
 {
-    const QString chosen = ChoosePictureFile(this);
+    const QString chosen = platform::ChoosePictureFile(this);
     if (chosen.isEmpty())
         return;
     QString error;
     const QString path = m_import.Import(chosen, error);
     if (path.isEmpty())
     {
-        Tell(this, error);
+        platform::Tell(this, error);
         return;
     }
     m_pPath->setText(path);
@@ -193,7 +193,7 @@ bool CUserEditDlg::CheckFields()
     {
         if (!error.isEmpty())
         {
-            Tell(this, error);
+            platform::Tell(this, error);
             if (edit->isEnabled())
                 edit->setFocus();
             return false;

@@ -2,13 +2,13 @@
 
 #include "model/Stores.h"
 #include "model/UnknownSenders.h"
+#include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
 #include "users/DialogUnits.h"
 #include "users/FriendLists.h"
 #include "users/NewUserWizard.h"
 #include "users/PictureImport.h"
-#include "users/Prompts.h"
 #include "users/ServerDlg.h"
 #include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
@@ -157,8 +157,8 @@ void CUserSetupDlg::OnRemove()
     const CUser* user = m_stores.users.FindById(id);
     if (user == nullptr)
         return;
-    if (!Ask(this, QStringLiteral("Er du sikker på at du vil slette %1 ?")
-                       .arg(platform::FromCp1252(user->GetName()))))
+    if (!platform::Ask(this, QStringLiteral("Er du sikker på at du vil slette %1 ?")
+                                 .arg(platform::FromCp1252(user->GetName()))))
         return;
     const QString picture = CPictureImport::FileOf(m_stores, user->GetPath());
     delete m_pList->takeItem(m_pList->currentRow());
@@ -173,8 +173,9 @@ void CUserSetupDlg::OnRemove()
     }
     catch (const std::exception& error)
     {
-        Tell(this,
-             QStringLiteral("Endringene kunne ikke lagres:\n%1").arg(platform::FromCp1252(error.what())));
+        platform::Tell(
+            this,
+            QStringLiteral("Endringene kunne ikke lagres:\n%1").arg(platform::FromCp1252(error.what())));
     }
     // A picture the program made for this user goes with him or her.
     CPictureImport::RemoveIfUnused(m_stores, picture);
@@ -195,10 +196,11 @@ void CUserSetupDlg::OnRemoveUnknownSenders()
         }
         names << ShortName(platform::FromCp1252(m_stores.users.FindById(id)->GetName()));
     }
-    if (!Ask(this, QStringLiteral("Disse brukerne ble laget da det kom e-post fra ukjente avsendere, og "
-                                  "ingen har dem som venn:\n\n%1\n\nVil du fjerne dem? E-postene "
-                                  "fra dem blir ikke slettet.")
-                       .arg(names.join(QLatin1Char('\n')))))
+    if (!platform::Ask(this,
+                       QStringLiteral("Disse brukerne ble laget da det kom e-post fra ukjente avsendere, og "
+                                      "ingen har dem som venn:\n\n%1\n\nVil du fjerne dem? E-postene "
+                                      "fra dem blir ikke slettet.")
+                           .arg(names.join(QLatin1Char('\n')))))
         return;
     for (const std::uint32_t id : ids)
     {
@@ -213,8 +215,9 @@ void CUserSetupDlg::OnRemoveUnknownSenders()
     }
     catch (const std::exception& error)
     {
-        Tell(this,
-             QStringLiteral("Endringene kunne ikke lagres:\n%1").arg(platform::FromCp1252(error.what())));
+        platform::Tell(
+            this,
+            QStringLiteral("Endringene kunne ikke lagres:\n%1").arg(platform::FromCp1252(error.what())));
     }
     FillList();
 }

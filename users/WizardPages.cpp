@@ -1,6 +1,7 @@
 #include "users/WizardPages.h"
 
 #include "model/Stores.h"
+#include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
 #include "platform/speech/Voices.h"
 #include "users/DialogUnits.h"
@@ -9,7 +10,6 @@
 #include "users/NewUserWizard.h"
 #include "users/PictureImport.h"
 #include "users/PicturePreview.h"
-#include "users/Prompts.h"
 #include "users/ServerDlg.h"
 #include "users/UserWidgets.h"
 
@@ -36,7 +36,7 @@ bool Passes(QWidget* page, QLineEdit* edit, const QString& error)
 {
     if (error.isEmpty())
         return true;
-    Tell(page, error);
+    platform::Tell(page, error);
     edit->setFocus();
     return false;
 }
@@ -132,14 +132,14 @@ CPicturePage::CPicturePage(CNewUser newUser) : CNewUserPage(std::move(newUser), 
 
 void CPicturePage::OnFind()
 {
-    const QString chosen = ChoosePictureFile(this);
+    const QString chosen = platform::ChoosePictureFile(this);
     if (chosen.isEmpty())
         return;
     QString error;
     const QString path = m_newUser.pictures.Import(chosen, error);
     if (path.isEmpty())
     {
-        Tell(this, error);
+        platform::Tell(this, error);
         return;
     }
     m_pPath->setText(path);

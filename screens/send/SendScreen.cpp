@@ -22,9 +22,6 @@ namespace
 const QColor kCrossRed(215, 25, 30);
 constexpr int kCrossPen = 10;
 
-constexpr char kFailureText[] =
-    "Beklager, klarte ikke \xe5 sende eposten. Sjekk om du er koblet opp til Internett";
-
 // The places of the sender's and the recipient's pictures.
 QRect SenderPlace()
 {
@@ -59,11 +56,6 @@ QFont NameFont()
 }
 
 } // namespace
-
-std::string CSendScreen::FailureMessage(const std::string& reason)
-{
-    return reason.empty() ? std::string(kFailureText) : std::string(kFailureText) + "\n\n(" + reason + ")";
-}
 
 CSendScreen::CSendScreen(CStores& stores, CScreenHost& host, QWidget* parent)
     : CScreen(host, parent), m_stores(stores)
@@ -151,7 +143,7 @@ void CSendScreen::OnProgress(int code)
         // The envelope goes on; the Norwegian message, with the server's own
         // words in it, comes at the end of a pass.
         m_bSending = false;
-        m_strFailure = m_pChannel->GetFailure();
+        m_failure = m_pChannel->GetFailure();
         m_bFailed = true;
         break;
     default:
@@ -194,7 +186,7 @@ void CSendScreen::OnTick()
         {
             EndAnimation();
             update(before.united(FailureRect()));
-            platform::ShowMessage(FailureMessage(m_strFailure));
+            platform::ShowMessage(MailFailureText(MailTask::Send, m_failure));
             Host().EnableNext(BackButton::Enable);
             return;
         }

@@ -8,6 +8,7 @@
 // beside the sender, and Next comes on as well as Back, which leads back to
 // the message to send it again.
 
+#include "mail/MailError.h"
 #include "mail/SendChannel.h"
 #include "widgets/Screen.h"
 #include "platform/net/Socket.h"
@@ -58,10 +59,6 @@ class CSendScreen : public CScreen
     }
     void SetSocketFactory(platform::SocketFactory factory) { m_socketFactory = std::move(factory); }
 
-    // What the child is told when sending failed: the Norwegian message with the
-    // mail client's own (English) reason in it, in one box (Windows-1252).
-    static std::string FailureMessage(const std::string& reason);
-
     int GetPasses() const { return m_nPasses; }
     int GetEnvelopeX() const { return m_nEnvelopeX; }
     bool IsAnimating() const { return m_timer.isActive(); }
@@ -92,7 +89,7 @@ class CSendScreen : public CScreen
     QImage m_recipientPicture;
     QString m_strSenderName;
     QString m_strRecipientName;
-    std::string m_strFailure; // the thread's reason, when it gave up
+    MailError m_failure; // the thread's reason, when it gave up
     QTimer m_timer;
     std::chrono::milliseconds m_tickInterval{15};
     platform::SocketFactory m_socketFactory;

@@ -3,7 +3,7 @@
 #include "screens/ScreenIndex.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
-#include "platform/MessageBox.h"
+#include "platform/gui/Prompts.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
@@ -109,7 +109,7 @@ void CStartScreen::OnUserSetup()
     if (m_userSetup)
         m_userSetup();
     else // the user set-up dialog comes in a later version
-        platform::ShowMessage("Programoppsettet kommer snart.");
+        platform::Tell(this, QStringLiteral("Programoppsettet kommer snart."));
     m_pList->ResetContent();
     FillList();
     Host().DisableNext(BackButton::Disable);

@@ -5,7 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramLock.h"
 #include "platform/gui/Fonts.h"
-#include "platform/gui/MessageBoxes.h"
+#include "platform/gui/Prompts.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
@@ -657,7 +657,7 @@ class MainWindowTest : public QObject
                     ender.start(10);
                     const auto showBox = [&boxReturned]
                     {
-                        platform::MessageBoxOk(QStringLiteral("Hei"));
+                        platform::Tell(nullptr, QStringLiteral("Hei"));
                         boxReturned = true;
                     };
                     if (box == "worker")

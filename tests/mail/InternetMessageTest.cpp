@@ -1,9 +1,14 @@
 // CInternetMessage: recipient lists, the header block both ways, dot rules.
 
 #include "mail/InternetMessage.h"
+#include "platform/Clock.h"
 
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -21,6 +26,32 @@ QStringList Entries(const CInternetMessage& message)
     return out;
 }
 
+// Sets the TZ variable while it lives, and puts the old one back after.
+class ScopedTimeZone
+{
+  public:
+    explicit ScopedTimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_old)
+            setenv("TZ", m_old->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+  private:
+    std::optional<std::string> m_old;
+};
+
 } // namespace
 
 class InternetMessageTest : public QObject
@@ -35,6 +66,9 @@ class InternetMessageTest : public QObject
     void buildHeaders();
     void buildHeadersWithoutRecipients();
     void buildHeadersDateIsEnglishInAnyLocale();
+    void buildHeadersDateFromTheClock_data();
+    void buildHeadersDateFromTheClock();
+    void parseHeadersStampsTheClock();
     void parseHeaders_data();
     void parseHeaders();
     void stuffDots_data();
@@ -170,6 +204,48 @@ void InternetMessageTest::buildHeadersDateIsEnglishInAnyLocale()
             "^Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ")
             .match(QString::fromLatin1(message.m_headerText.c_str()))
             .hasMatch());
+}
+
+void InternetMessageTest::buildHeadersDateFromTheClock_data()
+{
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QByteArray>("dateLine");
+
+    QTest::newRow("start of the epoch")
+        << qint64(0) << QByteArray("UTC") << QByteArray("Date: Thu, 01 Jan 70 00:00:00 UTC\r");
+    QTest::newRow("leap day") << qint64(951782400) << QByteArray("UTC")
+                              << QByteArray("Date: Tue, 29 Feb 00 00:00:00 UTC\r");
+    QTest::newRow("winter in Oslo") << qint64(1700000000) << QByteArray("Europe/Oslo")
+                                    << QByteArray("Date: Tue, 14 Nov 23 23:13:20 CET\r");
+    QTest::newRow("summer in Oslo") << qint64(1690000000) << QByteArray("Europe/Oslo")
+                                    << QByteArray("Date: Sat, 22 Jul 23 06:26:40 CEST\r");
+}
+
+void InternetMessageTest::buildHeadersDateFromTheClock()
+{
+    QFETCH(qint64, now);
+    QFETCH(QByteArray, zone);
+    QFETCH(QByteArray, dateLine);
+
+    const ScopedTimeZone timeZone(zone.constData());
+    const platform::FixedClock clock(static_cast<std::time_t>(now));
+    CInternetMessage message;
+    message.m_sender = "anna@vimlo.test";
+    message.AddRecipient("bjorn@vimlo.test", "");
+    QVERIFY(message.BuildHeaders());
+    QCOMPARE(message.m_date, static_cast<std::time_t>(now));
+    QCOMPARE(QByteArray::fromStdString(message.m_headerText).split('\n').first(), dateLine);
+}
+
+void InternetMessageTest::parseHeadersStampsTheClock()
+{
+    // A message read in carries the time it was read, not its own Date line.
+    const platform::FixedClock clock(1700000000);
+    CInternetMessage message;
+    message.m_headerText = "From: a@x\r\nTo: <b@x>\r\nDate: Mon, 1 Jan 24 10:00:00 UTC\r\nSubject: s";
+    QVERIFY(message.ParseHeaders());
+    QCOMPARE(message.m_date, std::time_t(1700000000));
 }
 
 void InternetMessageTest::parseHeaders_data()

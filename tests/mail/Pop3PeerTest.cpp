@@ -1,8 +1,10 @@
 // CPop3Client against scripted peers: each row is one server behaviour, run
 // with the replies whole and cut into pieces of one and of three bytes.
 
+#include "MailErrorKinds.h"
 #include "ScriptedServer.h"
 #include "mail/Pop3Client.h"
+#include "platform/Clock.h"
 
 #include <QtTest>
 
@@ -87,11 +89,18 @@ void AddRowsForEveryPieceSize(const char* name, const QList<QVariant>& values)
                 data << v.toString();
             else if (v.typeId() == QMetaType::QByteArray)
                 data << v.toByteArray();
+            else if (v.typeId() == qMetaTypeId<MailErrorKind>())
+                data << v.value<MailErrorKind>();
             else
                 data << v.toInt();
         }
         data << piece;
     }
+}
+
+QVariant Kind(MailErrorKind kind)
+{
+    return QVariant::fromValue(kind);
 }
 
 } // namespace
@@ -106,6 +115,7 @@ class Pop3PeerTest : public QObject
     void retrieve_data();
     void retrieve();
     void retrieveKeepsEarlierRecipients();
+    void retrieveStampsTheClock();
     void retrieveTakesMemoryForWhatArrives();
     void notLoggedIn();
     void lineBreakInCredentials_data();
@@ -120,6 +130,7 @@ void Pop3PeerTest::conversation_data()
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<QStringList>("steps"); // operation=result
     QTest::addColumn<QString>("error");
+    QTest::addColumn<MailErrorKind>("kind");
     QTest::addColumn<int>("replyLimit");
     QTest::addColumn<int>("piece");
 
@@ -129,35 +140,38 @@ void Pop3PeerTest::conversation_data()
         "whole fetch", {Login() + QStringList{"C: STAT", "S: +OK 2 320"} + Retrieve(1, kMessage) +
                             QStringList{"C: DELE 1", "S: +OK Marked to be deleted."} + Retrieve(2, kMessage) +
                             QStringList{"C: DELE 2", "S: +OK Marked to be deleted."} + Quit(),
-                        fetchAll, QString("OK"), 0});
-    AddRowsForEveryPieceSize("-ERR greeting", {QStringList{"S: -ERR go away"}, QStringList{"Connect=0"},
-                                               QString("Server didn't connect"), 0});
+                        fetchAll, QString("OK"), Kind(MailErrorKind::None), 0});
+    AddRowsForEveryPieceSize("-ERR greeting",
+                             {QStringList{"S: -ERR go away"}, QStringList{"Connect=0"},
+                              QString("Server didn't connect"), Kind(MailErrorKind::Connect), 0});
     // A reply that is neither +OK nor -ERR is out of step: the session ends.
     AddRowsForEveryPieceSize("greeting that is neither +OK nor -ERR",
                              {QStringList{"S: hello there"}, QStringList{"Connect=0"},
-                              QString("Unexpected server reply to greeting"), 0});
+                              QString("Unexpected server reply to greeting"), Kind(MailErrorKind::Protocol),
+                              0});
     AddRowsForEveryPieceSize("empty reply to USER",
                              {QStringList{"S: +OK ready", "C: USER bjorn", "S: "}, QStringList{"Connect=0"},
-                              QString("Unexpected server reply to USER"), 0});
+                              QString("Unexpected server reply to USER"), Kind(MailErrorKind::Protocol), 0});
     AddRowsForEveryPieceSize("STAT answered without a status",
                              {Login() + QStringList{"C: STAT", "S: 2 320"},
                               QStringList{"Connect=1", "Count=-1", "Lost=1"},
-                              QString("Unexpected server reply to STAT"), 0});
+                              QString("Unexpected server reply to STAT"), Kind(MailErrorKind::Protocol), 0});
     AddRowsForEveryPieceSize("RETR answered with the message but no status",
                              {Login() + QStringList{"C: RETR 1", "S: From: anna@vimlo.test", "S: ."},
                               QStringList{"Connect=1", "Retrieve 1=0", "Lost=1"},
-                              QString("Unexpected server reply to RETR"), 0});
+                              QString("Unexpected server reply to RETR"), Kind(MailErrorKind::Protocol), 0});
     AddRowsForEveryPieceSize("DELE answered with OK in lower case",
                              {Login() + QStringList{"C: DELE 1", "S: ok"},
                               QStringList{"Connect=1", "Delete 1=0", "Lost=1"},
-                              QString("Unexpected server reply to DELE"), 0});
-    AddRowsForEveryPieceSize("QUIT answered with garbage", {Login() + QStringList{"C: QUIT", "S: \x01\x02"},
-                                                            QStringList{"Connect=1", "Disconnect=0"},
-                                                            QString("Unexpected server reply to QUIT"), 0});
+                              QString("Unexpected server reply to DELE"), Kind(MailErrorKind::Protocol), 0});
+    AddRowsForEveryPieceSize("QUIT answered with garbage",
+                             {Login() + QStringList{"C: QUIT", "S: \x01\x02"},
+                              QStringList{"Connect=1", "Disconnect=0"},
+                              QString("Unexpected server reply to QUIT"), Kind(MailErrorKind::Protocol), 0});
     AddRowsForEveryPieceSize("-ERR to RETR leaves the session",
                              {Login() + QStringList{"C: RETR 1", "S: -ERR no such message"} + Quit(),
                               QStringList{"Connect=1", "Retrieve 1=0", "Lost=0", "Disconnect=1"},
-                              QString("RETRieve failed"), 0});
+                              QString("RETRieve failed"), Kind(MailErrorKind::Refused), 0});
     // What the fetch tells about a message it leaves on the server.
     AddRowsForEveryPieceSize("LIST gives the size, TOP the sender",
                              {Login() +
@@ -165,73 +179,85 @@ void Pop3PeerTest::conversation_data()
                                               "S: From: Carl <carl@vimlo.test>", "S: ..x: y", "S: ", "S: ."} +
                                   Quit(),
                               QStringList{"Connect=1", "Size 2=34603008", "Sender 2=1", "Disconnect=1"},
-                              QString("OK"), 0});
+                              QString("OK"), Kind(MailErrorKind::None), 0});
     AddRowsForEveryPieceSize(
         "-ERR to LIST and TOP",
         {Login() +
              QStringList{"C: LIST 2", "S: -ERR no such message", "C: TOP 2 0", "S: -ERR not supported"} +
              Quit(),
          QStringList{"Connect=1", "Size 2=-1", "Sender 2=0", "Lost=0", "Disconnect=1"},
-         QString("Could not read the message's headers"), 0});
+         QString("Could not read the message's headers"), Kind(MailErrorKind::Refused), 0});
     AddRowsForEveryPieceSize(
         "UIDL lists the ids",
         {Login() +
              QStringList{"C: UIDL", "S: +OK", "S: 1 00000001a", "S: 2 00000002b", "S: bad line", "S: ."} +
              Quit(),
-         QStringList{"Connect=1", "Ids=1:00000001a 2:00000002b", "Disconnect=1"}, QString("OK"), 0});
+         QStringList{"Connect=1", "Ids=1:00000001a 2:00000002b", "Disconnect=1"}, QString("OK"),
+         Kind(MailErrorKind::None), 0});
     AddRowsForEveryPieceSize("-ERR to UIDL",
                              {Login() + QStringList{"C: UIDL", "S: -ERR not supported"} + Quit(),
                               QStringList{"Connect=1", "Ids=-", "Lost=0", "Disconnect=1"},
-                              QString("Unique ids (UIDL) not available"), 0});
+                              QString("Unique ids (UIDL) not available"), Kind(MailErrorKind::Refused), 0});
     AddRowsForEveryPieceSize("-ERR to USER: PASS is not sent",
                              {QStringList{"S: +OK ready", "C: USER bjorn", "S: -ERR no such user"},
-                              QStringList{"Connect=0"}, QString("Bad user name"), 0});
+                              QStringList{"Connect=0"}, QString("Bad user name"), Kind(MailErrorKind::Login),
+                              0});
     AddRowsForEveryPieceSize("-ERR to PASS",
                              {QStringList{"S: +OK ready", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass",
                                           "S: -ERR [AUTH] Authentication failed."},
-                              QStringList{"Connect=0"}, QString("Invalid username/password combination"), 0});
-    AddRowsForEveryPieceSize("-ERR to STAT", {Login() + QStringList{"C: STAT", "S: -ERR busy"} + Quit(),
-                                              QStringList{"Connect=1", "Count=-1", "Disconnect=1"},
-                                              QString("STATus couldn't be retrieved"), 0});
-    AddRowsForEveryPieceSize("STAT without digits",
-                             {Login() + QStringList{"C: STAT", "S: +OK none"} + Quit(),
-                              QStringList{"Connect=1", "Count=-1", "Disconnect=1"}, QString("OK"), 0});
+                              QStringList{"Connect=0"}, QString("Invalid username/password combination"),
+                              Kind(MailErrorKind::Login), 0});
+    AddRowsForEveryPieceSize("-ERR to STAT",
+                             {Login() + QStringList{"C: STAT", "S: -ERR busy"} + Quit(),
+                              QStringList{"Connect=1", "Count=-1", "Disconnect=1"},
+                              QString("STATus couldn't be retrieved"), Kind(MailErrorKind::Refused), 0});
+    AddRowsForEveryPieceSize("STAT without digits", {Login() + QStringList{"C: STAT", "S: +OK none"} + Quit(),
+                                                     QStringList{"Connect=1", "Count=-1", "Disconnect=1"},
+                                                     QString("OK"), Kind(MailErrorKind::None), 0});
     AddRowsForEveryPieceSize("STAT of an empty mailbox",
                              {Login() + QStringList{"C: STAT", "S: +OK 0 0"} + Quit(),
-                              QStringList{"Connect=1", "Count=0", "Disconnect=1"}, QString("OK"), 0});
+                              QStringList{"Connect=1", "Count=0", "Disconnect=1"}, QString("OK"),
+                              Kind(MailErrorKind::None), 0});
     AddRowsForEveryPieceSize("STAT with an absurd count",
                              {Login() + QStringList{"C: STAT", "S: +OK 99999999999999999999 1"} + Quit(),
-                              QStringList{"Connect=1", "Count=-1", "Disconnect=1"}, QString("OK"), 0});
+                              QStringList{"Connect=1", "Count=-1", "Disconnect=1"}, QString("OK"),
+                              Kind(MailErrorKind::None), 0});
     AddRowsForEveryPieceSize("-ERR to RETR",
                              {Login() + QStringList{"C: RETR 1", "S: -ERR no such message"} + Quit(),
                               QStringList{"Connect=1", "Retrieve 1=0", "Disconnect=1"},
-                              QString("RETRieve failed"), 0});
+                              QString("RETRieve failed"), Kind(MailErrorKind::Refused), 0});
     AddRowsForEveryPieceSize("-ERR to DELE",
                              {Login() + QStringList{"C: DELE 3", "S: -ERR no such message"} + Quit(),
                               QStringList{"Connect=1", "Delete 3=0", "Disconnect=1"},
-                              QString("Could not DELEte message"), 0});
+                              QString("Could not DELEte message"), Kind(MailErrorKind::Refused), 0});
     AddRowsForEveryPieceSize("-ERR to QUIT",
                              {Login() + QStringList{"C: QUIT", "S: -ERR cannot"},
-                              QStringList{"Connect=1", "Disconnect=0"}, QString("Error while QUITting"), 0});
+                              QStringList{"Connect=1", "Disconnect=0"}, QString("Error while QUITting"),
+                              Kind(MailErrorKind::Refused), 0});
     AddRowsForEveryPieceSize("hang-up instead of the greeting",
-                             {QStringList{"X:"}, QStringList{"Connect=0"}, QString("Socket Error"), 0});
+                             {QStringList{"X:"}, QStringList{"Connect=0"}, QString("Socket Error"),
+                              Kind(MailErrorKind::Socket), 0});
     AddRowsForEveryPieceSize(
         "hang-up instead of the PASS reply",
         {QStringList{"S: +OK ready", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass", "X:"},
-         QStringList{"Connect=0"}, QString("Socket Error"), 0});
+         QStringList{"Connect=0"}, QString("Socket Error"), Kind(MailErrorKind::Socket), 0});
     AddRowsForEveryPieceSize(
         "hang-up in the middle of RETR",
         {Login() + QStringList{"C: RETR 1", "S: +OK", "S: From: anna@vimlo.test", "P: To: <bj", "X:"},
-         QStringList{"Connect=1", "Retrieve 1=0", "Disconnect=0"}, QString("Socket Error"), 0});
-    AddRowsForEveryPieceSize("silent after PASS", {QStringList{"S: +OK ready", "C: USER bjorn", "S: +OK",
-                                                               "C: PASS bjorn-pass", "W:"},
-                                                   QStringList{"Connect=0"}, QString("Socket Error"), 0});
+         QStringList{"Connect=1", "Retrieve 1=0", "Disconnect=0"}, QString("Socket Error"),
+         Kind(MailErrorKind::Socket), 0});
+    AddRowsForEveryPieceSize(
+        "silent after PASS",
+        {QStringList{"S: +OK ready", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass", "W:"},
+         QStringList{"Connect=0"}, QString("Socket Error"), Kind(MailErrorKind::Socket), 0});
     AddRowsForEveryPieceSize("silent in the middle of RETR",
                              {Login() + QStringList{"C: RETR 1", "S: +OK", "S: From: anna@vimlo.test", "W:"},
-                              QStringList{"Connect=1", "Retrieve 1=0"}, QString("Socket Error"), 0});
+                              QStringList{"Connect=1", "Retrieve 1=0"}, QString("Socket Error"),
+                              Kind(MailErrorKind::Socket), 0});
     AddRowsForEveryPieceSize("status line beyond the limit",
                              {Login() + QStringList{"C: STAT", "S: +OK " + QString(300, '7')},
-                              QStringList{"Connect=1", "Count=-1"}, QString("Server reply too long"), 100});
+                              QStringList{"Connect=1", "Count=-1"}, QString("Server reply too long"),
+                              Kind(MailErrorKind::TooLong), 100});
     // A message beyond the limit is read to its end and dropped: the session
     // goes on, so that QUIT still commits the deletions made before it.
     AddRowsForEveryPieceSize("message beyond the limit fails alone",
@@ -240,37 +266,37 @@ void Pop3PeerTest::conversation_data()
                                   QStringList{"C: DELE 3", "S: +OK"} + Quit(),
                               QStringList{"Connect=1", "Retrieve 1=1", "Delete 1=1", "Retrieve 2=0",
                                           "Retrieve 3=1", "Delete 3=1", "Disconnect=1"},
-                              QString("Message too large"), 200});
+                              QString("Message too large"), Kind(MailErrorKind::TooLarge), 200});
     AddRowsForEveryPieceSize("message beyond the limit with its end in the same piece",
                              {Login() + Retrieve(1, QStringList(7, QString(30, 'm'))) + Quit(),
                               QStringList{"Connect=1", "Retrieve 1=0", "Disconnect=1"},
-                              QString("Message too large"), 200});
+                              QString("Message too large"), Kind(MailErrorKind::TooLarge), 200});
     AddRowsForEveryPieceSize("hang-up while a message beyond the limit is dropped",
                              {Login() + QStringList{"C: RETR 1", "S: +OK"} +
                                   QStringList(20, "S: " + QString(30, 'm')) + QStringList{"X:"},
                               QStringList{"Connect=1", "Retrieve 1=0", "Disconnect=0"},
-                              QString("Socket Error"), 200});
-    AddRowsForEveryPieceSize("destructor sends QUIT",
-                             {Login() + Quit(), QStringList{"Connect=1"}, QString("OK"), 0});
-    AddRowsForEveryPieceSize(
-        "disconnect twice sends QUIT once",
-        {Login() + Quit(), QStringList{"Connect=1", "Disconnect=1", "Disconnect=1"}, QString("OK"), 0});
+                              QString("Socket Error"), Kind(MailErrorKind::Socket), 200});
+    AddRowsForEveryPieceSize("destructor sends QUIT", {Login() + Quit(), QStringList{"Connect=1"},
+                                                       QString("OK"), Kind(MailErrorKind::None), 0});
+    AddRowsForEveryPieceSize("disconnect twice sends QUIT once",
+                             {Login() + Quit(), QStringList{"Connect=1", "Disconnect=1", "Disconnect=1"},
+                              QString("OK"), Kind(MailErrorKind::None), 0});
     // When the fetched mail cannot be kept, the deletions are taken back
     // before QUIT, or the session is dropped without QUIT.
     AddRowsForEveryPieceSize("RSET before QUIT",
                              {Login() + QStringList{"C: DELE 1", "S: +OK", "C: RSET", "S: +OK"} + Quit(),
                               QStringList{"Connect=1", "Delete 1=1", "Rset=1", "Disconnect=1"}, QString("OK"),
-                              0});
+                              Kind(MailErrorKind::None), 0});
     AddRowsForEveryPieceSize("-ERR to RSET",
                              {Login() + QStringList{"C: DELE 1", "S: +OK", "C: RSET", "S: -ERR no"},
                               QStringList{"Connect=1", "Delete 1=1", "Rset=0", "Abort=1", "Disconnect=1"},
-                              QString("Could not RESET the session"), 0});
-    AddRowsForEveryPieceSize("abort sends no QUIT",
-                             {Login() + QStringList{"C: DELE 1", "S: +OK"},
-                              QStringList{"Connect=1", "Delete 1=1", "Abort=1"}, QString("OK"), 0});
-    AddRowsForEveryPieceSize(
-        "connect twice logs in once",
-        {Login() + Quit(), QStringList{"Connect=1", "Connect=1", "Disconnect=1"}, QString("OK"), 0});
+                              QString("Could not RESET the session"), Kind(MailErrorKind::Refused), 0});
+    AddRowsForEveryPieceSize("abort sends no QUIT", {Login() + QStringList{"C: DELE 1", "S: +OK"},
+                                                     QStringList{"Connect=1", "Delete 1=1", "Abort=1"},
+                                                     QString("OK"), Kind(MailErrorKind::None), 0});
+    AddRowsForEveryPieceSize("connect twice logs in once",
+                             {Login() + Quit(), QStringList{"Connect=1", "Connect=1", "Disconnect=1"},
+                              QString("OK"), Kind(MailErrorKind::None), 0});
 }
 
 void Pop3PeerTest::conversation()
@@ -278,6 +304,7 @@ void Pop3PeerTest::conversation()
     QFETCH(QStringList, script);
     QFETCH(QStringList, steps);
     QFETCH(QString, error);
+    QFETCH(MailErrorKind, kind);
     QFETCH(int, replyLimit);
     QFETCH(int, piece);
 
@@ -354,6 +381,7 @@ void Pop3PeerTest::conversation()
                                                         .arg(QString::fromStdString(pop3.GetErrorText()))));
         }
         QCOMPARE(QString::fromStdString(pop3.GetErrorText()), error);
+        QCOMPARE(pop3.GetError().kind, kind);
     }
     const QStringList faults = server.Finish();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
@@ -484,6 +512,30 @@ void Pop3PeerTest::retrieveKeepsEarlierRecipients()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
+void Pop3PeerTest::retrieveStampsTheClock()
+{
+    // With a Date line or without one, a fetched message carries the time it
+    // was read.
+    QStringList undated = kMessage;
+    undated.removeAt(2);
+    QVERIFY(!undated.join(' ').contains("Date"));
+    ScriptedServer server(Login() + Retrieve(1, kMessage) + Retrieve(2, undated) + Quit());
+    const platform::FixedClock clock(1700000000);
+    CPop3Client pop3("127.0.0.1", server.Port(), "bjorn", "bjorn-pass");
+    pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
+    QVERIFY(pop3.Connect());
+    for (int number : {1, 2})
+    {
+        CInternetMessage message;
+        QVERIFY(pop3.RetrieveMessage(number, message));
+        QCOMPARE(message.m_body, std::string("VIMLO: sol hus \r\n"));
+        QCOMPARE(message.m_date, std::time_t(1700000000));
+    }
+    QVERIFY(pop3.Disconnect());
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
 void Pop3PeerTest::retrieveTakesMemoryForWhatArrives()
 {
     // The server announces 32 MiB in LIST and in the RETR status, and sends a
@@ -522,6 +574,7 @@ void Pop3PeerTest::notLoggedIn()
     pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
     QCOMPARE(pop3.GetMessageCount(), -1);
     QCOMPARE(pop3.GetErrorText(), std::string("Socket Error"));
+    QCOMPARE(pop3.GetError().kind, MailErrorKind::Socket);
     CInternetMessage message;
     QVERIFY(!pop3.RetrieveMessage(1, message));
     QVERIFY(!pop3.DeleteMessage(1));
@@ -549,6 +602,7 @@ void Pop3PeerTest::lineBreakInCredentials()
     pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
     QVERIFY(!pop3.Connect());
     QCOMPARE(pop3.GetErrorText(), std::string("Line break in login or password"));
+    QCOMPARE(pop3.GetError().kind, MailErrorKind::Input);
     const QStringList faults = server.Finish();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
@@ -577,6 +631,7 @@ void Pop3PeerTest::connectRefused()
         pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
         QVERIFY(!pop3.Connect());
         QCOMPARE(pop3.GetErrorText(), std::string("Unable to connect to server"));
+        QCOMPARE(pop3.GetError().kind, MailErrorKind::Connect);
     }
 }
 
@@ -588,6 +643,7 @@ void Pop3PeerTest::connectTimeLimit()
     pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
     QVERIFY(!pop3.Connect());
     QCOMPARE(pop3.GetErrorText(), std::string("Unable to connect to server"));
+    QCOMPARE(pop3.GetError().kind, MailErrorKind::Connect);
 }
 
 QTEST_GUILESS_MAIN(Pop3PeerTest)

@@ -3,6 +3,7 @@
 // give on demand. "pretend" rows play the conversation inside TLS in the
 // clear; the others do a real handshake.
 
+#include "MailErrorKinds.h"
 #include "ScriptedServer.h"
 #include "common/ScriptedTlsPeer.h"
 #include "mail/Pop3Client.h"
@@ -41,6 +42,7 @@ void Pop3SecurePeerTest::conversation_data()
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<bool>("fetches");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<MailErrorKind>("kind");
     QTest::addColumn<int>("tlsStarts");
     QTest::addColumn<int>("piece");
 
@@ -53,33 +55,42 @@ void Pop3SecurePeerTest::conversation_data()
         QStringList script;
         bool fetches;
         QString error;
+        MailErrorKind kind;
         int tlsStarts;
     };
     const QList<Case> cases = {
         {"STLS before the login", "pop3+stls://127.0.0.1", true,
          greeting + QStringList{"C: STLS", "S: +OK Begin TLS negotiation now."} + LoginAndCount(), true, "OK",
-         1},
-        {"TLS from the first byte", "pop3s://127.0.0.1", true, greeting + LoginAndCount(), true, "OK", 1},
-        {"port 995 means TLS", "127.0.0.1:995", true, greeting + LoginAndCount(), true, "OK", 1},
-        {"port 110 stays plain", "127.0.0.1:110", true, greeting + LoginAndCount(), true, "OK", 0},
-        {"bare host: plain as always", "127.0.0.1", true, greeting + LoginAndCount(), true, "OK", 0},
+         MailErrorKind::None, 1},
+        {"TLS from the first byte", "pop3s://127.0.0.1", true, greeting + LoginAndCount(), true, "OK",
+         MailErrorKind::None, 1},
+        {"port 995 means TLS", "127.0.0.1:995", true, greeting + LoginAndCount(), true, "OK",
+         MailErrorKind::None, 1},
+        {"port 110 stays plain", "127.0.0.1:110", true, greeting + LoginAndCount(), true, "OK",
+         MailErrorKind::None, 0},
+        {"bare host: plain as always", "127.0.0.1", true, greeting + LoginAndCount(), true, "OK",
+         MailErrorKind::None, 0},
         {"STLS refused: no login in the clear", "pop3+stls://127.0.0.1", true,
          greeting + QStringList{"C: STLS", "S: -ERR TLS support isn't enabled."}, false,
-         "POP3 server refused STLS", 0},
+         "POP3 server refused STLS", MailErrorKind::Tls, 0},
         {"STLS answered with something else", "pop3+stls://127.0.0.1", true,
-         greeting + QStringList{"C: STLS", "S: hello"}, false, "POP3 server refused STLS", 0},
+         greeting + QStringList{"C: STLS", "S: hello"}, false, "POP3 server refused STLS", MailErrorKind::Tls,
+         0},
         {"wrong password over TLS", "pop3s://127.0.0.1", true,
          greeting + QStringList{"C: USER bjorn", "S: +OK", "C: PASS bjorn-pass",
                                 "S: -ERR [AUTH] Authentication failed."},
-         false, "Invalid username/password combination", 1},
+         false, "Invalid username/password combination", MailErrorKind::Login, 1},
         {"handshake cut short after STLS", "pop3+stls://127.0.0.1", false,
          greeting + QStringList{"C: STLS", "S: +OK Begin TLS negotiation now.", "X:"}, false,
-         "TLS handshake failed", 0},
+         "TLS handshake failed", MailErrorKind::Tls, 0},
         {"a plain server on a TLS port", "pop3s://127.0.0.1", false, greeting + QStringList{"X:"}, false,
-         "TLS handshake failed", 0},
+         "TLS handshake failed", MailErrorKind::Tls, 0},
     };
-    NewRowsWholeAndInPieces(cases, [](QTestData& row, const Case& c)
-                            { row << c.serverText << c.pretend << c.script << c.fetches << c.error << c.tlsStarts; });
+    NewRowsWholeAndInPieces(cases,
+                            [](QTestData& row, const Case& c) {
+                                row << c.serverText << c.pretend << c.script << c.fetches << c.error << c.kind
+                                    << c.tlsStarts;
+                            });
 }
 
 void Pop3SecurePeerTest::conversation()
@@ -89,6 +100,7 @@ void Pop3SecurePeerTest::conversation()
     QFETCH(QStringList, script);
     QFETCH(bool, fetches);
     QFETCH(QString, error);
+    QFETCH(MailErrorKind, kind);
     QFETCH(int, tlsStarts);
     QFETCH(int, piece);
 
@@ -100,6 +112,7 @@ void Pop3SecurePeerTest::conversation()
         const bool ok = pop3.Connect() && pop3.GetMessageCount() == 0 && pop3.Disconnect();
         QCOMPARE(ok, fetches);
         QCOMPARE(QString::fromStdString(pop3.GetErrorText()), error);
+        QCOMPARE(pop3.GetError().kind, kind);
     }
     const QStringList faults = server.Finish();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
@@ -115,6 +128,7 @@ void Pop3SecurePeerTest::invalidServerTextConnectsNowhere()
         pop3.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
         QVERIFY2(!pop3.Connect(), text);
         QCOMPARE(pop3.GetErrorText(), std::string("Invalid server address"));
+        QCOMPARE(pop3.GetError().kind, MailErrorKind::Connect);
     }
     const QStringList faults = server.Finish();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));

@@ -1,6 +1,7 @@
 // CSMTP against scripted peers: each row is one server behaviour, run with the
 // replies whole and cut into pieces of one and of three bytes.
 
+#include "MailErrorKinds.h"
 #include "ScriptedServer.h"
 #include "common/SmtpScript.h"
 #include "mail/Smtp.h"
@@ -56,6 +57,7 @@ void SmtpPeerTest::conversation_data()
     // Each step: an operation and the result it must give.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<MailErrorKind>("kind");
     QTest::addColumn<int>("replyLimit");
     QTest::addColumn<int>("piece");
     QTest::addColumn<QByteArray>("recipients");
@@ -67,6 +69,7 @@ void SmtpPeerTest::conversation_data()
         QByteArray body;
         QStringList steps;
         QString error;
+        MailErrorKind kind;
         int replyLimit;
         QByteArray recipients = "bjorn@vimlo.test";
     };
@@ -77,6 +80,7 @@ void SmtpPeerTest::conversation_data()
          line,
          {"Connect=1", "SendMail=1", "Disconnect=1"},
          "OK",
+         MailErrorKind::None,
          0},
         {"multi-line replies are read whole",
          QStringList{"S: 220-mail.vimlo.test ESMTP", "S: 220-second line", "S: 220 last line", "C: HELO *",
@@ -89,17 +93,37 @@ void SmtpPeerTest::conversation_data()
          line,
          {"Connect=1", "SendMail=1", "Disconnect=1"},
          "OK",
+         MailErrorKind::None,
          0},
-        {"554 greeting", {"S: 554 no service"}, line, {"Connect=0"}, "Server didn't respond.", 0},
-        {"greeting then hang-up", {"X:"}, line, {"Connect=0"}, "Server didn't respond.", 0},
-        {"silent greeting", {"W:"}, line, {"Connect=0"}, "Server didn't respond.", 0},
+        {"554 greeting",
+         {"S: 554 no service"},
+         line,
+         {"Connect=0"},
+         "Server didn't respond.",
+         MailErrorKind::Connect,
+         0},
+        {"greeting then hang-up",
+         {"X:"},
+         line,
+         {"Connect=0"},
+         "Server didn't respond.",
+         MailErrorKind::Connect,
+         0},
+        {"silent greeting", {"W:"}, line, {"Connect=0"}, "Server didn't respond.", MailErrorKind::Connect, 0},
         {"501 to HELO",
          {"S: 220 hello", "C: HELO *", "S: 501 5.5.4 Syntax: HELO hostname"},
          line,
          {"Connect=0"},
          "501:SMTP server error",
+         MailErrorKind::Refused,
          0},
-        {"hang-up after HELO", {"S: 220 hello", "C: HELO *", "X:"}, line, {"Connect=0"}, "Socket Error", 0},
+        {"hang-up after HELO",
+         {"S: 220 hello", "C: HELO *", "X:"},
+         line,
+         {"Connect=0"},
+         "Socket Error",
+         MailErrorKind::Socket,
+         0},
         // A refused recipient is the reason the send fails, whatever DATA gets after it.
         {"550 to RCPT, 503 to DATA",
          Greeting() +
@@ -109,6 +133,7 @@ void SmtpPeerTest::conversation_data()
          line,
          {"Connect=1", "SendMail=0", "Disconnect=1"},
          "550:SMTP server error",
+         MailErrorKind::Recipient,
          0},
         {"554 to RCPT, 554 to DATA",
          Greeting() +
@@ -119,6 +144,7 @@ void SmtpPeerTest::conversation_data()
          line,
          {"Connect=1", "SendMail=0", "Disconnect=1"},
          "554:SMTP server error",
+         MailErrorKind::Recipient,
          0},
         {"refused recipient fails the send though the data is taken",
          Greeting() +
@@ -128,6 +154,7 @@ void SmtpPeerTest::conversation_data()
          line,
          {"Connect=1", "SendMail=0", "Disconnect=1"},
          "550:SMTP server error",
+         MailErrorKind::Recipient,
          0},
         {"the first of two refusals is told",
          Greeting() +
@@ -138,6 +165,7 @@ void SmtpPeerTest::conversation_data()
          line,
          {"Connect=1", "SendMail=0", "Disconnect=1"},
          "452:SMTP server error",
+         MailErrorKind::Recipient,
          0,
          "bjorn@vimlo.test;carl@vimlo.test"},
         {"one of two recipients refused",
@@ -152,6 +180,7 @@ void SmtpPeerTest::conversation_data()
          line,
          {"Connect=1", "SendMail=0", "Disconnect=1"},
          "550:SMTP server error",
+         MailErrorKind::Recipient,
          0,
          "bjorn@vimlo.test;carl@vimlo.test"},
         {"the refusal stays when the data is refused as well",
@@ -162,12 +191,14 @@ void SmtpPeerTest::conversation_data()
          line,
          {"Connect=1", "SendMail=0", "Disconnect=1"},
          "550:SMTP server error",
+         MailErrorKind::Recipient,
          0},
         {"421 to MAIL",
          Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 421 closing"} + Quit(),
          line,
          {"Connect=1", "SendMail=0", "Disconnect=1"},
          "421:SMTP server error",
+         MailErrorKind::Refused,
          0},
         // A line that is not three digits and a space or a dash is no SMTP
         // reply: the client gives up the connection (no QUIT).
@@ -176,36 +207,42 @@ void SmtpPeerTest::conversation_data()
          line,
          {"Connect=1", "SendMail=0"},
          "SMTP protocol error",
+         MailErrorKind::Protocol,
          0},
         {"two digits",
          Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 25 Ok"},
          line,
          {"Connect=1", "SendMail=0"},
          "SMTP protocol error",
+         MailErrorKind::Protocol,
          0},
         {"four digits",
          Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 2500 Ok"},
          line,
          {"Connect=1", "SendMail=0"},
          "SMTP protocol error",
+         MailErrorKind::Protocol,
          0},
         {"code run into the text",
          Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250Ok"},
          line,
          {"Connect=1", "SendMail=0"},
          "SMTP protocol error",
+         MailErrorKind::Protocol,
          0},
         {"space before the code",
          Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S:  250 Ok"},
          line,
          {"Connect=1", "SendMail=0"},
          "SMTP protocol error",
+         MailErrorKind::Protocol,
          0},
         {"empty line",
          Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: "},
          line,
          {"Connect=1", "SendMail=0"},
          "SMTP protocol error",
+         MailErrorKind::Protocol,
          0},
         {"bad line inside a multi-line reply",
          Greeting() +
@@ -213,26 +250,36 @@ void SmtpPeerTest::conversation_data()
          line,
          {"Connect=1", "SendMail=0"},
          "SMTP protocol error",
+         MailErrorKind::Protocol,
          0},
         {"bad reply to HELO",
          {"S: 220 hello", "C: HELO *", "S: hello yourself"},
          line,
          {"Connect=0"},
          "SMTP protocol error",
+         MailErrorKind::Protocol,
          0},
-        {"bad greeting", {"S: hello"}, line, {"Connect=0"}, "Server didn't respond.", 0},
+        {"bad greeting",
+         {"S: hello"},
+         line,
+         {"Connect=0"},
+         "Server didn't respond.",
+         MailErrorKind::Connect,
+         0},
         {"bad reply to RCPT is what is told",
          Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok",
                                   "C: RCPT TO: <bjorn@vimlo.test>", "S: 5.1.1 User unknown"},
          line,
          {"Connect=1", "SendMail=0"},
          "SMTP protocol error",
+         MailErrorKind::Protocol,
          0},
         {"bad reply after the data",
          Greeting() + Envelope() + Data({line}) + QStringList{"S: queued"},
          line,
          {"Connect=1", "SendMail=0"},
          "SMTP protocol error",
+         MailErrorKind::Protocol,
          0},
         {"a bare code is a whole reply",
          Greeting() +
@@ -242,31 +289,36 @@ void SmtpPeerTest::conversation_data()
          line,
          {"Connect=1", "SendMail=1", "Disconnect=1"},
          "OK",
+         MailErrorKind::None,
          0},
         {"250 to QUIT",
          Greeting() + QStringList{"C: QUIT", "S: 250 Ok"},
          line,
          {"Connect=1", "Disconnect=0"},
          "250:SMTP server didn't terminate session",
+         MailErrorKind::Refused,
          0},
-        {"destructor sends QUIT", Greeting() + Quit(), line, {"Connect=1"}, "OK", 0},
+        {"destructor sends QUIT", Greeting() + Quit(), line, {"Connect=1"}, "OK", MailErrorKind::None, 0},
         {"disconnect twice sends QUIT once",
          Greeting() + Quit(),
          line,
          {"Connect=1", "Disconnect=1", "Disconnect=1"},
          "OK",
+         MailErrorKind::None,
          0},
         {"hang-up instead of the final 250",
          Greeting() + Envelope() + Data({line}) + QStringList{"X:"},
          line,
          {"Connect=1", "SendMail=0", "Disconnect=0"},
          "Socket Error",
+         MailErrorKind::Socket,
          0},
         {"silent after the data",
          Greeting() + Envelope() + Data({line}) + QStringList{"W:"},
          line,
          {"Connect=1", "SendMail=0"},
          "Socket Error",
+         MailErrorKind::Socket,
          0},
         {"reply beyond the limit",
          Greeting() +
@@ -274,6 +326,7 @@ void SmtpPeerTest::conversation_data()
          line,
          {"Connect=1", "SendMail=0"},
          "Server reply too long",
+         MailErrorKind::TooLong,
          100},
         {"endless multi-line reply beyond the limit",
          Greeting() + QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250-a", "S: 250-b", "S: 250-c",
@@ -282,12 +335,14 @@ void SmtpPeerTest::conversation_data()
          line,
          {"Connect=1", "SendMail=0"},
          "Server reply too long",
+         MailErrorKind::TooLong,
          60},
         {"body with a line end gets no second one",
          Greeting() + Envelope() + Data({"A"}) + QStringList{"S: 250 Ok"} + Quit(),
          "A\r\n",
          {"Connect=1", "SendMail=1", "Disconnect=1"},
          "OK",
+         MailErrorKind::None,
          0},
         {"dot lines are doubled",
          Greeting() + Envelope() + Data({"..", "..net", "A", "...", ".."}) + QStringList{"S: 250 Ok"} +
@@ -295,6 +350,7 @@ void SmtpPeerTest::conversation_data()
          ".\r\n.net\r\nA\r\n..\r\n.",
          {"Connect=1", "SendMail=1", "Disconnect=1"},
          "OK",
+         MailErrorKind::None,
          0},
         {"8-bit bytes pass unchanged",
          Greeting() + Envelope() + Data({QString::fromLatin1("VIMLO: \x80\xe6\xf8\xe5 ")}) +
@@ -302,6 +358,7 @@ void SmtpPeerTest::conversation_data()
          "VIMLO: \x80\xe6\xf8\xe5 ",
          {"Connect=1", "SendMail=1", "Disconnect=1"},
          "OK",
+         MailErrorKind::None,
          0},
     };
 
@@ -311,8 +368,8 @@ void SmtpPeerTest::conversation_data()
         {
             const QByteArray name =
                 QByteArray(c.name) + (piece == 0 ? " / whole" : " / pieces of " + QByteArray::number(piece));
-            QTest::newRow(name.constData())
-                << c.script << c.body << c.steps << c.error << c.replyLimit << piece << c.recipients;
+            QTest::newRow(name.constData()) << c.script << c.body << c.steps << c.error << c.kind
+                                            << c.replyLimit << piece << c.recipients;
         }
     }
 }
@@ -323,6 +380,7 @@ void SmtpPeerTest::conversation()
     QFETCH(QByteArray, body);
     QFETCH(QStringList, steps);
     QFETCH(QString, error);
+    QFETCH(MailErrorKind, kind);
     QFETCH(int, replyLimit);
     QFETCH(int, piece);
     QFETCH(QByteArray, recipients);
@@ -357,6 +415,7 @@ void SmtpPeerTest::conversation()
                                                     QString::fromStdString(smtp.GetErrorText())));
         }
         QCOMPARE(QString::fromStdString(smtp.GetErrorText()), error);
+        QCOMPARE(smtp.GetError().kind, kind);
     } // the client is destroyed here; an open one sends QUIT
     const QStringList faults = server.Finish();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
@@ -372,6 +431,7 @@ void SmtpPeerTest::notConnectedSendsNothing()
     message.AddRecipient("bjorn@vimlo.test", "");
     QVERIFY(!smtp.SendMail(message));
     QCOMPARE(smtp.GetErrorText(), std::string("Must be connected"));
+    QCOMPARE(smtp.GetError().kind, MailErrorKind::Input);
     QVERIFY(message.m_headerText.empty()); // not prepared either
     QVERIFY(smtp.Disconnect());            // closed: true and nothing sent
     const QStringList faults = server.Finish();
@@ -386,6 +446,7 @@ void SmtpPeerTest::connectRefused()
         smtp.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
         QVERIFY(!smtp.Connect());
         QCOMPARE(smtp.GetErrorText(), std::string("Unable to connect to server"));
+        QCOMPARE(smtp.GetError().kind, MailErrorKind::Connect);
     }
 }
 
@@ -397,6 +458,7 @@ void SmtpPeerTest::connectTimeLimit()
     smtp.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
     QVERIFY(!smtp.Connect());
     QCOMPARE(smtp.GetErrorText(), std::string("Unable to connect to server"));
+    QCOMPARE(smtp.GetError().kind, MailErrorKind::Connect);
 }
 
 void SmtpPeerTest::lineBreakRefused_data()
@@ -443,6 +505,7 @@ void SmtpPeerTest::lineBreakRefused()
         message.m_body = "VIMLO: sol ";
         QVERIFY(!smtp.SendMail(message));
         QCOMPARE(QString::fromStdString(smtp.GetErrorText()), error);
+        QCOMPARE(smtp.GetError().kind, MailErrorKind::Input);
         QVERIFY(smtp.Disconnect());
     }
     const QStringList faults = server.Finish();

@@ -3,6 +3,7 @@
 // STARTTLS refused, a handshake cut short). Rows marked "pretend" play the
 // conversation inside TLS in the clear; "real" rows do a real handshake.
 
+#include "MailErrorKinds.h"
 #include "ScriptedServer.h"
 #include "common/ScriptedTlsPeer.h"
 #include "common/SmtpScript.h"
@@ -62,6 +63,7 @@ void SmtpSecurePeerTest::conversation_data()
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<bool>("sends");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<MailErrorKind>("kind");
     QTest::addColumn<int>("tlsStarts");
     QTest::addColumn<int>("piece");
 
@@ -77,69 +79,76 @@ void SmtpSecurePeerTest::conversation_data()
         QStringList script;
         bool sends;
         QString error;
+        MailErrorKind kind;
         int tlsStarts;
     };
     const QList<Case> cases = {
         {"STARTTLS, then AUTH PLAIN", starttls, true, "anna",
          greeting + Ehlo({"PIPELINING", "STARTTLS"}) + StartTls() + Ehlo({"AUTH PLAIN LOGIN", "8BITMIME"}) +
              QStringList{"C: AUTH PLAIN " + kPlain} + LoggedIn() + SendAndQuit(),
-         true, "OK", 1},
+         true, "OK", MailErrorKind::None, 1},
         {"AUTH LOGIN when only that is offered", starttls, true, "anna",
          greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"AUTH=LOGIN"}) +
              QStringList{"C: AUTH LOGIN", "S: 334 VXNlcm5hbWU6", "C: YW5uYQ==", "S: 334 UGFzc3dvcmQ6",
                          "C: YW5uYS1wYXNz"} +
              LoggedIn() + SendAndQuit(),
-         true, "OK", 1},
+         true, "OK", MailErrorKind::None, 1},
         {"TLS from the first byte", smtps, true, "anna",
          greeting + Ehlo({"auth login plain"}) + QStringList{"C: AUTH PLAIN " + kPlain} + LoggedIn() +
              SendAndQuit(),
-         true, "OK", 1},
+         true, "OK", MailErrorKind::None, 1},
         {"port 587 means STARTTLS", "127.0.0.1:587", true, "anna",
          greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"AUTH PLAIN"}) +
              QStringList{"C: AUTH PLAIN " + kPlain} + LoggedIn() + SendAndQuit(),
-         true, "OK", 1},
+         true, "OK", MailErrorKind::None, 1},
         {"no account: no AUTH", smtps, true, "", greeting + Ehlo({"AUTH PLAIN"}) + SendAndQuit(), true, "OK",
-         1},
+         MailErrorKind::None, 1},
         {"port 465 means TLS", "127.0.0.1:465", true, "anna",
          greeting + Ehlo({"AUTH PLAIN"}) + QStringList{"C: AUTH PLAIN " + kPlain} + LoggedIn() +
              SendAndQuit(),
-         true, "OK", 1},
+         true, "OK", MailErrorKind::None, 1},
         {"bare host: HELO as always, no password", "127.0.0.1", true, "anna",
-         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK", 0},
+         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK",
+         MailErrorKind::None, 0},
         {"other ports stay plain", "127.0.0.1:2525", true, "anna",
-         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK", 0},
+         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK",
+         MailErrorKind::None, 0},
         {"plain form with an account: HELO, no password", "smtp://127.0.0.1:587", true, "anna",
-         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK", 0},
+         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK",
+         MailErrorKind::None, 0},
         {"no AUTH offered after STARTTLS", starttls, true, "anna",
          greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"8BITMIME"}), false,
-         "SMTP server offers no login that Vimlo knows", 1},
+         "SMTP server offers no login that Vimlo knows", MailErrorKind::Login, 1},
         {"only mechanisms we do not speak", smtps, true, "anna", greeting + Ehlo({"AUTH CRAM-MD5 XOAUTH2"}),
-         false, "SMTP server offers no login that Vimlo knows", 1},
+         false, "SMTP server offers no login that Vimlo knows", MailErrorKind::Login, 1},
         {"STARTTLS not offered: no login in the clear", starttls, true, "anna",
-         greeting + Ehlo({"AUTH PLAIN LOGIN"}), false, "SMTP server does not offer STARTTLS", 0},
+         greeting + Ehlo({"AUTH PLAIN LOGIN"}), false, "SMTP server does not offer STARTTLS",
+         MailErrorKind::Tls, 0},
         {"STARTTLS refused", starttls, true, "anna",
          greeting + Ehlo({"STARTTLS"}) + QStringList{"C: STARTTLS", "S: 454 4.7.0 TLS not available"}, false,
-         "454:SMTP server refused STARTTLS", 0},
+         "454:SMTP server refused STARTTLS", MailErrorKind::Tls, 0},
         {"wrong password", starttls, true, "anna",
          greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"AUTH PLAIN"}) +
              QStringList{"C: AUTH PLAIN " + kPlain, "S: 535 5.7.8 Error: authentication failed"},
-         false, "Invalid username/password combination", 1},
+         false, "Invalid username/password combination", MailErrorKind::Login, 1},
         {"AUTH LOGIN refused at the name", smtps, true, "anna",
          greeting + Ehlo({"AUTH LOGIN"}) + QStringList{"C: AUTH LOGIN", "S: 504 5.5.4 Unrecognized"}, false,
-         "504:SMTP login failed", 1},
+         "504:SMTP login failed", MailErrorKind::Login, 1},
         {"EHLO refused", smtps, true, "anna", greeting + QStringList{"C: EHLO *", "S: 502 5.5.2 Error"},
-         false, "502:SMTP server error", 1},
+         false, "502:SMTP server error", MailErrorKind::Refused, 1},
         {"hang-up after STARTTLS", starttls, true, "anna",
-         greeting + Ehlo({"STARTTLS"}) + StartTls() + QStringList{"X:"}, false, "Socket Error", 1},
+         greeting + Ehlo({"STARTTLS"}) + StartTls() + QStringList{"X:"}, false, "Socket Error",
+         MailErrorKind::Socket, 1},
         {"handshake cut short", starttls, false, "anna",
-         greeting + Ehlo({"STARTTLS"}) + StartTls() + QStringList{"X:"}, false, "TLS handshake failed", 0},
+         greeting + Ehlo({"STARTTLS"}) + StartTls() + QStringList{"X:"}, false, "TLS handshake failed",
+         MailErrorKind::Tls, 0},
         {"a plain server on a TLS port", smtps, false, "anna", greeting + QStringList{"X:"}, false,
-         "TLS handshake failed", 0},
+         "TLS handshake failed", MailErrorKind::Tls, 0},
     };
     NewRowsWholeAndInPieces(cases,
                             [](QTestData& row, const Case& c) {
                                 row << c.serverText << c.pretend << c.login << c.script << c.sends << c.error
-                                    << c.tlsStarts;
+                                    << c.kind << c.tlsStarts;
                             });
 }
 
@@ -151,6 +160,7 @@ void SmtpSecurePeerTest::conversation()
     QFETCH(QStringList, script);
     QFETCH(bool, sends);
     QFETCH(QString, error);
+    QFETCH(MailErrorKind, kind);
     QFETCH(int, tlsStarts);
     QFETCH(int, piece);
 
@@ -168,6 +178,7 @@ void SmtpSecurePeerTest::conversation()
         const bool ok = smtp.Connect() && smtp.SendMail(message) && smtp.Disconnect();
         QCOMPARE(ok, sends);
         QCOMPARE(QString::fromStdString(smtp.GetErrorText()), error);
+        QCOMPARE(smtp.GetError().kind, kind);
     }
     const QStringList faults = server.Finish();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
@@ -205,6 +216,7 @@ void SmtpSecurePeerTest::invalidServerTextConnectsNowhere()
         smtp.SetSocketFactory(PieceSocketFactory(0, kTimeLimit));
         QVERIFY2(!smtp.Connect(), text);
         QCOMPARE(smtp.GetErrorText(), std::string("Invalid server address"));
+        QCOMPARE(smtp.GetError().kind, MailErrorKind::Connect);
     }
     const QStringList faults = server.Finish();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));

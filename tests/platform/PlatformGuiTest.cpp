@@ -1,8 +1,8 @@
 // The window side of the platform layer: message boxes asked for from a worker
-// thread, text crossing into Qt, and sound.
+// thread, prompts answered by a script, text crossing into Qt, and sound.
 
 #include "platform/MessageBox.h"
-#include "platform/gui/MessageBoxes.h"
+#include "platform/gui/Prompts.h"
 #include "platform/gui/QtTexts.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
@@ -68,13 +68,118 @@ class PlatformGuiTest : public QObject
         QFETCH(bool, answer);
         BoxAnswerer answerer(static_cast<QMessageBox::StandardButton>(button));
         std::atomic<int> result{-1};
-        std::thread worker(
-            [&] { result = platform::MessageBoxYesNo(QStringLiteral("Slette brukeren?")) ? 1 : 0; });
+        std::thread worker([&]
+                           { result = platform::Ask(nullptr, QStringLiteral("Slette brukeren?")) ? 1 : 0; });
         QTRY_VERIFY_WITH_TIMEOUT(result != -1, 5000);
         worker.join();
         QCOMPARE(result == 1, answer);
         QCOMPARE(answerer.text, QStringLiteral("Slette brukeren?"));
         QCOMPARE(answerer.icon, QMessageBox::Critical);
+    }
+
+    void tellFromAWorkerThread()
+    {
+        BoxAnswerer answerer(QMessageBox::Ok);
+        std::atomic<bool> done{false};
+        std::thread worker(
+            [&]
+            {
+                platform::Tell(nullptr, QStringLiteral("Brukeren er lagret."));
+                done = true;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        worker.join();
+        QCOMPARE(answerer.text, QStringLiteral("Brukeren er lagret."));
+        QCOMPARE(answerer.icon, QMessageBox::Information);
+    }
+
+    // A script answers every prompt, from any thread, and records what was
+    // told and asked, the texts of code without windows among them. No box
+    // or dialog opens.
+    void scriptAnswersEveryPrompt_data()
+    {
+        QTest::addColumn<bool>("fromWorker");
+        QTest::newRow("user-interface thread") << false;
+        QTest::newRow("worker thread") << true;
+    }
+
+    void scriptAnswersEveryPrompt()
+    {
+        QFETCH(bool, fromWorker);
+        const platform::MessageHandler before = platform::SetMessageHandler(nullptr);
+        int boxes = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout,
+                [&]
+                {
+                    if (QWidget* modal = QApplication::activeModalWidget())
+                    {
+                        ++boxes;
+                        modal->close();
+                    }
+                });
+        watch.start(10);
+        struct Answers
+        {
+            bool yes = false, no = true, unanswered = true;
+            QString file, noFile = QStringLiteral("unchanged");
+        } answers;
+        {
+            platform::CPromptScript script;
+            script.AnswerNextQuestion(true);
+            script.AnswerNextQuestion(false);
+            script.ChooseNextFile(QStringLiteral("/tmp/anna.png"));
+            const auto prompts = [&]
+            {
+                platform::Tell(nullptr, QStringLiteral("Brukeren er lagret."));
+                answers.yes = platform::Ask(nullptr, QStringLiteral("Slette Anna?"));
+                answers.no = platform::Ask(nullptr, QStringLiteral("Slette Bj\u00f8rn?"));
+                answers.unanswered = platform::Ask(nullptr, QStringLiteral("Slette Carl?"));
+                platform::ShowMessage("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene");
+                answers.file = platform::ChoosePictureFile(nullptr);
+                answers.noFile = platform::ChooseFile(nullptr, QStringLiteral("Velg"), QStringLiteral("(*)"));
+            };
+            if (fromWorker)
+            {
+                std::atomic<bool> done{false};
+                std::thread worker(
+                    [&]
+                    {
+                        prompts();
+                        done = true;
+                    });
+                QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+                worker.join();
+            }
+            else
+            {
+                prompts();
+            }
+            QCOMPARE(script.told,
+                     (QStringList{QStringLiteral("Brukeren er lagret."),
+                                  QString::fromUtf8("Beklager, men klarte ikke å finne språkfilene")}));
+            QCOMPARE(script.asked,
+                     (QStringList{QStringLiteral("Slette Anna?"), QString::fromUtf8("Slette Bjørn?"),
+                                  QStringLiteral("Slette Carl?")}));
+            QCOMPARE(script.fileDialogs, 2);
+            QCOMPARE(script.unexpected, 2); // the third question and the second dialog
+        }
+        QVERIFY(answers.yes);
+        QVERIFY(!answers.no);
+        QVERIFY(!answers.unanswered);
+        QCOMPARE(answers.file, QStringLiteral("/tmp/anna.png"));
+        QVERIFY(answers.noFile.isEmpty());
+        QCOMPARE(boxes, 0);
+        // The script gives back the handler that was there before it.
+        QStringList after;
+        platform::SetMessageHandler([&after](const std::string& text)
+                                    { after << QString::fromStdString(text); });
+        {
+            platform::CPromptScript script;
+        }
+        platform::ShowMessage("after");
+        QCOMPARE(after, QStringList{"after"});
+        platform::SetMessageHandler(before);
     }
 
     void messagesFromCodeWithoutWindowsBecomeBoxes()

@@ -3,7 +3,7 @@
 // the stores on disk as vimlo-store dump shows them.
 
 #include "model/Stores.h"
-#include "users/Prompts.h"
+#include "platform/gui/Prompts.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -46,7 +46,7 @@ class CInstallation
     void LoadInto(CStores& stores) const;
 
     CStores stores;
-    users::CPromptScript prompts;
+    platform::CPromptScript prompts;
 
   private:
     QTemporaryDir m_dir;

@@ -207,7 +207,8 @@ int Fetch(const Options& options, const Connection& connection)
     const int count = pop3.GetMessageCount();
     if (count < 0)
     {
-        Fail(pop3.GetErrorText() == "OK" ? std::string("STATus couldn't be retrieved") : pop3.GetErrorText());
+        Fail(pop3.GetError().kind == MailErrorKind::None ? std::string("STATus couldn't be retrieved")
+                                                         : pop3.GetErrorText());
         result = 1;
     }
     for (int i = 1; i <= count; ++i)

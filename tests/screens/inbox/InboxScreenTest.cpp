@@ -600,8 +600,9 @@ class InboxScreenTest : public QObject
         FetchAgain();
         WaitForList();
         // One box, in Norwegian, with the server's own words in it.
-        QCOMPARE(m_messages, QStringList({platform::FromCp1252(MailFailureMessage(
-                                 kMailNotFetched, "Invalid username/password combination"))}));
+        QCOMPARE(m_messages,
+                 QStringList({platform::FromCp1252(MailFailureText(
+                     MailTask::Fetch, {MailErrorKind::Login, "Invalid username/password combination"}))}));
         QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
         QCOMPARE(Waiting(), 1);
     }

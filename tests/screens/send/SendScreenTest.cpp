@@ -8,7 +8,7 @@
 #include "common/Baseline.h"
 #include "common/SmtpScript.h"
 
-#include "platform/gui/MessageBoxes.h"
+#include "platform/gui/Prompts.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Text.h"
 #include "platform/net/TcpSocket.h"
@@ -325,7 +325,7 @@ class SendScreenTest : public QObject
                 });
         poll.start();
         m_path.showBox = [](const QByteArray& text)
-        { platform::MessageBoxOk(platform::FromCp1252(text.toStdString())); };
+        { platform::Tell(nullptr, platform::FromCp1252(text.toStdString())); };
 
         Start({}, "127.0.0.1:" + std::to_string(UnusedPort()));
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);

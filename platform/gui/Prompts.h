@@ -1,0 +1,63 @@
+#pragma once
+// The one way the program asks and tells: OK boxes, Yes/No questions with the
+// stop icon, and the file-open dialog. Safe to call from a worker thread: the
+// box opens on the user-interface thread and the worker waits for the answer.
+// Code without windows uses platform::ShowMessage (MessageBox.h), which comes
+// here once InstallMessageBoxHandler has run. A test answers the prompts in
+// advance with CPromptScript.
+
+#include "platform/MessageBox.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace platform
+{
+
+// An OK box with the information icon.
+void Tell(QWidget* parent, const QString& text);
+// Yes and No with the stop icon; true for Yes.
+bool Ask(QWidget* parent, const QString& text);
+// The file-open dialog; empty when cancelled.
+QString ChooseFile(QWidget* parent, const QString& title, const QString& filters);
+// The file-open dialog for a user's picture: bitmaps, and the photo formats
+// that are converted to a bitmap when chosen.
+QString ChoosePictureFile(QWidget* parent);
+
+// Routes platform::ShowMessage to Tell, with the active window as parent.
+void InstallMessageBoxHandler();
+
+// While one exists, prompts take their answers from it instead of opening, and
+// it records what was said, ShowMessage's texts among them. A prompt with no
+// answer queued answers No or cancel and is counted as unexpected. It is
+// filled and read on the user-interface thread; prompts from workers reach it
+// there.
+class CPromptScript
+{
+  public:
+    CPromptScript();
+    ~CPromptScript();
+    CPromptScript(const CPromptScript&) = delete;
+    CPromptScript& operator=(const CPromptScript&) = delete;
+
+    void AnswerNextQuestion(bool yes) { m_answers << yes; }
+    void ChooseNextFile(const QString& path) { m_files << path; }
+
+    QStringList told;  // texts of the OK boxes
+    QStringList asked; // texts of the questions
+    int fileDialogs = 0;
+    int unexpected = 0; // prompts that found no answer queued
+
+  private:
+    friend bool Ask(QWidget*, const QString&);
+    friend QString ChooseFile(QWidget*, const QString&, const QString&);
+    QList<bool> m_answers;
+    QStringList m_files;
+    CPromptScript* m_pPrevious; // the script this one stands in for until it goes
+    MessageHandler m_previousHandler;
+};
+
+} // namespace platform
