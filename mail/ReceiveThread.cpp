@@ -1,7 +1,7 @@
 #include "mail/ReceiveThread.h"
 
-#include "mail/Pop3Client.h"
 #include "mail/PendingDeletions.h"
+#include "mail/Pop3Client.h"
 #include "model/Stores.h"
 #include "model/UnknownSenders.h"
 
@@ -16,10 +16,10 @@ namespace
 // What one fetch does with the messages on the server.
 struct Fetch
 {
-    std::map<int, std::string> ids;   // the server's unique ids by number; empty without UIDL
-    std::set<std::string> pending;    // ids stored by an earlier fetch whose deletion was not confirmed
-    std::vector<int> toDelete;        // numbers to delete: stored now, or pending
-    std::set<std::string> storedIds;  // ids of the messages stored now
+    std::map<int, std::string> ids;  // the server's unique ids by number; empty without UIDL
+    std::set<std::string> pending;   // ids stored by an earlier fetch whose deletion was not confirmed
+    std::vector<int> toDelete;       // numbers to delete: stored now, or pending
+    std::set<std::string> storedIds; // ids of the messages stored now
 };
 
 // "33,0 MB" or "12 kB", as an adult reads a size.
@@ -161,7 +161,8 @@ int ReceiveThreadProc(ReceiveJob job, std::shared_ptr<CReceiveChannel> pChannel)
     CReceiveChannel& channel = *pChannel;
     channel.Post(ReceiveStarted);
     std::unique_ptr<CPop3Client> pop3 =
-        job.makeClient ? job.makeClient(job) : std::make_unique<CPop3Client>(job.server, job.login, job.password);
+        job.makeClient ? job.makeClient(job)
+                       : std::make_unique<CPop3Client>(job.server, job.login, job.password);
     if (!job.makeClient)
         pop3->SetSocketFactory(platform::TcpSocketFactory(job.limits));
     pop3->SetStopToken(channel.Token());

@@ -1,6 +1,6 @@
 #include "mail/InternetMessage.h"
-#include "mail/Smtp.h"
 #include "mail/SendJob.h"
+#include "mail/Smtp.h"
 
 int SendThreadProc(SendJob job, std::shared_ptr<CSendChannel> channel)
 {

@@ -19,8 +19,7 @@
 #include <optional>
 #include <utility>
 
-template <typename Result>
-class CWorkerChannel
+template <typename Result> class CWorkerChannel
 {
   public:
     using Clock = std::chrono::steady_clock;

@@ -16,7 +16,8 @@
 namespace platform
 {
 
-TcpSocket::TcpSocket(std::chrono::milliseconds timeLimit) : TcpSocket(SocketLimits{timeLimit, kOperationLimit})
+TcpSocket::TcpSocket(std::chrono::milliseconds timeLimit)
+    : TcpSocket(SocketLimits{timeLimit, kOperationLimit})
 {
 }
 

@@ -38,7 +38,8 @@ class TricklePeer
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        if (m_listenFd < 0 ||
+            ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             ::listen(m_listenFd, 1) != 0 ||
             ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;

@@ -137,7 +137,8 @@ int RunFetch(CStores& stores, const ReceiveJob& job, QList<int>& posted, QString
         });
     int returned = -1;
     std::thread worker([&] { returned = ReceiveThreadProc(job, channel); });
-    const bool handedOver = channel->WaitForResultOrEnd(CReceiveChannel::Clock::now() + std::chrono::minutes(1));
+    const bool handedOver =
+        channel->WaitForResultOrEnd(CReceiveChannel::Clock::now() + std::chrono::minutes(1));
     std::optional<ReceivedMail> mail = channel->TakeResult();
     AppliedMail applied;
     if (handedOver && mail)

@@ -31,13 +31,17 @@ class SocketLimitsTest : public QObject
         QTest::addColumn<int>("boundMs");     // where the wait ended at the latest
 
         // Limits far beyond the bound: only the stop can end these.
-        QTest::newRow("stop wakes a trickled receive") << QByteArray("+OK") << 60000 << 600000 << 300 << false << 5000;
-        QTest::newRow("stop wakes a silent receive") << QByteArray() << 60000 << 600000 << 300 << false << 5000;
+        QTest::newRow("stop wakes a trickled receive")
+            << QByteArray("+OK") << 60000 << 600000 << 300 << false << 5000;
+        QTest::newRow("stop wakes a silent receive")
+            << QByteArray() << 60000 << 600000 << 300 << false << 5000;
         QTest::newRow("stop wakes a TLS handshake") << QByteArray() << 60000 << 600000 << 300 << true << 5000;
         // A byte every 500 ms keeps each step alive for ever; the operation
         // limit ends it all the same.
-        QTest::newRow("operation limit ends a trickle") << QByteArray("+OK") << 10000 << 2000 << -1 << false << 8000;
-        QTest::newRow("operation limit ends a TLS handshake") << QByteArray() << 10000 << 1500 << -1 << true << 8000;
+        QTest::newRow("operation limit ends a trickle")
+            << QByteArray("+OK") << 10000 << 2000 << -1 << false << 8000;
+        QTest::newRow("operation limit ends a TLS handshake")
+            << QByteArray() << 10000 << 1500 << -1 << true << 8000;
         QTest::newRow("step limit ends silence") << QByteArray() << 1000 << 600000 << -1 << false << 8000;
     }
 
@@ -51,8 +55,8 @@ class SocketLimitsTest : public QObject
         QFETCH(int, boundMs);
 
         TricklePeer peer({}, trickled.toStdString(), 500ms);
-        platform::TcpSocket socket(
-            platform::SocketLimits{std::chrono::milliseconds(stepMs), std::chrono::milliseconds(operationMs)});
+        platform::TcpSocket socket(platform::SocketLimits{std::chrono::milliseconds(stepMs),
+                                                          std::chrono::milliseconds(operationMs)});
         const platform::StopToken stop = platform::StopToken::Create();
         socket.SetStopToken(stop);
         QVERIFY(socket.Connect("127.0.0.1", peer.Port()));
