@@ -20,7 +20,8 @@ bool MailConnection::Open(const std::string& serverName, unsigned port, MailErro
         error = {MailErrorKind::Connect, "Unable to create the socket."};
         return false;
     }
-    if (!m_socket->Connect(serverName, port))
+    m_socket->SetStopToken(m_stop);
+    if (m_stop.StopRequested() || !m_socket->Connect(serverName, port))
     {
         m_connectFailure = m_socket->ConnectFailure();
         Close();
@@ -56,7 +57,10 @@ void MailConnection::Send(const std::string& text)
 void MailConnection::SendSecret(const std::string& text, const std::string& logged)
 {
     m_log.Client(logged);
-    if (m_socket && !m_socket->SendAll(text))
+    if (!m_socket)
+        return;
+    m_socket->BeginOperation();
+    if (m_stop.StopRequested() || !m_socket->SendAll(text))
         Abandon();
 }
 
@@ -77,7 +81,7 @@ void MailConnection::Close()
 
 ReplyReader::Status MailConnection::ReadLine(std::string& line, std::size_t limit)
 {
-    if (!m_socket)
+    if (!m_socket || m_stop.StopRequested())
         return ReplyReader::Status::Broken;
     const auto status = m_reply.ReadLine(*m_socket, line, limit);
     if (status == ReplyReader::Status::Ok)
@@ -89,7 +93,7 @@ ReplyReader::Status MailConnection::ReadLine(std::string& line, std::size_t limi
 
 ReplyReader::Status MailConnection::SkipThrough(std::string_view terminator, std::string_view before)
 {
-    if (!m_socket)
+    if (!m_socket || m_stop.StopRequested())
         return ReplyReader::Status::Broken;
     return m_reply.SkipThrough(*m_socket, terminator, before);
 }
@@ -97,7 +101,7 @@ ReplyReader::Status MailConnection::SkipThrough(std::string_view terminator, std
 ReplyReader::Status MailConnection::ReadThrough(std::string& text, std::string_view terminator,
                                                 std::size_t searchFrom, std::size_t limit)
 {
-    if (!m_socket)
+    if (!m_socket || m_stop.StopRequested())
         return ReplyReader::Status::Broken;
     const std::size_t before = text.size();
     const auto status = m_reply.ReadThrough(*m_socket, text, terminator, searchFrom, limit);

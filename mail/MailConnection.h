@@ -22,6 +22,9 @@ class MailConnection
     void SetReplyLimit(std::size_t bytes) { m_replyLimit = bytes; }
     std::size_t ReplyLimit() const { return m_replyLimit; }
     void SetMailLog(std::string path) { m_log.SetPath(std::move(path)); }
+    // The worker's stop token: once stopped, a step under way ends at once
+    // and nothing more is sent or read, whatever socket the factory makes.
+    void SetStopToken(platform::StopToken stop) { m_stop = std::move(stop); }
 
     // A new socket connected to the server. On failure nothing stays open and
     // `error` says why.
@@ -41,6 +44,8 @@ class MailConnection
     bool IsSecure() const { return m_socket != nullptr && m_secure; }
 
     // A failed write gives up the connection, so the reply that follows fails.
+    // Each line sent begins a new operation of the socket's (its time limit
+    // covers the line and the reply to it).
     void Send(const std::string& text);
     // As Send, for a line that holds a secret: the log gets `logged` instead.
     void SendSecret(const std::string& text, const std::string& logged);
@@ -61,6 +66,7 @@ class MailConnection
     std::unique_ptr<platform::StreamSocket> m_socket;
     ReplyReader m_reply;
     platform::SocketFactory m_socketFactory;
+    platform::StopToken m_stop;
     std::size_t m_replyLimit;
     std::string m_connectFailure;
     bool m_secure = false;

@@ -37,6 +37,13 @@ enum class MailTask
     Delete, // deleting fetched messages from the server
 };
 
+// A task that failed, and how.
+struct MailFailure
+{
+    MailTask task = MailTask::Fetch;
+    MailError error;
+};
+
 // What the user is told when `task` failed with `error` (Windows-1252): the
 // Norwegian message with the client's English text after it in brackets.
 std::string MailFailureText(MailTask task, const MailError& error);

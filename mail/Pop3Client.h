@@ -89,6 +89,8 @@ class CPop3Client
     void SetReplyLimit(std::size_t bytes) { m_connection.SetReplyLimit(bytes); }
     // Writes the conversation to this file ("" for none); see MailLog.h.
     void SetMailLog(std::string path) { m_connection.SetMailLog(std::move(path)); }
+    // The worker's stop token (see MailConnection::SetStopToken).
+    void SetStopToken(platform::StopToken stop) { m_connection.SetStopToken(std::move(stop)); }
 
   private:
     bool CheckReply(Pop3Step step);

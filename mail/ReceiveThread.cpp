@@ -1,16 +1,13 @@
 #include "mail/ReceiveThread.h"
 
-#include "mail/MailError.h"
-#include "mail/Pop3Client.h"
 #include "mail/PendingDeletions.h"
+#include "mail/Pop3Client.h"
 #include "model/Stores.h"
 #include "model/UnknownSenders.h"
 
 #include <exception>
-#include <future>
 #include <map>
 #include <set>
-#include <system_error>
 #include <vector>
 
 namespace
@@ -19,11 +16,10 @@ namespace
 // What one fetch does with the messages on the server.
 struct Fetch
 {
-    std::map<int, std::string> ids;   // the server's unique ids by number; empty without UIDL
-    std::set<std::string> pending;    // ids stored by an earlier fetch whose deletion was not confirmed
-    std::vector<int> toDelete;        // numbers to delete: stored now, or pending
-    std::set<std::string> storedIds;  // ids of the messages stored now
-    std::vector<std::string> skipped; // one line per message left on the server
+    std::map<int, std::string> ids;  // the server's unique ids by number; empty without UIDL
+    std::set<std::string> pending;   // ids stored by an earlier fetch whose deletion was not confirmed
+    std::vector<int> toDelete;       // numbers to delete: stored now, or pending
+    std::set<std::string> storedIds; // ids of the messages stored now
 };
 
 // "33,0 MB" or "12 kB", as an adult reads a size.
@@ -48,21 +44,18 @@ std::string DescribeMessage(CPop3Client& pop3, int number)
     return "Fra " + sender + ", " + sizeText;
 }
 
-// Takes messages 1 to `count` into the mailbox, in order. A message that
-// cannot be taken on its own (too large, refused, unreadable) is left on the
-// server and the fetch goes on; it stops when the connection breaks and when
-// the program ends. One stored by an earlier fetch is deleted, not stored again.
-void TakeMessages(const ReceiveJob& job, CPop3Client& pop3, int count, Fetch& fetch)
+// Takes messages 1 to `count`, in order. A message that cannot be taken on
+// its own (too large, refused, unreadable) is left on the server and the
+// fetch goes on; it stops when the connection breaks and when the screen
+// stops taking. One stored by an earlier fetch is deleted, not taken again.
+void TakeMessages(CReceiveChannel& channel, CPop3Client& pop3, int count, Fetch& fetch, ReceivedMail& mail)
 {
     if (count <= 0)
         return;
-    CStores& stores = *job.stores;
-    // One save of the id counter for the whole fetch; ids of messages that
-    // stay on the server are simply never used.
-    std::uint32_t nextId = stores.session.ReserveIds(static_cast<std::uint32_t>(count));
+    mail.idsToReserve = static_cast<std::uint32_t>(count);
     for (int i = 1; i <= count; ++i)
     {
-        if (job.stop != nullptr && job.stop->load())
+        if (channel.IsTakingStopped())
             return;
         const auto id = fetch.ids.find(i);
         if (id != fetch.ids.end() && fetch.pending.count(id->second) != 0)
@@ -74,24 +67,17 @@ void TakeMessages(const ReceiveJob& job, CPop3Client& pop3, int count, Fetch& fe
         if (!pop3.RetrieveMessage(i, message))
         {
             if (!pop3.IsSessionLost())
-                fetch.skipped.push_back(DescribeMessage(pop3, i));
+                mail.skipped.push_back(DescribeMessage(pop3, i));
             if (pop3.IsSessionLost())
             {
-                job.report(MailFailureText(MailTask::Fetch, pop3.GetError()));
+                mail.failures.push_back({MailTask::Fetch, pop3.GetError()});
                 return;
             }
             continue;
         }
-        std::string from = AddSenderIfUnknown(stores.users, message.m_sender, job.language);
-
-        auto email = std::make_unique<CEmail>();
-        email->SetRead(false);
-        email->SetTo(job.to);
-        email->SetFrom(std::move(from));
-        email->SetTime(static_cast<std::uint32_t>(message.m_date));
-        email->SetBody(std::move(message.m_body));
-        email->DecodeSymbols(stores.session, stores.languages, stores.symbols);
-        stores.mailbox.AddWithReservedId(std::move(email), nextId++);
+        mail.messages.push_back(FetchedMessage{std::move(message.m_sender),
+                                               static_cast<std::uint32_t>(message.m_date),
+                                               std::move(message.m_body)});
         fetch.toDelete.push_back(i);
         if (id != fetch.ids.end())
             fetch.storedIds.insert(id->second);
@@ -136,28 +122,20 @@ std::string SkippedText(const std::vector<std::string>& skipped)
     return text;
 }
 
-struct SaveResult
-{
-    bool mailboxSaved = true;
-    std::vector<std::string> errors; // to show, in order
-};
-
 // Saves the mailbox and then the user list. A mailbox that cannot be saved is
-// cut back to what it held before the fetch, so that the next fetch does not
-// file the same messages twice.
-SaveResult SaveStores(CStores& stores, int countBefore)
+// cut back to what it held before the fetch.
+void SaveStores(CStores& stores, int countBefore, AppliedMail& result)
 {
-    SaveResult result;
     try
     {
         stores.mailbox.Save();
     }
     catch (const std::exception& error)
     {
-        result.mailboxSaved = false;
+        result.saved = false;
         stores.mailbox.Truncate(countBefore);
         result.errors.push_back(kMailNotSaved + std::string(error.what()));
-        return result;
+        return;
     }
     try
     {
@@ -168,28 +146,29 @@ SaveResult SaveStores(CStores& stores, int countBefore)
         // The e-mails are kept; the new senders stay in memory for the next save.
         result.errors.push_back(error.what());
     }
-    return result;
 }
 
 } // namespace
 
-int ReceiveThreadProc(const ReceiveJob& job)
+int ReceiveThreadProc(ReceiveJob job, std::shared_ptr<CReceiveChannel> pChannel)
 {
-    job.post(ReceiveStarted);
-    CStores& stores = *job.stores;
+    CReceiveChannel& channel = *pChannel;
+    channel.Post(ReceiveStarted);
     std::unique_ptr<CPop3Client> pop3 =
         job.makeClient ? job.makeClient(job)
                        : std::make_unique<CPop3Client>(job.server, job.login, job.password);
-    const int countBefore = stores.mailbox.GetCount();
-    const PendingDeletions pendingFile(stores.mailbox.GetFileName() + kPendingDeletionsSuffix, job.server,
-                                       job.login);
+    if (!job.makeClient)
+        pop3->SetSocketFactory(platform::TcpSocketFactory(job.limits));
+    pop3->SetStopToken(channel.Token());
+    const PendingDeletions pendingFile(job.pendingDeletionsFile, job.server, job.login);
     Fetch fetch;
-    bool connected = pop3->Connect();
+    ReceivedMail mail;
+    const bool connected = pop3->Connect();
     if (!connected)
-        job.report(MailFailureText(MailTask::Fetch, pop3->GetError()));
+        mail.failures.push_back({MailTask::Fetch, pop3->GetError()});
     else
     {
-        job.post(ReceiveConnected);
+        channel.Post(ReceiveConnected);
         try
         {
             const int count = pop3->GetMessageCount();
@@ -197,63 +176,106 @@ int ReceiveThreadProc(const ReceiveJob& job)
             if (count > 0 && pendingFile.IsUsable() && pop3->GetUniqueIds(fetch.ids))
                 fetch.pending = pendingFile.Load();
             if (pop3->IsSessionLost())
-                job.report(MailFailureText(MailTask::Count, pop3->GetError()));
+                mail.failures.push_back({MailTask::Count, pop3->GetError()});
             else
-                TakeMessages(job, *pop3, count, fetch);
+                TakeMessages(channel, *pop3, count, fetch, mail);
         }
         catch (const std::exception& error)
         {
-            // No more ids or the configuration cannot be written: keep what
-            // was taken so far, leave the rest on the server.
-            job.report(error.what());
+            // The side file cannot be read: keep what was taken so far,
+            // leave the rest on the server.
+            mail.sideFileError = error.what();
         }
     }
 
-    // The server deletes the messages when it answers QUIT, so they must be on
-    // disk before that. The deletions are marked while the stores are being
-    // written: only this thread talks to the server meanwhile, and only the
-    // saving one touches the stores.
-    const auto save = [&stores, countBefore] { return SaveStores(stores, countBefore); };
-    std::future<SaveResult> saving;
-    try
-    {
-        saving = std::async(std::launch::async, save);
-    }
-    catch (const std::system_error&)
-    {
-        saving = std::async(std::launch::deferred, save); // no thread to spare: saved below
-    }
-    // On a broken connection the deletions could only fail once more.
+    // The deletions are only marked: the server carries them out when it
+    // answers QUIT, which comes once the window thread has saved the mail.
+    // On a broken connection they could only fail once more.
     std::set<int> deleted;
     const MailError deleteFailure =
         connected && !pop3->IsSessionLost() ? DeleteMessages(*pop3, fetch.toDelete, deleted) : MailError();
-    const SaveResult saved = saving.get();
     if (deleteFailure.kind != MailErrorKind::None)
-        job.report(MailFailureText(MailTask::Delete, deleteFailure));
-    for (const std::string& error : saved.errors)
-        job.report(error);
+        mail.failures.push_back({MailTask::Delete, deleteFailure});
+
+    // Until the server confirms QUIT, the messages stored now may stay there:
+    // the window thread puts their ids on disk before it answers, so that a
+    // lost answer does not make the next fetch store them a second time.
+    std::set<std::string> remembered = fetch.pending;
+    remembered.insert(fetch.storedIds.begin(), fetch.storedIds.end());
+    mail.rememberedIds = remembered;
+    mail.saveRememberedIds = !fetch.storedIds.empty();
+    mail.awaitsAnswer = connected;
+    channel.Deliver(std::move(mail), ReceiveFetched);
 
     if (connected)
     {
-        if (saved.mailboxSaved)
+        switch (channel.WaitForAnswer())
         {
-            // Until the server confirms QUIT, the messages stored now may stay
-            // there: their ids are on disk first, so that a lost answer does
-            // not make the next fetch store them a second time.
-            std::set<std::string> remembered = fetch.pending;
-            remembered.insert(fetch.storedIds.begin(), fetch.storedIds.end());
-            if (!fetch.storedIds.empty())
-                pendingFile.Save(remembered);
+        case FinishWith::Quit:
             if (pop3->Disconnect() && !fetch.ids.empty() && !remembered.empty())
                 pendingFile.Save(StillPending(fetch, remembered, deleted));
-        }
-        else if (pop3->Rset())
-            pop3->Disconnect();
-        else
+            break;
+        case FinishWith::Rset:
+            if (pop3->Rset())
+                pop3->Disconnect();
+            else
+                pop3->Abort();
+            break;
+        case FinishWith::Abort:
             pop3->Abort();
+            break;
+        }
     }
-    if (!fetch.skipped.empty())
-        job.report(SkippedText(fetch.skipped));
-    job.post(ReceiveFinished);
+    pop3.reset();
+    channel.End(ReceiveFinished);
     return 0;
+}
+
+AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const ReceivedMail& mail)
+{
+    AppliedMail result;
+    const int countBefore = stores.mailbox.GetCount();
+    try
+    {
+        if (mail.idsToReserve > 0)
+        {
+            std::uint32_t nextId = stores.session.ReserveIds(mail.idsToReserve);
+            for (const FetchedMessage& message : mail.messages)
+            {
+                auto email = std::make_unique<CEmail>();
+                email->SetRead(false);
+                email->SetTo(job.to);
+                email->SetFrom(AddSenderIfUnknown(stores.users, message.sender, job.language));
+                email->SetTime(message.time);
+                email->SetBody(message.body);
+                email->DecodeSymbols(stores.session, stores.languages, stores.symbols);
+                stores.mailbox.AddWithReservedId(std::move(email), nextId++);
+            }
+        }
+    }
+    catch (const std::exception& error)
+    {
+        // No more ids, or the configuration cannot be written: nothing is
+        // filed, and the deletions are taken back.
+        stores.mailbox.Truncate(countBefore);
+        result.saved = false;
+        result.errors.push_back(error.what());
+    }
+    SaveStores(stores, countBefore, result);
+    if (result.saved && mail.saveRememberedIds)
+        PendingDeletions(job.pendingDeletionsFile, job.server, job.login).Save(mail.rememberedIds);
+    return result;
+}
+
+std::vector<std::string> ReceiveBoxes(const ReceivedMail& mail, const AppliedMail& applied)
+{
+    std::vector<std::string> boxes;
+    for (const MailFailure& failure : mail.failures)
+        boxes.push_back(MailFailureText(failure.task, failure.error));
+    if (!mail.sideFileError.empty())
+        boxes.push_back(mail.sideFileError);
+    boxes.insert(boxes.end(), applied.errors.begin(), applied.errors.end());
+    if (!mail.skipped.empty())
+        boxes.push_back(SkippedText(mail.skipped));
+    return boxes;
 }

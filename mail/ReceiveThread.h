@@ -1,16 +1,27 @@
 #pragma once
 // The receive worker: logs in to the reader's POP3 account, takes every waiting
-// message into the mailbox, saves the mailbox and the user list, and only then
-// lets the server delete the messages (QUIT). When saving fails the deletions
-// are taken back, so the messages stay on the server for the next fetch. A
-// message that cannot be taken on its own stays on the server, and the adult
-// is told who sent it. The unique ids of the messages stored are kept beside
-// the mailbox until QUIT is confirmed (see PendingDeletions.h).
+// message and marks it for deletion, and hands what it took to the window
+// thread, which files it in the mailbox and saves the mailbox and the user
+// list. Only then does the worker let the server delete the messages (QUIT).
+// When saving fails the deletions are taken back (RSET), so the messages stay
+// on the server for the next fetch. A message that cannot be taken on its own
+// stays on the server, and the adult is told who sent it. The unique ids of
+// the messages stored are kept beside the mailbox until QUIT is confirmed
+// (see PendingDeletions.h). The worker reads and writes no store, and never
+// waits for a box: the window thread shows them from the result.
+
+#include "mail/MailError.h"
+#include "mail/WorkerChannel.h"
+#include "platform/net/Socket.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 struct CStores;
 class CPop3Client;
@@ -20,40 +31,125 @@ enum ReceiveProgress : int
 {
     ReceiveStarted = 0,
     ReceiveConnected = 1,
+    ReceiveFetched = 2, // the result is in the channel: apply it, save, answer
     ReceiveFinished = 3,
 };
 
-// Everything the worker needs, copied on the user-interface thread when the
-// fetch starts.
+// Everything the worker needs, copied on the window thread when the fetch
+// starts; the window thread keeps a copy to apply the result with.
 struct ReceiveJob
 {
-    CStores* stores = nullptr;
     std::string server; // the reader's own POP3 server, or the default one
     std::string login;
     std::string password;
     std::string to;       // the reader's address: every fetched e-mail is filed under it
     std::string language; // given to new sender profiles
-    // Called from the worker: posts a progress code to the screen.
-    std::function<void(int code)> post;
-    // Called from the worker: shows an error (Windows-1252) and returns after OK.
-    std::function<void(const std::string& text)> report;
-    // Set when the program ends: the worker stops after the message in hand.
-    const std::atomic<bool>* stop = nullptr;
+    // The mailbox's side file of unconfirmed deletions (PendingDeletions.h).
+    std::string pendingDeletionsFile;
+    // The time limits of the connection (Socket.h).
+    platform::SocketLimits limits;
     // Makes the client; tests put scripted peers behind it.
     std::function<std::unique_ptr<CPop3Client>(const ReceiveJob&)> makeClient;
 };
 
-// Runs one fetch; returns 0.
-int ReceiveThreadProc(const ReceiveJob& job);
+// One message as the server gave it.
+struct FetchedMessage
+{
+    std::string sender; // the From address as written; empty when none
+    std::uint32_t time = 0;
+    std::string body;
+};
 
-// What the worker shows when the mail server fails comes from MailFailureText
-// (MailError.h).
+// What one fetch took, handed to the window thread before the server is told
+// to delete anything.
+struct ReceivedMail
+{
+    // Ids to reserve at once for the fetch (the number of messages waiting):
+    // one save of the id counter, as the ids of messages left behind are
+    // simply never used.
+    std::uint32_t idsToReserve = 0;
+    std::vector<FetchedMessage> messages; // in the server's order
+    std::vector<MailFailure> failures;    // what failed on the server, in order
+    std::string sideFileError;            // the side file of unique ids could not be read
+    std::vector<std::string> skipped;     // one line per message left on the server
+    // The unique ids to keep in the side file before QUIT, when messages with
+    // ids were stored now.
+    std::set<std::string> rememberedIds;
+    bool saveRememberedIds = false;
+    // The worker holds the connection open until it is told how to end it.
+    bool awaitsAnswer = false;
+};
 
-// What the worker shows when the fetched mail cannot be saved.
+// How the window thread tells the worker to end the connection.
+enum class FinishWith
+{
+    Quit, // the mail is on disk: the server may delete what was marked
+    Rset, // the mail could not be saved: deletions taken back, then QUIT
+    Abort // the worker was stopped: the connection is dropped
+};
+
+// The receive worker's channel: the contract of WorkerChannel.h, with the
+// second half of the hand-off. The worker delivers its ReceivedMail
+// (ReceiveFetched) and waits; the window thread applies and saves it and
+// answers with Quit or Rset; the worker ends the connection so and posts
+// ReceiveFinished.
+class CReceiveChannel : public CWorkerChannel<ReceivedMail>
+{
+  public:
+    using CWorkerChannel::CWorkerChannel;
+
+    // From the window thread: take no more messages after the one in hand,
+    // and then finish as usual (the mail taken is handed over and saved).
+    void StopTaking() { m_bStopTaking = true; }
+    void Answer(FinishWith how)
+    {
+        std::lock_guard lock(m_mutex);
+        m_answer = how;
+        m_changed.notify_all();
+    }
+
+    // From the worker.
+    bool IsTakingStopped() const { return m_bStopTaking || IsStopped(); }
+    // Waits for the answer; Abort once the channel is stopped.
+    FinishWith WaitForAnswer()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_answer.has_value() || IsStopped(); });
+        return m_answer.value_or(FinishWith::Abort);
+    }
+
+  private:
+    std::atomic<bool> m_bStopTaking{false};
+    std::optional<FinishWith> m_answer;
+};
+
+// The worker: logs in, takes every waiting message, marks them for deletion,
+// delivers the result and ends the connection as it is answered. Returns 0.
+int ReceiveThreadProc(ReceiveJob job, std::shared_ptr<CReceiveChannel> channel);
+
+// What applying a result came to.
+struct AppliedMail
+{
+    bool saved = true;               // the mailbox is on disk: QUIT may delete
+    std::vector<std::string> errors; // to show, in order
+};
+
+// On the window thread: files the fetched messages under the reader in the
+// mailbox (new senders get profiles), saves the mailbox and then the user
+// list, and keeps the remembered ids in the side file. A mailbox that cannot
+// be saved is cut back to what it held before, so the next fetch does not
+// file the same messages twice.
+AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const ReceivedMail& mail);
+
+// The boxes to show once the fetch is over, in order: the server's failures
+// (MailFailureText), the side file's and the saving errors, and one box about the messages left on the server.
+std::vector<std::string> ReceiveBoxes(const ReceivedMail& mail, const AppliedMail& applied);
+
+// What is shown when the fetched mail cannot be saved.
 inline constexpr const char* kMailNotSaved =
     "Beklager, men e-postene kunne ikke lagres. De blir liggende p\xe5 serveren til neste gang.\n\n";
 
-// What the worker shows about messages that stay on the server, followed by
+// What is shown about messages that stay on the server, followed by
 // one line "Fra <sender>, <size>" per message.
 inline constexpr const char* kMessageSkipped =
     "Denne e-posten kunne ikke hentes og blir liggende p\xe5 serveren:\n";

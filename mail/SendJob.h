@@ -16,12 +16,13 @@ struct SendJob
     std::string m_strFrom;     // the sender's address
     std::string m_strTo;       // the recipient's address
     std::string m_strOutgoing; // the symbol line, sent as the body unchanged
-    // How the thread reports to its screen; shared, so that it outlives the screen.
-    std::shared_ptr<CSendChannel> m_pScreen;
-    // How connections are made; empty for plain TCP with the usual time limit.
+    // How connections are made; empty for plain TCP with `m_limits`.
     platform::SocketFactory m_socketFactory;
+    platform::SocketLimits m_limits;
 };
 
-// The send worker: delivers the job's message over SMTP and reports through
-// the channel. Shows nothing itself; the screen shows what it reports.
-int SendThreadProc(SendJob job);
+// The send worker: delivers the job's message over SMTP, posts its progress
+// and its result through the channel, and ends. Shows nothing itself; the
+// screen shows what it reports. `channel` is shared, so that it outlives the
+// screen.
+int SendThreadProc(SendJob job, std::shared_ptr<CSendChannel> channel);

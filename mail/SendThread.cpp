@@ -1,18 +1,18 @@
 #include "mail/InternetMessage.h"
-#include "mail/Smtp.h"
 #include "mail/SendJob.h"
+#include "mail/Smtp.h"
 
-int SendThreadProc(SendJob job)
+int SendThreadProc(SendJob job, std::shared_ptr<CSendChannel> channel)
 {
-    CSendChannel& screen = *job.m_pScreen;
+    CSendChannel& screen = *channel;
     screen.Post(kSendStarted);
 
-    bool delivered = false;
-    MailError failure;
+    SendResult result;
     {
         CSMTP smtp(job.m_strServer, job.m_strLogin, job.m_strPassword);
-        smtp.SetSocketFactory(screen.StoppableSockets(job.m_socketFactory ? job.m_socketFactory
-                                                                          : platform::TcpSocketFactory()));
+        smtp.SetSocketFactory(job.m_socketFactory ? job.m_socketFactory
+                                                  : platform::TcpSocketFactory(job.m_limits));
+        smtp.SetStopToken(screen.Token());
         CInternetMessage message;
         message.m_sender = job.m_strFrom;
         message.AddRecipientList(job.m_strTo);
@@ -20,15 +20,15 @@ int SendThreadProc(SendJob job)
         message.m_body = job.m_strOutgoing;
 
         if (!smtp.Connect())
-            failure = smtp.GetError();
+            result.failure = smtp.GetError();
         else
         {
             screen.Post(kSendConnected);
             if (!smtp.SendMail(message))
-                failure = smtp.GetError();
+                result.failure = smtp.GetError();
             else
             {
-                delivered = true;
+                result.delivered = true;
                 screen.Post(kSendAccepted);
                 // The server has the message: whatever it answers to QUIT, it
                 // was delivered, and reporting a failure would make the child
@@ -39,9 +39,8 @@ int SendThreadProc(SendJob job)
         // After a failed transfer the client's end still says QUIT, here,
         // before the screen hears that the thread is done.
     }
-    if (delivered)
-        screen.Post(kSendComplete);
-    else
-        screen.Fail(failure);
+    const int code = result.delivered ? kSendComplete : kSendFailed;
+    screen.Deliver(std::move(result), code);
+    screen.End();
     return 0;
 }

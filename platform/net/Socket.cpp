@@ -7,7 +7,12 @@ namespace platform
 
 SocketFactory TcpSocketFactory(std::chrono::milliseconds timeLimit)
 {
-    return [timeLimit] { return std::make_unique<TcpSocket>(timeLimit); };
+    return TcpSocketFactory(SocketLimits{timeLimit, kOperationLimit});
+}
+
+SocketFactory TcpSocketFactory(SocketLimits limits)
+{
+    return [limits] { return std::make_unique<TcpSocket>(limits); };
 }
 
 } // namespace platform

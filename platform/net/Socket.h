@@ -1,6 +1,19 @@
 #pragma once
 // The byte stream the mail clients talk through. The real one is TcpSocket;
 // tests and the fuzzer put their own in its place to play the server.
+//
+// Two time limits hold for a connection, so that no server can keep a worker
+// waiting for ever:
+//  - a step (connecting to one address, a send, a receive, a TLS handshake
+//    step) ends when nothing at all moves for the step limit;
+//  - an operation (from BeginOperation: connecting with the greeting, or one
+//    command and its whole reply) ends when it takes longer than the
+//    operation limit in all, also when the server trickles a byte now and
+//    then, which keeps every single step alive.
+// And a stop token (StopToken.h) ends any step at once when a screen stops
+// its worker.
+
+#include "platform/net/StopToken.h"
 
 #include <chrono>
 #include <cstddef>
@@ -33,6 +46,12 @@ class StreamSocket
     // Safe to call more than once and on a socket that never connected.
     virtual void Close() = 0;
 
+    // A new operation starts now (see above); Connect starts one itself.
+    virtual void BeginOperation() {}
+    // Once `stop` is stopped, a blocked step returns at once as failed and
+    // later steps fail. Sockets that wait for nothing may ignore it.
+    virtual void SetStopToken(const StopToken& stop) { (void)stop; }
+
     // Why the last Connect failed, in the system's words; empty when unknown.
     virtual std::string ConnectFailure() const { return {}; }
     // Turns the open connection into a TLS one, checking the server's
@@ -50,10 +69,23 @@ class StreamSocket
 // How a client makes the socket for each connection it opens.
 using SocketFactory = std::function<std::unique_ptr<StreamSocket>()>;
 
-// How long connecting (to each address), sending and each receive may take.
-inline constexpr std::chrono::milliseconds kDefaultSocketTimeLimit{60000};
+// How long a step may go without any byte moving.
+inline constexpr std::chrono::milliseconds kStepWithoutProgressLimit{60000};
+// How long one operation may take in all. Generous, so that the largest reply
+// a client takes (32 MiB) still arrives over a slow line.
+inline constexpr std::chrono::milliseconds kOperationLimit{600000};
+// The old name of the step limit.
+inline constexpr std::chrono::milliseconds kDefaultSocketTimeLimit = kStepWithoutProgressLimit;
 
-// Makes TcpSockets with the given time limit.
-SocketFactory TcpSocketFactory(std::chrono::milliseconds timeLimit = kDefaultSocketTimeLimit);
+struct SocketLimits
+{
+    std::chrono::milliseconds stepWithoutProgress = kStepWithoutProgressLimit;
+    std::chrono::milliseconds operation = kOperationLimit;
+};
+
+// Makes TcpSockets with the given step limit and the usual operation limit.
+SocketFactory TcpSocketFactory(std::chrono::milliseconds timeLimit = kStepWithoutProgressLimit);
+// Makes TcpSockets with both limits; tests make them small.
+SocketFactory TcpSocketFactory(SocketLimits limits);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/net/TlsSession.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,7 +16,20 @@
 namespace platform
 {
 
-TcpSocket::TcpSocket(std::chrono::milliseconds timeLimit) : m_timeLimit(timeLimit) {}
+TcpSocket::TcpSocket(std::chrono::milliseconds timeLimit)
+    : TcpSocket(SocketLimits{timeLimit, kOperationLimit})
+{
+}
+
+TcpSocket::TcpSocket(SocketLimits limits) : m_limits(limits)
+{
+    BeginOperation();
+}
+
+void TcpSocket::BeginOperation()
+{
+    m_operationEnd = std::chrono::steady_clock::now() + m_limits.operation;
+}
 
 TcpSocket::~TcpSocket()
 {
@@ -26,6 +40,12 @@ bool TcpSocket::Connect(const std::string& host, unsigned port)
 {
     Close();
     m_connectFailure.clear();
+    BeginOperation();
+    if (Stopped())
+    {
+        m_connectFailure = "stopped";
+        return false;
+    }
     if (port == 0 || port > 65535)
     {
         m_connectFailure = "no such port";
@@ -96,14 +116,27 @@ bool TcpSocket::ConnectTo(const void* address, unsigned addressLength, int famil
 
 bool TcpSocket::WaitFor(short events)
 {
-    pollfd p{m_fd, events, 0};
+    using namespace std::chrono;
+    // The stop token's descriptor beside the socket's: stopping wakes the wait.
+    pollfd p[2] = {{m_fd, events, 0}, {m_stop.WakeDescriptor(), POLLIN, 0}};
+    const nfds_t count = p[1].fd >= 0 ? 2 : 1;
     for (;;)
     {
-        const int rc = ::poll(&p, 1, static_cast<int>(m_timeLimit.count()));
-        if (rc > 0)
-            return true; // ready, or an error that the following call reports
-        if (rc == 0)
+        if (Stopped())
             return false;
+        const auto left = duration_cast<milliseconds>(m_operationEnd - steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        const auto wait = std::min(left + milliseconds(1), m_limits.stepWithoutProgress);
+        const int rc = ::poll(p, count, static_cast<int>(wait.count()));
+        if (rc > 0)
+            return !Stopped(); // ready, or an error that the following call reports
+        if (rc == 0)
+        {
+            if (wait == m_limits.stepWithoutProgress)
+                return false; // the step went without progress for the whole step limit
+            continue;         // the operation's end: the next round sees it
+        }
         if (errno != EINTR)
             return false;
     }
@@ -111,7 +144,7 @@ bool TcpSocket::WaitFor(short events)
 
 bool TcpSocket::SendAll(std::string_view data)
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || Stopped())
         return false;
     if (m_tls)
         return m_tls->SendAll(data);
@@ -135,7 +168,7 @@ bool TcpSocket::SendAll(std::string_view data)
 
 long TcpSocket::Receive(char* buffer, std::size_t capacity)
 {
-    if (m_fd < 0 || capacity == 0)
+    if (m_fd < 0 || capacity == 0 || Stopped())
         return -1;
     if (m_tls)
         return m_tls->Receive(buffer, capacity);
@@ -154,12 +187,13 @@ long TcpSocket::Receive(char* buffer, std::size_t capacity)
 
 bool TcpSocket::StartTls(const std::string& host, std::string& error)
 {
-    if (m_fd < 0 || m_tls)
+    if (m_fd < 0 || m_tls || Stopped())
     {
+        Close();
         error = "TLS handshake failed";
         return false;
     }
-    m_tls = std::make_unique<TlsSession>(m_fd, m_timeLimit);
+    m_tls = std::make_unique<TlsSession>(m_fd, [this](short events) { return WaitFor(events); });
     if (!m_tls->Handshake(host, error))
     {
         Close();

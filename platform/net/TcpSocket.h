@@ -1,6 +1,7 @@
 #pragma once
-// A blocking TCP client over POSIX sockets, with a time limit on connecting,
-// sending and every receive so that a silent server cannot hold us forever.
+// A blocking TCP client over POSIX sockets, with the step and operation time
+// limits of Socket.h, so that neither a silent server nor one that trickles
+// its bytes can hold us for ever, and a stop token that ends a wait at once.
 // After StartTls everything goes through TLS.
 
 #include "platform/net/Socket.h"
@@ -15,7 +16,8 @@ class TlsSession;
 class TcpSocket : public StreamSocket
 {
   public:
-    explicit TcpSocket(std::chrono::milliseconds timeLimit = kDefaultSocketTimeLimit);
+    explicit TcpSocket(std::chrono::milliseconds timeLimit = kStepWithoutProgressLimit);
+    explicit TcpSocket(SocketLimits limits);
     ~TcpSocket() override;
     TcpSocket(const TcpSocket&) = delete;
     TcpSocket& operator=(const TcpSocket&) = delete;
@@ -26,13 +28,19 @@ class TcpSocket : public StreamSocket
     void Close() override;
     std::string ConnectFailure() const override { return m_connectFailure; }
     bool StartTls(const std::string& host, std::string& error) override;
+    void BeginOperation() override;
+    void SetStopToken(const StopToken& stop) override { m_stop = stop; }
 
   private:
     bool ConnectTo(const void* address, unsigned addressLength, int family);
-    // Waits until the socket is ready for `events`; false on time-out or error.
+    // Waits until the socket is ready for `events`; false on time-out, stop
+    // or error.
     bool WaitFor(short events);
+    bool Stopped() const { return m_stop.StopRequested(); }
 
-    std::chrono::milliseconds m_timeLimit;
+    SocketLimits m_limits;
+    std::chrono::steady_clock::time_point m_operationEnd;
+    StopToken m_stop;
     int m_fd = -1;
     std::string m_connectFailure;
     std::unique_ptr<TlsSession> m_tls; // after StartTls

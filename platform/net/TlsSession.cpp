@@ -86,7 +86,7 @@ bool IsIpAddress(const std::string& host)
 
 } // namespace
 
-TlsSession::TlsSession(int fd, std::chrono::milliseconds timeLimit) : m_fd(fd), m_timeLimit(timeLimit) {}
+TlsSession::TlsSession(int fd, std::function<bool(short events)> wait) : m_fd(fd), m_wait(std::move(wait)) {}
 
 TlsSession::~TlsSession()
 {
@@ -108,15 +108,7 @@ bool TlsSession::WaitAfter(int result)
     default:
         return false;
     }
-    pollfd p{m_fd, events, 0};
-    for (;;)
-    {
-        const int rc = ::poll(&p, 1, static_cast<int>(m_timeLimit.count()));
-        if (rc > 0)
-            return true;
-        if (rc == 0 || errno != EINTR)
-            return false;
-    }
+    return m_wait(events);
 }
 
 bool TlsSession::Handshake(const std::string& host, std::string& error)

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,9 @@ namespace platform
 class TlsSession
 {
   public:
-    TlsSession(int fd, std::chrono::milliseconds timeLimit);
+    // `wait` waits until the socket is ready for the poll events given, as
+    // its owner's limits and stop token allow; false when it may not.
+    TlsSession(int fd, std::function<bool(short events)> wait);
     ~TlsSession();
     TlsSession(const TlsSession&) = delete;
     TlsSession& operator=(const TlsSession&) = delete;
@@ -36,13 +39,13 @@ class TlsSession
     void Shutdown();
 
   private:
-    // Waits for what OpenSSL asked for after `result`; false on a real error
-    // or when the time limit passes.
+    // Waits for what OpenSSL asked for after `result`; false on a real error,
+    // when a time limit passes or when the owner was stopped.
     bool WaitAfter(int result);
 
     ssl_st* m_ssl = nullptr;
     int m_fd;
-    std::chrono::milliseconds m_timeLimit;
+    std::function<bool(short events)> m_wait;
 };
 
 } // namespace platform

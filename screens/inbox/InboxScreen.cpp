@@ -14,11 +14,9 @@
 #include "widgets/PictureListBox.h"
 #include "widgets/ScreenPainting.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPainter>
-#include <chrono>
 
 namespace
 {
@@ -32,7 +30,11 @@ int g_nAnimationInterval = CInboxScreen::kAnimationInterval;
 constexpr int kEnvelopeTop = 200;
 constexpr int kEnvelopeStart = 380;
 constexpr int kEnvelopeEnd = 600;
-constexpr int kEnvelopeStep = 2;
+
+std::chrono::milliseconds AnimationInterval()
+{
+    return std::chrono::milliseconds(g_nAnimationInterval);
+}
 
 QLabel* MakePicture(QWidget* parent, const char* name, int resourceId, QRect place)
 {
@@ -51,7 +53,7 @@ void CInboxScreen::SetAnimationInterval(int milliseconds)
 }
 
 CInboxScreen::CInboxScreen(CStores& stores, CScreenHost& host, QWidget* parent)
-    : CScreen(host, parent), m_stores(stores)
+    : CScreen(host, parent), m_stores(stores), m_flight(*this, kEnvelopeStart, kEnvelopeEnd, kEnvelopeTop)
 {
     setObjectName(QStringLiteral("inboxScreen"));
     resize(DialogX(682), DialogY(318));
@@ -66,8 +68,8 @@ CInboxScreen::CInboxScreen(CStores& stores, CScreenHost& host, QWidget* parent)
     m_listMail->hide();
     connect(m_listMail, &CPictureListBox::SelChange, this, &CInboxScreen::OnSelChange);
 
-    m_dcEnvelope = platform::LoadResourceBitmap(vimlo::res::kEnvelope);
-    connect(&m_timer, &QTimer::timeout, this, &CInboxScreen::AnimationStep);
+    m_flight.SetPicture(platform::LoadResourceBitmap(vimlo::res::kEnvelope));
+    m_flight.SetLanding([this] { return m_bDone; }, [this] { Finish(); });
 }
 
 CInboxScreen::~CInboxScreen()
@@ -85,56 +87,37 @@ void CInboxScreen::OnActivate(bool)
     Host().DisableNext(BackButton::Disable);
     m_listMail->ResetContent();
     m_bDone = false;
-    m_nEnvelopeX = kEnvelopeStart;
+    m_flight.Reset();
 
     JoinWorker(); // the previous fetch has already reported its end
     CUser* user = m_stores.session.GetCurrentUser();
-    ReceiveJob job;
-    job.stores = &m_stores;
+    m_job = ReceiveJob();
     if (user != nullptr)
     {
-        job.server = user->GetPop3Server();
-        job.login = user->GetLogin();
-        job.password = user->GetPassword();
-        job.to = user->GetEmail();
-        job.language = user->GetLanguage();
+        m_job.server = user->GetPop3Server();
+        m_job.login = user->GetLogin();
+        m_job.password = user->GetPassword();
+        m_job.to = user->GetEmail();
+        m_job.language = user->GetLanguage();
     }
-    if (job.server.empty())
-        job.server = m_stores.session.GetPop3Server();
-    job.post = [this](int code) { PostProgress(code); };
-    job.report = [this](const std::string& text) { Report(text); };
-    job.stop = &m_bStop;
-    job.makeClient = m_makeClient;
+    if (m_job.server.empty())
+        m_job.server = m_stores.session.GetPop3Server();
+    m_job.pendingDeletionsFile = m_stores.mailbox.GetFileName() + kPendingDeletionsSuffix;
+    m_job.limits = m_socketLimits;
+    m_job.makeClient = m_makeClient;
 
+    m_pChannel = std::make_shared<CReceiveChannel>([this](int code) { PostProgress(code); });
+    m_mail.reset();
+    m_applied = AppliedMail();
     m_bStop = false;
-    m_bEnded = false;
     m_bWorking = true;
-    m_thread = std::thread(
-        [this, job = std::move(job)]
-        {
-            ReceiveThreadProc(job);
-            m_bEnded = true;
-        });
+    m_thread = std::thread(ReceiveThreadProc, m_job, m_pChannel);
 
     m_listMail->hide();
     m_pPile->hide();
     m_pGlobe->show();
     m_pLaptop->show();
     update();
-}
-
-void CInboxScreen::Report(const std::string& text)
-{
-    // Runs the box on the user-interface thread; the animation goes on under it.
-    // Once the program is ending nothing more is shown.
-    QMetaObject::invokeMethod(
-        this,
-        [this, &text]
-        {
-            if (!m_bStop)
-                platform::ShowMessage(text);
-        },
-        Qt::BlockingQueuedConnection);
 }
 
 void CInboxScreen::OnProgress(int code)
@@ -145,45 +128,53 @@ void CInboxScreen::OnProgress(int code)
     switch (code)
     {
     case ReceiveStarted:
-        m_timer.start(g_nAnimationInterval);
+        m_flight.Fly(AnimationInterval());
         break;
     case ReceiveConnected:
         platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetFolder()) +
                                 QStringLiteral("Sounds/get.wav"));
         break;
+    case ReceiveFetched:
+        ApplyResult();
+        break;
     case ReceiveFinished:
+        // The worker is through with the server. Its boxes come now, with the
+        // envelope going on under them; then it finishes its pass, also when
+        // the fetch ended before it set off.
+        JoinWorker();
+        if (m_mail)
+        {
+            for (const std::string& text : ReceiveBoxes(*m_mail, m_applied))
+            {
+                if (!m_bStop)
+                    platform::ShowMessage(text);
+            }
+        }
+        if (m_bStop)
+            return;
         m_bDone = true;
         m_bWorking = false;
-        // The envelope finishes its pass, also when the fetch ended before it
-        // set off.
-        m_timer.start(g_nAnimationInterval);
+        m_flight.Fly(AnimationInterval());
         break;
     default:
         break;
     }
 }
 
-void CInboxScreen::AnimationStep()
+void CInboxScreen::ApplyResult()
 {
-    // Where the envelope was is painted over too: after a pass it jumps back
-    // to the start, and it must not stay behind at the end.
-    const QRect before(m_nEnvelopeX, kEnvelopeTop, m_dcEnvelope.width(), m_dcEnvelope.height());
-    m_nEnvelopeX += kEnvelopeStep;
-    if (m_nEnvelopeX > kEnvelopeEnd)
-    {
-        m_nEnvelopeX = kEnvelopeStart;
-        if (m_bDone)
-        {
-            Finish();
-            return;
-        }
-    }
-    update(before.united(QRect(m_nEnvelopeX, kEnvelopeTop, m_dcEnvelope.width(), m_dcEnvelope.height())));
+    std::optional<ReceivedMail> mail = m_pChannel ? m_pChannel->TakeResult() : std::nullopt;
+    if (!mail)
+        return;
+    m_applied = ApplyReceivedMail(m_stores, m_job, *mail);
+    if (mail->awaitsAnswer)
+        m_pChannel->Answer(m_applied.saved ? FinishWith::Quit : FinishWith::Rset);
+    m_mail = std::move(mail);
 }
 
 void CInboxScreen::Finish()
 {
-    m_timer.stop();
+    m_flight.Stop();
     JoinWorker();
     m_pGlobe->hide();
     m_pLaptop->hide();
@@ -249,16 +240,20 @@ void CInboxScreen::StopFetching()
 {
     if (!m_thread.joinable())
         return;
+    using Clock = CReceiveChannel::Clock;
     m_bStop = true;
-    // The worker may be waiting for a message box on this thread: serve its
-    // calls (which show nothing now) until it is through.
-    while (!m_bEnded)
+    m_pChannel->StopTaking();
+    // The usual end, when the server lets the worker get there in time.
+    if (m_pChannel->WaitForResultOrEnd(Clock::now() + kStopGrace))
     {
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ApplyResult();
+        m_pChannel->WaitForEnd(Clock::now() + kStopGrace);
     }
+    // Otherwise, or on a slow QUIT: the worker's socket gives up at once.
+    m_pChannel->Stop();
     m_thread.join();
-    m_timer.stop();
+    ApplyResult(); // what it took before it was stopped
+    m_flight.Stop();
     m_bWorking = false;
 }
 
@@ -276,9 +271,9 @@ void CInboxScreen::paintEvent(QPaintEvent*)
         return;
     }
     PaintScreenBackground(*this, {});
-    if (m_timer.isActive())
+    if (m_flight.IsFlying())
     {
         QPainter painter(this);
-        painter.drawImage(QPoint(m_nEnvelopeX, kEnvelopeTop), m_dcEnvelope);
+        m_flight.Paint(painter);
     }
 }

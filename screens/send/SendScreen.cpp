@@ -62,7 +62,7 @@ CSendScreen::CSendScreen(CStores& stores, CScreenHost& host, QWidget* parent)
 {
     setObjectName(QStringLiteral("sendScreen"));
     resize(DialogX(682), DialogY(317));
-    connect(&m_timer, &QTimer::timeout, this, &CSendScreen::OnTick);
+    m_flight.SetLanding([this] { return ShouldLand(); }, [this] { Landed(); });
 }
 
 CSendScreen::~CSendScreen()
@@ -74,7 +74,7 @@ void CSendScreen::OnActivate(bool)
 {
     // Neither Back nor Next while the message is on its way.
     Host().DisableNext(BackButton::Disable);
-    m_dcEnvelope = platform::LoadResourceBitmap(vimlo::res::kEnvelope);
+    m_flight.SetPicture(platform::LoadResourceBitmap(vimlo::res::kEnvelope));
 
     const CUser* sender = m_stores.session.GetCurrentUser();
     const CUser* recipient = m_stores.session.GetRecipient();
@@ -101,18 +101,17 @@ void CSendScreen::OnActivate(bool)
     if (recipient != nullptr)
         job.m_strTo = recipient->GetEmail();
     job.m_strOutgoing = m_stores.session.GetMessageText();
-    m_pChannel = std::make_shared<CSendChannel>([this](int code) { PostProgress(code); });
-    job.m_pScreen = m_pChannel;
     job.m_socketFactory = m_socketFactory;
+    job.m_limits = m_socketLimits;
+    m_pChannel = std::make_shared<CSendChannel>([this](int code) { PostProgress(code); });
 
-    m_nPasses = 0;
     m_bDone = false;
     m_bFailed = false;
     m_bEnded = false;
     m_bSending = true;
-    m_nEnvelopeX = kEnvelopeStartX;
-    m_timer.start(m_tickInterval);
-    m_thread = std::thread(SendThreadProc, std::move(job));
+    m_flight.Reset();
+    m_flight.Fly(m_tickInterval);
+    m_thread = std::thread(SendThreadProc, std::move(job), m_pChannel);
     update();
 }
 
@@ -143,7 +142,8 @@ void CSendScreen::OnProgress(int code)
         // The envelope goes on; the Norwegian message, with the server's own
         // words in it, comes at the end of a pass.
         m_bSending = false;
-        m_failure = m_pChannel->GetFailure();
+        if (const std::optional<SendResult> result = m_pChannel->TakeResult())
+            m_failure = result->failure;
         m_bFailed = true;
         break;
     default:
@@ -155,50 +155,30 @@ void CSendScreen::StopSending()
 {
     if (m_pChannel)
         m_pChannel->Stop();
-    m_timer.stop();
+    m_flight.Stop();
     if (m_thread.joinable())
         m_thread.join();
     m_bSending = false;
 }
 
-QRect CSendScreen::EnvelopeRect() const
+// Success is noticed at the end of a pass. Failure is told only once the
+// thread has given up, however many passes a slow server takes.
+bool CSendScreen::ShouldLand() const
 {
-    return QRect(QPoint(m_nEnvelopeX, kEnvelopeTop), m_dcEnvelope.size());
+    return m_bDone || (m_bFailed && m_flight.GetPasses() >= kPassesBeforeFailure);
 }
 
-void CSendScreen::OnTick()
+void CSendScreen::Landed()
 {
-    const QRect before = EnvelopeRect();
-    m_nEnvelopeX += 2;
-    if (m_nEnvelopeX > kEnvelopeLastX)
-    {
-        ++m_nPasses;
-        // Success is noticed at the end of a pass. Failure is told only once
-        // the thread has given up, however many passes a slow server takes.
-        if (m_bDone)
-        {
-            EndAnimation();
-            update(before);
-            Host().EnableNext();
-            return;
-        }
-        if (m_bFailed && m_nPasses >= kPassesBeforeFailure)
-        {
-            EndAnimation();
-            update(before.united(FailureRect()));
-            platform::ShowMessage(MailFailureText(MailTask::Send, m_failure));
-            Host().EnableNext(BackButton::Enable);
-            return;
-        }
-        m_nEnvelopeX = kEnvelopeStartX;
-    }
-    update(before.united(EnvelopeRect()));
-}
-
-void CSendScreen::EndAnimation()
-{
-    m_timer.stop();
     m_bEnded = true;
+    if (m_bDone)
+    {
+        Host().EnableNext();
+        return;
+    }
+    update(FailureRect());
+    platform::ShowMessage(MailFailureText(MailTask::Send, m_failure));
+    Host().EnableNext(BackButton::Enable);
 }
 
 void CSendScreen::paintEvent(QPaintEvent*)
@@ -208,15 +188,15 @@ void CSendScreen::paintEvent(QPaintEvent*)
     painter.setFont(NameFont());
     PaintPerson(painter, SenderPlace(), m_strSenderName, m_senderPicture);
     PaintPerson(painter, RecipientPlace(), m_strRecipientName, m_recipientPicture);
-    if (m_timer.isActive() && !m_dcEnvelope.isNull())
-        painter.drawImage(EnvelopeRect().topLeft(), m_dcEnvelope);
+    if (m_flight.IsFlying())
+        m_flight.Paint(painter);
     else if (m_bEnded && m_bFailed)
         PaintFailure(painter);
 }
 
 QRect CSendScreen::FailureRect() const
 {
-    const QRect envelope(QPoint(kEnvelopeStartX, kEnvelopeTop), m_dcEnvelope.size());
+    const QRect envelope(QPoint(kEnvelopeStartX, kEnvelopeTop), m_flight.GetPicture().size());
     const int half = envelope.width() * 4 / 10;
     return QRect(envelope.center() - QPoint(half, half), QSize(2 * half + 1, 2 * half + 1));
 }
@@ -226,7 +206,7 @@ QRect CSendScreen::FailureRect() const
 void CSendScreen::PaintFailure(QPainter& painter)
 {
     const QRect cross = FailureRect().adjusted(kCrossPen, kCrossPen, -kCrossPen, -kCrossPen);
-    painter.drawImage(QPoint(kEnvelopeStartX, kEnvelopeTop), m_dcEnvelope);
+    painter.drawImage(QPoint(kEnvelopeStartX, kEnvelopeTop), m_flight.GetPicture());
     painter.setRenderHint(QPainter::Antialiasing);
     for (const auto& [colour, width] :
          {std::pair{QColor(Qt::white), kCrossPen + 6}, std::pair{kCrossRed, kCrossPen}})

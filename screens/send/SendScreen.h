@@ -8,13 +8,12 @@
 // beside the sender, and Next comes on as well as Back, which leads back to
 // the message to send it again.
 
-#include "mail/MailError.h"
 #include "mail/SendChannel.h"
+#include "widgets/EnvelopeFlight.h"
 #include "widgets/Screen.h"
 #include "platform/net/Socket.h"
 
 #include <QImage>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -45,23 +44,26 @@ class CSendScreen : public CScreen
     void OnProgress(int code) override;
 
     // Ends a send under way, as when the program ends: the thread reports
-    // nothing more, its connection fails at the next step, and this waits for
-    // it, which the socket's time limit bounds. The thread never waits for
-    // this thread, so the wait cannot lock up.
+    // nothing more, its socket step under way ends at once (the channel's
+    // stop token wakes it), and this joins it. The thread never waits for
+    // this thread, so the join cannot lock up.
     void StopSending();
 
-    // For tests: the time between two steps of the envelope (15 ms), and how
-    // the thread connects (plain TCP with the usual time limit when empty).
+    // For tests: the time between two steps of the envelope (15 ms), how the
+    // thread connects (plain TCP when empty), and the time limits of that
+    // plain TCP connection.
     void SetTickInterval(std::chrono::milliseconds interval)
     {
         m_tickInterval = interval;
-        m_timer.setInterval(interval);
+        if (m_flight.IsFlying())
+            m_flight.Fly(interval);
     }
     void SetSocketFactory(platform::SocketFactory factory) { m_socketFactory = std::move(factory); }
+    void SetSocketLimits(platform::SocketLimits limits) { m_socketLimits = limits; }
 
-    int GetPasses() const { return m_nPasses; }
-    int GetEnvelopeX() const { return m_nEnvelopeX; }
-    bool IsAnimating() const { return m_timer.isActive(); }
+    int GetPasses() const { return m_flight.GetPasses(); }
+    int GetEnvelopeX() const { return m_flight.GetX(); }
+    bool IsAnimating() const { return m_flight.IsFlying(); }
     // Whether the thread is still at work (it has reported neither outcome).
     bool IsSending() const { return m_bSending; }
 
@@ -69,30 +71,27 @@ class CSendScreen : public CScreen
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    void OnTick();
-    void EndAnimation();
-    QRect EnvelopeRect() const;
+    bool ShouldLand() const;
+    void Landed();
     // Where the crossed-out envelope is drawn once sending has failed.
     QRect FailureRect() const;
     void PaintFailure(QPainter& painter);
     void PaintPerson(QPainter& painter, const QRect& place, const QString& name, const QImage& picture);
 
     CStores& m_stores;
-    int m_nEnvelopeX = kEnvelopeStartX;
-    int m_nPasses = 0;
+    CEnvelopeFlight m_flight{*this, kEnvelopeStartX, kEnvelopeLastX, kEnvelopeTop};
     bool m_bDone = false;    // the thread delivered the message
     bool m_bFailed = false;  // the thread gave up and its text has been shown
     bool m_bSending = false; // the thread has not reported its outcome yet
     bool m_bEnded = false;   // the animation is over and Next is on
-    QImage m_dcEnvelope;
     QImage m_senderPicture;
     QImage m_recipientPicture;
     QString m_strSenderName;
     QString m_strRecipientName;
     MailError m_failure; // the thread's reason, when it gave up
-    QTimer m_timer;
     std::chrono::milliseconds m_tickInterval{15};
     platform::SocketFactory m_socketFactory;
+    platform::SocketLimits m_socketLimits;
     std::shared_ptr<CSendChannel> m_pChannel;
     std::thread m_thread;
 };

@@ -13,9 +13,14 @@
 #include "model/Stores.h"
 
 #include "common/MailServerInfo.h"
+#include "common/TricklePeer.h"
 #include "mail/ScriptedServer.h"
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,20 +109,51 @@ void UseFolder(CStores& stores, const std::string& folder, bool mailboxWritable 
     stores.mailbox.SetFileName(folder + (mailboxWritable ? "" : "missing/") + "emails.vimlo");
 }
 
-ReceiveJob MakeJob(CStores& stores, const std::string& server, const std::string& password,
-                   QList<int>& posted, QStringList& shown)
+ReceiveJob MakeJob(CStores& stores, const std::string& server, const std::string& password)
 {
     ReceiveJob job;
-    job.stores = &stores;
     job.server = server;
     job.login = "bjorn";
     job.password = password;
     job.to = "bjorn@vimlo.test";
     job.language = "Norsk";
-    job.post = [&posted](int code) { posted << code; };
-    // Windows-1252 as the box shows it.
-    job.report = [&shown](const std::string& text) { shown << QString::fromLatin1(text.c_str()); };
+    job.pendingDeletionsFile = stores.mailbox.GetFileName() + kPendingDeletionsSuffix;
     return job;
+}
+
+// One fetch as the inbox screen runs it: the worker on its own thread, and
+// this thread in the window thread's place, which applies the result to the
+// stores, saves them and tells the worker how to end. `posted` gets the
+// progress codes, `shown` the boxes (Windows-1252 as the box shows them).
+// Returns the worker's return value.
+int RunFetch(CStores& stores, const ReceiveJob& job, QList<int>& posted, QStringList& shown)
+{
+    std::mutex mutex;
+    auto channel = std::make_shared<CReceiveChannel>(
+        [&](int code)
+        {
+            std::lock_guard lock(mutex);
+            posted << code;
+        });
+    int returned = -1;
+    std::thread worker([&] { returned = ReceiveThreadProc(job, channel); });
+    const bool handedOver =
+        channel->WaitForResultOrEnd(CReceiveChannel::Clock::now() + std::chrono::minutes(1));
+    std::optional<ReceivedMail> mail = channel->TakeResult();
+    AppliedMail applied;
+    if (handedOver && mail)
+    {
+        applied = ApplyReceivedMail(stores, job, *mail);
+        if (mail->awaitsAnswer)
+            channel->Answer(applied.saved ? FinishWith::Quit : FinishWith::Rset);
+    }
+    else
+        channel->Stop();
+    worker.join();
+    if (mail)
+        for (const std::string& text : ReceiveBoxes(*mail, applied))
+            shown << QString::fromLatin1(text.c_str());
+    return handedOver && mail ? returned : -1;
 }
 
 // One fetch from a scripted peer into the stores of `folder`; the faults the
@@ -131,11 +167,10 @@ QStringList FetchFromScript(const QStringList& script, const std::string& folder
     if (QFile::exists(QString::fromStdString(folder + "emails.vimlo")))
         stores.mailbox.Load();
     QList<int> posted;
-    const ReceiveJob job =
-        MakeJob(stores, "pop3://127.0.0.1:" + std::to_string(server.Port()), "bjorn-pass", posted, shown);
-    if (ReceiveThreadProc(job) != 0)
+    const ReceiveJob job = MakeJob(stores, "pop3://127.0.0.1:" + std::to_string(server.Port()), "bjorn-pass");
+    if (RunFetch(stores, job, posted, shown) != 0)
         return {"worker did not return 0"};
-    if (posted != QList<int>({ReceiveStarted, ReceiveConnected, ReceiveFinished}))
+    if (posted != QList<int>({ReceiveStarted, ReceiveConnected, ReceiveFetched, ReceiveFinished}))
         return {"progress posted out of order"};
     return server.Finish();
 }
@@ -162,6 +197,8 @@ class ReceiveWorkerTest : public QObject
     void largeMessageOnRealServer();
     void senderProfiles_data();
     void senderProfiles();
+    void serverWaitsForTheWindowThread_data();
+    void serverWaitsForTheWindowThread();
 };
 
 void ReceiveWorkerTest::fetch_data()
@@ -323,9 +360,8 @@ void ReceiveWorkerTest::lostQuitReply()
         CStores stores;
         UseFolder(stores, folder);
         QList<int> posted;
-        const ReceiveJob job =
-            MakeJob(stores, "pop3://127.0.0.1:" + port.toStdString(), "bjorn-pass", posted, shown);
-        QCOMPARE(ReceiveThreadProc(job), 0);
+        const ReceiveJob job = MakeJob(stores, "pop3://127.0.0.1:" + port.toStdString(), "bjorn-pass");
+        QCOMPARE(RunFetch(stores, job, posted, shown), 0);
         QCOMPARE(firstPeer.Finish(), QStringList());
     }
     QCOMPARE(shown, QStringList()); // nothing went wrong that the child could tell
@@ -337,8 +373,7 @@ void ReceiveWorkerTest::lostQuitReply()
         UseFolder(stores, folder);
         stores.mailbox.Load();
         QList<int> posted;
-        ReceiveJob job =
-            MakeJob(stores, "pop3://127.0.0.1:" + port.toStdString(), "bjorn-pass", posted, shown);
+        ReceiveJob job = MakeJob(stores, "pop3://127.0.0.1:" + port.toStdString(), "bjorn-pass");
         // The second peer has a port of its own; the account stays the same.
         const unsigned secondPort = secondPeer.Port();
         job.makeClient = [secondPort](const ReceiveJob& j)
@@ -348,7 +383,7 @@ void ReceiveWorkerTest::lostQuitReply()
                 RedirectFactory(platform::TcpSocketFactory(std::chrono::seconds(10)), secondPort));
             return client;
         };
-        QCOMPARE(ReceiveThreadProc(job), 0);
+        QCOMPARE(RunFetch(stores, job, posted, shown), 0);
         QCOMPARE(secondPeer.Finish(), QStringList());
     }
     QCOMPARE(StoredCount(folder), stored);
@@ -409,9 +444,8 @@ void ReceiveWorkerTest::largeMessageOnRealServer()
             stores.mailbox.Load();
         QList<int> posted;
         QStringList shown;
-        const ReceiveJob job =
-            MakeJob(stores, server, info->passwords.value("bjorn").toStdString(), posted, shown);
-        QCOMPARE(ReceiveThreadProc(job), 0);
+        const ReceiveJob job = MakeJob(stores, server, info->passwords.value("bjorn").toStdString());
+        QCOMPARE(RunFetch(stores, job, posted, shown), 0);
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].endsWith("\nFra carl@vimlo.test, 33,0 MB"), qPrintable(shown[0]));
         QCOMPARE(stores.mailbox.GetCount(), 2);
@@ -480,17 +514,10 @@ void ReceiveWorkerTest::senderProfiles()
         script += QStringList{QStringLiteral("C: DELE %1").arg(i + 1), "S: +OK"};
     script += QStringList{"C: QUIT", "S: +OK"};
     ScriptedServer server(script);
-    ReceiveJob job;
-    job.stores = &stores;
-    job.server = "pop3://127.0.0.1:" + std::to_string(server.Port());
-    job.login = "bjorn";
-    job.password = "bjorn-pass";
-    job.to = "bjorn@vimlo.test";
-    job.language = "Norsk";
+    const ReceiveJob job = MakeJob(stores, "pop3://127.0.0.1:" + std::to_string(server.Port()), "bjorn-pass");
     QStringList shown;
-    job.post = [](int) {};
-    job.report = [&](const std::string& text) { shown << QString::fromStdString(text); };
-    QCOMPARE(ReceiveThreadProc(job), 0);
+    QList<int> posted;
+    QCOMPARE(RunFetch(stores, job, posted, shown), 0);
     QCOMPARE(server.Finish(), QStringList());
     QCOMPARE(shown, QStringList());
 
@@ -520,6 +547,73 @@ void ReceiveWorkerTest::senderProfiles()
         filed << QString::fromLatin1(reloaded.mailbox.GetAt(i)->GetFrom().c_str());
     }
     QCOMPARE(filed, filedFrom);
+}
+
+// The two halves of the hand-off: the worker marks the deletions and then
+// waits, saying nothing more to the server, until the window thread has
+// applied the result and tried to save it; only then does it say QUIT, or
+// RSET and QUIT when the mailbox could not be saved.
+void ReceiveWorkerTest::serverWaitsForTheWindowThread_data()
+{
+    QTest::addColumn<bool>("mailboxWritable");
+    QTest::addColumn<QStringList>("ending"); // the client's last lines
+    QTest::newRow("saved: QUIT") << true << QStringList{"DELE 1", "QUIT"};
+    QTest::newRow("not saved: RSET, then QUIT") << false << QStringList{"DELE 1", "RSET", "QUIT"};
+}
+
+void ReceiveWorkerTest::serverWaitsForTheWindowThread()
+{
+    using namespace std::chrono_literals;
+    QFETCH(bool, mailboxWritable);
+    QFETCH(QStringList, ending);
+    TricklePeer peer({{"", "+OK ready\r\n"},
+                      {"USER", "+OK\r\n"},
+                      {"PASS", "+OK\r\n"},
+                      {"STAT", "+OK 1 200\r\n"},
+                      {"UIDL", "-ERR Unknown command\r\n"},
+                      {"RETR 1", "+OK\r\nFrom: anna@vimlo.test\r\n\r\nVIMLO: sol \r\n.\r\n"},
+                      {"DELE 1", "+OK\r\n"},
+                      {mailboxWritable ? "QUIT" : "RSET", "+OK\r\n"},
+                      {"QUIT", "+OK\r\n"}},
+                     "", 100ms);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    CStores stores;
+    UseFolder(stores, folder, mailboxWritable);
+    const ReceiveJob job = MakeJob(stores, "pop3://127.0.0.1:" + std::to_string(peer.Port()), "bjorn-pass");
+    QList<int> posted;
+    auto channel = std::make_shared<CReceiveChannel>([&posted](int code) { posted << code; });
+    std::thread worker([&] { ReceiveThreadProc(job, channel); });
+    const auto lines = [&peer]
+    {
+        QStringList all;
+        for (const std::string& line : peer.ClientLines())
+            all << QString::fromStdString(line);
+        return all;
+    };
+
+    QVERIFY(channel->WaitForResultOrEnd(CReceiveChannel::Clock::now() + 20s));
+    std::optional<ReceivedMail> mail = channel->TakeResult();
+    QVERIFY(mail.has_value());
+    QCOMPARE(mail->messages.size(), std::size_t(1));
+    QVERIFY(mail->awaitsAnswer);
+    // The worker holds on: the deletion is marked, nothing after it is said.
+    QTRY_COMPARE(lines().size(), 6);
+    QTest::qWait(500);
+    QCOMPARE(lines().last(), QString("DELE 1"));
+    QVERIFY(!QFile::exists(QString::fromStdString(folder + "emails.vimlo")));
+
+    const AppliedMail applied = ApplyReceivedMail(stores, job, *mail);
+    QCOMPARE(applied.saved, mailboxWritable);
+    QCOMPARE(QFile::exists(QString::fromStdString(folder + "emails.vimlo")), mailboxWritable);
+    channel->Answer(applied.saved ? FinishWith::Quit : FinishWith::Rset);
+    worker.join();
+    QCOMPARE(lines().mid(5), ending);
+    QTRY_VERIFY(peer.HungUp());
+    QCOMPARE(posted, QList<int>({ReceiveStarted, ReceiveConnected, ReceiveFetched, ReceiveFinished}));
+    if (mailboxWritable)
+        QCOMPARE(StoredCount(folder), 1);
 }
 
 QTEST_GUILESS_MAIN(ReceiveWorkerTest)

@@ -24,7 +24,9 @@
 #include "common/ProgramWindow.h"
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
+#include "common/TricklePeer.h"
 #include "common/WindowPointer.h"
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMutex>
 #include <QPainter>
@@ -86,6 +88,20 @@ class ShownPixels : public QObject
     bool m_rendering = false;
     int m_lastLeft = 0;
 };
+
+// A POP3 server with one message waiting that answers RETR a byte every two
+// seconds: each byte keeps the fetch's step alive.
+TricklePeer* TrickledRetrieve()
+{
+    using namespace std::chrono_literals;
+    return new TricklePeer({{"", "+OK ready\r\n"},
+                            {"USER", "+OK\r\n"},
+                            {"PASS", "+OK Logged in.\r\n"},
+                            {"STAT", "+OK 1 200\r\n"},
+                            {"UIDL", "-ERR Unknown command\r\n"},
+                            {"RETR 1", "+OK\r\n"}},
+                           "From: anna@vimlo.test\r\n", 2s);
+}
 
 } // namespace
 
@@ -657,6 +673,58 @@ class InboxScreenTest : public QObject
         QCOMPARE(Bodies(), QStringList({"VIMLO: anna", "VIMLO: fisk"}));
         QCOMPARE(Waiting(), 0);
         QFile::remove(m_dir.filePath("blocker"));
+    }
+
+    // The program ends while a server trickles its answer to RETR. The
+    // window thread stayed free while the fetch ran (its timers went on), and
+    // the stop ends the fetch within a short bound, where the old stop waited
+    // for the message to end, which it never does.
+    void endingTheProgramStopsATrickledFetch()
+    {
+        std::unique_ptr<TricklePeer> peer(TrickledRetrieve());
+        Bjorn()->SetPop3Server("pop3://127.0.0.1:" + std::to_string(peer->Port()));
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start();
+        GoToInbox();
+        QTRY_VERIFY_WITH_TIMEOUT(peer->IsHolding(), 10000);
+        const int ticksBefore = ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(peer->BytesTrickled() >= 2, 10000);
+        QVERIFY(ticks >= ticksBefore + 20);
+        QVERIFY(Inbox()->IsFetching());
+
+        QElapsedTimer clock;
+        clock.start();
+        m_dialog->Quit();
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!Inbox()->IsFetching());
+        QTRY_VERIFY_WITH_TIMEOUT(peer->HungUp(), 5000);
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(m_stores->mailbox.GetCount(), 0);
+    }
+
+    // The same trickle ends by itself once the fetch of the message has taken
+    // the whole operation limit (made small here; the step limit is longer
+    // than the pause between two bytes, so only the operation limit can end it).
+    void trickledFetchEndsAtTheOperationLimit()
+    {
+        using namespace std::chrono_literals;
+        std::unique_ptr<TricklePeer> peer(TrickledRetrieve());
+        Bjorn()->SetPop3Server("pop3://127.0.0.1:" + std::to_string(peer->Port()));
+        Inbox()->SetSocketLimits(platform::SocketLimits{30s, 5s});
+        QElapsedTimer clock;
+        clock.start();
+        GoToInbox();
+        WaitForList();
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(peer->BytesTrickled() >= 1);
+        QCOMPARE(m_messages.size(), 1);
+        const QString notFetched = platform::FromCp1252(MailFailureText(MailTask::Fetch, {MailErrorKind::Socket, ""}));
+        QVERIFY2(m_messages[0].startsWith(notFetched), qPrintable(m_messages[0]));
+        QCOMPARE(m_stores->mailbox.GetCount(), 0);
+        QCOMPARE(Listed(), QStringList());
     }
 
     void endingTheProgramDuringAFetchLosesNothing()

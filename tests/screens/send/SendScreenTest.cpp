@@ -7,6 +7,7 @@
 #include "WritingPath.h"
 #include "common/Baseline.h"
 #include "common/SmtpScript.h"
+#include "common/TricklePeer.h"
 
 #include "platform/gui/Prompts.h"
 #include "platform/gui/ResourceBitmap.h"
@@ -15,6 +16,7 @@
 #include "resources/ResourceIds.h"
 #include "widgets/DialogUnits.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 
 #include <condition_variable>
@@ -127,11 +129,13 @@ class SendScreenTest : public QObject
 
     WritingPath m_path;
 
-    void Start(platform::SocketFactory sockets = {}, const std::string& server = "")
+    void Start(platform::SocketFactory sockets = {}, const std::string& server = "",
+               platform::SocketLimits limits = {})
     {
         QVERIFY(m_path.Open("vimlo.test"));
         m_path.Anna()->SetSmtpServer(server);
         m_path.Send()->SetTickInterval(0ms);
+        m_path.Send()->SetSocketLimits(limits);
         if (sockets)
             m_path.Send()->SetSocketFactory(std::move(sockets));
         QVERIFY(m_path.WriteAndSend(kTwoSymbols));
@@ -362,6 +366,54 @@ class SendScreenTest : public QObject
         QVERIFY(users.open(QIODevice::ReadOnly));
         QCOMPARE(users.readAll(), before);
         QCOMPARE(QDir(m_path.Folder()).entryList({"*.vimlo"}, QDir::Files), storesBefore);
+    }
+
+    // A server that takes the message and answers it a byte every two
+    // seconds (each byte keeps the step alive): ending the program stops the
+    // thread at once, without a QUIT; left alone, the send ends at the
+    // operation limit (made small here) with the one box of a failed send.
+    void serverTricklesItsAnswerToTheMessage_data()
+    {
+        QTest::addColumn<bool>("programEnds");
+        QTest::newRow("the program ends") << true;
+        QTest::newRow("the operation limit passes") << false;
+    }
+
+    void serverTricklesItsAnswerToTheMessage()
+    {
+        QFETCH(bool, programEnds);
+        TricklePeer peer({{"", "220 mail.vimlo.test ESMTP\r\n"},
+                          {"HELO", "250 mail.vimlo.test\r\n"},
+                          {"MAIL", "250 2.1.0 Ok\r\n"},
+                          {"RCPT", "250 2.1.5 Ok\r\n"},
+                          {"DATA", "354 End data with <CR><LF>.<CR><LF>\r\n"},
+                          {".", ""}},
+                         "250 2.0.0 Ok: queued\r\n", 2s);
+        platform::SocketLimits limits;
+        if (!programEnds)
+            limits.operation = 4s; // the step limit stays at its minute
+        Start({}, "127.0.0.1:" + std::to_string(peer.Port()), limits);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.IsHolding(), 10000);
+        QElapsedTimer clock;
+        clock.start();
+        if (programEnds)
+        {
+            m_path.Dialog().Quit();
+            m_path.Close(); // joins the thread
+            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+            QTRY_VERIFY_WITH_TIMEOUT(peer.HungUp(), 5000);
+            const std::vector<std::string> lines = peer.ClientLines();
+            QVERIFY(std::find(lines.begin(), lines.end(), "QUIT") == lines.end());
+            QCoreApplication::processEvents();
+            QCOMPARE(m_path.messages, QList<QByteArray>());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(peer.BytesTrickled() >= 1);
+        QCOMPARE(m_path.messages.size(), 1);
+        QVERIFY2(m_path.messages[0].startsWith(kFailureText), m_path.messages[0].constData());
+        CheckNavigation(true);
     }
 
     // The screen as the child sees it, while the envelope is on its way:
