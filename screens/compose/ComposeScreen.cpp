@@ -60,15 +60,44 @@ CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* pare
     m_pCanvas = new CMessageCanvas(*this, m_images.categories, m_stores.session, this);
     m_pCanvas->setGeometry(DialogRect(135, 107, 546, 203));
 
-    LoadSymbols();
+    // Only this screen and the message screen need the symbols: the first
+    // screen shows while they are decoded.
+    m_loading = std::async(std::launch::async,
+                           [this, folder = m_stores.session.GetFolder() + "Symbols"]
+                           {
+                               CSymbolPictures pictures = ReadSymbolPictures(folder);
+                               QMetaObject::invokeMethod(this, &CComposeScreen::FinishLoading,
+                                                         Qt::QueuedConnection);
+                               return pictures;
+                           });
+    m_stores.symbols.SetPendingLoad([this] { FinishLoading(); });
 }
 
-void CComposeScreen::LoadSymbols()
+CComposeScreen::~CComposeScreen()
+{
+    // The worker posts to this screen once more before it ends.
+    if (m_loading.valid())
+    {
+        m_loading.wait();
+        m_stores.symbols.SetPendingLoad(nullptr);
+    }
+}
+
+void CComposeScreen::FinishLoading()
+{
+    if (!m_loading.valid())
+        return;
+    CSymbolPictures pictures = m_loading.get();
+    m_stores.symbols.SetPendingLoad(nullptr);
+    ShowLoadedSymbols(std::move(pictures));
+}
+
+void CComposeScreen::ShowLoadedSymbols(CSymbolPictures pictures)
 {
     bool loaded = false;
     try
     {
-        loaded = LoadSymbolPictures(m_stores.session.GetFolder() + "Symbols", m_stores.symbols, m_images);
+        loaded = AddSymbolPictures(std::move(pictures), m_stores.symbols, m_images);
     }
     catch (const std::exception& error)
     {
@@ -99,6 +128,8 @@ void CComposeScreen::ChooseCategory(int category)
 
 void CComposeScreen::OnActivate(bool forward)
 {
+    // A child quicker than the worker waits here for the last pictures.
+    FinishLoading();
     // A new message starts on an empty canvas. Back from a send that failed
     // finds the symbols where the child left them, ready to be sent again.
     if (forward)
