@@ -12,11 +12,13 @@
 #include "widgets/Screen.h"
 #include "platform/net/Socket.h"
 
+#include <QFont>
 #include <QImage>
 #include <QTimer>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -88,6 +90,7 @@ class CSendScreen : public CScreen
     bool m_bSending = false; // the thread has not reported its outcome yet
     bool m_bEnded = false;   // the animation is over and Next is on
     QImage m_dcEnvelope;
+    std::optional<QFont> m_nameFont; // made on the first paint
     QImage m_senderPicture;
     QImage m_recipientPicture;
     QString m_strSenderName;
