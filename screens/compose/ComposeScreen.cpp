@@ -9,6 +9,8 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/ScreenPainting.h"
 
+#include <QEvent>
+
 namespace
 {
 
@@ -66,11 +68,33 @@ CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* pare
                            [this, folder = m_stores.session.GetFolder() + "Symbols"]
                            {
                                CSymbolPictures pictures = ReadSymbolPictures(folder);
-                               QMetaObject::invokeMethod(this, &CComposeScreen::FinishLoading,
+                               QMetaObject::invokeMethod(this, &CComposeScreen::OnPicturesRead,
                                                          Qt::QueuedConnection);
                                return pictures;
                            });
     m_stores.symbols.SetPendingLoad([this] { FinishLoading(); });
+    // The hand-over (the library's saves, the lists) waits for the main window's first paint.
+    window()->installEventFilter(this);
+}
+
+void CComposeScreen::OnPicturesRead()
+{
+    m_bPicturesRead = true;
+    if (m_bWindowPainted)
+        FinishLoading();
+}
+
+bool CComposeScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window() && event->type() == QEvent::Paint && !m_bWindowPainted)
+    {
+        m_bWindowPainted = true;
+        watched->removeEventFilter(this);
+        // After this paint has reached the screen.
+        if (m_bPicturesRead)
+            QMetaObject::invokeMethod(this, &CComposeScreen::FinishLoading, Qt::QueuedConnection);
+    }
+    return CScreen::eventFilter(watched, event);
 }
 
 CComposeScreen::~CComposeScreen()

@@ -54,9 +54,12 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void ShowLoadedSymbols(CSymbolPictures pictures);
+    // The worker is done; the pictures are handed over once the window has been painted.
+    void OnPicturesRead();
 
     CStores& m_stores;
     CSymbolImages m_images;
@@ -64,4 +67,6 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
     CSymbolListCtrl* m_pSymbols;
     CMessageCanvas* m_pCanvas;
     std::future<CSymbolPictures> m_loading; // valid until the load is finished
+    bool m_bPicturesRead = false;
+    bool m_bWindowPainted = false;
 };

@@ -193,6 +193,8 @@ class ComposeScreenTest : public QObject
         m_dialog->setGeometry(0, 0, 1024, 775);
         m_dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        // The symbols are handed over after the window's first paint.
+        QTRY_VERIFY(!Compose()->IsLoading());
         m_sound->events.clear();
         platform::SetSpeechSettings({});
         m_speech->Clear();
@@ -278,13 +280,16 @@ class ComposeScreenTest : public QObject
         QCOMPARE(Compose()->GetSymbolList()->count(), 5);
         QCOMPARE(m_stores->symbols.GetCount(), kSymbolFiles.size());
 
-        // Left alone, the load is finished by the event loop, without any screen asking.
+        // Left alone, the load is finished by the event loop once the window
+        // has been painted, without any screen asking.
         m_dialog.reset();
         m_stores.reset();
         m_stores = std::make_unique<CStores>();
         m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
         m_dialog->OnInitDialog(Folder());
         QVERIFY(Compose()->IsLoading());
+        m_dialog->setGeometry(0, 0, 1024, 775);
+        m_dialog->show();
         QTRY_VERIFY_WITH_TIMEOUT(!Compose()->IsLoading(), 10000);
         QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
         QCOMPARE(Compose()->GetSymbolList()->count(), 5);
