@@ -97,7 +97,7 @@ def main():
             bare_times.append(timed([str(bare)], env))
 
     def ms(values):
-        return " ".join(f"{v * 1000:.0f}" for values_ in [values] for v in values_)
+        return " ".join(f"{v * 1000:.0f}" for v in values)
 
     program_median = statistics.median(program_times)
     bare_median = statistics.median(bare_times)
