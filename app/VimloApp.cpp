@@ -9,13 +9,53 @@
 #include "app/VimloDlg.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+
+// With VIMLO_EXIT_WHEN_SHOWN set in the environment the run ends at once,
+// without saving anything, when the main window has first been painted on
+// the screen. The start-up benchmark (bench/startup) times runs that way; a
+// child never meets it.
+class CExitWhenShown : public QObject
+{
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_bPainted)
+        {
+            m_bPainted = true;
+            // The painted window reaches the screen when this paint is done.
+            QTimer::singleShot(0, [] {
+                std::fflush(nullptr);
+                std::_Exit(0);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    bool m_bPainted = false;
+};
+
+} // namespace
 
 int CVimloApp::InitInstance(const QString& programFolder)
 {
     CVimloDlg dialog(m_stores, MakeProgramScreens(m_stores));
+    if (qEnvironmentVariableIsSet("VIMLO_EXIT_WHEN_SHOWN"))
+        dialog.installEventFilter(new CExitWhenShown(&dialog));
     // From here on a signal to end, or the window's end, ends the run as quit does.
     CProgramEnd end(dialog);
     // Two copies on the same stores would save over each other's changes.
@@ -40,6 +80,8 @@ int CVimloApp::InitInstance(const QString& programFolder)
     dialog.setWindowState(Qt::WindowMaximized);
     if (!end.IsRequested())
         dialog.exec();
+    // The symbols still loading take their ids before the id counter is saved.
+    m_stores.symbols.FinishPendingLoad();
 
     try
     {

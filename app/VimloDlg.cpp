@@ -157,7 +157,11 @@ void CVimloDlg::OnNext()
         return;
     PlayPageTurn();
     if (next == Inbox)
+    {
         m_bReadingPath = true;
+        // The fetch reads the symbol library on its own thread.
+        m_stores.symbols.FinishPendingLoad();
+    }
     if (next == Recipient)
         m_bReadingPath = false;
     m_apScreens[static_cast<std::size_t>(m_nCurrent)]->hide();

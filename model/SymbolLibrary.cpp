@@ -7,6 +7,7 @@
 
 CSymbol* CSymbolLibrary::Add(std::unique_ptr<CSymbol> symbol)
 {
+    FinishPendingLoad();
     symbol->SetId(m_session.NewId());
     m_firstOfName.emplace(symbol->GetName(), symbol.get());
     m_arrSymbols.push_back(std::move(symbol));
@@ -71,14 +72,26 @@ void CSymbolLibrary::Load(OnDamage onDamage)
         m_strFileName, [this](CArchive& ar) { ReadRecords<CSymbol>(ar, m_arrSymbols); }, onDamage);
 }
 
+void CSymbolLibrary::FinishPendingLoad() const
+{
+    if (!m_pendingLoad)
+        return;
+    // Taken out first: the load adds to this library.
+    const std::function<void()> finish = std::move(m_pendingLoad);
+    m_pendingLoad = nullptr;
+    finish();
+}
+
 CSymbol* CSymbolLibrary::FindByName(const std::string& name) const
 {
+    FinishPendingLoad();
     const auto found = m_firstOfName.find(name);
     return found != m_firstOfName.end() ? found->second : nullptr;
 }
 
 CSymbol* CSymbolLibrary::FindById(std::uint32_t id) const
 {
+    FinishPendingLoad();
     for (const auto& symbol : m_arrSymbols)
     {
         if (symbol->GetId() == id)

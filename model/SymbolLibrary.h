@@ -6,6 +6,7 @@
 
 #include "model/StoreFile.h"
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -31,10 +32,26 @@ class CSymbolLibrary
     void SetFileName(std::string path) { m_strFileName = std::move(path); }
     std::string GetFileName() const { return m_strFileName; }
 
+    // A load of the symbols still under way (the pictures are decoded while
+    // the first screen shows): `finish` completes it, on the window thread.
+    // The finders below call it first, once, so that no reader of the library
+    // sees it before the load is done; a reader on another thread must have
+    // FinishPendingLoad called on the window thread before it starts.
+    void SetPendingLoad(std::function<void()> finish) { m_pendingLoad = std::move(finish); }
+    void FinishPendingLoad() const;
+
     CSymbol* FindByName(const std::string& name) const;
     CSymbol* FindById(std::uint32_t id) const;
-    int GetCount() const { return static_cast<int>(m_arrSymbols.size()); }
-    CSymbol* GetAt(int index) const { return m_arrSymbols.at(static_cast<std::size_t>(index)).get(); }
+    int GetCount() const
+    {
+        FinishPendingLoad();
+        return static_cast<int>(m_arrSymbols.size());
+    }
+    CSymbol* GetAt(int index) const
+    {
+        FinishPendingLoad();
+        return m_arrSymbols.at(static_cast<std::size_t>(index)).get();
+    }
 
   private:
     CSession& m_session;
@@ -42,4 +59,5 @@ class CSymbolLibrary
     std::vector<std::unique_ptr<CSymbol>> m_arrSymbols;
     // The first symbol of each name, for decoding long messages quickly.
     std::unordered_map<std::string, CSymbol*> m_firstOfName;
+    mutable std::function<void()> m_pendingLoad;
 };

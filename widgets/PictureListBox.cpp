@@ -156,7 +156,7 @@ class CPictureRowDelegate : public QAbstractItemDelegate
 CPictureListBox::CPictureListBox(bool sorted, QWidget* parent)
     : QListWidget(parent), m_bSorted(sorted), m_fontLarge(KidsFont(kLargeTextHeight, 100, QFont::Decorative)),
       m_fontSmall(KidsFont(kSmallTextHeight, 400, QFont::SansSerif)),
-      m_fontSmallBold(KidsFont(kSmallTextHeight, 600, QFont::SansSerif))
+      m_fontSmallBold(KidsFont(kSmallTextHeight, 600, QFont::SansSerif)), m_fontEmptyText(QStringLiteral("Kids"))
 {
     setItemDelegate(new CPictureRowDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -167,6 +167,8 @@ CPictureListBox::CPictureListBox(bool sorted, QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
+    m_fontEmptyText.setStyleHint(QFont::SansSerif);
+    m_fontEmptyText.setPixelSize(kEmptyTextHeight);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::white);
     colours.setColor(QPalette::Text, Qt::black);
@@ -293,10 +295,7 @@ void CPictureListBox::paintEvent(QPaintEvent* event)
     if (count() > 0 || m_strEmptyText.isEmpty())
         return;
     QPainter painter(viewport());
-    QFont font(QStringLiteral("Kids"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(kEmptyTextHeight);
-    painter.setFont(font);
+    painter.setFont(m_fontEmptyText);
     painter.setPen(kFrameBlue);
     painter.drawText(
         viewport()->rect().adjusted(kEmptyTextMargin, kEmptyTextMargin, -kEmptyTextMargin, -kEmptyTextMargin),

@@ -101,4 +101,5 @@ class CPictureListBox : public QListWidget
     QFont m_fontLarge;
     QFont m_fontSmall;
     QFont m_fontSmallBold;
+    QFont m_fontEmptyText; // the text shown while the list is empty
 };

@@ -124,6 +124,13 @@ QPixmap CImageList::GetImage(int index) const
     return QPixmap::fromImage(m_images[static_cast<std::size_t>(index)]);
 }
 
+QImage CImageList::GetPicture(int index) const
+{
+    if (index < 0 || index >= GetImageCount())
+        return QImage();
+    return m_images[static_cast<std::size_t>(index)];
+}
+
 void CImageList::Draw(QPainter& painter, int index, QPoint topLeft) const
 {
     if (index >= 0 && index < GetImageCount())

@@ -35,6 +35,9 @@ class CImageList
     QSize GetImageSize() const { return m_size; }
     // The picture as it is drawn (a null pixmap outside the list).
     QPixmap GetImage(int index) const;
+    // The same as an image, which unlike a pixmap may be used on any thread
+    // (a null image outside the list).
+    QImage GetPicture(int index) const;
     // Draws picture `index` with its top-left corner at `topLeft`; nothing
     // outside the list.
     void Draw(QPainter& painter, int index, QPoint topLeft) const;

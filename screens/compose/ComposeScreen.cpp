@@ -9,6 +9,8 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/ScreenPainting.h"
 
+#include <QEvent>
+
 namespace
 {
 
@@ -60,15 +62,66 @@ CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* pare
     m_pCanvas = new CMessageCanvas(*this, m_images.categories, m_stores.session, this);
     m_pCanvas->setGeometry(DialogRect(135, 107, 546, 203));
 
-    LoadSymbols();
+    // Only this screen and the message screen need the symbols: the first
+    // screen shows while they are decoded.
+    m_loading = std::async(std::launch::async,
+                           [this, folder = m_stores.session.GetFolder() + "Symbols"]
+                           {
+                               CSymbolPictures pictures = ReadSymbolPictures(folder);
+                               QMetaObject::invokeMethod(this, &CComposeScreen::OnPicturesRead,
+                                                         Qt::QueuedConnection);
+                               return pictures;
+                           });
+    m_stores.symbols.SetPendingLoad([this] { FinishLoading(); });
+    // The hand-over (the library's saves, the lists) waits for the main window's first paint.
+    window()->installEventFilter(this);
 }
 
-void CComposeScreen::LoadSymbols()
+void CComposeScreen::OnPicturesRead()
+{
+    m_bPicturesRead = true;
+    if (m_bWindowPainted)
+        FinishLoading();
+}
+
+bool CComposeScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window() && event->type() == QEvent::Paint && !m_bWindowPainted)
+    {
+        m_bWindowPainted = true;
+        watched->removeEventFilter(this);
+        // After this paint has reached the screen.
+        if (m_bPicturesRead)
+            QMetaObject::invokeMethod(this, &CComposeScreen::FinishLoading, Qt::QueuedConnection);
+    }
+    return CScreen::eventFilter(watched, event);
+}
+
+CComposeScreen::~CComposeScreen()
+{
+    // The worker posts to this screen once more before it ends.
+    if (m_loading.valid())
+    {
+        m_loading.wait();
+        m_stores.symbols.SetPendingLoad(nullptr);
+    }
+}
+
+void CComposeScreen::FinishLoading()
+{
+    if (!m_loading.valid())
+        return;
+    CSymbolPictures pictures = m_loading.get();
+    m_stores.symbols.SetPendingLoad(nullptr);
+    ShowLoadedSymbols(std::move(pictures));
+}
+
+void CComposeScreen::ShowLoadedSymbols(CSymbolPictures pictures)
 {
     bool loaded = false;
     try
     {
-        loaded = LoadSymbolPictures(m_stores.session.GetFolder() + "Symbols", m_stores.symbols, m_images);
+        loaded = AddSymbolPictures(std::move(pictures), m_stores.symbols, m_images);
     }
     catch (const std::exception& error)
     {
@@ -99,6 +152,8 @@ void CComposeScreen::ChooseCategory(int category)
 
 void CComposeScreen::OnActivate(bool forward)
 {
+    // A child quicker than the worker waits here for the last pictures.
+    FinishLoading();
     // A new message starts on an empty canvas. Back from a send that failed
     // finds the symbols where the child left them, ready to be sent again.
     if (forward)

@@ -9,6 +9,8 @@
 #include "screens/compose/SymbolLoader.h"
 #include "widgets/Screen.h"
 
+#include <future>
+
 struct CStores;
 
 class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasOwner
@@ -16,8 +18,16 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
     Q_OBJECT
 
   public:
-    // Loads the symbol pictures of the program folder's "Symbols" while it is built.
+    // Starts loading the symbol pictures of the program folder's "Symbols" on
+    // a worker thread; the load is finished on the window thread when the
+    // worker is done, or sooner when the screen or the library is needed.
     CComposeScreen(CStores& stores, CScreenHost& host, QWidget* parent);
+    ~CComposeScreen() override;
+
+    // Waits for the worker, if it still decodes, and puts the symbols in the
+    // library and their pictures in the lists. Does nothing once done.
+    void FinishLoading();
+    bool IsLoading() const { return m_loading.valid(); }
 
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
@@ -33,20 +43,30 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
     // Shows the symbols of a category (a click on its icon).
     void ChooseCategory(int category);
 
-    const CSymbolImages& GetImages() const { return m_images; }
+    const CSymbolImages& GetImages()
+    {
+        FinishLoading();
+        return m_images;
+    }
     QListWidget* GetCategoryList() const { return m_pCategories; }
     CSymbolListCtrl* GetSymbolList() const { return m_pSymbols; }
     CMessageCanvas* GetCanvas() const { return m_pCanvas; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void LoadSymbols();
+    void ShowLoadedSymbols(CSymbolPictures pictures);
+    // The worker is done; the pictures are handed over once the window has been painted.
+    void OnPicturesRead();
 
     CStores& m_stores;
     CSymbolImages m_images;
     QListWidget* m_pCategories;
     CSymbolListCtrl* m_pSymbols;
     CMessageCanvas* m_pCanvas;
+    std::future<CSymbolPictures> m_loading; // valid until the load is finished
+    bool m_bPicturesRead = false;
+    bool m_bWindowPainted = false;
 };

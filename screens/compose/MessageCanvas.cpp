@@ -190,15 +190,21 @@ void CMessageCanvas::paintEvent(QPaintEvent*)
     for (int grow = 0; grow < 4; ++grow)
         Outline(painter, rect(), -grow, kFrameBlue);
 
-    QFont heading(QStringLiteral("Kids"));
-    heading.setPixelSize(40);
-    heading.setWeight(QFont::Thin);
-    heading.setStyleHint(QFont::Decorative);
-    painter.setFont(heading);
+    // The heading's font is made on the first paint and kept.
+    if (!m_headingFont)
+    {
+        QFont heading(QStringLiteral("Kids"));
+        heading.setPixelSize(40);
+        heading.setWeight(QFont::Thin);
+        heading.setStyleHint(QFont::Decorative);
+        m_headingFont = heading;
+        m_nHeadingAscent = QFontMetrics(heading).ascent();
+    }
+    painter.setFont(*m_headingFont);
     painter.setPen(kFrameBlue);
     const CUser* recipient = m_session.GetRecipient();
     const QString name = recipient != nullptr ? platform::FromCp1252(recipient->GetName()) : QString();
-    painter.drawText(30, 10 + QFontMetrics(heading).ascent(), QStringLiteral("Til: ") + name);
+    painter.drawText(30, 10 + m_nHeadingAscent, QStringLiteral("Til: ") + name);
 
     for (int i = 0; i < kSlotCount; ++i)
     {

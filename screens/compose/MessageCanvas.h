@@ -9,6 +9,7 @@
 #include "model/SymbolNames.h"
 #include "platform/gui/DragImage.h"
 
+#include <QFont>
 #include <QRect>
 #include <QWidget>
 
@@ -91,4 +92,6 @@ class CMessageCanvas : public QWidget
     int m_nDragImage = -1;
     int m_nHighlighted = -1; // the place outlined green or red; -1 for none
     platform::CDragImage m_dragImage;
+    std::optional<QFont> m_headingFont; // "Til: " and the friend's name
+    int m_nHeadingAscent = 0;
 };

@@ -22,14 +22,15 @@ CSymbolImages::CSymbolImages()
     icons.SetImageCount(kCategoryCount);
 }
 
-bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSymbolImages& images)
+CSymbolPictures ReadSymbolPictures(const std::string& folder)
 {
+    CSymbolPictures read;
     const platform::FolderListing listing = platform::ListFiles(folder, ".bmp");
     if (listing.status != platform::FolderListing::Status::Ok || listing.names.empty())
-        return false;
+        return read;
+    read.found = true;
 
-    std::vector<std::unique_ptr<CSymbol>> symbols;
-    symbols.reserve(listing.names.size());
+    read.symbols.reserve(listing.names.size());
     for (const std::string& fileName : listing.names)
     {
         const std::string path = folder + "/" + fileName;
@@ -49,17 +50,30 @@ bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSym
         int image = -1;
         if (category >= 0)
         {
-            platform::CImageList& list = images.categories[static_cast<std::size_t>(category)];
+            platform::CImageList& list = read.images.categories[static_cast<std::size_t>(category)];
             image = list.AddMasked(std::move(picture), qRgb(0, 0, 0));
             // The icon shows on the list's white like the symbols, black left out.
             if (image == 0)
-                images.icons.Replace(category, list.GetImage(0).toImage());
+                read.images.icons.Replace(category, list.GetPicture(0));
         }
         symbol->SetImage(image);
-        symbols.push_back(std::move(symbol));
+        read.symbols.push_back(std::move(symbol));
     }
+    return read;
+}
+
+bool AddSymbolPictures(CSymbolPictures pictures, CSymbolLibrary& library, CSymbolImages& images)
+{
+    if (!pictures.found)
+        return false;
+    images = std::move(pictures.images);
     // A start-up killed while writing the library left its temporary file.
     platform::RemoveLeftoverTemporaryFiles(library.GetFileName());
-    library.AddAll(std::move(symbols));
+    library.AddAll(std::move(pictures.symbols));
     return true;
+}
+
+bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSymbolImages& images)
+{
+    return AddSymbolPictures(ReadSymbolPictures(folder), library, images);
 }

@@ -4,11 +4,14 @@
 // each category into the icon list. Within a category a symbol's image index
 // is its place among that category's symbols in library order.
 
+#include "model/Symbol.h"
 #include "model/SymbolNames.h"
 #include "platform/gui/ImageList.h"
 
 #include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CSymbolLibrary;
 
@@ -28,3 +31,17 @@ struct CSymbolImages
 // begin with "BM" or cannot be decoded are left out. False when the folder
 // holds no such file name at all (or cannot be read); nothing is added then.
 bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSymbolImages& images);
+
+// The same load in two halves, so that the pictures can be decoded on a
+// worker thread while the window shows: ReadSymbolPictures touches no widget,
+// pixmap or store and may run on any thread; AddSymbolPictures, on the window
+// thread, hands the symbols to the library (the saves) and the pictures to
+// `images`. The two together do exactly what LoadSymbolPictures does.
+struct CSymbolPictures
+{
+    bool found = false; // the folder held at least one picture file name
+    std::vector<std::unique_ptr<CSymbol>> symbols; // without ids, in library order
+    CSymbolImages images;
+};
+CSymbolPictures ReadSymbolPictures(const std::string& folder);
+bool AddSymbolPictures(CSymbolPictures pictures, CSymbolLibrary& library, CSymbolImages& images);

@@ -84,9 +84,13 @@ void CMessageScreen::OnActivate(bool)
 {
     m_listSymbols->clear();
     m_strBodyText.clear();
+    m_senderPicture = QImage();
+    m_recipientPicture = QImage();
     CEmail* email = m_stores.session.GetCurrentEmail();
     if (email == nullptr)
         return;
+    m_senderPicture = ReadPicture(FindPerson(email->GetFrom()));
+    m_recipientPicture = ReadPicture(FindPerson(email->GetTo()));
     // E-mails loaded from the file carry no symbol ids: they are read from the body here.
     if (email->GetSymbolCount() == 0)
         email->DecodeSymbols(m_stores.session, m_stores.languages, m_stores.symbols);
@@ -175,7 +179,7 @@ void CMessageScreen::mousePressEvent(QMouseEvent* event)
         SayToReader({sender->GetName()});
 }
 
-void CMessageScreen::DrawPerson(QPainter& painter, const CUser* person, QRect place) const
+void CMessageScreen::DrawPerson(QPainter& painter, const CUser* person, const QImage& picture, QRect place) const
 {
     painter.setPen(kFrameBlue);
     QRect frame = place;
@@ -194,12 +198,19 @@ void CMessageScreen::DrawPerson(QPainter& painter, const CUser* person, QRect pl
         painter.drawText(QRect(at, QSize(metrics.horizontalAdvance(name), metrics.height())),
                          Qt::AlignLeft | Qt::AlignTop, name);
     }
+    if (!picture.isNull())
+        painter.drawImage(PictureRect(place, picture.size()), picture);
+}
+
+QImage CMessageScreen::ReadPicture(const CUser* person) const
+{
     QImage picture;
     std::int32_t height = 0;
     std::int32_t width = 0;
-    if (platform::LoadBitmapFile(platform::FromFilePath(PictureToShow(m_stores.session, person)), picture,
-                                 nullptr, height, width))
-        painter.drawImage(PictureRect(place, picture.size()), picture);
+    if (!platform::LoadBitmapFile(platform::FromFilePath(PictureToShow(m_stores.session, person)), picture,
+                                  nullptr, height, width))
+        return QImage();
+    return picture;
 }
 
 QRect CMessageScreen::PictureRect(const QRect& place, const QSize& picture)
@@ -218,10 +229,13 @@ void CMessageScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), kScreenBlue);
-    painter.setFont(NameFont(40));
+    // Made on the first paint and kept: measuring a font costs more than drawing the screen.
+    if (!m_nameFont)
+        m_nameFont = NameFont(40);
+    painter.setFont(*m_nameFont);
     const CEmail* email = m_stores.session.GetCurrentEmail();
     if (email == nullptr)
         return;
-    DrawPerson(painter, FindPerson(email->GetFrom()), m_rectSender);
-    DrawPerson(painter, FindPerson(email->GetTo()), m_rectRecipient);
+    DrawPerson(painter, FindPerson(email->GetFrom()), m_senderPicture, m_rectSender);
+    DrawPerson(painter, FindPerson(email->GetTo()), m_recipientPicture, m_rectRecipient);
 }

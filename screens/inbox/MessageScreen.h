@@ -7,8 +7,11 @@
 
 #include "widgets/Screen.h"
 
+#include <QFont>
+#include <QImage>
 #include <QRect>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +52,10 @@ class CMessageScreen : public CScreen
     const CUser* FindPerson(const std::string& address) const;
     // Says the words (Windows-1252) in the reader's language.
     void SayToReader(const std::vector<std::string>& words) const;
-    void DrawPerson(class QPainter& painter, const CUser* person, QRect place) const;
+    void DrawPerson(class QPainter& painter, const CUser* person, const QImage& picture, QRect place) const;
+    // The picture shown for a person (the unknown picture for nobody); null
+    // when it cannot be read.
+    QImage ReadPicture(const CUser* person) const;
 
     CStores& m_stores;
     QListWidget* m_listSymbols;
@@ -58,4 +64,8 @@ class CMessageScreen : public CScreen
     QString m_strBodyText;
     QRect m_rectSender;
     QRect m_rectRecipient;
+    // Read when the screen's e-mail is set, so that a repaint only draws.
+    QImage m_senderPicture;
+    QImage m_recipientPicture;
+    std::optional<QFont> m_nameFont;
 };

@@ -185,7 +185,9 @@ void CSendScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), kScreenBlue);
-    painter.setFont(NameFont());
+    if (!m_nameFont)
+        m_nameFont = NameFont();
+    painter.setFont(*m_nameFont);
     PaintPerson(painter, SenderPlace(), m_strSenderName, m_senderPicture);
     PaintPerson(painter, RecipientPlace(), m_strRecipientName, m_recipientPicture);
     if (m_flight.IsFlying())

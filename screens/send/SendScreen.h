@@ -13,10 +13,12 @@
 #include "widgets/Screen.h"
 #include "platform/net/Socket.h"
 
+#include <QFont>
 #include <QImage>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -84,6 +86,7 @@ class CSendScreen : public CScreen
     bool m_bFailed = false;  // the thread gave up and its text has been shown
     bool m_bSending = false; // the thread has not reported its outcome yet
     bool m_bEnded = false;   // the animation is over and Next is on
+    std::optional<QFont> m_nameFont; // made on the first paint
     QImage m_senderPicture;
     QImage m_recipientPicture;
     QString m_strSenderName;

@@ -12,6 +12,7 @@
 #include "platform/gui/Text.h"
 #include "app/ScreenFactory.h"
 #include "app/SplashWnd.h"
+#include "screens/compose/ComposeScreen.h"
 #include "screens/start/StartScreen.h"
 #include "app/StepHeader.h"
 #include "screens/start/TaskScreen.h"
@@ -716,6 +717,8 @@ class MainWindowTest : public QObject
         CStores stores;
         CVimloDlg dialog(stores, MakeProgramScreens(stores));
         dialog.OnInitDialog(Folder(), &splash);
+        // The symbol pictures load in the background; their message comes when the load is finished.
+        static_cast<CComposeScreen*>(dialog.GetScreen(screens::Compose))->FinishLoading();
         platform::SetMessageHandler(previous);
         // The damaged user list, then the missing symbol pictures.
         QCOMPARE(seen, (QStringList{"in sight", "in sight"}));

@@ -145,6 +145,8 @@ class ComposeScreenTest : public QObject
         m_stores = std::make_unique<CStores>();
         m_dialog = MakeMainWindow(*m_stores, Folder());
         QVERIFY(ShowMainWindow(*m_dialog));
+        // The symbols are handed over after the window's first paint.
+        QTRY_VERIFY(!Compose()->IsLoading());
         m_sound->events.clear();
         platform::SetSpeechSettings({});
         m_speech->Clear();
@@ -209,7 +211,53 @@ class ComposeScreenTest : public QObject
         QCOMPARE(Compose()->GetSymbolList()->viewport()->cursor().shape(), Qt::PointingHandCursor);
     }
 
-    // A start on a full disk, where neither the id counter nor the library can
+    // The pictures are decoded on a worker while the start screen shows. The
+    // load ends by itself once the window thread is free; a child who reaches
+    // the compose screen before then finds every symbol there all the same.
+    void symbolsLoadWhileTheStartScreenShows()
+    {
+        m_dialog.reset();
+        m_stores.reset();
+        m_stores = std::make_unique<CStores>();
+        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
+        m_dialog->OnInitDialog(Folder());
+        // No event has been handled since: the pictures are not handed over yet.
+        QVERIFY(Compose()->IsLoading());
+        QCOMPARE(Compose()->GetCategoryList()->count(), 0);
+
+        // The child gets there first: the screen waits for the worker and shows them all.
+        Compose()->OnActivate(true);
+        QVERIFY(!Compose()->IsLoading());
+        QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
+        QCOMPARE(Compose()->GetSymbolList()->count(), 5);
+        QCOMPARE(m_stores->symbols.GetCount(), kSymbolFiles.size());
+
+        // Left alone, the load is finished by the event loop once the window
+        // has been painted, without any screen asking.
+        m_dialog.reset();
+        m_stores.reset();
+        m_stores = std::make_unique<CStores>();
+        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
+        m_dialog->OnInitDialog(Folder());
+        QVERIFY(Compose()->IsLoading());
+        m_dialog->setGeometry(0, 0, 1024, 775);
+        m_dialog->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!Compose()->IsLoading(), 10000);
+        QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
+        QCOMPARE(Compose()->GetSymbolList()->count(), 5);
+
+        // A window closed before the load is finished waits for the worker and
+        // leaves the library as it was.
+        m_dialog.reset();
+        m_stores.reset();
+        m_stores = std::make_unique<CStores>();
+        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
+        m_dialog->OnInitDialog(Folder());
+        m_dialog.reset();
+        QCOMPARE(m_stores->symbols.GetCount(), 0);
+    }
+
+
     // be written, or with the library's file unwritable: the failure is told
     // once, and the symbols load and show all the same.
     void symbolsShowWhenTheirFilesCannotBeSaved_data()
@@ -234,6 +282,8 @@ class ComposeScreenTest : public QObject
             [&told](const std::string& text) { told << QString::fromLatin1(text.c_str()); });
         m_stores = std::make_unique<CStores>();
         m_dialog = MakeMainWindow(*m_stores, Folder());
+        // The pictures are decoded in the background; the saves come when the load is finished.
+        Compose()->FinishLoading();
         platform::SetMessageHandler(previous);
         platform::FailSavesAt(platform::SaveStep::None);
         QDir(m_dir.path()).rmdir("symbols.vimlo");

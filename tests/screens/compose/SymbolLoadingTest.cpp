@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <future>
 #include <map>
 #include <set>
 
@@ -156,6 +157,50 @@ class SymbolLoadingTest : public QObject
         QVERIFY(!LoadSymbolPictures(dir.filePath("Missing").toStdString(), library, images));
         QCOMPARE(library.GetCount(), 0);
         QVERIFY(!QFile::exists(dir.filePath("symbols.vimlo")));
+    }
+
+    // The pictures read on a worker thread and handed over on this one are the
+    // same symbols and pictures as a load in one go.
+    void readOnAWorkerThreadLoadsTheSame()
+    {
+        QTemporaryDir one, two;
+        const auto libraryIn = [](const QTemporaryDir& dir, CSession& session)
+        {
+            session.SetFileName(dir.filePath("configuration.vimlo").toStdString());
+            auto library = std::make_unique<CSymbolLibrary>(session);
+            library->SetFileName(dir.filePath("symbols.vimlo").toStdString());
+            return library;
+        };
+        CSession sessionOne, sessionTwo;
+        const auto inOneGo = libraryIn(one, sessionOne);
+        const auto handedOver = libraryIn(two, sessionTwo);
+        CSymbolImages imagesOne, imagesTwo;
+        QVERIFY(LoadSymbolPictures(VIMLO_DATA "/Symbols", *inOneGo, imagesOne));
+        auto read = std::async(std::launch::async, [] { return ReadSymbolPictures(VIMLO_DATA "/Symbols"); });
+        QVERIFY(AddSymbolPictures(read.get(), *handedOver, imagesTwo));
+
+        QCOMPARE(handedOver->GetCount(), inOneGo->GetCount());
+        for (int i = 0; i < inOneGo->GetCount(); ++i)
+        {
+            const CSymbol* a = inOneGo->GetAt(i);
+            const CSymbol* b = handedOver->GetAt(i);
+            QCOMPARE(b->GetName(), a->GetName());
+            QCOMPARE(b->GetCategory(), a->GetCategory());
+            QCOMPARE(b->GetImage(), a->GetImage());
+            QCOMPARE(b->GetId(), a->GetId());
+        }
+        for (int category = 0; category < kCategoryCount; ++category)
+        {
+            const auto c = static_cast<std::size_t>(category);
+            QCOMPARE(imagesTwo.categories[c].GetImageCount(), imagesOne.categories[c].GetImageCount());
+            for (int image = 0; image < imagesOne.categories[c].GetImageCount(); ++image)
+                QCOMPARE(imagesTwo.categories[c].GetPicture(image), imagesOne.categories[c].GetPicture(image));
+            QCOMPARE(imagesTwo.icons.GetPicture(category), imagesOne.icons.GetPicture(category));
+        }
+        QFile libraryOne(one.filePath("symbols.vimlo")), libraryTwo(two.filePath("symbols.vimlo"));
+        QVERIFY(libraryOne.open(QIODevice::ReadOnly) && libraryTwo.open(QIODevice::ReadOnly));
+        QCOMPARE(libraryTwo.readAll().replace(two.path().toUtf8(), "DIR"),
+                 libraryOne.readAll().replace(one.path().toUtf8(), "DIR"));
     }
 
     // The shipped symbols and languages keep the rules that let every symbol

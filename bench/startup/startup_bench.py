@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Start-up time of the program against a bare Qt window.
+
+    bench/startup/startup_bench.py [--build build-bench] [--runs 7] [--users 30]
+
+Lays out a program folder in a temporary folder (a copy of BUILD/program:
+the executable with the shipped symbols, languages, sounds and fonts) with
+USERS children on the start screen, each with a picture, then times RUNS
+runs of its `vimlo` and of BUILD/bench/startup/bench_bare_window, in turn,
+after one run of each that is not counted. A run is timed from the start of
+the process until it has ended: both programs end as soon as their main
+window has first been painted (the program when VIMLO_EXIT_WHEN_SHOWN is set
+in its environment). Prints each one's median and the ratio of the medians.
+
+The windows go to the X display in DISPLAY (Xvfb with openbox, for example);
+without DISPLAY, to Qt's offscreen platform. The first line says which.
+"""
+import argparse
+import importlib.util
+import os
+import pathlib
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+
+
+def demo_users_module():
+    spec = importlib.util.spec_from_file_location("make_demo_users", ROOT / "tools/demo/make-demo-users.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def lay_out_folder(program, folder, count):
+    shutil.copytree(program, folder, ignore=shutil.ignore_patterns("*.vimlo", "*.vimlo.tmp-*", "vimlo.lock",
+                                                                   "Pictures"))
+    demo = demo_users_module()
+    pictures = sorted(p.name for p in (folder / "Symbols").glob("hum_*.bmp"))
+    first = [True]
+    body = struct.pack("<I", count)
+    for n in range(count):
+        uid = n + 2
+        # Each child has the next two children as friends.
+        friends = [(n + k) % count + 2 for k in (1, 2)]
+        body += demo.user(uid, f"Barn {n + 1}", f"barn{n + 1}@skole.test", pictures[n % len(pictures)], True,
+                          folder, friends, first)
+    (folder / "userlist.vimlo").write_bytes(body)
+    (folder / "configuration.vimlo").write_bytes(struct.pack("<I", count + 1) + b"\x00\x00")
+
+
+def timed(command, env):
+    start = time.perf_counter()
+    done = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+    took = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.exit(f"{command[0]} ended with {done.returncode}:\n{done.stderr.decode(errors='replace')}")
+    return took
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=str(ROOT / "build-bench"), help="the build folder")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--users", type=int, default=30)
+    args = parser.parse_args()
+    build = pathlib.Path(args.build).resolve()
+    bare = build / "bench/startup/bench_bare_window"
+    if not (build / "program/vimlo").exists() or not bare.exists():
+        sys.exit(f"build vimlo and bench_bare_window in {build} first (-DVIMLO_BENCH=ON)")
+
+    env = dict(os.environ)
+    if not env.get("DISPLAY"):
+        env["QT_QPA_PLATFORM"] = "offscreen"
+    with tempfile.TemporaryDirectory(prefix="vimlo-startup-") as temp:
+        temp = pathlib.Path(temp)
+        env.setdefault("XDG_RUNTIME_DIR", str(temp))
+        env["XDG_CONFIG_HOME"] = str(temp / "config")
+        folder = temp / "program"
+        lay_out_folder(build / "program", folder, args.users)
+        program_env = dict(env, VIMLO_EXIT_WHEN_SHOWN="1")
+        vimlo = [str(folder / "vimlo")]
+        where = f"X display {env['DISPLAY']}" if env.get("DISPLAY") else "offscreen"
+        print(f"start-up until the main window is painted, {args.users} users, "
+              f"{len(list((folder / 'Symbols').glob('*.bmp')))} symbols, {where}")
+
+        timed(vimlo, program_env)
+        timed([str(bare)], env)
+        program_times, bare_times = [], []
+        for _ in range(args.runs):
+            program_times.append(timed(vimlo, program_env))
+            bare_times.append(timed([str(bare)], env))
+
+    def ms(values):
+        return " ".join(f"{v * 1000:.0f}" for v in values)
+
+    program_median = statistics.median(program_times)
+    bare_median = statistics.median(bare_times)
+    print(f"vimlo       median {program_median * 1000:7.1f} ms   runs (ms): {ms(program_times)}")
+    print(f"bare window median {bare_median * 1000:7.1f} ms   runs (ms): {ms(bare_times)}")
+    print(f"ratio {program_median / bare_median:.2f}")
+
+
+if __name__ == "__main__":
+    main()
