@@ -74,8 +74,6 @@ inline constexpr std::chrono::milliseconds kStepWithoutProgressLimit{60000};
 // How long one operation may take in all. Generous, so that the largest reply
 // a client takes (32 MiB) still arrives over a slow line.
 inline constexpr std::chrono::milliseconds kOperationLimit{600000};
-// The old name of the step limit.
-inline constexpr std::chrono::milliseconds kDefaultSocketTimeLimit = kStepWithoutProgressLimit;
 
 struct SocketLimits
 {
