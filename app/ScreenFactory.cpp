@@ -9,17 +9,23 @@
 #include "screens/start/TaskScreen.h"
 #include "users/UserSetupDlg.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
-CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores)
+CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores, SymbolLoadStart loadStart)
 {
-    return [&stores](int index, CScreenHost& host, QWidget* parent) -> CScreen*
+    // The start screen is made first, at the start of the run; the compose
+    // screen, made when first needed, shows the pictures of the load.
+    return [&stores, loadStart, load = std::shared_ptr<CSymbolLoad>()](
+               int index, CScreenHost& host, QWidget* parent) mutable -> CScreen*
     {
         switch (index)
         {
         case screens::Start:
         {
+            if (!load && loadStart == SymbolLoadStart::WithStartScreen)
+                load = std::make_shared<CSymbolLoad>(stores, parent->window());
             auto* start = new CStartScreen(stores, host, parent);
             start->SetUserSetup([&stores, start] { users::RunUserSetup(stores, start); });
             return start;
@@ -29,7 +35,9 @@ CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores)
         case screens::Recipient:
             return new CRecipientScreen(stores, host, parent);
         case screens::Compose:
-            return new CComposeScreen(stores, host, parent);
+            if (!load)
+                load = std::make_shared<CSymbolLoad>(stores, parent->window());
+            return new CComposeScreen(stores, host, parent, load);
         case screens::Send:
             return new CSendScreen(stores, host, parent);
         case screens::Inbox:

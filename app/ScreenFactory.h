@@ -5,4 +5,14 @@
 
 struct CStores;
 
-CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores);
+// When the symbol pictures start decoding: in the program's run with the start
+// screen, so that they are ready by the time a child writes; or only with the
+// compose screen, for a window that never needs them.
+enum class SymbolLoadStart
+{
+    WithStartScreen,
+    WithComposeScreen
+};
+
+CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores,
+                                            SymbolLoadStart loadStart = SymbolLoadStart::WithStartScreen);

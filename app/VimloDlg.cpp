@@ -121,13 +121,9 @@ void CVimloDlg::LoadStores()
 
 void CVimloDlg::CreateScreens()
 {
-    for (int index = 0; index < ScreenCount; ++index)
-    {
-        CScreen* screen = m_factory(index, *this, m_pStage);
-        screen->hide();
-        screen->move(0, kScreenTop);
-        m_apScreens[static_cast<std::size_t>(index)] = screen;
-    }
+    // Only the first screen is made now: the others are made when first needed.
+    m_bScreensMade = true;
+    MakeScreen(Start);
     m_nCurrent = Start;
     m_bReadingPath = false;
     ShowHeader();
@@ -137,6 +133,23 @@ void CVimloDlg::CreateScreens()
     m_pBack->SetImages(kBackNormal, 0, 0, kBackDisabled, 0, 0, false, 0);
     // The start screen sets the buttons itself when it is first painted.
     m_apScreens[Start]->show();
+}
+
+CScreen* CVimloDlg::MakeScreen(int index)
+{
+    CScreen* screen = m_factory(index, *this, m_pStage);
+    screen->hide();
+    screen->move(0, kScreenTop);
+    m_apScreens.at(static_cast<std::size_t>(index)) = screen;
+    return screen;
+}
+
+CScreen* CVimloDlg::GetScreen(int index)
+{
+    CScreen* screen = m_apScreens.at(static_cast<std::size_t>(index));
+    if (screen == nullptr && m_bScreensMade)
+        screen = MakeScreen(index);
+    return screen;
 }
 
 void CVimloDlg::PlayPageTurn()
@@ -167,8 +180,9 @@ void CVimloDlg::OnNext()
     m_apScreens[static_cast<std::size_t>(m_nCurrent)]->hide();
     m_nCurrent = next;
     ShowHeader();
-    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->OnActivate(true);
-    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->show();
+    CScreen* entered = GetScreen(m_nCurrent);
+    entered->OnActivate(true);
+    entered->show();
 }
 
 void CVimloDlg::OnBack()
@@ -188,8 +202,9 @@ void CVimloDlg::OnBack()
     if (m_nCurrent == Task)
         m_bReadingPath = false;
     ShowHeader();
-    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->OnActivate(false);
-    m_apScreens[static_cast<std::size_t>(m_nCurrent)]->show();
+    CScreen* entered = GetScreen(m_nCurrent);
+    entered->OnActivate(false);
+    entered->show();
 }
 
 void CVimloDlg::EnableNext(BackButton back)

@@ -1,6 +1,7 @@
 #pragma once
 // The program's main window: the step header, Back and Next, and the seven
-// screens below it, one on show at a time.
+// screens below it, one on show at a time. The start screen is made at the
+// start; each other screen when it is first needed.
 
 #include "screens/ScreenIndex.h"
 #include "widgets/Screen.h"
@@ -22,7 +23,8 @@ class CVimloDlg : public QDialog, public CScreenHost
   public:
     using enum screens::ScreenIndex;
 
-    // Makes the screen with an index; the main window owns it.
+    // Makes the screen with an index; the main window owns it. The start
+    // screen is asked for first.
     using ScreenFactory =
         std::function<CScreen*(int index, CScreenHost& host, QWidget* parent)>;
 
@@ -30,7 +32,7 @@ class CVimloDlg : public QDialog, public CScreenHost
     ~CVimloDlg() override;
 
     // The start of the run: find the program folder, load the stores in their
-    // order, then build the screens and close the splash (when there is one).
+    // order, then build the start screen and close the splash (when there is one).
     void OnInitDialog(const QString& programFolder, CSplashWnd* splash = nullptr);
 
     // Back and Next (commands 1001 and 1002).
@@ -46,7 +48,9 @@ class CVimloDlg : public QDialog, public CScreenHost
     void reject() override {}
 
     int GetCurrent() const { return m_nCurrent; }
-    CScreen* GetScreen(int index) const { return m_apScreens.at(static_cast<std::size_t>(index)); }
+    // The screen with an index, made now if it was not yet needed; null before
+    // the start (OnInitDialog).
+    CScreen* GetScreen(int index);
     CPictureButton* GetBackButton() const { return m_pBack; }
     CPictureButton* GetNextButton() const { return m_pNext; }
     const CStepHeader& GetStepHeader() const { return *m_pHeader; }
@@ -62,6 +66,7 @@ class CVimloDlg : public QDialog, public CScreenHost
   private:
     void LoadStores();
     void CreateScreens();
+    CScreen* MakeScreen(int index);
     void PlayPageTurn();
     void ShowHeader();
     void SetBack(BackButton back);
@@ -73,6 +78,7 @@ class CVimloDlg : public QDialog, public CScreenHost
     CPictureButton* m_pNext = nullptr;
     std::unique_ptr<CStepHeader> m_pHeader;
     std::array<CScreen*, ScreenCount> m_apScreens{};
+    bool m_bScreensMade = false; // the start has made the start screen
     int m_nCurrent = 0;
     bool m_bReadingPath = false;
     bool m_bQuitting = false;

@@ -4,12 +4,7 @@
 
 #include "platform/speech/SpeechAudio.h"
 
-#include <QBuffer>
-#include <QByteArray>
-
 #include <memory>
-
-class QAudioSink;
 
 namespace platform
 {
@@ -23,6 +18,8 @@ class CSpeechAudioOut
     virtual void Stop() = 0;
 };
 
+// The sound module's player (SoundModule.h), made at the first speech; without
+// the module, silence.
 class CPcmPlayer : public CSpeechAudioOut
 {
   public:
@@ -36,9 +33,8 @@ class CPcmPlayer : public CSpeechAudioOut
     void Stop() override;
 
   private:
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    std::unique_ptr<QAudioSink> m_sink; // reads m_buffer, so it goes first
+    std::unique_ptr<CSpeechAudioOut> m_pOut;
+    bool m_bOpened = false; // the module has been asked for m_pOut
 };
 
 } // namespace platform

@@ -1,9 +1,9 @@
 #include "platform/gui/Sound.h"
 
+#include "platform/gui/SoundModule.h"
+
 #include <QApplication>
 #include <QFileInfo>
-#include <QSoundEffect>
-#include <QUrl>
 
 namespace platform
 {
@@ -11,13 +11,15 @@ namespace platform
 namespace
 {
 
-class QtSoundPlayer : public CSoundPlayer
+// Plays through the sound module (SoundModule.h), opened at the first file
+// played; without the module, silence.
+class ModuleSoundPlayer : public CSoundPlayer
 {
   public:
     void Stop() override
     {
-        if (m_effect)
-            m_effect->stop();
+        if (m_player)
+            m_player->Stop();
     }
 
     void Play(const QString& path) override
@@ -27,18 +29,18 @@ class QtSoundPlayer : public CSoundPlayer
             QApplication::beep();
             return;
         }
-        // One effect object, made on first use: building it costs nothing
-        // noticeable, and playing never blocks.
-        if (!m_effect)
-            m_effect = std::make_unique<QSoundEffect>();
-        const QUrl url = QUrl::fromLocalFile(path);
-        if (m_effect->source() != url)
-            m_effect->setSource(url);
-        m_effect->play();
+        if (!m_bOpened)
+        {
+            m_bOpened = true;
+            m_player = MakeModuleSoundPlayer();
+        }
+        if (m_player)
+            m_player->Play(path);
     }
 
   private:
-    std::unique_ptr<QSoundEffect> m_effect;
+    std::unique_ptr<CSoundPlayer> m_player;
+    bool m_bOpened = false; // the module has been asked for m_player
 };
 
 class SilentPlayer : public CSoundPlayer
@@ -71,7 +73,7 @@ void SetSoundPlayer(std::unique_ptr<CSoundPlayer> player)
 
 CSoundOutput::CSoundOutput()
 {
-    SetSoundPlayer(std::make_unique<QtSoundPlayer>());
+    SetSoundPlayer(std::make_unique<ModuleSoundPlayer>());
 }
 
 CSoundOutput::~CSoundOutput()

@@ -2,8 +2,11 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <mutex>
+#include <type_traits>
 
 namespace platform
 {
@@ -41,16 +44,59 @@ std::mutex& EspeakTurn()
     return turn;
 }
 
+// The few functions of espeak-ng used here. The library is opened when the
+// first synthesiser is made, not linked: the program starts without it and its
+// sound libraries, and speaks nothing where it is not installed.
+struct CEspeakFunctions
+{
+    decltype(&espeak_Initialize) initialize = nullptr;
+    decltype(&espeak_SetSynthCallback) setSynthCallback = nullptr;
+    decltype(&espeak_SetVoiceByName) setVoiceByName = nullptr;
+    decltype(&espeak_SetParameter) setParameter = nullptr;
+    decltype(&espeak_Synth) synth = nullptr;
+};
+
+// Opens libespeak-ng and finds its functions; false when either fails.
+bool OpenEspeak(CEspeakFunctions& functions)
+{
+    void* library = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return false;
+    const auto find = [library](auto& function, const char* name)
+    {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        return function != nullptr;
+    };
+    if (find(functions.initialize, "espeak_Initialize") &&
+        find(functions.setSynthCallback, "espeak_SetSynthCallback") &&
+        find(functions.setVoiceByName, "espeak_SetVoiceByName") &&
+        find(functions.setParameter, "espeak_SetParameter") && find(functions.synth, "espeak_Synth"))
+        return true;
+    dlclose(library);
+    functions = {};
+    return false;
+}
+
+// The functions, valid once LoadEspeak has answered a rate above 0.
+CEspeakFunctions& Espeak()
+{
+    static CEspeakFunctions functions;
+    return functions;
+}
+
 // espeak-ng's sample rate, or 0 when it cannot be loaded.
 int LoadEspeak()
 {
     static const int sampleRate = []
     {
+        CEspeakFunctions& espeak = Espeak();
+        if (!OpenEspeak(espeak))
+            return 0;
         // Without its data espeak-ng would end the program; this way it only fails.
-        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        const int rate = espeak.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
         if (rate <= 0)
             return 0;
-        espeak_SetSynthCallback(CollectSamples);
+        espeak.setSynthCallback(CollectSamples);
         return rate;
     }();
     return sampleRate;
@@ -64,12 +110,15 @@ bool CEspeakSynthesizer::Synthesize(const std::string& text, const std::string& 
                                     CSpeechAudio& audio, const std::function<bool()>& cancelled)
 {
     std::lock_guard turn(EspeakTurn());
-    if (!IsAvailable() || voice.empty() || espeak_SetVoiceByName(voice.c_str()) != EE_OK)
+    if (!IsAvailable() || voice.empty())
         return false;
-    espeak_SetParameter(espeakRATE, std::clamp(rate, espeakRATE_MINIMUM, espeakRATE_MAXIMUM), 0);
+    const CEspeakFunctions& espeak = Espeak();
+    if (espeak.setVoiceByName(voice.c_str()) != EE_OK)
+        return false;
+    espeak.setParameter(espeakRATE, std::clamp(rate, espeakRATE_MINIMUM, espeakRATE_MAXIMUM), 0);
     audio.sampleRate = m_sampleRate;
     CCollector collector{&audio, &cancelled};
-    const espeak_ERROR result = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
+    const espeak_ERROR result = espeak.synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
                                              espeakCHARS_UTF8, nullptr, &collector);
     return result == EE_OK && !collector.aborted;
 }

@@ -15,8 +15,8 @@ namespace platform
 class CEspeakSynthesizer
 {
   public:
-    // Loads espeak-ng's data if no synthesiser has yet; without it the
-    // synthesiser is unavailable and says nothing.
+    // Opens the espeak-ng library and loads its data if no synthesiser has
+    // yet; without either the synthesiser is unavailable and says nothing.
     CEspeakSynthesizer();
 
     bool IsAvailable() const { return m_sampleRate > 0; }

@@ -9,7 +9,6 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/ScreenPainting.h"
 
-#include <QEvent>
 
 namespace
 {
@@ -33,8 +32,9 @@ int SymbolCount(const CSymbolLibrary& library, int category)
 
 } // namespace
 
-CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* parent)
-    : CScreen(host, parent), m_stores(stores)
+CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* parent,
+                               std::shared_ptr<CSymbolLoad> load)
+    : CScreen(host, parent), m_stores(stores), m_pLoad(std::move(load))
 {
     setObjectName(QStringLiteral("composeScreen"));
     resize(DialogX(682), DialogY(313));
@@ -59,86 +59,30 @@ CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* pare
     m_pSymbols->setObjectName(QStringLiteral("symbols"));
     m_pSymbols->setGeometry(DialogRect(132, 7, 547, 90));
 
-    m_pCanvas = new CMessageCanvas(*this, m_images.categories, m_stores.session, this);
+    m_pCanvas = new CMessageCanvas(*this, m_pLoad->GetImages().categories, m_stores.session, this);
     m_pCanvas->setGeometry(DialogRect(135, 107, 546, 203));
 
-    // Only this screen and the message screen need the symbols: the first
-    // screen shows while they are decoded.
-    m_loading = std::async(std::launch::async,
-                           [this, folder = m_stores.session.GetFolder() + "Symbols"]
-                           {
-                               CSymbolPictures pictures = ReadSymbolPictures(folder);
-                               QMetaObject::invokeMethod(this, &CComposeScreen::OnPicturesRead,
-                                                         Qt::QueuedConnection);
-                               return pictures;
-                           });
-    m_stores.symbols.SetPendingLoad([this] { FinishLoading(); });
-    // The hand-over (the library's saves, the lists) waits for the main window's first paint.
-    window()->installEventFilter(this);
+    if (m_pLoad->IsLoaded())
+        ShowLoadedSymbols();
+    else
+        connect(m_pLoad.get(), &CSymbolLoad::Loaded, this, &CComposeScreen::ShowLoadedSymbols);
 }
 
-void CComposeScreen::OnPicturesRead()
+CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* parent)
+    : CComposeScreen(stores, host, parent,
+                     std::make_shared<CSymbolLoad>(stores, parent != nullptr ? parent->window() : nullptr))
 {
-    m_bPicturesRead = true;
-    if (m_bWindowPainted)
-        FinishLoading();
 }
 
-bool CComposeScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == window() && event->type() == QEvent::Paint && !m_bWindowPainted)
-    {
-        m_bWindowPainted = true;
-        watched->removeEventFilter(this);
-        // After this paint has reached the screen.
-        if (m_bPicturesRead)
-            QMetaObject::invokeMethod(this, &CComposeScreen::FinishLoading, Qt::QueuedConnection);
-    }
-    return CScreen::eventFilter(watched, event);
-}
+CComposeScreen::~CComposeScreen() = default;
 
-CComposeScreen::~CComposeScreen()
+void CComposeScreen::ShowLoadedSymbols()
 {
-    // The worker posts to this screen once more before it ends.
-    if (m_loading.valid())
-    {
-        m_loading.wait();
-        m_stores.symbols.SetPendingLoad(nullptr);
-    }
-}
-
-void CComposeScreen::FinishLoading()
-{
-    if (!m_loading.valid())
-        return;
-    CSymbolPictures pictures = m_loading.get();
-    m_stores.symbols.SetPendingLoad(nullptr);
-    ShowLoadedSymbols(std::move(pictures));
-}
-
-void CComposeScreen::ShowLoadedSymbols(CSymbolPictures pictures)
-{
-    bool loaded = false;
-    try
-    {
-        loaded = AddSymbolPictures(std::move(pictures), m_stores.symbols, m_images);
-    }
-    catch (const std::exception& error)
-    {
-        // The symbols are loaded; only a file (the library or the id counter) could not be written.
-        platform::ShowMessage("Beklager, men en fil kunne ikke lagres:\n\n" + std::string(error.what()));
-        loaded = true;
-    }
-    if (!loaded)
-    {
-        platform::ShowMessage("Beklager, men en feil oppsto med lasting av symbolene");
-        return;
-    }
+    const CSymbolImages& images = m_pLoad->GetImages();
     for (int category = 0; category < kCategoryCount; ++category)
-        m_pCategories->addItem(new QListWidgetItem(QIcon(m_images.icons.GetImage(category)), QString()));
-    m_stores.session.SetCategory(0);
+        m_pCategories->addItem(new QListWidgetItem(QIcon(images.icons.GetImage(category)), QString()));
     m_pCategories->setCurrentRow(0);
-    m_pSymbols->ShowImages(m_images.categories[0], SymbolCount(m_stores.symbols, 0));
+    m_pSymbols->ShowImages(images.categories[0], SymbolCount(m_stores.symbols, 0));
 }
 
 void CComposeScreen::ChooseCategory(int category)
@@ -146,7 +90,7 @@ void CComposeScreen::ChooseCategory(int category)
     if (category < 0 || category >= kCategoryCount)
         return;
     m_stores.session.SetCategory(category);
-    m_pSymbols->ShowImages(m_images.categories[static_cast<std::size_t>(category)],
+    m_pSymbols->ShowImages(m_pLoad->GetImages().categories[static_cast<std::size_t>(category)],
                            SymbolCount(m_stores.symbols, category));
 }
 

@@ -6,10 +6,10 @@
 
 #include "screens/compose/MessageCanvas.h"
 #include "screens/compose/SymbolListCtrl.h"
-#include "screens/compose/SymbolLoader.h"
+#include "screens/compose/SymbolLoad.h"
 #include "widgets/Screen.h"
 
-#include <future>
+#include <memory>
 
 struct CStores;
 
@@ -18,16 +18,17 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
     Q_OBJECT
 
   public:
-    // Starts loading the symbol pictures of the program folder's "Symbols" on
-    // a worker thread; the load is finished on the window thread when the
-    // worker is done, or sooner when the screen or the library is needed.
+    // Shows the symbols of `load`, the run's load of the symbol pictures,
+    // started before this screen was made; the lists fill when it is handed over.
+    CComposeScreen(CStores& stores, CScreenHost& host, QWidget* parent, std::shared_ptr<CSymbolLoad> load);
+    // Starts a load of its own of the program folder's "Symbols".
     CComposeScreen(CStores& stores, CScreenHost& host, QWidget* parent);
     ~CComposeScreen() override;
 
     // Waits for the worker, if it still decodes, and puts the symbols in the
     // library and their pictures in the lists. Does nothing once done.
-    void FinishLoading();
-    bool IsLoading() const { return m_loading.valid(); }
+    void FinishLoading() { m_pLoad->Finish(); }
+    bool IsLoading() const { return m_pLoad->IsLoading(); }
 
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
@@ -46,7 +47,7 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
     const CSymbolImages& GetImages()
     {
         FinishLoading();
-        return m_images;
+        return m_pLoad->GetImages();
     }
     QListWidget* GetCategoryList() const { return m_pCategories; }
     CSymbolListCtrl* GetSymbolList() const { return m_pSymbols; }
@@ -54,19 +55,14 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void ShowLoadedSymbols(CSymbolPictures pictures);
-    // The worker is done; the pictures are handed over once the window has been painted.
-    void OnPicturesRead();
+    // The load has been handed over: the categories and the first one's symbols in the lists.
+    void ShowLoadedSymbols();
 
     CStores& m_stores;
-    CSymbolImages m_images;
+    std::shared_ptr<CSymbolLoad> m_pLoad; // shared with the main window's screen maker
     QListWidget* m_pCategories;
     CSymbolListCtrl* m_pSymbols;
     CMessageCanvas* m_pCanvas;
-    std::future<CSymbolPictures> m_loading; // valid until the load is finished
-    bool m_bPicturesRead = false;
-    bool m_bWindowPainted = false;
 };

@@ -121,11 +121,12 @@ class CStandInScreen : public CScreen
 };
 
 // The real start and task screens, and stand-ins for the others: the main
-// window's navigation is tested apart from what the later screens do.
+// window's navigation is tested apart from what the later screens do (no
+// compose screen is made, so the symbol pictures are not loaded either).
 CVimloDlg::ScreenFactory NavigationScreens(CStores& stores)
 {
-    return [&stores, real = MakeProgramScreens(stores)](int index, CScreenHost& host,
-                                                        QWidget* parent) -> CScreen*
+    return [&stores, real = MakeProgramScreens(stores, SymbolLoadStart::WithComposeScreen)](
+               int index, CScreenHost& host, QWidget* parent) -> CScreen*
     {
         if (index == screens::Start || index == screens::Task)
             return real(index, host, parent);

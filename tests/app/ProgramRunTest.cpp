@@ -99,6 +99,13 @@ bool WaitUntilReady(QProcess& vimlo)
     return true;
 }
 
+// The libraries mapped into the running program, one mapping a line.
+QByteArray MappedFiles(const QProcess& vimlo)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(vimlo.processId()));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
 } // namespace
 
 class ProgramRunTest : public QObject
@@ -206,6 +213,13 @@ class ProgramRunTest : public QObject
         QProcess third;
         StartProgram(third, folder, elsewhere, "started");
         QVERIFY(WaitUntilReady(third));
+        // Nothing has played or spoken yet: the sound module, Qt's multimedia
+        // and espeak-ng are not loaded before the first sound.
+        const QByteArray mapped = MappedFiles(third);
+        QVERIFY(mapped.contains("libQt6Core"));
+        QVERIFY(!mapped.contains("libvimlo_sound"));
+        QVERIFY(!mapped.contains("libQt6Multimedia"));
+        QVERIFY(!mapped.contains("libespeak-ng"));
         QCOMPARE(::kill(static_cast<pid_t>(third.processId()), SIGTERM), 0);
         QVERIFY(third.waitForFinished(60000));
         QCOMPARE(third.exitStatus(), QProcess::NormalExit);
@@ -238,6 +252,8 @@ class ProgramRunTest : public QObject
         QProcess vimlo;
         StartProgram(vimlo, program.path(), elsewhere, signalNumber != 0 ? "wait" : "destroy");
         QVERIFY(WaitUntilReady(vimlo));
+        // Next has played the page-turn sound through the sound module.
+        QVERIFY(MappedFiles(vimlo).contains("libvimlo_sound"));
         // Written at start; the end must write it again.
         QVERIFY(QFile::remove(program.filePath("configuration.vimlo")));
         if (signalNumber != 0)

@@ -11,6 +11,7 @@
 
 #include "common/RecordingSpeech.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,6 +67,15 @@ bool HasVoice(const std::string& voice)
     return synthesizer.Synthesize("a", voice, CSpeechSettings::kDefaultRate, audio);
 }
 
+// Whether libespeak-ng is mapped into this process.
+bool EspeakLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        qFatal("/proc/self/maps cannot be read");
+    return maps.readAll().contains("libespeak-ng");
+}
+
 } // namespace
 
 class SpeechTest : public QObject
@@ -89,6 +99,20 @@ class SpeechTest : public QObject
     }
 
     void cleanup() { platform::SetSpeechEngine(nullptr); }
+
+    // The program starts without espeak-ng and its sound libraries: the first
+    // synthesiser opens it. First here, before any other test has spoken.
+    void espeakIsLoadedOnlyWhenSpeechIsFirstUsed()
+    {
+        QVERIFY2(!EspeakLoaded(), "libespeak-ng is loaded before any speech");
+        platform::CEspeakSynthesizer synthesizer;
+        if (!synthesizer.IsAvailable())
+            QSKIP("espeak-ng is not installed");
+        QVERIFY(EspeakLoaded());
+        CSpeechAudio audio;
+        synthesizer.Synthesize("hund", "en", CSpeechSettings::kDefaultRate, audio);
+        QVERIFY(EspeakLoaded());
+    }
 
     void languagesHaveTheirVoices_data()
     {

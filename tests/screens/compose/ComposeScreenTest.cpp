@@ -246,6 +246,26 @@ class ComposeScreenTest : public QObject
         QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
         QCOMPARE(Compose()->GetSymbolList()->count(), 5);
 
+        // The compose screen is made only when first needed; the load does not
+        // wait for it: the library gets the symbols (and saves them) once the
+        // window has been painted, and the screen made later shows them.
+        m_dialog.reset();
+        m_stores.reset();
+        QVERIFY(QFile::remove(m_dir.filePath("symbols.vimlo")));
+        m_stores = std::make_unique<CStores>();
+        m_dialog = std::make_unique<CVimloDlg>(*m_stores, MakeProgramScreens(*m_stores));
+        m_dialog->OnInitDialog(Folder());
+        m_dialog->setGeometry(0, 0, 1024, 775);
+        m_dialog->show();
+        QVERIFY(!QFile::exists(m_dir.filePath("symbols.vimlo")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath("symbols.vimlo")), 10000);
+        QVERIFY(m_dialog->findChild<CComposeScreen*>() == nullptr);
+        QVERIFY(!Compose()->IsLoading());
+        QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
+        QCOMPARE(Compose()->GetSymbolList()->count(), 5);
+        QCOMPARE(m_stores->symbols.GetCount(), kSymbolFiles.size());
+        QCOMPARE(m_stores->session.GetCategory(), 0);
+
         // A window closed before the load is finished waits for the worker and
         // leaves the library as it was.
         m_dialog.reset();

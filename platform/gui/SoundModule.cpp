@@ -1,0 +1,35 @@
+#include "platform/gui/SoundModule.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+
+namespace platform
+{
+
+namespace
+{
+
+// The module's function `name`, or null. The module is opened once and stays
+// open for the rest of the program: objects it made may live until the end.
+QFunctionPointer FindInModule(const char* name)
+{
+    static QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/vimlo_sound"));
+    static const bool opened = module.load();
+    return opened ? module.resolve(name) : nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<CSoundPlayer> MakeModuleSoundPlayer()
+{
+    auto make = reinterpret_cast<decltype(&VimloMakeSoundPlayer)>(FindInModule("VimloMakeSoundPlayer"));
+    return std::unique_ptr<CSoundPlayer>(make != nullptr ? make() : nullptr);
+}
+
+std::unique_ptr<CSpeechAudioOut> MakeModuleSpeechOut()
+{
+    auto make = reinterpret_cast<decltype(&VimloMakeSpeechOut)>(FindInModule("VimloMakeSpeechOut"));
+    return std::unique_ptr<CSpeechAudioOut>(make != nullptr ? make() : nullptr);
+}
+
+} // namespace platform
