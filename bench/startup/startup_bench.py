@@ -16,9 +16,9 @@ The windows go to the X display in DISPLAY (Xvfb with openbox, for example);
 without DISPLAY, to Qt's offscreen platform. The first line says which.
 """
 import argparse
-import importlib.util
 import os
 import pathlib
+import runpy
 import shutil
 import statistics
 import struct
@@ -30,17 +30,15 @@ import time
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 
 
-def demo_users_module():
-    spec = importlib.util.spec_from_file_location("make_demo_users", ROOT / "tools/demo/make-demo-users.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+def demo_user_record():
+    """The demo script's writer of one user record (its main part does not run)."""
+    return runpy.run_path(str(ROOT / "tools/demo/make-demo-users.py"))["user"]
 
 
 def lay_out_folder(program, folder, count):
     shutil.copytree(program, folder, ignore=shutil.ignore_patterns("*.vimlo", "*.vimlo.tmp-*", "vimlo.lock",
                                                                    "Pictures"))
-    demo = demo_users_module()
+    user_record = demo_user_record()
     pictures = sorted(p.name for p in (folder / "Symbols").glob("hum_*.bmp"))
     first = [True]
     body = struct.pack("<I", count)
@@ -48,8 +46,8 @@ def lay_out_folder(program, folder, count):
         uid = n + 2
         # Each child has the next two children as friends.
         friends = [(n + k) % count + 2 for k in (1, 2)]
-        body += demo.user(uid, f"Barn {n + 1}", f"barn{n + 1}@skole.test", pictures[n % len(pictures)], True,
-                          folder, friends, first)
+        body += user_record(uid, f"Barn {n + 1}", f"barn{n + 1}@skole.test", pictures[n % len(pictures)], True,
+                            folder, friends, first)
     (folder / "userlist.vimlo").write_bytes(body)
     (folder / "configuration.vimlo").write_bytes(struct.pack("<I", count + 1) + b"\x00\x00")
 
