@@ -33,6 +33,10 @@ CMessageCanvas::CMessageCanvas(CCanvasOwner& owner,
     : QWidget(parent), m_owner(owner), m_lists(lists), m_session(session)
 {
     setObjectName(QStringLiteral("canvas"));
+    m_headingFont.setFamily(QStringLiteral("Kids"));
+    m_headingFont.setPixelSize(40);
+    m_headingFont.setWeight(QFont::Thin);
+    m_headingFont.setStyleHint(QFont::Decorative);
     // Two rows of six, 130 pixels apart, the lower row 130 pixels below the upper.
     for (int i = 0; i < kSlotCount; ++i)
     {
@@ -190,21 +194,11 @@ void CMessageCanvas::paintEvent(QPaintEvent*)
     for (int grow = 0; grow < 4; ++grow)
         Outline(painter, rect(), -grow, kFrameBlue);
 
-    // The heading's font is made on the first paint and kept.
-    if (!m_headingFont)
-    {
-        QFont heading(QStringLiteral("Kids"));
-        heading.setPixelSize(40);
-        heading.setWeight(QFont::Thin);
-        heading.setStyleHint(QFont::Decorative);
-        m_headingFont = heading;
-        m_nHeadingAscent = QFontMetrics(heading).ascent();
-    }
-    painter.setFont(*m_headingFont);
+    painter.setFont(m_headingFont);
     painter.setPen(kFrameBlue);
     const CUser* recipient = m_session.GetRecipient();
     const QString name = recipient != nullptr ? platform::FromCp1252(recipient->GetName()) : QString();
-    painter.drawText(30, 10 + m_nHeadingAscent, QStringLiteral("Til: ") + name);
+    painter.drawText(30, 10 + painter.fontMetrics().ascent(), QStringLiteral("Til: ") + name);
 
     for (int i = 0; i < kSlotCount; ++i)
     {

@@ -92,6 +92,5 @@ class CMessageCanvas : public QWidget
     int m_nDragImage = -1;
     int m_nHighlighted = -1; // the place outlined green or red; -1 for none
     platform::CDragImage m_dragImage;
-    std::optional<QFont> m_headingFont; // "Til: " and the friend's name
-    int m_nHeadingAscent = 0;
+    QFont m_headingFont; // "Til: " and the friend's name
 };

@@ -82,6 +82,9 @@ CMessageScreen::~CMessageScreen()
 
 void CMessageScreen::OnActivate(bool)
 {
+    // Measuring the font costs more than drawing the screen: once, here.
+    if (!m_nameFont)
+        m_nameFont = NameFont(40);
     m_listSymbols->clear();
     m_strBodyText.clear();
     m_senderPicture = QImage();
@@ -229,10 +232,8 @@ void CMessageScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), kScreenBlue);
-    // Made on the first paint and kept: measuring a font costs more than drawing the screen.
-    if (!m_nameFont)
-        m_nameFont = NameFont(40);
-    painter.setFont(*m_nameFont);
+    if (m_nameFont)
+        painter.setFont(*m_nameFont);
     const CEmail* email = m_stores.session.GetCurrentEmail();
     if (email == nullptr)
         return;

@@ -72,6 +72,9 @@ CSendScreen::~CSendScreen()
 
 void CSendScreen::OnActivate(bool)
 {
+    // Measuring the font costs more than drawing the screen: once, here.
+    if (!m_nameFont)
+        m_nameFont = NameFont();
     // Neither Back nor Next while the message is on its way.
     Host().DisableNext(BackButton::Disable);
     m_flight.SetPicture(platform::LoadResourceBitmap(vimlo::res::kEnvelope));
@@ -185,9 +188,8 @@ void CSendScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), kScreenBlue);
-    if (!m_nameFont)
-        m_nameFont = NameFont();
-    painter.setFont(*m_nameFont);
+    if (m_nameFont)
+        painter.setFont(*m_nameFont);
     PaintPerson(painter, SenderPlace(), m_strSenderName, m_senderPicture);
     PaintPerson(painter, RecipientPlace(), m_strRecipientName, m_recipientPicture);
     if (m_flight.IsFlying())

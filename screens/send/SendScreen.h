@@ -86,7 +86,7 @@ class CSendScreen : public CScreen
     bool m_bFailed = false;  // the thread gave up and its text has been shown
     bool m_bSending = false; // the thread has not reported its outcome yet
     bool m_bEnded = false;   // the animation is over and Next is on
-    std::optional<QFont> m_nameFont; // made on the first paint
+    std::optional<QFont> m_nameFont; // made when the screen is first shown
     QImage m_senderPicture;
     QImage m_recipientPicture;
     QString m_strSenderName;
