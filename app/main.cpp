@@ -5,12 +5,32 @@
 #include "platform/gui/QtTexts.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
+#include "app/CommandLine.h"
 #include "app/VimloApp.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    // Read before the application starts, so --help works without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CCommandLine line = ParseCommandLine(arguments);
+    if (line.action == CCommandLine::Action::ShowHelp)
+    {
+        std::fputs(CommandLineHelp().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (line.action == CCommandLine::Action::Error)
+    {
+        std::fprintf(stderr, "%s\n%s", line.error.toLocal8Bit().constData(),
+                     CommandLineHelp().toLocal8Bit().constData());
+        return 2;
+    }
+
     QApplication app(argc, argv);
     const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     platform::InstallKidsFont(folder + QStringLiteral("Fonts"));

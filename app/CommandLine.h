@@ -1,0 +1,24 @@
+#pragma once
+// What the program was asked to do on its command line. The child's program
+// takes no arguments; the options are for the adult at a terminal.
+
+#include <QString>
+#include <QStringList>
+
+struct CCommandLine
+{
+    enum class Action
+    {
+        Run,      // start the program as usual
+        ShowHelp, // print the options and end
+        Error,    // an option the program does not know: say so and end
+    };
+    Action action = Action::Run;
+    QString error; // what was wrong, for Action::Error
+};
+
+// The command line as the program reads it (the first entry is the program).
+CCommandLine ParseCommandLine(const QStringList& arguments);
+
+// The text --help prints, UTF-8 ready for a terminal.
+QString CommandLineHelp();

@@ -1,0 +1,69 @@
+// The options an adult can give the program at a terminal.
+
+#include "app/CommandLine.h"
+
+#include <QProcess>
+#include <QtTest>
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void readsTheOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("error");
+        using A = CCommandLine::Action;
+        QTest::newRow("none") << QStringList{"vimlo"} << int(A::Run) << QString();
+        QTest::newRow("--help") << QStringList{"vimlo", "--help"} << int(A::ShowHelp) << QString();
+        QTest::newRow("-h") << QStringList{"vimlo", "-h"} << int(A::ShowHelp) << QString();
+        QTest::newRow("help after unknown") << QStringList{"vimlo", "--xyz", "--help"} << int(A::Error)
+                                            << QString("Ukjent valg: --xyz");
+        QTest::newRow("unknown") << QStringList{"vimlo", "bl\u00e5"} << int(A::Error)
+                                 << QString("Ukjent valg: bl\u00e5");
+    }
+    void readsTheOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QString, error);
+        const CCommandLine line = ParseCommandLine(arguments);
+        QCOMPARE(int(line.action), action);
+        QCOMPARE(line.error, error);
+    }
+
+    // The program itself, at a terminal without a display: --help prints
+    // the options and ends well, an unknown option says so and ends with 2.
+    void theProgramAnswersWithoutADisplay_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("--help") << "--help" << 0 << "Bruk: vimlo";
+        QTest::newRow("unknown") << "--tull" << 2 << "Ukjent valg: --tull";
+    }
+    void theProgramAnswersWithoutADisplay()
+    {
+        QFETCH(QString, option);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QProcess vimlo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        vimlo.setProcessEnvironment(env);
+        vimlo.start(VIMLO_PROGRAM_DIR "/vimlo", {option});
+        QVERIFY(vimlo.waitForFinished(30000));
+        QCOMPARE(vimlo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(vimlo.exitCode(), exitCode);
+        const QString printed = QString::fromLocal8Bit(vimlo.readAllStandardOutput() + vimlo.readAllStandardError());
+        QVERIFY2(printed.contains(output), qPrintable(printed));
+        QVERIFY2(printed.contains("--help"), qPrintable(printed));
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "CommandLineTest.moc"
