@@ -31,8 +31,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    platform::CFontConfigPreload fontConfig;
     QApplication app(argc, argv);
     const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    fontConfig.Wait();
     platform::InstallKidsFont(folder + QStringLiteral("Fonts"));
     platform::InstallMessageBoxHandler();
     platform::InstallQtTexts();

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QFontDatabase>
 
+#include <fontconfig/fontconfig.h>
+
 namespace platform
 {
 
@@ -22,6 +24,22 @@ bool InstallKidsFont(const QString& fontFolder)
         return false;
     QFont::insertSubstitution(QStringLiteral("Kids"), family);
     return true;
+}
+
+CFontConfigPreload::CFontConfigPreload()
+    : m_thread([] { FcInit(); })
+{
+}
+
+CFontConfigPreload::~CFontConfigPreload()
+{
+    Wait();
+}
+
+void CFontConfigPreload::Wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 } // namespace platform
