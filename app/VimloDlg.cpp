@@ -28,6 +28,7 @@ constexpr int kScreenTop = 260;
 // The white header band is as high as on a full 1024 x 768 screen (client
 // height 770, less the 605 pixels of blue below it).
 constexpr int kWhiteBandBottom = 165;
+constexpr int kLargestWindowIcon = 64;
 
 } // namespace
 
@@ -35,10 +36,12 @@ CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_stores(stores), m_factory(std::move(factory))
 {
     setWindowTitle(QStringLiteral("Vimlo"));
+    // The window's own icon (title bar, task switcher) in the small sizes a
+    // window manager shows; the launcher's large sizes are not read at start.
     QIcon icon;
     for (const auto& picture : vimlo::res::kIcons)
     {
-        if (picture.id == vimlo::res::kProgramIcon)
+        if (picture.id == vimlo::res::kProgramIcon && picture.width <= kLargestWindowIcon)
             icon.addFile(
                 QString::fromLatin1(picture.path.data(), static_cast<qsizetype>(picture.path.size())));
     }
