@@ -369,40 +369,51 @@ BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_
         if (stride * (rows - 1) + rowBytes > data.size())
             return Refuse("the pixel data is cut off");
         bitmap.pixels.resize(width * rows);
-        for (std::uint64_t r = 0; r < rows; ++r)
+        // One loop for each depth, so that the loop over a row has no branch
+        // on the depth inside it.
+        auto eachPixel = [&](auto colourAt)
         {
-            const std::uint8_t* src = data.data() + r * stride;
-            std::uint32_t* dst = bitmap.pixels.data() + (layout.topDown ? r : rows - 1 - r) * width;
-            for (std::uint64_t x = 0; x < width; ++x)
+            for (std::uint64_t r = 0; r < rows; ++r)
             {
-                switch (bpp)
-                {
-                case 1:
-                    dst[x] = PaletteIndexColour(table, (src[x / 8] >> (7 - x % 8)) & 1);
-                    break;
-                case 4:
-                    dst[x] = PaletteIndexColour(table, x % 2 == 0 ? src[x / 2] >> 4 : src[x / 2] & 0x0F);
-                    break;
-                case 8:
-                    dst[x] = PaletteIndexColour(table, src[x]);
-                    break;
-                case 16:
+                const std::uint8_t* src = data.data() + r * stride;
+                std::uint32_t* dst = bitmap.pixels.data() + (layout.topDown ? r : rows - 1 - r) * width;
+                for (std::uint64_t x = 0; x < width; ++x)
+                    dst[x] = colourAt(src, x);
+            }
+        };
+        switch (bpp)
+        {
+        case 1:
+            eachPixel([&](const std::uint8_t* src, std::uint64_t x)
+                      { return PaletteIndexColour(table, (src[x / 8] >> (7 - x % 8)) & 1); });
+            break;
+        case 4:
+            eachPixel([&](const std::uint8_t* src, std::uint64_t x)
+                      { return PaletteIndexColour(table, x % 2 == 0 ? src[x / 2] >> 4 : src[x / 2] & 0x0F); });
+            break;
+        case 8:
+            eachPixel([&](const std::uint8_t* src, std::uint64_t x) { return PaletteIndexColour(table, src[x]); });
+            break;
+        case 16:
+            eachPixel(
+                [&](const std::uint8_t* src, std::uint64_t x)
                 {
                     const std::uint32_t p = U16(src + 2 * x);
-                    dst[x] = Rgb(channels[0].Extract(p), channels[1].Extract(p), channels[2].Extract(p));
-                    break;
-                }
-                case 24:
-                    dst[x] = Rgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
-                    break;
-                default:
+                    return Rgb(channels[0].Extract(p), channels[1].Extract(p), channels[2].Extract(p));
+                });
+            break;
+        case 24:
+            eachPixel([](const std::uint8_t* src, std::uint64_t x)
+                      { return Rgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); });
+            break;
+        default:
+            eachPixel(
+                [&](const std::uint8_t* src, std::uint64_t x)
                 {
                     const std::uint32_t p = U32(src + 4 * x);
-                    dst[x] = Rgb(channels[0].Extract(p), channels[1].Extract(p), channels[2].Extract(p));
-                    break;
-                }
-                }
-            }
+                    return Rgb(channels[0].Extract(p), channels[1].Extract(p), channels[2].Extract(p));
+                });
+            break;
         }
     }
 
