@@ -25,7 +25,26 @@ bool Fail(QString* error, const QString& why)
     return false;
 }
 
+// The decoded pixels as an opaque RGB32 picture; null when there is no memory for it.
+QImage ToImage(const DecodedBitmap& picture)
+{
+    QImage image(picture.width, picture.Rows(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * sizeof(std::uint32_t);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
+                    rowBytes);
+    return image;
+}
+
 } // namespace
+
+QImage DecodeBitmapImage(std::span<const std::uint8_t> bytes)
+{
+    const BitmapDecodeResult decoded = DecodeBitmap(bytes);
+    return decoded.ok ? ToImage(decoded.bitmap) : QImage();
+}
 
 bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, std::int32_t& height,
                     std::int32_t& width, QString* error)
@@ -68,14 +87,9 @@ bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, s
         return Fail(error, QStringLiteral("\"%1\": %2").arg(name, QString::fromStdString(decoded.error)));
 
     const DecodedBitmap& picture = decoded.bitmap;
-    QImage image(picture.width, picture.Rows(), QImage::Format_RGB32);
+    QImage image = ToImage(picture);
     if (image.isNull())
         return Fail(error, QStringLiteral("no memory for the picture in \"%1\"").arg(name));
-    const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * sizeof(std::uint32_t);
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(image.scanLine(y), picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
-                    rowBytes);
-
     bitmap = std::move(image);
     height = picture.height;
     width = picture.width;

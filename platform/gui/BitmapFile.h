@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
 
 namespace platform
 {
@@ -19,5 +20,9 @@ namespace platform
 // decoded, and then leaves every output untouched; `error`, when given, says why.
 bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, std::int32_t& height,
                     std::int32_t& width, QString* error = nullptr);
+
+// The bytes of a whole ".bmp" file as an opaque RGB32 picture, upright; a null
+// picture when they are not one the decoder accepts.
+QImage DecodeBitmapImage(std::span<const std::uint8_t> bytes);
 
 } // namespace platform
