@@ -8,14 +8,16 @@
 namespace
 {
 
+// The picture's place and size come from the table of embedded pictures; the
+// picture itself is read when the label is first shown, so a start reads only
+// the four pictures it shows.
 QLabel* MakePicture(QWidget* parent, int bitmap, QRect rect)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(bitmap)));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A picture control takes its bitmap's size, whatever the layout says.
-    label->setGeometry(
-        QRect(rect.topLeft(), label->pixmap().isNull() ? rect.size() : label->pixmap().size()));
+    const vimlo::res::Picture* picture = vimlo::res::findBitmap(bitmap);
+    label->setGeometry(QRect(rect.topLeft(), picture ? QSize(picture->width, picture->height) : rect.size()));
     label->hide();
     return label;
 }
@@ -41,8 +43,13 @@ CStepHeader::CStepHeader(QWidget* parent)
     add(3, kStep4Grey, 573, 7, 95, 83);
     add(3, kStep4Colour, 574, 7, 95, 87);
     // The arrows between the steps never change.
+    const QPixmap arrow = QPixmap::fromImage(platform::LoadResourceBitmap(kStepArrow));
     for (int x : {135, 325, 517})
-        MakePicture(parent, kStepArrow, DialogRect(x, 38, 20, 19))->show();
+    {
+        QLabel* label = MakePicture(parent, kStepArrow, DialogRect(x, 38, 20, 19));
+        label->setPixmap(arrow);
+        label->show();
+    }
 }
 
 void CStepHeader::Show(int index, bool readingPath)
@@ -55,7 +62,13 @@ void CStepHeader::Show(int index, bool readingPath)
     for (std::size_t step = 0; step < m_steps.size(); ++step)
     {
         for (std::size_t i = 0; i < m_steps[step].size(); ++i)
-            m_steps[step][i].label->setVisible(static_cast<int>(i) == shown[step]);
+        {
+            const Picture& picture = m_steps[step][i];
+            const bool visible = static_cast<int>(i) == shown[step];
+            if (visible && picture.label->pixmap().isNull())
+                picture.label->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(picture.bitmap)));
+            picture.label->setVisible(visible);
+        }
     }
 }
 
