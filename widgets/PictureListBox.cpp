@@ -134,16 +134,23 @@ class CPictureRowDelegate : public QAbstractItemDelegate
         while (zeros < record->m_strStatus.size() && record->m_strStatus.at(zeros) == QLatin1Char('0'))
             ++zeros;
         const QString status = record->m_strStatus.mid(zeros);
-        const QFontMetrics bold(m_pList->m_fontSmallBold);
-        painter->setFont(m_pList->m_fontSmallBold);
+        if (status.isEmpty() && record->m_strDetail.isEmpty())
+        {
+            painter->restore();
+            return;
+        }
+        const QFont& boldFont = m_pList->SmallBoldFont();
+        const QFontMetrics bold(boldFont);
+        painter->setFont(boldFont);
         painter->setPen(kFrameBlue);
         painter->drawText(r.left() + kTextLeft, r.top() + kSmallTextTop + bold.ascent(), status);
 
         // The detail (an e-mail's date) follows the status text on its line, so a
         // long date still fits in the row at a size an adult can read.
-        const QFontMetrics small(m_pList->m_fontSmall);
+        const QFont& smallFont = m_pList->SmallFont();
+        const QFontMetrics small(smallFont);
         const int detailX = kTextLeft + bold.horizontalAdvance(status);
-        painter->setFont(m_pList->m_fontSmall);
+        painter->setFont(smallFont);
         painter->setPen(Qt::black);
         painter->drawText(r.left() + detailX, r.top() + kSmallTextTop + small.ascent(), record->m_strDetail);
         painter->restore();
@@ -155,8 +162,7 @@ class CPictureRowDelegate : public QAbstractItemDelegate
 
 CPictureListBox::CPictureListBox(bool sorted, QWidget* parent)
     : QListWidget(parent), m_bSorted(sorted), m_fontLarge(KidsFont(kLargeTextHeight, 100, QFont::Decorative)),
-      m_fontSmall(KidsFont(kSmallTextHeight, 400, QFont::SansSerif)),
-      m_fontSmallBold(KidsFont(kSmallTextHeight, 600, QFont::SansSerif)), m_fontEmptyText(QStringLiteral("Kids"))
+      m_fontEmptyText(QStringLiteral("Kids"))
 {
     setItemDelegate(new CPictureRowDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -281,6 +287,20 @@ const CPictureListBox::LoadedPicture& CPictureListBox::Picture(const QString& fi
         found = m_loadedPictures.insert(file, loaded);
     }
     return *found;
+}
+
+const QFont& CPictureListBox::SmallFont() const
+{
+    if (!m_fontSmall)
+        m_fontSmall = KidsFont(kSmallTextHeight, 400, QFont::SansSerif);
+    return *m_fontSmall;
+}
+
+const QFont& CPictureListBox::SmallBoldFont() const
+{
+    if (!m_fontSmallBold)
+        m_fontSmallBold = KidsFont(kSmallTextHeight, 600, QFont::SansSerif);
+    return *m_fontSmallBold;
 }
 
 void CPictureListBox::SetEmptyText(const QString& text)

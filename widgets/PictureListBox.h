@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <optional>
+
 // The record behind each row; the list owns it and frees it with its row.
 struct PictureItem
 {
@@ -64,8 +66,10 @@ class CPictureListBox : public QListWidget
     QString GetEmptyText() const { return m_strEmptyText; }
 
     const QFont& LargeFont() const { return m_fontLarge; }
-    const QFont& SmallFont() const { return m_fontSmall; }
-    const QFont& SmallBoldFont() const { return m_fontSmallBold; }
+    // The small fonts of the status and detail line, made when first asked
+    // for: lists without such lines (the start screen's) never need them.
+    const QFont& SmallFont() const;
+    const QFont& SmallBoldFont() const;
 
   signals:
     // The user changed the selection with the mouse or the keyboard (not SetCurSel).
@@ -99,7 +103,7 @@ class CPictureListBox : public QListWidget
     int m_nUserInput = 0; // > 0 while a mouse or key event of the user is handled
     QString m_strEmptyText;
     QFont m_fontLarge;
-    QFont m_fontSmall;
-    QFont m_fontSmallBold;
+    mutable std::optional<QFont> m_fontSmall;
+    mutable std::optional<QFont> m_fontSmallBold;
     QFont m_fontEmptyText; // the text shown while the list is empty
 };
