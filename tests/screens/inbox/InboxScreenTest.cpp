@@ -983,6 +983,45 @@ class InboxScreenTest : public QObject
         QFile::remove(m_dir.filePath("resaved.vimlo"));
     }
 
+    // The start-up reads the held mail: an e-mail that was let through just
+    // before the program ended (already in the mailbox) waits no more, and a
+    // lost configuration hands out no id a held e-mail has.
+    void startUpTidiesTheHeldMail()
+    {
+        m_dialog.reset();
+        m_stores.reset();
+        {
+            CStores stores;
+            stores.mailbox.SetFileName(m_dir.filePath("emails.vimlo").toStdString());
+            for (const std::uint32_t id : {500u, 700u})
+            {
+                auto email = std::make_unique<CEmail>();
+                email->SetId(id);
+                email->SetTo("bjorn@vimlo.test");
+                email->SetFrom("carl@vimlo.test");
+                email->SetBody("VIMLO: fisk ");
+                stores.held.Add(std::move(email));
+            }
+            stores.held.Save();
+            auto filed = std::make_unique<CEmail>();
+            filed->SetTo("bjorn@vimlo.test");
+            filed->SetFrom("carl@vimlo.test");
+            filed->SetBody("VIMLO: fisk ");
+            stores.mailbox.AddWithReservedId(std::move(filed), 500);
+            stores.mailbox.Save();
+        }
+        QVERIFY(QFile::remove(m_dir.filePath("configuration.vimlo")));
+        Start();
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(m_stores->held.GetCount(), 1);
+        QCOMPARE(m_stores->held.GetAt(0)->GetId(), 700u);
+        QVERIFY(m_stores->session.GetNextId() >= 700u);
+        CStores onDisk;
+        onDisk.mailbox.SetFileName(m_dir.filePath("emails.vimlo").toStdString());
+        onDisk.held.Load();
+        QCOMPARE(onDisk.held.GetCount(), 1);
+    }
+
     // The program ends while a server trickles its answer to RETR. The
     // window thread stayed free while the fetch ran (its timers went on), and
     // the stop ends the fetch within a short bound, where the old stop waited
