@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -108,14 +110,24 @@ void CVimloDlg::LoadStores()
     };
     load([this] { m_stores.users.Load(); });
     load([this] { m_stores.mailbox.Load(); });
+    load(
+        [this]
+        {
+            m_stores.held.Load();
+            // Let through before the program ended, but not yet taken out.
+            if (m_stores.held.DropFiled(m_stores.mailbox))
+                m_stores.held.Save();
+        });
     load([this] { m_stores.session.Load(); });
     for (const std::string& warning : m_stores.users.GetLoadWarnings())
         platform::ShowMessage(warning);
     // A lost or damaged configuration must not hand out ids already in use.
     load(
-        [this] {
+        [this]
+        {
             m_stores.session.KeepIdsAbove(
-                std::max(m_stores.users.GetLargestId(), m_stores.mailbox.GetLargestId()));
+                std::max({m_stores.users.GetLargestId(), m_stores.mailbox.GetLargestId(),
+                          m_stores.held.GetLargestId()}));
         });
     m_stores.session.SetSelected(false);
     m_stores.languages.FindLanguages(m_stores.session.GetFolder() + "Languages");

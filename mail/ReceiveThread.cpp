@@ -2,6 +2,7 @@
 
 #include "mail/PendingDeletions.h"
 #include "mail/Pop3Client.h"
+#include "model/MailAddress.h"
 #include "model/Stores.h"
 #include "model/UnknownSenders.h"
 
@@ -122,10 +123,28 @@ std::string SkippedText(const std::vector<std::string>& skipped)
     return text;
 }
 
-// Saves the mailbox and then the user list. A mailbox that cannot be saved is
-// cut back to what it held before the fetch.
-void SaveStores(CStores& stores, int countBefore, AppliedMail& result)
+// Saves the held mail, the mailbox and then the user list. Held mail or a
+// mailbox that cannot be saved is cut back to what it held before the fetch;
+// so is the held mail when the mailbox cannot be saved.
+void SaveStores(CStores& stores, int countBefore, int heldBefore, AppliedMail& result)
 {
+    const bool heldAdded = stores.held.GetCount() > heldBefore;
+    if (heldAdded)
+    {
+        try
+        {
+            stores.held.Save();
+        }
+        catch (const std::exception& error)
+        {
+            result.saved = false;
+            result.held = 0;
+            stores.held.Truncate(heldBefore);
+            stores.mailbox.Truncate(countBefore);
+            result.errors.push_back(kMailNotSaved + std::string(error.what()));
+            return;
+        }
+    }
     try
     {
         stores.mailbox.Save();
@@ -133,8 +152,22 @@ void SaveStores(CStores& stores, int countBefore, AppliedMail& result)
     catch (const std::exception& error)
     {
         result.saved = false;
+        result.held = 0;
         stores.mailbox.Truncate(countBefore);
         result.errors.push_back(kMailNotSaved + std::string(error.what()));
+        if (heldAdded)
+        {
+            // The server keeps these messages too: they must not wait twice.
+            stores.held.Truncate(heldBefore);
+            try
+            {
+                stores.held.Save();
+            }
+            catch (const std::exception& heldError)
+            {
+                result.errors.push_back(kHeldMailNotSaved + std::string(heldError.what()));
+            }
+        }
         return;
     }
     try
@@ -235,6 +268,7 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
 {
     AppliedMail result;
     const int countBefore = stores.mailbox.GetCount();
+    const int heldBefore = stores.held.GetCount();
     try
     {
         if (mail.idsToReserve > 0)
@@ -245,9 +279,18 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
                 auto email = std::make_unique<CEmail>();
                 email->SetRead(false);
                 email->SetTo(job.to);
-                email->SetFrom(AddSenderIfUnknown(stores.users, message.sender, job.language));
                 email->SetTime(message.time);
                 email->SetBody(message.body);
+                if (IsHeldSender(job.friends, message.sender, job.holdStrangers))
+                {
+                    // Nobody is made for its sender until an adult lets it through.
+                    email->SetFrom(IsUsableAddress(message.sender) ? message.sender : std::string());
+                    email->SetId(nextId++);
+                    stores.held.Add(std::move(email));
+                    ++result.held;
+                    continue;
+                }
+                email->SetFrom(AddSenderIfUnknown(stores.users, message.sender, job.language));
                 email->DecodeSymbols(stores.session, stores.languages, stores.symbols);
                 stores.mailbox.AddWithReservedId(std::move(email), nextId++);
             }
@@ -258,10 +301,12 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
         // No more ids, or the configuration cannot be written: nothing is
         // filed, and the deletions are taken back.
         stores.mailbox.Truncate(countBefore);
+        stores.held.Truncate(heldBefore);
+        result.held = 0;
         result.saved = false;
         result.errors.push_back(error.what());
     }
-    SaveStores(stores, countBefore, result);
+    SaveStores(stores, countBefore, heldBefore, result);
     if (result.saved && mail.saveRememberedIds)
         PendingDeletions(job.pendingDeletionsFile, job.server, job.login).Save(mail.rememberedIds);
     return result;

@@ -44,6 +44,11 @@ struct ReceiveJob
     std::string password;
     std::string to;       // the reader's address: every fetched e-mail is filed under it
     std::string language; // given to new sender profiles
+    // Mail from anyone whose address is not among `friends` waits for an
+    // adult (CHeldMail), and makes no profile; mail without a usable sender
+    // address always waits.
+    bool holdStrangers = false;
+    std::vector<std::string> friends; // the reader's friends' addresses
     // The mailbox's side file of unconfirmed deletions (PendingDeletions.h).
     std::string pendingDeletionsFile;
     // The time limits of the connection (Socket.h).
@@ -130,15 +135,17 @@ int ReceiveThreadProc(ReceiveJob job, std::shared_ptr<CReceiveChannel> channel);
 // What applying a result came to.
 struct AppliedMail
 {
-    bool saved = true;               // the mailbox is on disk: QUIT may delete
+    bool saved = true;               // the mailbox and the held mail are on disk: QUIT may delete
+    int held = 0;                    // messages put aside for an adult
     std::vector<std::string> errors; // to show, in order
 };
 
 // On the window thread: files the fetched messages under the reader in the
-// mailbox (new senders get profiles), saves the mailbox and then the user
-// list, and keeps the remembered ids in the side file. A mailbox that cannot
-// be saved is cut back to what it held before, so the next fetch does not
-// file the same messages twice.
+// mailbox (new senders get profiles) or, as the job says, in the held mail;
+// saves the held mail, the mailbox and then the user list, and keeps the
+// remembered ids in the side file. Held mail or a mailbox that cannot be saved
+// is cut back to what it held before, so the next fetch does not file the
+// same messages twice.
 AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const ReceivedMail& mail);
 
 // The boxes to show once the fetch is over, in order: the server's failures

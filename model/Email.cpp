@@ -34,7 +34,13 @@ void CEmail::DecodeSymbols(const CSession& session, const CLanguageList& languag
                            const CSymbolLibrary& library)
 {
     const CUser* reader = session.GetCurrentUser();
-    const int language = languages.FindLanguage(reader != nullptr ? reader->GetLanguage() : std::string());
+    DecodeSymbolsIn(reader != nullptr ? reader->GetLanguage() : std::string(), languages, library);
+}
+
+void CEmail::DecodeSymbolsIn(const std::string& readerLanguage, const CLanguageList& languages,
+                             const CSymbolLibrary& library)
+{
+    const int language = languages.FindLanguage(readerLanguage);
     // A long line repeats few words: each distinct word is looked up once.
     // Id 0 stands for "no symbol", as no symbol has it.
     std::unordered_map<std::string_view, std::uint32_t> symbolOfWord;

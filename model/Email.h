@@ -39,6 +39,9 @@ class CEmail : public CVimloObject
     // all. The body itself is kept whole.
     void DecodeSymbols(const CSession& session, const CLanguageList& languages,
                        const CSymbolLibrary& library);
+    // The same in the language named, for a reader who is not the current user.
+    void DecodeSymbolsIn(const std::string& language, const CLanguageList& languages,
+                         const CSymbolLibrary& library);
 
   private:
     std::uint32_t m_bRead = 0;

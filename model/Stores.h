@@ -1,7 +1,9 @@
 #pragma once
-// The five stores of a run, one of each, created empty at start-up and alive
-// until the program ends. Screens and mail threads reach them through this.
+// The five stores of a run, and the mail held back for an adult beside the
+// mailbox, one of each, created empty at start-up and alive until the program
+// ends. Screens and mail threads reach them through this.
 
+#include "model/HeldMail.h"
 #include "model/LanguageList.h"
 #include "model/Mailbox.h"
 #include "model/Session.h"
@@ -13,6 +15,7 @@ struct CStores
     CSession session; // first: the other stores take their ids from it
     CUserList users{session};
     CMailbox mailbox{session};
+    CHeldMail held{mailbox}; // mail that waits for an adult, beside the mailbox
     CSymbolLibrary symbols{session};
     CLanguageList languages;
 

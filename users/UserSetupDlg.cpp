@@ -7,6 +7,7 @@
 #include "resources/ResourceIds.h"
 #include "users/DialogUnits.h"
 #include "users/FriendLists.h"
+#include "users/HeldMailDlg.h"
 #include "users/NewUserWizard.h"
 #include "users/PictureImport.h"
 #include "users/ServerDlg.h"
@@ -55,7 +56,7 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
     setObjectName(QStringLiteral("userSetupDialog"));
     setWindowTitle(QStringLiteral("Brukeroppsett"));
     const CDialogUnits du(font());
-    setFixedSize(du.X(243), du.Y(265));
+    setFixedSize(du.X(243), du.Y(312));
 
     AddIcon(this, du, vimlo::res::kUsersIcon, 7, 7);
     AddText(this, du,
@@ -85,8 +86,14 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
             18);
     auto* speech = AddButton(this, du, QStringLiteral("speechSettings"), QStringLiteral("Taleoppsett..."), 43,
                              215, 117, 15);
-    AddLine(this, du, 5, 235, 231);
-    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 244, 50, 14);
+    AddLine(this, du, 7, 235, 229);
+    AddText(this, du,
+            QStringLiteral("E-post fra andre enn barnets venner venter her til en voksen har sett den."), 43,
+            241, 191, 18);
+    m_pHeldMail =
+        AddButton(this, du, QStringLiteral("heldMail"), HeldMailButtonText(m_stores), 43, 262, 117, 15);
+    AddLine(this, du, 5, 282, 231);
+    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 291, 50, 14);
     add->setDefault(true);
 
     connect(add, &QPushButton::clicked, this, &CUserSetupDlg::OnAdd);
@@ -95,6 +102,7 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
     connect(m_pRemoveUnknown, &QPushButton::clicked, this, &CUserSetupDlg::OnRemoveUnknownSenders);
     connect(servers, &QPushButton::clicked, this, &CUserSetupDlg::OnDefaultServers);
     connect(speech, &QPushButton::clicked, this, &CUserSetupDlg::OnSpeech);
+    connect(m_pHeldMail, &QPushButton::clicked, this, &CUserSetupDlg::OnHeldMail);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pList, &QListWidget::itemDoubleClicked, this, &CUserSetupDlg::OnChange);
 
@@ -234,6 +242,20 @@ void CUserSetupDlg::OnSpeech()
     auto* speech = new CSpeechDlg(this);
     speech->setAttribute(Qt::WA_DeleteOnClose);
     speech->open();
+}
+
+void CUserSetupDlg::OnHeldMail()
+{
+    auto* held = new CHeldMailDlg(this, m_stores);
+    held->setAttribute(Qt::WA_DeleteOnClose);
+    // Letting mail through may make profiles and friends: the list shows them.
+    connect(held, &QDialog::finished, this,
+            [this]
+            {
+                m_pHeldMail->setText(HeldMailButtonText(m_stores));
+                FillList();
+            });
+    held->open();
 }
 
 void RunUserSetup(CStores& stores, QWidget* parent)

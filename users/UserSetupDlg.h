@@ -2,7 +2,8 @@
 // "Brukeroppsett": the adult's way into the user administration. Lists every
 // user by name and leads to the new-user wizard, the user editor, removal (also
 // of all the profiles made for unknown senders at once) and the default mail
-// servers and speech. Every change is saved when it is made.
+// servers, speech and the mail that waits for an adult. Every change is saved
+// when it is made.
 
 #include <QDialog>
 
@@ -28,12 +29,14 @@ class CUserSetupDlg : public QDialog
     void OnRemoveUnknownSenders();
     void OnDefaultServers();
     void OnSpeech();
+    void OnHeldMail();
     // The id of the selected user's row; false when none is selected.
     bool SelectedId(std::uint32_t& id) const;
 
     CStores& m_stores;
     QListWidget* m_pList;
     QPushButton* m_pRemoveUnknown; // on while there are profiles made from received mail
+    QPushButton* m_pHeldMail;      // to the mail that waits for an adult, with how many wait
 };
 
 // Opens the user set-up dialog modally over `parent` and returns when it closes.

@@ -1,15 +1,16 @@
 #include "screens/inbox/InboxScreen.h"
 
-#include "screens/inbox/MailDate.h"
-#include "screens/ScreenIndex.h"
 #include "model/MailAddress.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
+#include "platform/HeldMailSetting.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
+#include "screens/ScreenIndex.h"
+#include "screens/inbox/MailDate.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/PictureListBox.h"
 #include "widgets/ScreenPainting.h"
@@ -99,7 +100,9 @@ void CInboxScreen::OnActivate(bool)
         m_job.password = user->GetPassword();
         m_job.to = user->GetEmail();
         m_job.language = user->GetLanguage();
+        m_job.friends = FriendAddresses(m_stores.users, *user);
     }
+    m_job.holdStrangers = platform::LoadHoldStrangers(platform::HeldMailSettingPath());
     if (m_job.server.empty())
         m_job.server = m_stores.session.GetPop3Server();
     m_job.pendingDeletionsFile = m_stores.mailbox.GetFileName() + kPendingDeletionsSuffix;

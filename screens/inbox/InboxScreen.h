@@ -2,6 +2,7 @@
 // Screen 4: fetches the reader's mail with the receive worker while an
 // envelope travels from the globe to the computer, then lists the reader's
 // e-mails, new ones first, with each sender's picture and name, state and date.
+// Mail that waits for an adult (model/HeldMail.h) is not among them.
 
 #include "mail/ReceiveThread.h"
 #include "widgets/EnvelopeFlight.h"

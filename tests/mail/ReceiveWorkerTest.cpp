@@ -5,7 +5,8 @@
 // the server without holding up the ones after it, and a lost answer to QUIT
 // does not file the same messages twice. A sender nobody knows gets one
 // profile, named by the address; a message without a usable sender address
-// gets none. Then the same against the real
+// gets none and waits for an adult, as mail from strangers does while that
+// is asked for. Then the same against the real
 // Dovecot, with a message beyond the size limit between two small ones.
 
 #include "mail/Pop3Client.h"
@@ -18,8 +19,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <sys/stat.h>
@@ -181,6 +184,15 @@ int StoredCount(const std::string& folder)
     reloaded.mailbox.SetFileName(folder + "emails.vimlo");
     reloaded.mailbox.Load();
     return reloaded.mailbox.GetCount();
+}
+
+// The e-mails held for an adult in the folder.
+int HeldCount(const std::string& folder)
+{
+    CStores reloaded;
+    reloaded.mailbox.SetFileName(folder + "emails.vimlo");
+    reloaded.held.Load();
+    return reloaded.held.GetCount();
 }
 
 } // namespace
@@ -459,43 +471,63 @@ void ReceiveWorkerTest::largeMessageOnRealServer()
 }
 
 // Each row: the From lines of the messages fetched in one go (a null text:
-// no From line), the profiles the fetch adds to Bjorn and Anna, and the
-// sender each e-mail is filed under (empty: unknown).
+// no From line), whether mail from strangers is held (Anna is Bjorn's
+// friend), the profiles the fetch adds to Bjorn and Anna, the sender each
+// e-mail is filed under (empty: unknown), and the senders of the e-mails held
+// for an adult. Mail without a usable sender address is always held.
 void ReceiveWorkerTest::senderProfiles_data()
 {
     QTest::addColumn<QStringList>("fromLines");
+    QTest::addColumn<bool>("holding");
     QTest::addColumn<QStringList>("newProfiles");
     QTest::addColumn<QStringList>("filedFrom");
+    QTest::addColumn<QStringList>("heldFrom");
 
     const QString at = "@vimlo.test";
     const QString longest = QString(254 - at.size(), 'c') + at;
     const QString tooLong = QString(255 - at.size(), 'c') + at;
-    QTest::newRow("no From line") << QStringList{QString()} << QStringList() << QStringList{""};
-    QTest::newRow("malformed") << QStringList{"From: <<"} << QStringList() << QStringList{""};
+    QTest::newRow("no From line") << QStringList{QString()} << false << QStringList() << QStringList()
+                                  << QStringList{""};
+    QTest::newRow("malformed") << QStringList{"From: <<"} << false << QStringList() << QStringList()
+                               << QStringList{""};
     QTest::newRow("known address in other letter case")
-        << QStringList{"From: ANNA@Vimlo.Test"} << QStringList() << QStringList{"ANNA@Vimlo.Test"};
+        << QStringList{"From: ANNA@Vimlo.Test"} << false << QStringList() << QStringList{"ANNA@Vimlo.Test"}
+        << QStringList();
     QTest::newRow("From line of 10,000 characters")
-        << QStringList{"From: " + QString(10000 - 6 - at.size(), 'x') + at} << QStringList()
-        << QStringList{""};
+        << QStringList{"From: " + QString(10000 - 6 - at.size(), 'x') + at} << false << QStringList()
+        << QStringList() << QStringList{""};
     QTest::newRow("address of 255 characters")
-        << QStringList{"From: " + tooLong} << QStringList() << QStringList{""};
+        << QStringList{"From: " + tooLong} << false << QStringList() << QStringList() << QStringList{""};
     QTest::newRow("address of 254 characters")
-        << QStringList{"From: " + longest} << QStringList{longest} << QStringList{longest};
-    QTest::newRow("new sender") << QStringList{"From: carl@vimlo.test"} << QStringList{"carl@vimlo.test"}
-                                << QStringList{"carl@vimlo.test"};
+        << QStringList{"From: " + longest} << false << QStringList{longest} << QStringList{longest}
+        << QStringList();
+    QTest::newRow("new sender") << QStringList{"From: carl@vimlo.test"} << false
+                                << QStringList{"carl@vimlo.test"} << QStringList{"carl@vimlo.test"}
+                                << QStringList();
     QTest::newRow("new sender twice, in two letter cases")
-        << QStringList{"From: carl@vimlo.test", "From: Carl@VIMLO.test"} << QStringList{"carl@vimlo.test"}
-        << QStringList{"carl@vimlo.test", "Carl@VIMLO.test"};
+        << QStringList{"From: carl@vimlo.test", "From: Carl@VIMLO.test"} << false
+        << QStringList{"carl@vimlo.test"} << QStringList{"carl@vimlo.test", "Carl@VIMLO.test"}
+        << QStringList();
     QTest::newRow("display name with Norwegian letters")
-        << QStringList{QString::fromUtf8("From: Åse Ødegård <ase@vimlo.test>")}
-        << QStringList{"ase@vimlo.test"} << QStringList{"ase@vimlo.test"};
+        << QStringList{QString::fromUtf8("From: Åse Ødegård <ase@vimlo.test>")} << false
+        << QStringList{"ase@vimlo.test"} << QStringList{"ase@vimlo.test"} << QStringList();
+    QTest::newRow("holding: a friend, a stranger, none, a friend in capitals")
+        << QStringList{"From: anna@vimlo.test", "From: Carl <carl@vimlo.test>", QString(),
+                       "From: Anna <ANNA@VIMLO.TEST>"}
+        << true << QStringList() << QStringList{"anna@vimlo.test", "ANNA@VIMLO.TEST"}
+        << QStringList{"carl@vimlo.test", ""};
+    QTest::newRow("holding: the reader's own address")
+        << QStringList{"From: bjorn@vimlo.test"} << true << QStringList() << QStringList()
+        << QStringList{"bjorn@vimlo.test"};
 }
 
 void ReceiveWorkerTest::senderProfiles()
 {
     QFETCH(QStringList, fromLines);
+    QFETCH(bool, holding);
     QFETCH(QStringList, newProfiles);
     QFETCH(QStringList, filedFrom);
+    QFETCH(QStringList, heldFrom);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -514,7 +546,9 @@ void ReceiveWorkerTest::senderProfiles()
         script += QStringList{QStringLiteral("C: DELE %1").arg(i + 1), "S: +OK"};
     script += QStringList{"C: QUIT", "S: +OK"};
     ScriptedServer server(script);
-    const ReceiveJob job = MakeJob(stores, "pop3://127.0.0.1:" + std::to_string(server.Port()), "bjorn-pass");
+    ReceiveJob job = MakeJob(stores, "pop3://127.0.0.1:" + std::to_string(server.Port()), "bjorn-pass");
+    job.holdStrangers = holding;
+    job.friends = {"anna@vimlo.test"};
     QStringList shown;
     QList<int> posted;
     QCOMPARE(RunFetch(stores, job, posted, shown), 0);
@@ -539,32 +573,61 @@ void ReceiveWorkerTest::senderProfiles()
         QVERIFY(!sender->IsLocal());
         QCOMPARE(sender->GetPath(), std::string());
     }
+    // Every message once, in the server's order, in the mailbox or held,
+    // each with an id of its own.
+    reloaded.held.Load();
     QStringList filed;
+    QStringList held;
+    std::set<std::uint32_t> ids;
+    std::vector<std::pair<std::uint32_t, std::string>> bodies;
     for (int i = 0; i < reloaded.mailbox.GetCount(); ++i)
     {
-        QCOMPARE(reloaded.mailbox.GetAt(i)->GetTo(), std::string("bjorn@vimlo.test"));
-        QCOMPARE(reloaded.mailbox.GetAt(i)->GetBody(), "VIMLO: sol " + std::to_string(i + 1) + "\r\n");
-        filed << QString::fromLatin1(reloaded.mailbox.GetAt(i)->GetFrom().c_str());
+        const CEmail* email = reloaded.mailbox.GetAt(i);
+        QCOMPARE(email->GetTo(), std::string("bjorn@vimlo.test"));
+        filed << QString::fromLatin1(email->GetFrom().c_str());
+        ids.insert(email->GetId());
+        bodies.emplace_back(email->GetId(), email->GetBody());
+    }
+    for (int i = 0; i < reloaded.held.GetCount(); ++i)
+    {
+        const CEmail* email = reloaded.held.GetAt(i);
+        QCOMPARE(email->GetTo(), std::string("bjorn@vimlo.test"));
+        QVERIFY(!email->IsRead());
+        held << QString::fromLatin1(email->GetFrom().c_str());
+        ids.insert(email->GetId());
+        bodies.emplace_back(email->GetId(), email->GetBody());
     }
     QCOMPARE(filed, filedFrom);
+    QCOMPARE(held, heldFrom);
+    QCOMPARE(ids.size(), std::size_t(fromLines.size()));
+    std::sort(bodies.begin(), bodies.end());
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        QCOMPARE(bodies[i].second, "VIMLO: sol " + std::to_string(i + 1) + "\r\n");
 }
 
 // The two halves of the hand-off: the worker marks the deletions and then
 // waits, saying nothing more to the server, until the window thread has
 // applied the result and tried to save it; only then does it say QUIT, or
 // RSET and QUIT when the mailbox could not be saved.
+// The same when the message waits for an adult: its file beside the mailbox
+// is saved before QUIT, and one that cannot be saved takes the deletion back.
 void ReceiveWorkerTest::serverWaitsForTheWindowThread_data()
 {
     QTest::addColumn<bool>("mailboxWritable");
+    QTest::addColumn<bool>("held");          // the sender is no friend of the reader's
     QTest::addColumn<QStringList>("ending"); // the client's last lines
-    QTest::newRow("saved: QUIT") << true << QStringList{"DELE 1", "QUIT"};
-    QTest::newRow("not saved: RSET, then QUIT") << false << QStringList{"DELE 1", "RSET", "QUIT"};
+    QTest::newRow("saved: QUIT") << true << false << QStringList{"DELE 1", "QUIT"};
+    QTest::newRow("not saved: RSET, then QUIT") << false << false << QStringList{"DELE 1", "RSET", "QUIT"};
+    QTest::newRow("held and saved: QUIT") << true << true << QStringList{"DELE 1", "QUIT"};
+    QTest::newRow("held, not saved: RSET, then QUIT")
+        << false << true << QStringList{"DELE 1", "RSET", "QUIT"};
 }
 
 void ReceiveWorkerTest::serverWaitsForTheWindowThread()
 {
     using namespace std::chrono_literals;
     QFETCH(bool, mailboxWritable);
+    QFETCH(bool, held);
     QFETCH(QStringList, ending);
     TricklePeer peer({{"", "+OK ready\r\n"},
                       {"USER", "+OK\r\n"},
@@ -581,7 +644,10 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
     const std::string folder = dir.path().toStdString() + "/";
     CStores stores;
     UseFolder(stores, folder, mailboxWritable);
-    const ReceiveJob job = MakeJob(stores, "pop3://127.0.0.1:" + std::to_string(peer.Port()), "bjorn-pass");
+    ReceiveJob job = MakeJob(stores, "pop3://127.0.0.1:" + std::to_string(peer.Port()), "bjorn-pass");
+    job.holdStrangers = true;
+    if (!held)
+        job.friends = {"anna@vimlo.test"};
     QList<int> posted;
     auto channel = std::make_shared<CReceiveChannel>([&posted](int code) { posted << code; });
     std::thread worker([&] { ReceiveThreadProc(job, channel); });
@@ -603,9 +669,12 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
     QTest::qWait(500);
     QCOMPARE(lines().last(), QString("DELE 1"));
     QVERIFY(!QFile::exists(QString::fromStdString(folder + "emails.vimlo")));
+    QVERIFY(!QFile::exists(QString::fromStdString(folder + "emails.vimlo.held")));
 
     const AppliedMail applied = ApplyReceivedMail(stores, job, *mail);
     QCOMPARE(applied.saved, mailboxWritable);
+    QCOMPARE(applied.held, held && mailboxWritable ? 1 : 0);
+    QCOMPARE(stores.held.GetCount(), applied.held);
     QCOMPARE(QFile::exists(QString::fromStdString(folder + "emails.vimlo")), mailboxWritable);
     channel->Answer(applied.saved ? FinishWith::Quit : FinishWith::Rset);
     worker.join();
@@ -613,7 +682,10 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
     QTRY_VERIFY(peer.HungUp());
     QCOMPARE(posted, QList<int>({ReceiveStarted, ReceiveConnected, ReceiveFetched, ReceiveFinished}));
     if (mailboxWritable)
-        QCOMPARE(StoredCount(folder), 1);
+    {
+        QCOMPARE(StoredCount(folder), held ? 0 : 1);
+        QCOMPARE(HeldCount(folder), held ? 1 : 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(ReceiveWorkerTest)

@@ -3,6 +3,7 @@
 // saved there as a PNG to look at.
 
 #include "UserTestKit.h"
+#include "users/HeldMailDlg.h"
 #include "users/NewUserWizard.h"
 #include "users/ServerDlg.h"
 #include "users/SpeechDlg.h"
@@ -101,7 +102,8 @@ class DialogLookTest : public QObject
     void dialogsShowEveryTextWhole_data()
     {
         QTest::addColumn<QString>("dialog");
-        for (const char* name : {"user-setup", "user-editor", "server", "server-defaults", "speech"})
+        for (const char* name :
+             {"user-setup", "user-editor", "server", "server-defaults", "speech", "held-mail"})
             QTest::newRow(name) << name;
     }
 
@@ -128,6 +130,21 @@ class DialogLookTest : public QObject
             shown = std::make_unique<users::CUserEditDlg>(nullptr, install.stores, ola);
         else if (dialog == "speech")
             shown = std::make_unique<users::CSpeechDlg>(nullptr);
+        else if (dialog == "held-mail")
+        {
+            for (const char* from : {"ukjent@eksempel.test", ""})
+            {
+                auto email = std::make_unique<CEmail>();
+                email->SetId(install.stores.session.NewId());
+                email->SetTo("ola@skole.test");
+                email->SetFrom(from);
+                email->SetTime(1704103200);
+                email->SetBody(
+                    "Hei Ola! Dette er en lang tekst uten symboler, som voksne skal kunne lese litt av.");
+                install.stores.held.Add(std::move(email));
+            }
+            shown = std::make_unique<users::CHeldMailDlg>(nullptr, install.stores);
+        }
         else
             shown = std::make_unique<users::CServerDlg>(nullptr, install.stores, dialog == "server-defaults",
                                                         dialog == "server" ? ola : nullptr);

@@ -5,18 +5,21 @@
 
 #include "users/UserSetupDlg.h"
 #include "UserTestKit.h"
+#include "platform/HeldMailSetting.h"
 #include "platform/gui/Speech.h"
 #include "screens/start/StartScreen.h"
-#include "widgets/PictureButton.h"
-#include "widgets/PictureListBox.h"
+#include "users/HeldMailDlg.h"
 #include "users/NewUserWizard.h"
 #include "users/ServerDlg.h"
 #include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
+#include "widgets/PictureButton.h"
+#include "widgets/PictureListBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -462,6 +465,45 @@ class UserSetupDlgTest : public QObject
                  qPrintable(install.prompts.told[0]));
         QCOMPARE(platform::GetSpeechSettings(), (CSpeechSettings{false, 150}));
         platform::SetSpeechSettings({});
+    }
+
+    // The held mail's dialog, from its button: the choice to hold mail from
+    // strangers is saved as it is clicked, on from the start; a file that
+    // cannot be written is told, and the box shows what is in force.
+    void holdingMailFromStrangersIsSavedAtOnce()
+    {
+        CInstallation install;
+        const std::string path = platform::HeldMailSettingPath();
+        QVERIFY(QString::fromStdString(path).startsWith(install.Folder()));
+        CUserSetupDlg dialog(nullptr, install.stores);
+        dialog.show();
+        QCOMPARE(Button(dialog, "heldMail")->text(), QString("E-post som venter..."));
+        Click(Button(dialog, "heldMail"));
+        auto* held = dialog.findChild<users::CHeldMailDlg*>();
+        QVERIFY(held != nullptr);
+        QTRY_VERIFY(held->isVisible());
+        QVERIFY(held->findChild<QLabel*>("nothingHeld") != nullptr);
+        auto* hold = held->findChild<QCheckBox*>("holdStrangers");
+        QVERIFY(hold->isChecked());
+        Click(hold);
+        QVERIFY(!platform::LoadHoldStrangers(path));
+        Click(hold);
+        QVERIFY(platform::LoadHoldStrangers(path));
+
+        // A file where the settings folder should be.
+        QVERIFY(QDir(install.Folder() + "config").removeRecursively());
+        QFile blocker(install.Folder() + "config");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Click(hold);
+        QCOMPARE(install.prompts.told.size(), 1);
+        QVERIFY2(install.prompts.told[0].startsWith("Innstillingen kunne ikke lagres:\n"),
+                 qPrintable(install.prompts.told[0]));
+        QVERIFY(hold->isChecked());
+        QVERIFY(platform::LoadHoldStrangers(path));
+        Click(held->findChild<QPushButton*>("close"));
+        QTRY_VERIFY(dialog.findChild<users::CHeldMailDlg*>() == nullptr);
+        QFile::remove(install.Folder() + "config");
     }
 
     // A fresh installation: the start screen's set-up button leads to the

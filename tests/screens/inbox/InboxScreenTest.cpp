@@ -2,20 +2,26 @@
 // real Dovecot: messages put in bjorn's Maildir are fetched once, listed new
 // first and shown as symbols; odd senders make no junk profiles; wrong
 // passwords, failing saves and the program ending during a fetch lose nothing
-// and file nothing twice.
+// and file nothing twice. Mail from strangers waits for an adult, across
+// restarts and fetches, until it is let through or deleted in the adult's
+// dialog.
 
 #include "screens/inbox/InboxScreen.h"
+#include "app/ScreenFactory.h"
+#include "app/VimloDlg.h"
 #include "mail/Pop3Client.h"
-#include "screens/inbox/MessageScreen.h"
 #include "model/Stores.h"
+#include "platform/HeldMailSetting.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Fonts.h"
+#include "platform/gui/Prompts.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
-#include "app/ScreenFactory.h"
+#include "screens/inbox/MessageScreen.h"
 #include "screens/start/StartScreen.h"
 #include "screens/start/TaskScreen.h"
-#include "app/VimloDlg.h"
+#include "users/HeldMailDlg.h"
+#include "users/UserSetupDlg.h"
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 
@@ -26,10 +32,13 @@
 #include "common/RecordingSpeech.h"
 #include "common/TricklePeer.h"
 #include "common/WindowPointer.h"
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QMutex>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -116,6 +125,7 @@ class InboxScreenTest : public QObject
     std::unique_ptr<CVimloDlg> m_dialog;
     QStringList m_messages; // message boxes shown, in order
     unsigned m_pop3Port = 0;
+    unsigned m_smtpPort = 0;
     QString m_maildir; // bjorn's
     int m_nSerial = 0;
 
@@ -166,6 +176,86 @@ class InboxScreenTest : public QObject
         file.close();
         QVERIFY(::chown(QFile::encodeName(temporary).constData(), owner.st_uid, owner.st_gid) == 0);
         QVERIFY(QFile::rename(temporary, m_maildir + "/new/" + name));
+    }
+    // A message to bjorn through the real Postfix, in a plain SMTP
+    // conversation: `header` holds the From line, if any.
+    void SendThroughPostfix(const QByteArray& envelopeFrom, const QByteArray& header, const QByteArray& body)
+    {
+        QTcpSocket smtp;
+        smtp.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_smtpPort));
+        QVERIFY(smtp.waitForConnected(10000));
+        // The code of the last line of the server's reply.
+        const auto reply = [&smtp]() -> QByteArray
+        {
+            for (;;)
+            {
+                if (!smtp.canReadLine() && !smtp.waitForReadyRead(10000))
+                    return "none";
+                while (smtp.canReadLine())
+                {
+                    const QByteArray line = smtp.readLine();
+                    if (line.size() >= 4 && line[3] != '-')
+                        return line.left(3);
+                }
+            }
+        };
+        QCOMPARE(reply(), QByteArray("220"));
+        const std::pair<QByteArray, QByteArray> steps[] = {{"HELO vimlo.test", "250"},
+                                                           {"MAIL FROM:<" + envelopeFrom + ">", "250"},
+                                                           {"RCPT TO:<bjorn@vimlo.test>", "250"},
+                                                           {"DATA", "354"}};
+        for (const auto& [command, code] : steps)
+        {
+            smtp.write(command + "\r\n");
+            QCOMPARE(reply(), code);
+        }
+        smtp.write(header + "To: <bjorn@vimlo.test>\r\nSubject: Vimlo mail\r\n\r\n" + body + "\r\n.\r\n");
+        QCOMPARE(reply(), QByteArray("250"));
+        smtp.write("QUIT\r\n");
+        QCOMPARE(reply(), QByteArray("221"));
+    }
+    void HoldStrangers(bool hold) { platform::SaveHoldStrangers(platform::HeldMailSettingPath(), hold); }
+    // The senders of the held mail, sorted.
+    QStringList HeldFrom() const
+    {
+        QStringList from;
+        for (int i = 0; i < m_stores->held.GetCount(); ++i)
+            from << QString::fromStdString(m_stores->held.GetAt(i)->GetFrom());
+        from.sort();
+        return from;
+    }
+    QByteArray FileBytes(const QString& name) const
+    {
+        QFile file(m_dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The rows of the held-mail dialog, top to bottom.
+    static QList<QFrame*> HeldRows(const users::CHeldMailDlg* dialog)
+    {
+        QList<QFrame*> rows = dialog->findChildren<QFrame*>(QRegularExpression("^held\\d+$"));
+        rows.removeIf([](const QFrame* row) { return !row->isVisible(); });
+        std::sort(rows.begin(), rows.end(), [](QFrame* a, QFrame* b) { return a->y() < b->y(); });
+        return rows;
+    }
+    // The row of the held-mail dialog from `from` with `symbols` symbols.
+    static QFrame* HeldRowOf(const users::CHeldMailDlg* dialog, const QString& from, int symbols)
+    {
+        for (QFrame* row : HeldRows(dialog))
+        {
+            const QPixmap strip = row->findChild<QLabel*>("symbols")->pixmap();
+            const int shown = strip.isNull() ? 0 : strip.width() / (users::CHeldMailDlg::kSymbolSize + 4);
+            if (row->findChild<QLabel*>("about")->text().contains("Fra: " + from + "\n") && shown == symbols)
+                return row;
+        }
+        return nullptr;
+    }
+    static void ClickInRow(users::CHeldMailDlg* dialog, QFrame* row, const char* button)
+    {
+        QVERIFY(row != nullptr);
+        auto* pushButton = row->findChild<QPushButton*>(button);
+        QVERIFY(pushButton != nullptr);
+        dialog->findChild<QScrollArea*>("heldList")->ensureWidgetVisible(pushButton);
+        ClickButton(pushButton);
     }
     void ResetMailboxes() { QVERIFY(RunMailServerScript({"reset"})); }
     int Waiting() const
@@ -247,6 +337,7 @@ class InboxScreenTest : public QObject
         const std::optional<MailServerInfo> info = ReadMailServerInfo();
         QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
         m_pop3Port = info->Port("POP3_PORT");
+        m_smtpPort = info->Port("SMTP_PORT");
         m_maildir = info->Value("MAILDIR_BASE") + "/bjorn";
         QVERIFY(m_pop3Port > 0 && !m_maildir.isEmpty());
 
@@ -270,7 +361,7 @@ class InboxScreenTest : public QObject
         QCOMPARE(Waiting(), 0);
 
         QVERIFY(QDir::setCurrent(m_dir.path()));
-        for (const QString& name : QDir(m_dir.path()).entryList({"*.vimlo"}, QDir::Files))
+        for (const QString& name : QDir(m_dir.path()).entryList({"*.vimlo", "*.vimlo.held"}, QDir::Files))
             QFile::remove(m_dir.filePath(name));
         {
             CStores stores;
@@ -293,6 +384,10 @@ class InboxScreenTest : public QObject
             bjorn->AddFriend(anna->GetId(), "");
             stores.users.Save();
         }
+        // The tests of what the fetch files take mail from anyone, as a
+        // family that does not hold mail from strangers does; those of held
+        // mail turn it on.
+        platform::SaveHoldStrangers(platform::HeldMailSettingPath(), false);
         m_messages.clear();
         Start();
         m_sound->events.clear();
@@ -511,19 +606,21 @@ class InboxScreenTest : public QObject
     // Odd From lines on real mail. Only a usable address that nobody has
     // makes a profile; mail without one is listed as "Ukjent", with the
     // unknown picture, and a known address in other letter case is that user.
+    // (With holding off, as the family chose.) Mail without a usable sender
+    // address is not listed but waits for an adult, making no profile.
     void sendersOfReceivedMail_data()
     {
         QTest::addColumn<QByteArray>("fromLine"); // empty: none
-        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("listed");      // empty: held
         QTest::addColumn<bool>("newProfile");
         QTest::addColumn<bool>("unknownPicture");
-        QTest::newRow("no From line") << QByteArray() << "0Ny! Ukjent" << false << true;
-        QTest::newRow("malformed") << QByteArray("From: <<") << "0Ny! Ukjent" << false << true;
+        QTest::newRow("no From line") << QByteArray() << "" << false << true;
+        QTest::newRow("malformed") << QByteArray("From: <<") << "" << false << true;
         QTest::newRow("known address in capitals")
             << QByteArray("From: ANNA@VIMLO.TEST") << "0Ny! Anna" << false << false;
         QTest::newRow("From line of 10,000 characters")
             << "From: " + QByteArray(10000 - 6 - 11, 'x') + "@vimlo.test"
-            << "0Ny! Ukjent" << false << true;
+            << "" << false << true;
         QTest::newRow("new sender with a display name")
             << QByteArray("From: Carl <carl@vimlo.test>") << "0Ny! carl@vimlo.test" << true << true;
         QTest::newRow("display name with Norwegian letters") << QByteArray("From: \xC5se \xD8"
@@ -541,15 +638,24 @@ class InboxScreenTest : public QObject
         unknown.fill(QColor(20, 160, 90));
         QVERIFY(unknown.save(m_dir.filePath("unknown.bmp")));
         const int usersBefore = m_stores->users.GetCount();
+        const bool held = listed.isEmpty();
 
         DeliverFrom(fromLine, "VIMLO: fisk ");
         GoToInbox();
         WaitForList();
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(Waiting(), 0);
-        QCOMPARE(Listed(), QStringList{listed});
-        const QColor picture = Inbox()->GetList()->GetItemData(0)->m_dcPicture.toImage().pixelColor(50, 50);
-        QCOMPARE(picture, unknownPicture ? QColor(20, 160, 90) : QColor(250, 200, 40));
+        QCOMPARE(Listed(), held ? QStringList() : QStringList{listed});
+        QCOMPARE(m_stores->held.GetCount(), held ? 1 : 0);
+        QCOMPARE(m_stores->mailbox.GetCount(), held ? 0 : 1);
+        if (held)
+            QCOMPARE(m_stores->held.GetAt(0)->GetFrom(), std::string());
+        else
+        {
+            const QColor picture =
+                Inbox()->GetList()->GetItemData(0)->m_dcPicture.toImage().pixelColor(50, 50);
+            QCOMPARE(picture, unknownPicture ? QColor(20, 160, 90) : QColor(250, 200, 40));
+        }
         QCOMPARE(m_stores->users.GetCount(), usersBefore + (newProfile ? 1 : 0));
         if (newProfile)
         {
@@ -561,8 +667,15 @@ class InboxScreenTest : public QObject
         // After a restart: the same, and the message opens with its symbol.
         Restart();
         QCOMPARE(m_stores->users.GetCount(), usersBefore + (newProfile ? 1 : 0));
+        QCOMPARE(m_stores->held.GetCount(), held ? 1 : 0);
         GoToInbox();
         WaitForList();
+        QCOMPARE(m_stores->held.GetCount(), held ? 1 : 0);
+        if (held)
+        {
+            QCOMPARE(Listed(), QStringList());
+            return;
+        }
         QCOMPARE(Listed(), QStringList{listed});
         ClickRow(Inbox()->GetList(), 0);
         Click(m_dialog->GetNextButton());
@@ -673,6 +786,240 @@ class InboxScreenTest : public QObject
         QCOMPARE(Bodies(), QStringList({"VIMLO: anna", "VIMLO: fisk"}));
         QCOMPARE(Waiting(), 0);
         QFile::remove(m_dir.filePath("blocker"));
+    }
+
+    // Holding mail from strangers: a friend's mail, in any letter case, is
+    // listed; mail from anyone else, or without a sender address, waits for
+    // an adult and makes no profile. Each message is taken once, and waits
+    // once, across further fetches and restarts.
+    void mailFromStrangersWaitsForAnAdult_data()
+    {
+        QTest::addColumn<QByteArray>("fromLine"); // empty: none
+        QTest::addColumn<bool>("held");
+        QTest::newRow("Anna, a friend") << QByteArray("From: anna@vimlo.test") << false;
+        QTest::newRow("Anna in capitals") << QByteArray("From: ANNA@VIMLO.TEST") << false;
+        QTest::newRow("Anna with her name, mixed case")
+            << QByteArray("From: Anna <Anna@Vimlo.Test>") << false;
+        QTest::newRow("a stranger") << QByteArray("From: Carl <carl@vimlo.test>") << true;
+        QTest::newRow("no From line") << QByteArray() << true;
+        QTest::newRow("the reader's own address") << QByteArray("From: bjorn@vimlo.test") << true;
+    }
+
+    void mailFromStrangersWaitsForAnAdult()
+    {
+        QFETCH(QByteArray, fromLine);
+        QFETCH(bool, held);
+        HoldStrangers(true);
+        const int usersBefore = m_stores->users.GetCount();
+        DeliverFrom(fromLine, "VIMLO: fisk ");
+        Deliver("anna@vimlo.test", "VIMLO: gulrot ");
+        const QStringList listed = held ? QStringList{"0Ny! Anna"} : QStringList{"0Ny! Anna", "0Ny! Anna"};
+        GoToInbox();
+        for (int round = 0; round < 3; ++round)
+        {
+            WaitForList();
+            QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+            QCOMPARE(Waiting(), 0);
+            QCOMPARE(Listed(), listed);
+            QCOMPARE(m_stores->mailbox.GetCount(), held ? 1 : 2);
+            QCOMPARE(m_stores->held.GetCount(), held ? 1 : 0);
+            QCOMPARE(m_stores->users.GetCount(), usersBefore);
+            QCOMPARE(m_stores->users.FindIdByEmail("carl@vimlo.test"), std::int64_t(-1));
+            if (held)
+                QCOMPARE(m_stores->held.GetAt(0)->GetBody(), std::string("VIMLO: fisk \r\n"));
+            // Fetched again, then again after a restart.
+            if (round == 0)
+                FetchAgain();
+            else if (round == 1)
+            {
+                Restart();
+                QCOMPARE(m_stores->held.GetCount(), held ? 1 : 0);
+                GoToInbox();
+            }
+        }
+    }
+
+    // Bjorn's friend Anna writes, a stranger writes (through Postfix), and a
+    // message comes without a sender. Bjorn sees only Anna's. The adult opens
+    // the held mail from the set-up dialog, sees each with its symbols, lets
+    // Carl's first message through and deletes the one without a sender;
+    // Bjorn then sees Carl's as new, with its symbols. The stores keep the
+    // layout they always had.
+    void theAdultLetsMailThroughOrDeletesIt()
+    {
+        HoldStrangers(true);
+        SendThroughPostfix("carl@vimlo.test", "From: Carl <carl@vimlo.test>\r\n", "VIMLO: fisk gulrot ");
+        QCOMPARE(WaitForMaildirFiles(m_maildir, 1).size(), 1);
+        DeliverFrom(QByteArray(), "VIMLO: anna ");
+        Deliver("anna@vimlo.test", "VIMLO: bjarne ");
+        Deliver("carl@vimlo.test", "VIMLO: anna ");
+        GoToInbox();
+        WaitForList();
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(Waiting(), 0);
+        QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
+        QCOMPARE(HeldFrom(), QStringList({"", "carl@vimlo.test", "carl@vimlo.test"}));
+        // Nothing of Carl's in the stores themselves.
+        QVERIFY(!FileBytes("emails.vimlo").contains("carl@"));
+        QVERIFY(!FileBytes("userlist.vimlo").contains("carl@"));
+        QVERIFY(FileBytes("emails.vimlo.held").contains("carl@"));
+        std::uint32_t firstId = 0;
+        for (int i = 0; i < m_stores->held.GetCount(); ++i)
+        {
+            if (m_stores->held.GetAt(i)->GetBody().starts_with("VIMLO: fisk gulrot"))
+                firstId = m_stores->held.GetAt(i)->GetId();
+        }
+        QVERIFY(firstId != 0);
+
+        Restart();
+        QCOMPARE(HeldFrom(), QStringList({"", "carl@vimlo.test", "carl@vimlo.test"}));
+        {
+            platform::CPromptScript prompts;
+            users::CUserSetupDlg setup(m_dialog.get(), *m_stores);
+            setup.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&setup));
+            auto* heldButton = setup.findChild<QPushButton*>("heldMail");
+            QVERIFY(heldButton != nullptr);
+            QCOMPARE(heldButton->text(), QString("E-post som venter (3)..."));
+            ClickButton(heldButton);
+            auto* dialog = setup.findChild<users::CHeldMailDlg*>();
+            QVERIFY(dialog != nullptr);
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QVERIFY(dialog->findChild<QCheckBox*>("holdStrangers")->isChecked());
+            QCOMPARE(HeldRows(dialog).size(), 3);
+            QFrame* carlsFirst = HeldRowOf(dialog, "carl@vimlo.test", 2);
+            QFrame* carlsSecond = HeldRowOf(dialog, "carl@vimlo.test", 1);
+            QFrame* nobodys = HeldRowOf(dialog, "(ingen avsenderadresse)", 1);
+            QVERIFY(carlsFirst != nullptr && carlsSecond != nullptr && nobodys != nullptr);
+            const QString about = carlsFirst->findChild<QLabel*>("about")->text();
+            QVERIFY2(about.startsWith("Til: Bjorn\nFra: carl@vimlo.test\n"), qPrintable(about));
+            // Carl's symbols as pictures: fisk and gulrot, in their colours.
+            const QImage symbols = carlsFirst->findChild<QLabel*>("symbols")->pixmap().toImage();
+            constexpr int kCell = users::CHeldMailDlg::kSymbolSize + 4;
+            QCOMPARE(symbols.size(), QSize(2 * kCell, kCell));
+            QCOMPARE(symbols.pixelColor(kCell / 2, kCell / 2), QColor::fromHsv(2 * 60, 255, 255).toRgb());
+            QCOMPARE(symbols.pixelColor(kCell + kCell / 2, kCell / 2),
+                     QColor::fromHsv(3 * 60, 255, 255).toRgb());
+            QCOMPARE(symbols.pixelColor(1, 1), QColor(73, 121, 180));
+
+            ClickInRow(dialog, carlsFirst, "release");
+            QCOMPARE(HeldFrom(), QStringList({"", "carl@vimlo.test"}));
+            const std::int64_t carl = m_stores->users.FindIdByEmail("carl@vimlo.test");
+            QVERIFY(carl >= 0);
+            const CUser* profile = m_stores->users.FindById(static_cast<std::uint32_t>(carl));
+            QCOMPARE(profile->GetName(), std::string("carl@vimlo.test"));
+            QCOMPARE(profile->GetLanguage(), std::string("Norsk"));
+            QVERIFY(!profile->IsLocal());
+            QVERIFY(Bjorn()->IsFriend(profile->GetId()));
+            QTRY_COMPARE(HeldRows(dialog).size(), 2);
+
+            // Deleting asks first; No keeps it.
+            prompts.AnswerNextQuestion(false);
+            ClickInRow(dialog, HeldRowOf(dialog, "(ingen avsenderadresse)", 1), "delete");
+            QCOMPARE(HeldFrom(), QStringList({"", "carl@vimlo.test"}));
+            prompts.AnswerNextQuestion(true);
+            ClickInRow(dialog, HeldRowOf(dialog, "(ingen avsenderadresse)", 1), "delete");
+            QCOMPARE(prompts.asked,
+                     QStringList(2, QString("Vil du slette e-posten fra en ukjent avsender for godt?")));
+            QCOMPARE(HeldFrom(), QStringList({"carl@vimlo.test"}));
+            QTRY_COMPARE(HeldRows(dialog).size(), 1);
+            QCOMPARE(prompts.unexpected, 0);
+            QCOMPARE(prompts.told, QStringList());
+
+            ClickButton(dialog->findChild<QPushButton*>("close"));
+            QTRY_VERIFY(setup.findChild<users::CHeldMailDlg*>() == nullptr);
+            QCOMPARE(heldButton->text(), QString("E-post som venter (1)..."));
+            QVERIFY(!setup.findChild<QListWidget*>("users")
+                         ->findItems("carl@vimlo.test", Qt::MatchExactly)
+                         .isEmpty());
+            ClickButton(setup.findChild<QPushButton*>("ok"));
+        }
+
+        // Bjorn now sees Carl's first message as new, with its symbols.
+        GoToInbox();
+        WaitForList();
+        QStringList listed = Listed();
+        listed.sort();
+        QCOMPARE(listed, QStringList({"0Ny! Anna", "0Ny! carl@vimlo.test"}));
+        const int row = RowOf(Inbox()->GetList(), "carl@vimlo.test");
+        QVERIFY(row >= 0);
+        QCOMPARE(static_cast<std::uint32_t>(Inbox()->GetList()->GetItemData(row)->m_nItemId), firstId);
+        ClickRow(Inbox()->GetList(), row);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(ShownSymbols(), QStringList({"food_f", "food_g"}));
+
+        // As a restart finds it: Carl's other message still waits, the one
+        // without a sender is gone.
+        Restart();
+        QCOMPARE(HeldFrom(), QStringList({"carl@vimlo.test"}));
+        QCOMPARE(m_stores->mailbox.GetCount(), 2);
+
+        // The mailbox file has the layout it always had: a count, then each
+        // e-mail's id, empty path, read flag, To, From, time and body.
+        // Every text here is shorter than 255 bytes: one byte of length.
+        const auto text = [](const std::string& value)
+        { return QByteArray(1, static_cast<char>(value.size())) + QByteArray::fromStdString(value); };
+        const auto dword = [](std::uint32_t value)
+        {
+            QByteArray bytes(4, '\0');
+            qToLittleEndian(value, bytes.data());
+            return bytes;
+        };
+        QByteArray expected = dword(2);
+        for (int i = 0; i < m_stores->mailbox.GetCount(); ++i)
+        {
+            const CEmail* email = m_stores->mailbox.GetAt(i);
+            expected += dword(email->GetId()) + QByteArray(1, '\0') + dword(email->IsRead() ? 1 : 0) +
+                        text(email->GetTo()) + text(email->GetFrom()) + dword(email->GetTime()) +
+                        text(email->GetBody());
+        }
+        QCOMPARE(FileBytes("emails.vimlo").toHex(' '), expected.toHex(' '));
+        QCOMPARE(m_stores->mailbox.GetAt(1)->GetFrom(), std::string("carl@vimlo.test"));
+        // The user list reads and writes back byte for byte.
+        const QByteArray users = FileBytes("userlist.vimlo");
+        m_stores->users.SetFileName(m_dir.filePath("resaved.vimlo").toStdString());
+        m_stores->users.Save();
+        QCOMPARE(FileBytes("resaved.vimlo"), users);
+        QFile::remove(m_dir.filePath("resaved.vimlo"));
+    }
+
+    // The start-up reads the held mail: an e-mail that was let through just
+    // before the program ended (already in the mailbox) waits no more, and a
+    // lost configuration hands out no id a held e-mail has.
+    void startUpTidiesTheHeldMail()
+    {
+        m_dialog.reset();
+        m_stores.reset();
+        {
+            CStores stores;
+            stores.mailbox.SetFileName(m_dir.filePath("emails.vimlo").toStdString());
+            for (const std::uint32_t id : {500u, 700u})
+            {
+                auto email = std::make_unique<CEmail>();
+                email->SetId(id);
+                email->SetTo("bjorn@vimlo.test");
+                email->SetFrom("carl@vimlo.test");
+                email->SetBody("VIMLO: fisk ");
+                stores.held.Add(std::move(email));
+            }
+            stores.held.Save();
+            auto filed = std::make_unique<CEmail>();
+            filed->SetTo("bjorn@vimlo.test");
+            filed->SetFrom("carl@vimlo.test");
+            filed->SetBody("VIMLO: fisk ");
+            stores.mailbox.AddWithReservedId(std::move(filed), 500);
+            stores.mailbox.Save();
+        }
+        QVERIFY(QFile::remove(m_dir.filePath("configuration.vimlo")));
+        Start();
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(m_stores->held.GetCount(), 1);
+        QCOMPARE(m_stores->held.GetAt(0)->GetId(), 700u);
+        QVERIFY(m_stores->session.GetNextId() >= 700u);
+        CStores onDisk;
+        onDisk.mailbox.SetFileName(m_dir.filePath("emails.vimlo").toStdString());
+        onDisk.held.Load();
+        QCOMPARE(onDisk.held.GetCount(), 1);
     }
 
     // The program ends while a server trickles its answer to RETR. The

@@ -1,0 +1,223 @@
+#include "model/HeldMail.h"
+
+#include "model/MailAddress.h"
+#include "model/Stores.h"
+#include "model/UnknownSenders.h"
+#include "platform/FileIo.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace
+{
+
+// What is shown when a held e-mail cannot be put into the mailbox.
+constexpr const char* kNotReleased = "Beklager, men e-posten kunne ikke slippes fram.\n\n";
+// What is shown when the new friend cannot be saved.
+constexpr const char* kFriendNotSaved = "Endringene kunne ikke lagres:\n";
+
+} // namespace
+
+void CHeldMail::Load(OnDamage onDamage)
+{
+    // Nothing held is the usual case: no empty file is made for it.
+    const std::string path = GetFileName();
+    if (!platform::IsPlainFile(path))
+        return;
+    LoadStoreFile(
+        path, [this](CArchive& ar) { ReadRecords<CEmail>(ar, m_arrEmails); }, onDamage);
+}
+
+void CHeldMail::Save() const
+{
+    WriteStoreFile(GetFileName(), [this](CArchive& ar) { WriteRecords(ar, m_arrEmails); });
+}
+
+std::string CHeldMail::GetFileName() const
+{
+    return m_strFileName.empty() ? m_mailbox.GetFileName() + kHeldMailSuffix : m_strFileName;
+}
+
+CEmail* CHeldMail::Add(std::unique_ptr<CEmail> email)
+{
+    m_arrEmails.push_back(std::move(email));
+    return m_arrEmails.back().get();
+}
+
+int CHeldMail::IndexOf(std::uint32_t id) const
+{
+    for (std::size_t i = 0; i < m_arrEmails.size(); ++i)
+    {
+        if (m_arrEmails[i]->GetId() == id)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::unique_ptr<CEmail> CHeldMail::Take(std::uint32_t id)
+{
+    const int index = IndexOf(id);
+    if (index < 0)
+        return nullptr;
+    std::unique_ptr<CEmail> taken = std::move(m_arrEmails[static_cast<std::size_t>(index)]);
+    m_arrEmails.erase(m_arrEmails.begin() + index);
+    return taken;
+}
+
+void CHeldMail::PutBack(std::unique_ptr<CEmail> email, int index)
+{
+    const auto at = static_cast<std::size_t>(std::clamp(index, 0, GetCount()));
+    m_arrEmails.insert(m_arrEmails.begin() + static_cast<std::ptrdiff_t>(at), std::move(email));
+}
+
+void CHeldMail::Truncate(int count)
+{
+    if (count >= 0 && static_cast<std::size_t>(count) < m_arrEmails.size())
+        m_arrEmails.resize(static_cast<std::size_t>(count));
+}
+
+bool CHeldMail::DropFiled(const CMailbox& mailbox)
+{
+    const auto filed = std::remove_if(m_arrEmails.begin(), m_arrEmails.end(),
+                                      [&mailbox](const std::unique_ptr<CEmail>& email)
+                                      { return mailbox.FindById(email->GetId()) != nullptr; });
+    const bool any = filed != m_arrEmails.end();
+    m_arrEmails.erase(filed, m_arrEmails.end());
+    return any;
+}
+
+CEmail* CHeldMail::FindById(std::uint32_t id) const
+{
+    const int index = IndexOf(id);
+    return index < 0 ? nullptr : GetAt(index);
+}
+
+std::uint32_t CHeldMail::GetLargestId() const
+{
+    std::uint32_t largest = 0;
+    for (const auto& email : m_arrEmails)
+        largest = std::max(largest, email->GetId());
+    return largest;
+}
+
+std::vector<std::string> FriendAddresses(const CUserList& users, const CUser& reader)
+{
+    std::vector<std::string> addresses;
+    for (int i = 0; i < reader.GetFriendCount(); ++i)
+    {
+        const CUser* person = users.FindById(reader.GetFriendAt(i)->GetId());
+        if (person != nullptr && !person->GetEmail().empty())
+            addresses.push_back(person->GetEmail());
+    }
+    return addresses;
+}
+
+bool IsHeldSender(const std::vector<std::string>& friendAddresses, const std::string& sender,
+                  bool holdStrangers)
+{
+    if (!IsUsableAddress(sender))
+        return true;
+    if (!holdStrangers)
+        return false;
+    return std::none_of(friendAddresses.begin(), friendAddresses.end(),
+                        [&sender](const std::string& address) { return SameAddress(address, sender); });
+}
+
+std::vector<CUser*> HeldMailReaders(const CUserList& users, const CEmail& email)
+{
+    std::vector<CUser*> local;
+    std::vector<CUser*> any;
+    for (int i = 0; i < users.GetCount(); ++i)
+    {
+        CUser* user = users.GetAt(i);
+        if (!SameAddress(user->GetEmail(), email.GetTo()))
+            continue;
+        any.push_back(user);
+        if (user->IsLocal())
+            local.push_back(user);
+    }
+    return local.empty() ? any : local;
+}
+
+std::vector<std::string> ReleaseHeldMail(CStores& stores, std::uint32_t id)
+{
+    std::vector<std::string> errors;
+    const CEmail* held = stores.held.FindById(id);
+    if (held == nullptr)
+        return errors;
+
+    // Into the mailbox first, with the id it has: until the held mail is
+    // saved without it, a restart finds it there and lets go of it.
+    auto email = std::make_unique<CEmail>();
+    email->SetRead(false);
+    email->SetTo(held->GetTo());
+    email->SetFrom(held->GetFrom());
+    email->SetTime(held->GetTime());
+    email->SetBody(held->GetBody());
+    const int countBefore = stores.mailbox.GetCount();
+    stores.mailbox.AddWithReservedId(std::move(email), id);
+    try
+    {
+        stores.mailbox.Save();
+    }
+    catch (const std::exception& error)
+    {
+        stores.mailbox.Truncate(countBefore);
+        errors.push_back(kNotReleased + std::string(error.what()));
+        return errors;
+    }
+
+    // The sender becomes the readers' friend, with a profile of his or her
+    // own if nobody has the address; mail without an address has nobody to befriend.
+    if (IsUsableAddress(held->GetFrom()))
+    {
+        try
+        {
+            const std::vector<CUser*> readers = HeldMailReaders(stores.users, *held);
+            AddSenderIfUnknown(stores.users, held->GetFrom(),
+                               readers.empty() ? std::string() : readers.front()->GetLanguage());
+            const auto sender = static_cast<std::uint32_t>(stores.users.FindIdByEmail(held->GetFrom()));
+            for (CUser* reader : readers)
+            {
+                if (reader->GetId() != sender && !reader->IsFriend(sender))
+                    reader->AddFriend(sender, "");
+            }
+            stores.users.Save();
+        }
+        catch (const std::exception& error)
+        {
+            // What changed stays in memory and is saved with the next change.
+            errors.push_back(kFriendNotSaved + std::string(error.what()));
+        }
+    }
+
+    stores.held.Take(id);
+    try
+    {
+        stores.held.Save();
+    }
+    catch (const std::exception&)
+    {
+        // The mailbox has it: the next start lets go of it all the same.
+    }
+    return errors;
+}
+
+std::vector<std::string> DeleteHeldMail(CStores& stores, std::uint32_t id)
+{
+    std::vector<std::string> errors;
+    const int index = stores.held.IndexOf(id);
+    if (index < 0)
+        return errors;
+    std::unique_ptr<CEmail> taken = stores.held.Take(id);
+    try
+    {
+        stores.held.Save();
+    }
+    catch (const std::exception& error)
+    {
+        stores.held.PutBack(std::move(taken), index);
+        errors.push_back(kHeldMailNotSaved + std::string(error.what()));
+    }
+    return errors;
+}
