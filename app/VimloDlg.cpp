@@ -115,7 +115,7 @@ void CVimloDlg::LoadStores()
                 std::max(m_stores.users.GetLargestId(), m_stores.mailbox.GetLargestId()));
         });
     m_stores.session.SetSelected(false);
-    m_stores.languages.FindLanguages(m_stores.session.GetFolder() + "Languages");
+    m_stores.languages.FindLanguages(m_stores.session.GetShippedFolder() + "Languages");
     m_stores.languages.LoadWords();
 }
 
@@ -154,7 +154,7 @@ CScreen* CVimloDlg::GetScreen(int index)
 
 void CVimloDlg::PlayPageTurn()
 {
-    platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetFolder()) +
+    platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetShippedFolder()) +
                             QStringLiteral("Sounds/next.wav"));
 }
 
