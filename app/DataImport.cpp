@@ -132,7 +132,8 @@ ImportSummary ImportProgramFolder(const QString& programFolder, const QString& d
         }
         const QString target = to + relative;
         if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !CopyWhole(file, target))
-            throw CImportError(Say("Beklager, men bildet \xab%1\xbb kunne ikke kopieres til datamappen.", file));
+            throw CImportError(
+                Say("Beklager, men bildet \xab%1\xbb kunne ikke kopieres til datamappen.", file));
         summary.picturesCopied << relative;
     }
 

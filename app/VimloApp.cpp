@@ -57,9 +57,8 @@ class CExitWhenShown : public QObject
 int CVimloApp::InitInstance(const QString& programFolder)
 {
     platform::ProgramFolders folders;
-    folders.program = folders.shipped = folders.data = folders.modules =
-        platform::ToFilePath(programFolder.endsWith(QLatin1Char('/')) ? programFolder
-                                                                       : programFolder + QLatin1Char('/'));
+    folders.program = folders.shipped = folders.data = folders.modules = platform::ToFilePath(
+        programFolder.endsWith(QLatin1Char('/')) ? programFolder : programFolder + QLatin1Char('/'));
     return InitInstance(folders);
 }
 

@@ -38,9 +38,9 @@ int main(int argc, char** argv)
     // Where the shipped files lie and where the family's data lives, decided once.
     const QString dataOption =
         line.dataFolder.isEmpty() ? QString() : QFileInfo(line.dataFolder).absoluteFilePath();
-    const platform::ProgramFolders folders = platform::FindProgramFolders(
-        platform::ToFilePath(QCoreApplication::applicationDirPath()), platform::ToFilePath(dataOption),
-        platform::CurrentFolderEnvironment());
+    const platform::ProgramFolders folders =
+        platform::FindProgramFolders(platform::ToFilePath(QCoreApplication::applicationDirPath()),
+                                     platform::ToFilePath(dataOption), platform::CurrentFolderEnvironment());
     platform::SetRunFolders(folders);
     platform::InstallKidsFont(platform::FromFilePath(folders.shipped) + QStringLiteral("Fonts"));
     platform::InstallMessageBoxHandler();
@@ -48,6 +48,6 @@ int main(int argc, char** argv)
     platform::CSoundOutput sound;
     platform::CSpeechOutput speech;
     CVimloApp vimlo;
-    return vimlo.InitInstance(folders,
-                              line.importFolder.isEmpty() ? QString() : QFileInfo(line.importFolder).absoluteFilePath());
+    return vimlo.InitInstance(
+        folders, line.importFolder.isEmpty() ? QString() : QFileInfo(line.importFolder).absoluteFilePath());
 }

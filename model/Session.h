@@ -45,7 +45,10 @@ class CSession
     void SetFolder(std::string folder);
     // The folder of the files that ship with the program (Symbols, Languages,
     // Sounds, the task pictures), ending with "/"; the program folder unless set.
-    std::string GetShippedFolder() const { return m_strShippedFolder.empty() ? m_strFolder : m_strShippedFolder; }
+    std::string GetShippedFolder() const
+    {
+        return m_strShippedFolder.empty() ? m_strFolder : m_strShippedFolder;
+    }
     void SetShippedFolder(std::string folder);
     std::string GetSmtpServer() const { return m_strSmtpServer; }
     void SetSmtpServer(std::string server) { m_strSmtpServer = std::move(server); }
@@ -73,7 +76,7 @@ class CSession
     CEmail* m_pEmail = nullptr;
     std::string m_strSmtpServer;
     std::string m_strPop3Server;
-    std::string m_strFolder; // the file system's encoding, ends with "/"
+    std::string m_strFolder;        // the file system's encoding, ends with "/"
     std::string m_strShippedFolder; // the same; empty: the program folder
     std::string m_strMessage;
     std::string m_strFileName = "configuration.vimlo";

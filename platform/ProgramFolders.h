@@ -19,10 +19,10 @@ namespace platform
 
 struct ProgramFolders
 {
-    std::string program; // the executable's folder
-    std::string shipped; // Symbols, Languages, Sounds, Fonts and the three pictures
-    std::string data;    // the stores, Pictures, the lock, files set aside
-    std::string modules; // the sound module
+    std::string program;   // the executable's folder
+    std::string shipped;   // Symbols, Languages, Sounds, Fonts and the three pictures
+    std::string data;      // the stores, Pictures, the lock, files set aside
+    std::string modules;   // the sound module
     bool separate = false; // the data is kept apart from the program folder
     // Every folder is a path as the system spells it (bytes), ending with "/";
     // empty before the run's folders are decided (see RunFolders).
