@@ -8,8 +8,9 @@
 #   tools/package-deb.sh [--check] [--root DIR] [--build DIR]
 #
 # --root DIR   a Debian 12 root to install into (made with debootstrap when missing)
-# --build DIR  package that configured build instead of building build-deb
-#              (Release, installed under /usr)
+# --build DIR  package that build as it is (the program, its module and the
+#              test walker built) instead of making the Release build in
+#              build-deb, installed under /usr
 # Run as root (debootstrap, chroot and mount need it). The package lands in
 # the build folder, named vimlo_<version>_<arch>.deb.
 set -euo pipefail
@@ -34,8 +35,8 @@ if [ -z "$build" ]; then
     # Avslutt in the check; only the program, its module and the walker are built.
     cmake -S "$root_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
           -DVIMLO_TESTS=ON >/dev/null
+    cmake --build "$build" --target vimlo vimlo_sound vimlo_walker
 fi
-cmake --build "$build" --target vimlo vimlo_sound vimlo_walker
 rm -f "$build"/vimlo_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/vimlo_*.deb)
@@ -100,7 +101,8 @@ rm -rf "$chroot_dir/tmp/walker" "$chroot_dir/tmp/home"
 cp -r "$build/tests/app/walker/plugins" "$chroot_dir/tmp/walker"
 mkdir -p "$chroot_dir/tmp/home"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.2; done
-exec_line=$(sed -n 's/^Exec=//p' "$chroot_dir/usr/share/applications/no.vimlo.Vimlo.desktop")
+launcher=$(in_root dpkg -L vimlo | grep '/applications/no\.vimlo\.Vimlo\.desktop$')
+exec_line=$(sed -n 's/^Exec=//p' "$chroot_dir$launcher")
 set +e
 in_root env HOME=/tmp/home DISPLAY="$display" QT_PLUGIN_PATH=/tmp/walker QT_QPA_GENERIC_PLUGINS=vimlowalker \
     VIMLO_WALK=quit timeout 120 $exec_line
@@ -112,6 +114,6 @@ data="$chroot_dir/tmp/home/.local/share/vimlo"
 
 # Removing the package leaves the family's data.
 in_root dpkg --purge vimlo >/dev/null
-[ ! -e "$chroot_dir/usr/bin/vimlo" ] || { echo "FAIL: /usr/bin/vimlo is still there" >&2; exit 1; }
+! in_root sh -c 'command -v vimlo' >/dev/null || { echo "FAIL: vimlo is still installed" >&2; exit 1; }
 [ -s "$data/configuration.vimlo" ] || { echo "FAIL: removing the package took the data" >&2; exit 1; }
 echo "package check: 1 passed, 0 failed"

@@ -36,6 +36,7 @@ bool Write(const QString& path, const QByteArray& bytes)
 // A program folder with a user for each stored picture path ("" for none).
 bool MakeProgramFolder(const QString& folder, const QStringList& pictures)
 {
+    QDir().mkpath(folder);
     CSession session;
     session.SetFileName(QFile::encodeName(folder + "/configuration.vimlo").toStdString());
     session.SetFolder(QFile::encodeName(folder).toStdString());

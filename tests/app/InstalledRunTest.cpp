@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -62,7 +63,7 @@ class InstalledRunTest : public QObject
                const QByteArray& walk, bool xdgDataHome)
     {
         QFile screen(top.filePath("screen.json"));
-        if (screen.open(QIODevice::WriteOnly))
+        if (!screen.exists() && screen.open(QIODevice::WriteOnly))
             screen.write(R"({"windowFrameMargins": false, "screens": [{"name": "s", "x": 0, "y": 0,
                         "width": 1280, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
         screen.close();
@@ -183,7 +184,7 @@ class InstalledRunTest : public QObject
                 user->SetEmail(std::string(name) + "@skole.test");
                 user->SetLanguage("Norsk");
                 user->SetLocal(true, 0);
-                user->SetPath(std::string("Pictures/") + (name[0] == 'O' ? "ola.bmp" : ""));
+                user->SetPath(name[0] == 'O' ? "Pictures/ola.bmp" : "");
                 users.Add(std::move(user));
             }
             users.Save();
