@@ -5,9 +5,10 @@
 # with a fresh home folder and quit with Avslutt (exit status 0), then
 # removed, which must leave the family's data alone.
 #
-#   tools/package-deb.sh [--check] [--root DIR] [--build DIR]
+#   tools/package-deb.sh [--check] [--root DIR] [--build DIR | --deb FILE]
 #
 # --root DIR   a Debian 12 root to install into (made with debootstrap when missing)
+# --deb FILE   check that package, made before, instead of making one
 # --build DIR  package that build as it is (the program, its module and the
 #              test walker built) instead of making the Release build in
 #              build-deb, installed under /usr
@@ -16,6 +17,7 @@
 set -euo pipefail
 root_dir=$(cd "$(dirname "$0")/.." && pwd)
 check=0
+deb=""
 chroot_dir="$root_dir/build-deb/root"
 build=""
 while [ $# -gt 0 ]; do
@@ -23,13 +25,16 @@ while [ $# -gt 0 ]; do
         --check) check=1 ;;
         --root) chroot_dir=$(realpath -m "$2"); shift ;;
         --build) build=$(realpath "$2"); shift ;;
-        *) echo "usage: $0 [--check] [--root DIR] [--build DIR]" >&2; exit 2 ;;
+        --deb) deb=$(realpath "$2"); shift ;;
+        *) echo "usage: $0 [--check] [--root DIR] [--build DIR | --deb FILE]" >&2; exit 2 ;;
     esac
     shift
 done
 
 "$root_dir/tools/setup.sh"
-if [ -z "$build" ]; then
+if [ -n "$deb" ]; then
+    build=$(dirname "$deb")
+elif [ -z "$build" ]; then
     build="$root_dir/build-deb"
     # The tests stay on so that the pointer walker (a test plugin) can press
     # Avslutt in the check; only the program, its module and the walker are built.
@@ -37,11 +42,13 @@ if [ -z "$build" ]; then
           -DVIMLO_TESTS=ON >/dev/null
     cmake --build "$build" --target vimlo vimlo_sound vimlo_walker
 fi
-rm -f "$build"/vimlo_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/vimlo_*.deb)
+if [ -z "$deb" ]; then
+    rm -f "$build"/vimlo_*.deb
+    (cd "$build" && cpack -G DEB >/dev/null)
+    deb=$(ls "$build"/vimlo_*.deb)
+fi
 echo "package: $deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb" Package Version Depends Recommends
 
 [ "$check" -eq 1 ] || exit 0
 
@@ -65,8 +72,8 @@ bundled=$(grep '\.so' <<<"$listing" | grep -v '/vimlo/libvimlo_sound\.so$' || tr
 [ -z "$bundled" ] || { echo "FAIL: bundled libraries: $bundled" >&2; exit 1; }
 workdir=$(mktemp -d)
 dpkg-deb --extract "$deb" "$workdir/x"
-desktop-file-validate "$workdir"/x/*/share/applications/no.vimlo.Vimlo.desktop
-appstreamcli validate --no-net "$workdir"/x/*/share/metainfo/no.vimlo.Vimlo.metainfo.xml >/dev/null
+desktop-file-validate "$(find "$workdir/x" -name no.vimlo.Vimlo.desktop)"
+appstreamcli validate --no-net "$(find "$workdir/x" -name no.vimlo.Vimlo.metainfo.xml)" >/dev/null
 rm -rf "$workdir"
 
 # A clean Debian 12 root.
@@ -84,12 +91,12 @@ mount_in() { mkdir -p "$chroot_dir$2"; mount --bind "$1" "$chroot_dir$2"; mounts
 mount -t proc proc "$chroot_dir/proc"; mounts+=("$chroot_dir/proc")
 mount_in /dev /dev
 cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
-in_root() { chroot "$chroot_dir" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
+in_root() { chroot "$chroot_dir" env -i PATH=/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
 
 in_root dpkg --purge vimlo >/dev/null 2>&1 || true
 cp "$deb" "$chroot_dir/tmp/vimlo.deb"
 in_root apt-get update -qq
-DEBIAN_FRONTEND=noninteractive in_root apt-get install -y -qq /tmp/vimlo.deb >/dev/null
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /tmp/vimlo.deb >/dev/null
 in_root dpkg -s vimlo | grep -q "Status: install ok installed"
 
 # Start it as the launcher does, in a fresh home, under Xvfb; the walker
@@ -97,6 +104,8 @@ in_root dpkg -s vimlo | grep -q "Status: install ok installed"
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 mount_in /tmp/.X11-unix /tmp/.X11-unix
+# The walker is a test plugin built on QtTest, which the package does not need.
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libqt6test6 >/dev/null
 rm -rf "$chroot_dir/tmp/walker" "$chroot_dir/tmp/home"
 cp -r "$build/tests/app/walker/plugins" "$chroot_dir/tmp/walker"
 mkdir -p "$chroot_dir/tmp/home"
@@ -104,7 +113,7 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.2
 launcher=$(in_root dpkg -L vimlo | grep '/applications/no\.vimlo\.Vimlo\.desktop$')
 exec_line=$(sed -n 's/^Exec=//p' "$chroot_dir$launcher")
 set +e
-in_root env HOME=/tmp/home DISPLAY="$display" QT_PLUGIN_PATH=/tmp/walker QT_QPA_GENERIC_PLUGINS=vimlowalker \
+in_root env HOME=/tmp/home DISPLAY="$display" ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} QT_PLUGIN_PATH=/tmp/walker QT_QPA_GENERIC_PLUGINS=vimlowalker \
     VIMLO_WALK=quit timeout 120 $exec_line
 status=$?
 set -e
