@@ -1,5 +1,35 @@
 #include "app/CommandLine.h"
 
+namespace
+{
+
+// The folder given to `option` as "--option DIR" or "--option=DIR" at
+// arguments[i] (moving i past it); false when `argument` is not that option.
+bool ReadFolderOption(const QStringList& arguments, qsizetype& i, QLatin1String option, QString& folder,
+                      CCommandLine& line)
+{
+    const QString& argument = arguments[i];
+    if (argument == option)
+    {
+        if (i + 1 < arguments.size())
+            folder = arguments[++i];
+        else
+            folder.clear();
+    }
+    else if (argument.startsWith(option + QLatin1Char('=')))
+        folder = argument.mid(option.size() + 1);
+    else
+        return false;
+    if (folder.isEmpty())
+    {
+        line.action = CCommandLine::Action::Error;
+        line.error = QStringLiteral("Valget %1 trenger en mappe").arg(option);
+    }
+    return true;
+}
+
+} // namespace
+
 CCommandLine ParseCommandLine(const QStringList& arguments)
 {
     CCommandLine line;
@@ -10,6 +40,13 @@ CCommandLine ParseCommandLine(const QStringList& arguments)
         {
             line.action = CCommandLine::Action::ShowHelp;
             return line;
+        }
+        if (ReadFolderOption(arguments, i, QLatin1String("--data"), line.dataFolder, line) ||
+            ReadFolderOption(arguments, i, QLatin1String("--import"), line.importFolder, line))
+        {
+            if (line.action == CCommandLine::Action::Error)
+                return line;
+            continue;
         }
         line.action = CCommandLine::Action::Error;
         line.error = QStringLiteral("Ukjent valg: %1").arg(argument);
@@ -25,5 +62,12 @@ QString CommandLineHelp()
         "Vimlo er e-post i bilder for barn. Uten valg starter programmet som vanlig.\n"
         "\n"
         "Valg:\n"
-        "  -h, --help    vis denne teksten\n");
+        "  -h, --help        vis denne teksten\n"
+        "  --data MAPPE      hold brukerne, e-postene og bildene i MAPPE (f.eks. en klasses\n"
+        "                    mappe p\u00e5 en delt disk) i stedet for i brukerens egen datamappe\n"
+        "  --import MAPPE    hent brukere, e-post og bilder fra en tidligere programmappe;\n"
+        "                    bare ved f\u00f8rste start, n\u00e5r datamappen er tom\n"
+        "\n"
+        "En installert Vimlo holder dataene i $XDG_DATA_HOME/vimlo (vanligvis\n"
+        "~/.local/share/vimlo). Startet fra en mappe den kan skrive i, holder den dem der.\n");
 }

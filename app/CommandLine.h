@@ -15,6 +15,12 @@ struct CCommandLine
     };
     Action action = Action::Run;
     QString error; // what was wrong, for Action::Error
+    // --data DIR: the folder for the stores and the pictures (a class's
+    // folder on a shared disk); empty for the usual one.
+    QString dataFolder;
+    // --import DIR: a program folder whose stores and pictures the first
+    // start with an empty data folder copies; empty for none.
+    QString importFolder;
 };
 
 // The command line as the program reads it (the first entry is the program).

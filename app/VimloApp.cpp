@@ -2,7 +2,10 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ProgramLock.h"
+#include "platform/Windows1252.h"
 #include "resources/ResourceIds.h"
+#include "platform/gui/Text.h"
+#include "app/DataImport.h"
 #include "app/ProgramEnd.h"
 #include "app/ScreenFactory.h"
 #include "app/SplashWnd.h"
@@ -53,25 +56,62 @@ class CExitWhenShown : public QObject
 
 int CVimloApp::InitInstance(const QString& programFolder)
 {
+    platform::ProgramFolders folders;
+    folders.program = folders.shipped = folders.data = folders.modules = platform::ToFilePath(
+        programFolder.endsWith(QLatin1Char('/')) ? programFolder : programFolder + QLatin1Char('/'));
+    return InitInstance(folders);
+}
+
+int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QString& importFolder)
+{
+    const QString dataFolder = platform::FromFilePath(folders.data);
     CVimloDlg dialog(m_stores, MakeProgramScreens(m_stores));
     if (qEnvironmentVariableIsSet("VIMLO_EXIT_WHEN_SHOWN"))
         dialog.installEventFilter(new CExitWhenShown(&dialog));
     // From here on a signal to end, or the window's end, ends the run as quit does.
     CProgramEnd end(dialog);
+    if (std::string why; !platform::MakeFolder(folders.data, &why))
+    {
+        platform::ShowMessage("Beklager, men mappen for Vimlos data kunne ikke lages:\n\n" +
+                              platform::Utf8ToCp1252(folders.data + ": " + why));
+        return 1;
+    }
     // Two copies on the same stores would save over each other's changes.
-    const platform::CProgramLock lock(QFile::encodeName(programFolder).toStdString());
+    const platform::CProgramLock lock(folders.data);
     if (lock.GetState() == platform::CProgramLock::State::HeldByAnother)
     {
         platform::ShowMessage(kAlreadyRunning);
         return 1;
     }
+    if (!importFolder.isEmpty())
+    {
+        try
+        {
+            const app::ImportSummary summary = app::ImportProgramFolder(importFolder, dataFolder);
+            std::fprintf(stderr, "vimlo: %d stores and %lld pictures copied into %s\n", summary.storesCopied,
+                         static_cast<long long>(summary.picturesCopied.size()), folders.data.c_str());
+            for (const QString& missing : summary.picturesMissing)
+                std::fprintf(stderr, "vimlo: picture not found, left out: %s\n",
+                             QFile::encodeName(missing).constData());
+            for (const QString& outside : summary.picturesOutside)
+                std::fprintf(stderr, "vimlo: picture kept where it is: %s\n",
+                             QFile::encodeName(outside).constData());
+        }
+        catch (const app::CImportError& error)
+        {
+            platform::ShowMessage(error.what());
+            return 1;
+        }
+    }
 
-    // The stores opened by bare name live beside the program, wherever it was
-    // started from (a desktop shortcut's start folder did the same).
-    QDir::setCurrent(programFolder);
+    // The stores opened by bare name live in the data folder, wherever the
+    // program was started from (a desktop shortcut's start folder did the
+    // same); a program folder it can write in is its own data folder.
+    QDir::setCurrent(dataFolder);
+    m_stores.session.SetShippedFolder(folders.shipped);
     CSplashWnd splash(vimlo::res::kSplash);
     splash.ShowSplash();
-    dialog.OnInitDialog(programFolder, &splash);
+    dialog.OnInitDialog(dataFolder, &splash);
 
     // Maximised; without a window manager that alone does nothing, so the
     // window is also given the whole available screen.

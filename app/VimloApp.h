@@ -2,6 +2,7 @@
 // The application: the five stores of the run, start-up and the end of the run.
 
 #include "model/Stores.h"
+#include "platform/ProgramFolders.h"
 
 #include <QString>
 
@@ -21,6 +22,13 @@ class CVimloApp
     // configuration could not be saved or another copy of the program already
     // runs from the same program folder (nothing is read or written then).
     int InitInstance(const QString& programFolder);
+    // The same with the run's folders: the shipped files are read from
+    // `folders.shipped`, the stores and pictures live in `folders.data` (made
+    // when missing) and the lock is taken there. `importFolder`, when not
+    // empty, is an earlier program folder whose stores and pictures are
+    // copied in first; only into a data folder without stores (else the
+    // adult is told so and the run ends with 1, nothing changed).
+    int InitInstance(const platform::ProgramFolders& folders, const QString& importFolder = {});
 
     CStores& Stores() { return m_stores; }
 

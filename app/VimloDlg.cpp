@@ -130,7 +130,7 @@ void CVimloDlg::LoadStores()
                           m_stores.held.GetLargestId()}));
         });
     m_stores.session.SetSelected(false);
-    m_stores.languages.FindLanguages(m_stores.session.GetFolder() + "Languages");
+    m_stores.languages.FindLanguages(m_stores.session.GetShippedFolder() + "Languages");
     m_stores.languages.LoadWords();
 }
 
@@ -169,7 +169,7 @@ CScreen* CVimloDlg::GetScreen(int index)
 
 void CVimloDlg::PlayPageTurn()
 {
-    platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetFolder()) +
+    platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetShippedFolder()) +
                             QStringLiteral("Sounds/next.wav"));
 }
 

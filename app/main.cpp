@@ -1,14 +1,17 @@
 // Vimlo: e-mail in pictures for children who cannot yet read or write.
 
+#include "platform/ProgramFolders.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/QtTexts.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
+#include "platform/gui/Text.h"
 #include "app/CommandLine.h"
 #include "app/VimloApp.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -33,13 +36,20 @@ int main(int argc, char** argv)
 
     platform::CFontConfigPreload fontConfig;
     QApplication app(argc, argv);
-    const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    // Where the shipped files lie and where the family's data lives, decided once.
+    const QString dataOption =
+        line.dataFolder.isEmpty() ? QString() : QFileInfo(line.dataFolder).absoluteFilePath();
+    const platform::ProgramFolders folders =
+        platform::FindProgramFolders(platform::ToFilePath(QCoreApplication::applicationDirPath()),
+                                     platform::ToFilePath(dataOption), platform::CurrentFolderEnvironment());
+    platform::SetRunFolders(folders);
     fontConfig.Wait();
-    platform::InstallKidsFont(folder + QStringLiteral("Fonts"));
+    platform::InstallKidsFont(platform::FromFilePath(folders.shipped) + QStringLiteral("Fonts"));
     platform::InstallMessageBoxHandler();
     platform::InstallQtTexts();
     platform::CSoundOutput sound;
     platform::CSpeechOutput speech;
     CVimloApp vimlo;
-    return vimlo.InitInstance(folder);
+    return vimlo.InitInstance(
+        folders, line.importFolder.isEmpty() ? QString() : QFileInfo(line.importFolder).absoluteFilePath());
 }

@@ -41,6 +41,13 @@ void CSession::SetFolder(std::string folder)
     m_strFolder = std::move(folder);
 }
 
+void CSession::SetShippedFolder(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    m_strShippedFolder = std::move(folder);
+}
+
 void CSession::Load(OnDamage onDamage)
 {
     const bool read = LoadStoreFile(

@@ -38,9 +38,18 @@ class CSession
     std::string GetFileName() const { return m_strFileName; }
 
     // The program folder, as the file system names it (UTF-8, not Windows-1252),
-    // ending with "/". Every file beside the program is opened through it.
+    // ending with "/". The user list and the users' pictures are opened
+    // through it. An installed copy keeps them in the user's data folder
+    // instead (platform/ProgramFolders.h), and this is that folder.
     std::string GetFolder() const { return m_strFolder; }
     void SetFolder(std::string folder);
+    // The folder of the files that ship with the program (Symbols, Languages,
+    // Sounds, the task pictures), ending with "/"; the program folder unless set.
+    std::string GetShippedFolder() const
+    {
+        return m_strShippedFolder.empty() ? m_strFolder : m_strShippedFolder;
+    }
+    void SetShippedFolder(std::string folder);
     std::string GetSmtpServer() const { return m_strSmtpServer; }
     void SetSmtpServer(std::string server) { m_strSmtpServer = std::move(server); }
     std::string GetPop3Server() const { return m_strPop3Server; }
@@ -67,7 +76,8 @@ class CSession
     CEmail* m_pEmail = nullptr;
     std::string m_strSmtpServer;
     std::string m_strPop3Server;
-    std::string m_strFolder; // the file system's encoding, ends with "/"
+    std::string m_strFolder;        // the file system's encoding, ends with "/"
+    std::string m_strShippedFolder; // the same; empty: the program folder
     std::string m_strMessage;
     std::string m_strFileName = "configuration.vimlo";
 };

@@ -1,6 +1,8 @@
 #include "platform/gui/BitmapFile.h"
 
+#include "platform/ProgramFolders.h"
 #include "platform/gui/BitmapDecoder.h"
+#include "platform/gui/Text.h"
 
 #include <QFile>
 
@@ -49,7 +51,10 @@ QImage DecodeBitmapImage(std::span<const std::uint8_t> bytes)
 bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, std::int32_t& height,
                     std::int32_t& width, QString* error)
 {
-    const QString name = path.isEmpty() ? QStringLiteral("unknown.bmp") : path;
+    // The shipped folder is empty until the run's folders are decided: the
+    // working directory then, as before.
+    const QString name =
+        path.isEmpty() ? FromFilePath(RunFolders().shipped) + QStringLiteral("unknown.bmp") : path;
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return Fail(error, QStringLiteral("cannot open \"%1\": %2").arg(name, file.errorString()));

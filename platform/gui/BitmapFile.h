@@ -12,8 +12,9 @@
 namespace platform
 {
 
-// Loads the ".bmp" file at `path`; an empty path means "unknown.bmp" in the
-// working directory. On success fills `bitmap` (opaque RGB32, upright), `height`
+// Loads the ".bmp" file at `path`; an empty path means "unknown.bmp" among the
+// shipped files (RunFolders in platform/ProgramFolders.h), or in the working
+// directory before they are known. On success fills `bitmap` (opaque RGB32, upright), `height`
 // and `width` as stored in the file (a negative height marks top-down rows), and,
 // when `palette` is given, the colour table if the picture has 256 colours or fewer
 // (else an empty list). Returns false for a file that cannot be opened, read or

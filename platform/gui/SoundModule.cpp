@@ -1,5 +1,8 @@
 #include "platform/gui/SoundModule.h"
 
+#include "platform/ProgramFolders.h"
+#include "platform/gui/Text.h"
+
 #include <QCoreApplication>
 #include <QLibrary>
 
@@ -13,7 +16,10 @@ namespace
 // open for the rest of the program: objects it made may live until the end.
 QFunctionPointer FindInModule(const char* name)
 {
-    static QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/vimlo_sound"));
+    // Beside the program, or in an installed copy's own library folder.
+    static QLibrary module(RunFolders().modules.empty()
+                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/vimlo_sound")
+                               : FromFilePath(RunFolders().modules) + QStringLiteral("vimlo_sound"));
     static const bool opened = module.load();
     return opened ? module.resolve(name) : nullptr;
 }

@@ -121,7 +121,7 @@ void CMessageCanvas::Drop(int image, int category, QPoint point, bool fromInside
     slot.m_nImage = image;
     slot.m_nCategory = category;
     slot.m_bEmpty = 0;
-    platform::PlaySoundFile(platform::FromFilePath(m_session.GetFolder()) +
+    platform::PlaySoundFile(platform::FromFilePath(m_session.GetShippedFolder()) +
                             QStringLiteral("Sounds/drop.wav"));
     m_owner.SayWordOf(CSymbolSlot{category, image});
     if (fromInside)

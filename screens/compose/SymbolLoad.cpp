@@ -8,7 +8,7 @@
 CSymbolLoad::CSymbolLoad(CStores& stores, QWidget* window) : m_stores(stores), m_pWindow(window)
 {
     m_loading = std::async(std::launch::async,
-                           [this, folder = m_stores.session.GetFolder() + "Symbols"]
+                           [this, folder = m_stores.session.GetShippedFolder() + "Symbols"]
                            {
                                CSymbolPictures pictures = ReadSymbolPictures(folder);
                                QMetaObject::invokeMethod(this, &CSymbolLoad::OnPicturesRead,

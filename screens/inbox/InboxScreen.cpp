@@ -134,7 +134,7 @@ void CInboxScreen::OnProgress(int code)
         m_flight.Fly(AnimationInterval());
         break;
     case ReceiveConnected:
-        platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetFolder()) +
+        platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetShippedFolder()) +
                                 QStringLiteral("Sounds/get.wav"));
         break;
     case ReceiveFetched:

@@ -133,7 +133,7 @@ void CSendScreen::OnProgress(int code)
     switch (code)
     {
     case kSendConnected:
-        platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetFolder()) +
+        platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetShippedFolder()) +
                                 QStringLiteral("Sounds/send.wav"));
         break;
     case kSendComplete:

@@ -24,7 +24,7 @@ CTaskScreen::CTaskScreen(CStores& stores, CScreenHost& host, QWidget* parent)
     m_pList = new CPictureListBox(false, this);
     m_pList->setObjectName(QStringLiteral("tasks"));
     m_pList->setGeometry(DialogRect(387, 17, 288, 123));
-    const QString folder = platform::FromFilePath(m_stores.session.GetFolder());
+    const QString folder = platform::FromFilePath(m_stores.session.GetShippedFolder());
     m_pList->AddItem(0, QStringLiteral("Skrive en ny e-post"),
                      folder + QString::fromLatin1(vimlo::res::kWriteIconFile), QString(), QString());
     m_pList->AddItem(1, QStringLiteral("Lese e-post"),

@@ -34,6 +34,60 @@ class CommandLineTest : public QObject
         QCOMPARE(line.error, error);
     }
 
+    // --data and --import take a folder, as the next word or after "=".
+    void readsTheFolderOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<QString>("error");
+        using A = CCommandLine::Action;
+        QTest::newRow("--data DIR") << QStringList{"vimlo", "--data", "/delt/klasse 3b"} << int(A::Run)
+                                    << "/delt/klasse 3b"
+                                    << ""
+                                    << "";
+        QTest::newRow("--data=DIR") << QStringList{"vimlo", "--data=skole/æøå"} << int(A::Run) << "skole/æøå"
+                                    << ""
+                                    << "";
+        QTest::newRow("--import DIR")
+            << QStringList{"vimlo", "--import", "/home/anna/vimlo"} << int(A::Run) << ""
+            << "/home/anna/vimlo"
+            << "";
+        QTest::newRow("both") << QStringList{"vimlo", "--import=/gammel", "--data", "/ny"} << int(A::Run)
+                              << "/ny"
+                              << "/gammel"
+                              << "";
+        QTest::newRow("--data without a folder") << QStringList{"vimlo", "--data"} << int(A::Error) << ""
+                                                 << ""
+                                                 << "Valget --data trenger en mappe";
+        QTest::newRow("--import= without a folder")
+            << QStringList{"vimlo", "--import="} << int(A::Error) << ""
+            << ""
+            << "Valget --import trenger en mappe";
+        QTest::newRow("a folder is not an option")
+            << QStringList{"vimlo", "--data", "/d", "/e"} << int(A::Error) << "/d"
+            << ""
+            << "Ukjent valg: /e";
+        QTest::newRow("help after a folder")
+            << QStringList{"vimlo", "--data", "/d", "--help"} << int(A::ShowHelp) << "/d"
+            << ""
+            << "";
+    }
+    void readsTheFolderOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QString, data);
+        QFETCH(QString, import);
+        QFETCH(QString, error);
+        const CCommandLine line = ParseCommandLine(arguments);
+        QCOMPARE(int(line.action), action);
+        QCOMPARE(line.dataFolder, data);
+        QCOMPARE(line.importFolder, import);
+        QCOMPARE(line.error, error);
+    }
+
     // The program itself, at a terminal without a display: --help prints
     // the options and ends well, an unknown option says so and ends with 2.
     void theProgramAnswersWithoutADisplay_data()
@@ -43,6 +97,7 @@ class CommandLineTest : public QObject
         QTest::addColumn<QString>("output");
         QTest::newRow("--help") << "--help" << 0 << "Bruk: vimlo";
         QTest::newRow("unknown") << "--tull" << 2 << "Ukjent valg: --tull";
+        QTest::newRow("--data without a folder") << "--data" << 2 << "Valget --data trenger en mappe";
     }
     void theProgramAnswersWithoutADisplay()
     {

@@ -10,6 +10,7 @@
 //            (UTF-8) and a newline on standard output;
 //   wait     picks the first user, Next, then writes "ready" on standard
 //            output and leaves the program running;
+//   quit     presses Avslutt on the start screen (no user needed);
 //   destroy  as wait, then destroys the main window's system window as soon
 //            as "configuration.vimlo" is gone from the working directory (the
 //            test removes it to see that the end saves it again).
@@ -126,6 +127,11 @@ class Walker : public QObject
                            return false;
                        }};
             m_names = {"see a window"};
+        }
+        else if (walk == "quit")
+        {
+            m_steps = {press("quit")};
+            m_names = {"Avslutt"};
         }
         else if (walk == "wait" || walk == "destroy")
         {

@@ -1,0 +1,160 @@
+#include "app/DataImport.h"
+
+#include "model/PicturePath.h"
+#include "model/Session.h"
+#include "model/User.h"
+#include "model/UserList.h"
+#include "platform/ProgramLock.h"
+#include "platform/Windows1252.h"
+#include "platform/gui/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace app
+{
+
+namespace
+{
+
+QString WithSlash(const QString& folder)
+{
+    QString absolute = QFileInfo(folder).absoluteFilePath();
+    if (!absolute.endsWith(QLatin1Char('/')))
+        absolute += QLatin1Char('/');
+    return absolute;
+}
+
+// A message box text naming a folder or file (the boxes take Windows-1252).
+std::string Say(const char* text, const QString& path)
+{
+    std::string said = text;
+    const std::string name = platform::Utf8ToCp1252(platform::ToFilePath(path));
+    const std::size_t at = said.find("%1");
+    return at == std::string::npos ? said : said.replace(at, 2, name);
+}
+
+// Copies `from` to `to` whole or not at all: a half-copied store must never
+// be opened as one.
+bool CopyWhole(const QString& from, const QString& to)
+{
+    const QString part = to + QStringLiteral(".import-part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part))
+        return false;
+    QFile::remove(to);
+    if (QFile::rename(part, to))
+        return true;
+    QFile::remove(part);
+    return false;
+}
+
+// A relative stored path that stays below its folder.
+bool StaysBelow(const QString& relative)
+{
+    return !relative.isEmpty() && !relative.startsWith(QLatin1Char('/')) &&
+           !relative.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+} // namespace
+
+bool DataFolderIsEmpty(const QString& dataFolder)
+{
+    const QString folder = WithSlash(dataFolder);
+    for (const char* name : kStoreFiles)
+    {
+        // The symbols file is written only, never read: it does not make a folder used.
+        if (QLatin1String(name) == QLatin1String("symbols.vimlo"))
+            continue;
+        const QFileInfo store(folder + QLatin1String(name));
+        if (store.exists() && store.size() > 0)
+            return false;
+    }
+    return true;
+}
+
+ImportSummary ImportProgramFolder(const QString& programFolder, const QString& dataFolder)
+{
+    const QString from = WithSlash(programFolder);
+    const QString to = WithSlash(dataFolder);
+    if (!QFileInfo(from + QStringLiteral("userlist.vimlo")).isFile())
+        throw CImportError(Say("Beklager, men det er ingen Vimlo-brukere \xe5 hente i \xab%1\xbb: mappen har "
+                               "ingen userlist.vimlo.",
+                               from));
+    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
+        throw CImportError(Say("Beklager, men \xab%1\xbb er allerede datamappen.", from));
+    const platform::CProgramLock running(platform::ToFilePath(from), platform::CProgramLock::Missing::Leave);
+    if (running.GetState() == platform::CProgramLock::State::HeldByAnother)
+        throw CImportError(Say("Beklager, men Vimlo er i gang i \xab%1\xbb. Avslutt den f\xf8r brukerne "
+                               "hentes.",
+                               from));
+    if (!DataFolderIsEmpty(to))
+        throw CImportError(Say("Beklager, men \xab%1\xbb har allerede brukere eller e-post. Brukere hentes "
+                               "bare inn i en tom datamappe.",
+                               to));
+
+    // The pictures the user list names; read where it lies, never set aside there.
+    CSession session;
+    CUserList users(session);
+    users.SetFileName(platform::ToFilePath(from + QStringLiteral("userlist.vimlo")));
+    try
+    {
+        users.Load(OnDamage::LeaveInPlace);
+    }
+    catch (const std::exception& error)
+    {
+        throw CImportError(Say("Beklager, men brukerne i \xab%1\xbb kunne ikke leses:\n\n", from) +
+                           error.what());
+    }
+
+    ImportSummary summary;
+    const std::string fromPath = platform::ToFilePath(from);
+    for (int i = 0; i < users.GetCount(); ++i)
+    {
+        const std::string stored = users.GetAt(i)->GetPath();
+        if (stored.empty())
+            continue;
+        const QString file = platform::FromFilePath(PictureFile(fromPath, stored));
+        if (!file.startsWith(from))
+        {
+            if (!summary.picturesOutside.contains(file))
+                summary.picturesOutside << file;
+            continue;
+        }
+        const QString relative = file.mid(from.size());
+        if (!StaysBelow(relative) || summary.picturesCopied.contains(relative))
+            continue;
+        if (!QFileInfo(file).isFile())
+        {
+            summary.picturesMissing << file;
+            continue;
+        }
+        const QString target = to + relative;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !CopyWhole(file, target))
+            throw CImportError(
+                Say("Beklager, men bildet \xab%1\xbb kunne ikke kopieres til datamappen.", file));
+        summary.picturesCopied << relative;
+    }
+
+    // Then the stores, all or none: a data folder left without them counts as
+    // empty, so the import can be run again.
+    for (const char* name : kStoreFiles)
+    {
+        const QString store = from + QLatin1String(name);
+        if (!QFileInfo(store).isFile())
+            continue;
+        if (!CopyWhole(store, to + QLatin1String(name)))
+        {
+            // No half import: the stores copied so far go again.
+            for (const char* copied : kStoreFiles)
+                QFile::remove(to + QLatin1String(copied));
+            throw CImportError(Say("Beklager, men \xab%1\xbb kunne ikke kopieres til datamappen.", store));
+        }
+        ++summary.storesCopied;
+    }
+
+    return summary;
+}
+
+} // namespace app

@@ -1,0 +1,47 @@
+#pragma once
+// Brings a family's data from an earlier program folder (a copy that ran from
+// a folder of its own) into the data folder of an installed copy: the four
+// stores as they are, and the pictures the user list names inside that
+// folder, at the same place below the data folder, so the stored paths hold.
+// Pictures the user list names elsewhere on the disk stay where they are.
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace app
+{
+
+// Why nothing was imported; what() is the Norwegian text for the adult
+// (Windows-1252, as the message boxes take it).
+class CImportError : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ImportSummary
+{
+    int storesCopied = 0;
+    QStringList picturesCopied;  // below the data folder
+    QStringList picturesMissing; // named inside the old folder but not there
+    QStringList picturesOutside; // named elsewhere on the disk, left there
+};
+
+// The store files a program folder keeps, in the order they are copied.
+inline constexpr const char* kStoreFiles[] = {"userlist.vimlo", "emails.vimlo", "configuration.vimlo",
+                                              "symbols.vimlo"};
+
+// True when `dataFolder` holds no user list, mailbox or configuration yet
+// (empty files, as a load of a missing store leaves them, count as none).
+bool DataFolderIsEmpty(const QString& dataFolder);
+
+// Copies the stores and pictures of `programFolder` into `dataFolder`, which
+// must exist and be empty (see DataFolderIsEmpty). Throws CImportError, and
+// then leaves `dataFolder` without stores, when `programFolder` has no user
+// list, a copy of the program runs there, the data folder is not empty or a
+// file cannot be copied.
+ImportSummary ImportProgramFolder(const QString& programFolder, const QString& dataFolder);
+
+} // namespace app

@@ -1,0 +1,212 @@
+// Bringing a family's data from an earlier program folder into the data
+// folder of an installed copy: the stores byte for byte and the pictures the
+// user list names inside that folder, and nothing at all when it must not.
+
+#include "app/DataImport.h"
+#include "model/Session.h"
+#include "model/User.h"
+#include "model/UserList.h"
+#include "platform/ProgramLock.h"
+#include "platform/Windows1252.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+namespace
+{
+
+QByteArray Read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool Write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A program folder with a user for each stored picture path ("" for none).
+bool MakeProgramFolder(const QString& folder, const QStringList& pictures)
+{
+    QDir().mkpath(folder);
+    CSession session;
+    session.SetFileName(QFile::encodeName(folder + "/configuration.vimlo").toStdString());
+    session.SetFolder(QFile::encodeName(folder).toStdString());
+    CUserList users(session);
+    int n = 0;
+    for (const QString& picture : pictures)
+    {
+        auto user = std::make_unique<CUser>();
+        user->SetName("Barn " + std::to_string(++n));
+        user->SetEmail("barn" + std::to_string(n) + "@skole.test");
+        user->SetPath(platform::Utf8ToCp1252(QFile::encodeName(picture).toStdString()));
+        users.Add(std::move(user));
+    }
+    users.Save();
+    session.Save();
+    return Write(folder + "/emails.vimlo", "") && Write(folder + "/symbols.vimlo", "symbols");
+}
+
+QStringList Relative(const QString& folder, const QStringList& files)
+{
+    QStringList names;
+    for (const QString& file : files)
+        names << QDir(folder).relativeFilePath(file);
+    return names;
+}
+
+} // namespace
+
+class DataImportTest : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void copiesTheStoresAndThePicturesTheyName_data()
+    {
+        // Stored paths: "OLD" stands for the old program folder, "GONE" for
+        // where it was before it was moved, "HOME" for a folder of the family's own.
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("present"); // picture files there, below OLD or HOME
+        QTest::addColumn<QStringList>("copied");  // expected below the data folder
+        QTest::addColumn<QStringList>("missing"); // expected, below OLD
+        QTest::addColumn<QStringList>("outside"); // expected, below HOME
+        QTest::newRow("converted pictures")
+            << QStringList{"Pictures/anna.bmp", "Pictures/bj.bmp", ""}
+            << QStringList{"OLD/Pictures/anna.bmp", "OLD/Pictures/bj.bmp"}
+            << QStringList{"Pictures/anna.bmp", "Pictures/bj.bmp"} << QStringList{} << QStringList{};
+        QTest::newRow("one picture shared by two")
+            << QStringList{"Pictures/anna.bmp", "Pictures/anna.bmp"} << QStringList{"OLD/Pictures/anna.bmp"}
+            << QStringList{"Pictures/anna.bmp"} << QStringList{} << QStringList{};
+        QTest::newRow("a picture beside the program")
+            << QStringList{"egne/ola.bmp"} << QStringList{"OLD/egne/ola.bmp"} << QStringList{"egne/ola.bmp"}
+            << QStringList{} << QStringList{};
+        QTest::newRow("from before the folder was moved")
+            << QStringList{"GONE/Pictures/kari.bmp"} << QStringList{"OLD/Pictures/kari.bmp"}
+            << QStringList{"Pictures/kari.bmp"} << QStringList{} << QStringList{};
+        QTest::newRow("a picture that is gone")
+            << QStringList{"Pictures/borte.bmp", "Pictures/her.bmp"} << QStringList{"OLD/Pictures/her.bmp"}
+            << QStringList{"Pictures/her.bmp"} << QStringList{"Pictures/borte.bmp"} << QStringList{};
+        QTest::newRow("the family's own picture stays")
+            << QStringList{"HOME/Bilder/per.bmp"} << QStringList{"HOME/Bilder/per.bmp"} << QStringList{}
+            << QStringList{} << QStringList{"Bilder/per.bmp"};
+        QTest::newRow("a path out of the folder is not followed")
+            << QStringList{"../utenfor.bmp"} << QStringList{} << QStringList{} << QStringList{}
+            << QStringList{};
+    }
+
+    void copiesTheStoresAndThePicturesTheyName()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, copied);
+        QFETCH(QStringList, missing);
+        QFETCH(QStringList, outside);
+        QTemporaryDir top;
+        QVERIFY(top.isValid());
+        const QString old = top.filePath(QString::fromUtf8("gammel mappe"));
+        const QString home = top.filePath("hjemme");
+        const QString data = top.filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        const auto place = [&](QString path)
+        { return path.replace("OLD", old).replace("GONE", top.filePath("flyttet")).replace("HOME", home); };
+        for (QString& path : stored)
+            path = place(path);
+        for (const QString& path : present)
+            QVERIFY(Write(place(path), "BM" + place(path).toUtf8()));
+        QVERIFY(MakeProgramFolder(old, stored));
+
+        const app::ImportSummary summary = app::ImportProgramFolder(old, data);
+        QCOMPARE(summary.storesCopied, 4);
+        for (const char* name : app::kStoreFiles)
+            QCOMPARE(Read(data + "/" + name), Read(old + "/" + name));
+        QCOMPARE(summary.picturesCopied, copied);
+        for (const QString& picture : copied)
+            QCOMPARE(Read(data + "/" + picture), Read(old + "/" + picture));
+        QCOMPARE(Relative(old, summary.picturesMissing), missing);
+        QCOMPARE(Relative(home, summary.picturesOutside), outside);
+        // Every file in the data folder is a store or a copied picture.
+        QStringList expected = copied;
+        for (const char* name : app::kStoreFiles)
+            expected << name;
+        QStringList found;
+        QDirIterator files(data, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            found << QDir(data).relativeFilePath(files.next());
+        expected.sort();
+        found.sort();
+        QCOMPARE(found, expected);
+        QVERIFY(!app::DataFolderIsEmpty(data));
+    }
+
+    // Refused imports say why and change nothing.
+    void refusesAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no user list") << "no user list"
+                                      << "ingen userlist.vimlo";
+        QTest::newRow("the data folder is used") << "data used"
+                                                 << "har allerede brukere";
+        QTest::newRow("a copy runs there") << "running"
+                                           << "Vimlo er i gang";
+        QTest::newRow("the data folder itself") << "same"
+                                                << "er allerede datamappen";
+    }
+
+    void refusesAndChangesNothing()
+    {
+        QFETCH(QString, problem);
+        QFETCH(QString, said);
+        QTemporaryDir top;
+        QVERIFY(top.isValid());
+        const QString old = top.filePath("gammel");
+        QString data = top.filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(MakeProgramFolder(old, {"Pictures/anna.bmp"}));
+        QVERIFY(Write(old + "/Pictures/anna.bmp", "BManna"));
+        std::optional<platform::CProgramLock> running;
+        if (problem == "no user list")
+            QVERIFY(QFile::remove(old + "/userlist.vimlo"));
+        else if (problem == "data used")
+            QVERIFY(Write(data + "/emails.vimlo", "mail"));
+        else if (problem == "running")
+            running.emplace(QFile::encodeName(old).toStdString());
+        else
+            data = old + "/";
+        const auto listing = [](const QString& folder)
+        {
+            QStringList all;
+            QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (files.hasNext())
+            {
+                const QString file = files.next();
+                all << file + ":" + QString::fromLatin1(Read(file).toHex());
+            }
+            all.sort();
+            return all;
+        };
+        const QStringList before = listing(top.path());
+        try
+        {
+            app::ImportProgramFolder(old, data);
+            QFAIL("the import went through");
+        }
+        catch (const app::CImportError& error)
+        {
+            QVERIFY2(QString::fromLatin1(error.what()).contains(said), error.what());
+        }
+        QCOMPARE(listing(top.path()), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(DataImportTest)
+#include "DataImportTest.moc"
