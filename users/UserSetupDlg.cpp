@@ -9,6 +9,7 @@
 #include "users/FriendLists.h"
 #include "users/NewUserWizard.h"
 #include "users/PictureImport.h"
+#include "users/PinSetupDlg.h"
 #include "users/ServerDlg.h"
 #include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
@@ -87,6 +88,9 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
                              215, 117, 15);
     AddLine(this, du, 5, 235, 231);
     auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 244, 50, 14);
+    // The PIN that keeps children out of this dialog and from quitting.
+    auto* lock = AddButton(this, du, QStringLiteral("adultLock"), QStringLiteral("Voksenlås (PIN)..."), 156,
+                           244, 80, 14);
     add->setDefault(true);
 
     connect(add, &QPushButton::clicked, this, &CUserSetupDlg::OnAdd);
@@ -95,6 +99,7 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
     connect(m_pRemoveUnknown, &QPushButton::clicked, this, &CUserSetupDlg::OnRemoveUnknownSenders);
     connect(servers, &QPushButton::clicked, this, &CUserSetupDlg::OnDefaultServers);
     connect(speech, &QPushButton::clicked, this, &CUserSetupDlg::OnSpeech);
+    connect(lock, &QPushButton::clicked, this, [this] { OpenPinSetup(this); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pList, &QListWidget::itemDoubleClicked, this, &CUserSetupDlg::OnChange);
 
