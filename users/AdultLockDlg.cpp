@@ -41,9 +41,8 @@ QString Seconds(int seconds)
 
 } // namespace
 
-CAdultLockDlg::CAdultLockDlg(QWidget* parent, const platform::CAdultPin& pin, CPinTries& tries,
-                             const QString& why)
-    : QDialog(parent), m_pin(pin), m_tries(tries)
+CAdultLockDlg::CAdultLockDlg(QWidget* parent, platform::CAdultPin pin, CPinTries& tries, const QString& why)
+    : QDialog(parent), m_pin(std::move(pin)), m_tries(tries)
 {
     setObjectName(QStringLiteral("adultLockDialog"));
     setWindowTitle(QStringLiteral("Voksenlås"));
@@ -54,6 +53,7 @@ CAdultLockDlg::CAdultLockDlg(QWidget* parent, const platform::CAdultPin& pin, CP
     reason->setObjectName(QStringLiteral("why"));
     reason->setFont(Sized(font(), kWordPoints, true));
     reason->setWordWrap(true);
+    reason->setMinimumWidth(kDigitSize.width() * 4);
     layout->addWidget(reason);
     auto* ask = new QLabel(QStringLiteral("Skriv inn PIN-koden:"), this);
     ask->setFont(Sized(font(), kWordPoints, false));
@@ -79,6 +79,7 @@ CAdultLockDlg::CAdultLockDlg(QWidget* parent, const platform::CAdultPin& pin, CP
     // Room for the longest message, so that the keys never move.
     m_pMessage->setMinimumHeight(QFontMetrics(m_pMessage->font()).lineSpacing() * 3);
     layout->addWidget(m_pMessage);
+    layout->addSpacing(4);
 
     // The buttons take no focus: the keyboard's digits always reach the dialog.
     const auto makeButton = [this](const QString& name, const QString& text, int points)

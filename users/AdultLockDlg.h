@@ -5,16 +5,13 @@
 // down the wait before the next (CPinTries). OK on the right PIN, Avbryt or
 // Escape to go back to the children.
 
+#include "platform/AdultPin.h"
+
 #include <QDialog>
 #include <QTimer>
 
 class QLabel;
 class QPushButton;
-
-namespace platform
-{
-class CAdultPin;
-}
 
 namespace users
 {
@@ -26,8 +23,8 @@ class CAdultLockDlg : public QDialog
     Q_OBJECT
 
   public:
-    // `why` says what the PIN opens. `pin` and `tries` must outlive the dialog.
-    CAdultLockDlg(QWidget* parent, const platform::CAdultPin& pin, CPinTries& tries, const QString& why);
+    // `why` says what the PIN opens. `tries` must outlive the dialog.
+    CAdultLockDlg(QWidget* parent, platform::CAdultPin pin, CPinTries& tries, const QString& why);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -39,7 +36,7 @@ class CAdultLockDlg : public QDialog
     // Shows the dots, the wait and what may be pressed now.
     void ShowState();
 
-    const platform::CAdultPin& m_pin;
+    platform::CAdultPin m_pin;
     CPinTries& m_tries;
     QString m_strEntered; // never shown, never kept after a try
     QLabel* m_pEntered;

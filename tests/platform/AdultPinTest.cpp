@@ -66,7 +66,10 @@ class AdultPinTest : public QObject
         QTest::newRow("nine digits") << QByteArray("123456789") << false;
         QTest::newRow("a letter") << QByteArray("12a4") << false;
         QTest::newRow("a space") << QByteArray(" 1234") << false;
-        QTest::newRow("a zero byte") << QByteArray("12\0" "34", 5) << false;
+        QTest::newRow("a zero byte") << QByteArray("12\0"
+                                                   "34",
+                                                   5)
+                                     << false;
         QTest::newRow("other digits") << QString::fromUtf8("١٢٣٤").toUtf8() << false;
     }
 

@@ -3,6 +3,10 @@
 // saved there as a PNG to look at.
 
 #include "UserTestKit.h"
+#include "platform/AdultPin.h"
+#include "users/AdultLockDlg.h"
+#include "users/PinSetupDlg.h"
+#include "users/PinTries.h"
 #include "users/NewUserWizard.h"
 #include "users/ServerDlg.h"
 #include "users/SpeechDlg.h"
@@ -101,7 +105,8 @@ class DialogLookTest : public QObject
     void dialogsShowEveryTextWhole_data()
     {
         QTest::addColumn<QString>("dialog");
-        for (const char* name : {"user-setup", "user-editor", "server", "server-defaults", "speech"})
+        for (const char* name :
+             {"user-setup", "user-editor", "server", "server-defaults", "speech", "pin-setup", "adult-lock"})
             QTest::newRow(name) << name;
     }
 
@@ -122,7 +127,13 @@ class DialogLookTest : public QObject
         ola->SetPath("Pictures/ola.bmp");
         install.stores.users.Save();
         std::unique_ptr<QDialog> shown;
-        if (dialog == "user-setup")
+        users::CPinTries tries;
+        if (dialog == "pin-setup")
+            shown = std::make_unique<users::CPinSetupDlg>(nullptr, platform::CAdultPin(platform::AdultPinPath()));
+        else if (dialog == "adult-lock")
+            shown = std::make_unique<users::CAdultLockDlg>(nullptr, platform::CAdultPin(platform::AdultPinPath()),
+                                                           tries, "Programoppsett er bare for voksne.");
+        else if (dialog == "user-setup")
             shown = std::make_unique<users::CUserSetupDlg>(nullptr, install.stores);
         else if (dialog == "user-editor")
             shown = std::make_unique<users::CUserEditDlg>(nullptr, install.stores, ola);
