@@ -161,9 +161,10 @@ void CAdultLockDlg::Try()
     if (m_tries.SecondsToWait() > 0 || m_strEntered.size() < qsizetype(platform::kMinPinLength))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool right = m_pin.Matches(m_strEntered.toStdString());
+    // A PIN removed from the terminal while the dialog was open locks no more.
+    const bool right = !m_pin.IsSet() || m_pin.Matches(m_strEntered.toStdString());
     QApplication::restoreOverrideCursor();
-    m_strEntered.fill(QLatin1Char('0'));
+    m_strEntered.fill(QLatin1Char('0')); // overwritten before it is let go
     m_strEntered.clear();
     if (right)
     {

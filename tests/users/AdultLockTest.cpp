@@ -266,6 +266,22 @@ class AdultLockTest : public QObject
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
+    // The PIN removed at a terminal (vimlo --reset-pin) while the dialog is
+    // open: the next try opens, whatever was typed.
+    void aPinRemovedMeanwhileLocksNoMore()
+    {
+        CInstallation install;
+        Pin().Set("4711");
+        CPinTries tries;
+        CAdultLockDlg dialog(nullptr, Pin(), tries, "Bare en voksen kan avslutte Vimlo.");
+        dialog.show();
+        Give(dialog, "1234");
+        QVERIFY(dialog.isVisible());
+        QVERIFY(Pin().Remove());
+        Give(dialog, "1234");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
     // Going back and asking again does not end the wait.
     void theWaitOutlastsTheDialog()
     {
