@@ -1,5 +1,10 @@
 #include "app/CommandLine.h"
 
+#include "platform/AdultPin.h"
+#include "platform/Windows1252.h"
+
+#include <exception>
+
 namespace
 {
 
@@ -41,6 +46,11 @@ CCommandLine ParseCommandLine(const QStringList& arguments)
             line.action = CCommandLine::Action::ShowHelp;
             return line;
         }
+        if (argument == QLatin1String("--reset-pin"))
+        {
+            line.action = CCommandLine::Action::ResetPin;
+            continue;
+        }
         if (ReadFolderOption(arguments, i, QLatin1String("--data"), line.dataFolder, line) ||
             ReadFolderOption(arguments, i, QLatin1String("--import"), line.importFolder, line))
         {
@@ -67,7 +77,35 @@ QString CommandLineHelp()
         "                    mappe p\u00e5 en delt disk) i stedet for i brukerens egen datamappe\n"
         "  --import MAPPE    hent brukere, e-post og bilder fra en tidligere programmappe;\n"
         "                    bare ved f\u00f8rste start, n\u00e5r datamappen er tom\n"
+        "  --reset-pin       fjern voksenl\u00e5sens PIN-kode (om den er glemt) for din\n"
+        "                    brukerkonto p\u00e5 denne maskinen\n"
         "\n"
         "En installert Vimlo holder dataene i $XDG_DATA_HOME/vimlo (vanligvis\n"
         "~/.local/share/vimlo). Startet fra en mappe den kan skrive i, holder den dem der.\n");
+}
+
+CResetPinResult ResetPin()
+{
+    try
+    {
+        const platform::CAdultPin pin(platform::AdultPinPath());
+        const QString file = QString::fromStdString(pin.Path());
+        if (pin.Remove())
+            return {
+                QStringLiteral("PIN-koden for voksenl\u00e5sen er fjernet (%1). Programoppsett og Avslutt "
+                               "sp\u00f8r ikke lenger etter den.")
+                    .arg(file),
+                0};
+        return {QStringLiteral("Ingen PIN-kode var satt (%1 finnes ikke), s\u00e5 det var ingenting \u00e5 "
+                               "fjerne.")
+                    .arg(file),
+                0};
+    }
+    catch (const std::exception& error)
+    {
+        // The program's error texts are Windows-1252.
+        return {QStringLiteral("PIN-koden kunne ikke fjernes: %1")
+                    .arg(QString::fromStdString(platform::Cp1252ToUtf8(error.what()))),
+                1};
+    }
 }

@@ -11,6 +11,7 @@ struct CCommandLine
     {
         Run,      // start the program as usual
         ShowHelp, // print the options and end
+        ResetPin, // remove the adult's PIN for this machine's user, say so and end
         Error,    // an option the program does not know: say so and end
     };
     Action action = Action::Run;
@@ -28,3 +29,13 @@ CCommandLine ParseCommandLine(const QStringList& arguments);
 
 // The text --help prints, UTF-8 ready for a terminal.
 QString CommandLineHelp();
+
+// Removes the adult's PIN for this machine's user (his or her own file) and
+// returns the line to print and the exit code: 0 when there is no PIN any
+// more, 1 when it could not be removed. Needs no display.
+struct CResetPinResult
+{
+    QString line;
+    int exitCode = 0;
+};
+CResetPinResult ResetPin();

@@ -7,6 +7,8 @@
 #include "screens/inbox/MessageScreen.h"
 #include "screens/start/StartScreen.h"
 #include "screens/start/TaskScreen.h"
+#include "users/AdultLockDlg.h"
+#include "users/PinTries.h"
 #include "users/UserSetupDlg.h"
 
 #include <memory>
@@ -28,6 +30,15 @@ CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores, SymbolLoadStart loa
                 load = std::make_shared<CSymbolLoad>(stores, parent->window());
             auto* start = new CStartScreen(stores, host, parent);
             start->SetUserSetup([&stores, start] { users::RunUserSetup(stores, start); });
+            // The wrong tries are counted for the whole run, whichever button asked.
+            start->SetAdultCheck(
+                [start, tries = std::make_shared<users::CPinTries>()](CStartScreen::AdultAction action)
+                {
+                    return users::AskForAdultPin(start, *tries,
+                                                 action == CStartScreen::AdultAction::Quit
+                                                     ? QStringLiteral("Bare en voksen kan avslutte Vimlo.")
+                                                     : QStringLiteral("Programoppsett er bare for voksne."));
+                });
             return start;
         }
         case screens::Task:

@@ -17,7 +17,7 @@
 
 int main(int argc, char** argv)
 {
-    // Read before the application starts, so --help works without a display.
+    // Read before the application starts, so --help and --reset-pin work without a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -26,6 +26,12 @@ int main(int argc, char** argv)
     {
         std::fputs(CommandLineHelp().toLocal8Bit().constData(), stdout);
         return 0;
+    }
+    if (line.action == CCommandLine::Action::ResetPin)
+    {
+        const CResetPinResult reset = ResetPin();
+        std::fprintf(reset.exitCode == 0 ? stdout : stderr, "%s\n", reset.line.toLocal8Bit().constData());
+        return reset.exitCode;
     }
     if (line.action == CCommandLine::Action::Error)
     {

@@ -145,7 +145,9 @@ void AtomicFileWriter::Commit()
     struct stat st
     {
     };
-    const mode_t mode = ::stat(m_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : DefaultFileMode();
+    const mode_t mode = m_mode >= 0                        ? static_cast<mode_t>(m_mode)
+                        : ::stat(m_path.c_str(), &st) == 0 ? (st.st_mode & 07777)
+                                                           : DefaultFileMode();
     if (::fchmod(m_fd, mode) != 0 || Fails(SaveStep::Sync, EIO) || ::fsync(m_fd) != 0)
         ThrowErrno("Cannot write", m_path, errno);
     const int fd = m_fd;

@@ -59,6 +59,9 @@ class AtomicFileWriter
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void Write(const char* data, std::size_t size);
+    // Gives the new version these permissions (e.g. 0600) instead of the old
+    // file's. Until Commit() the new version is readable by its owner alone.
+    void SetMode(unsigned mode) { m_mode = static_cast<int>(mode); }
     // Flushes to disk and renames the new version over the old file.
     void Commit();
 
@@ -66,6 +69,7 @@ class AtomicFileWriter
     std::string m_path;
     std::string m_tempPath;
     int m_fd = -1;
+    int m_mode = -1; // -1: the old file's permissions, or the usual ones for a new file
 };
 
 // For tests: makes every later save fail at one step, as a full disk or a

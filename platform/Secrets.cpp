@@ -116,6 +116,11 @@ std::optional<Key> LoadKey(bool make)
 
 } // namespace
 
+std::string UserConfigFolder()
+{
+    return ConfigFolder();
+}
+
 std::string SecretKeyPath()
 {
     return ConfigFolder() + "/vimlo/secret.key";

@@ -10,6 +10,7 @@
 #include "users/HeldMailDlg.h"
 #include "users/NewUserWizard.h"
 #include "users/PictureImport.h"
+#include "users/PinSetupDlg.h"
 #include "users/ServerDlg.h"
 #include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
@@ -94,6 +95,9 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
         AddButton(this, du, QStringLiteral("heldMail"), HeldMailButtonText(m_stores), 43, 262, 117, 15);
     AddLine(this, du, 5, 282, 231);
     auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 291, 50, 14);
+    // The PIN that keeps children out of this dialog and from quitting.
+    auto* lock = AddButton(this, du, QStringLiteral("adultLock"), QStringLiteral("Voksenlås (PIN)..."), 156,
+                           291, 80, 14);
     add->setDefault(true);
 
     connect(add, &QPushButton::clicked, this, &CUserSetupDlg::OnAdd);
@@ -103,6 +107,7 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
     connect(servers, &QPushButton::clicked, this, &CUserSetupDlg::OnDefaultServers);
     connect(speech, &QPushButton::clicked, this, &CUserSetupDlg::OnSpeech);
     connect(m_pHeldMail, &QPushButton::clicked, this, &CUserSetupDlg::OnHeldMail);
+    connect(lock, &QPushButton::clicked, this, [this] { OpenPinSetup(this); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pList, &QListWidget::itemDoubleClicked, this, &CUserSetupDlg::OnChange);
 

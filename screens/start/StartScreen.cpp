@@ -43,7 +43,7 @@ CStartScreen::CStartScreen(CStores& stores, CScreenHost& host, QWidget* parent)
     connect(m_pList, &CPictureListBox::SelChange, this, &CStartScreen::CheckSelection);
     connect(m_pList, &CPictureListBox::SelChange, this, &CStartScreen::SayChosenName);
     connect(m_pSetup, &QAbstractButton::clicked, this, &CStartScreen::OnUserSetup);
-    connect(m_pQuit, &QAbstractButton::clicked, this, [this] { Host().Quit(); });
+    connect(m_pQuit, &QAbstractButton::clicked, this, &CStartScreen::OnQuit);
 }
 
 void CStartScreen::FillList()
@@ -104,8 +104,21 @@ void CStartScreen::SayChosenName()
         platform::SayWords({user->GetName()}, user->GetLanguage());
 }
 
+bool CStartScreen::AdultAllows(AdultAction action) const
+{
+    return !m_adultCheck || m_adultCheck(action);
+}
+
+void CStartScreen::OnQuit()
+{
+    if (AdultAllows(AdultAction::Quit))
+        Host().Quit();
+}
+
 void CStartScreen::OnUserSetup()
 {
+    if (!AdultAllows(AdultAction::UserSetup))
+        return;
     if (m_userSetup)
         m_userSetup();
     else // the user set-up dialog comes in a later version

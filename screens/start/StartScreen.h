@@ -31,6 +31,15 @@ class CStartScreen : public CScreen
     void FillList();
     // What the user set-up button opens; the list is refilled afterwards.
     void SetUserSetup(std::function<void()> setup) { m_userSetup = std::move(setup); }
+    // The two ways out of the child's world an adult may lock.
+    enum class AdultAction
+    {
+        UserSetup,
+        Quit
+    };
+    // Asked before the user set-up button or the quit button does anything;
+    // the button does nothing when it answers false. Without one they act at once.
+    void SetAdultCheck(std::function<bool(AdultAction)> check) { m_adultCheck = std::move(check); }
 
     CPictureListBox* GetList() const { return m_pList; }
     CPictureButton* GetSetupButton() const { return m_pSetup; }
@@ -46,11 +55,14 @@ class CStartScreen : public CScreen
     // Only a child's own choice says the name, not the checks when the screen shows.
     void SayChosenName();
     void OnUserSetup();
+    void OnQuit();
+    bool AdultAllows(AdultAction action) const;
 
     CStores& m_stores;
     CPictureListBox* m_pList;
     CPictureButton* m_pSetup;
     CPictureButton* m_pQuit;
     std::function<void()> m_userSetup;
+    std::function<bool(AdultAction)> m_adultCheck;
     QPointer<QWindow> m_pWatchedWindow; // the window whose uncovering runs the selection check
 };

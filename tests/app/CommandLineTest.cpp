@@ -1,8 +1,12 @@
 // The options an adult can give the program at a terminal.
 
 #include "app/CommandLine.h"
+#include "platform/AdultPin.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class CommandLineTest : public QObject
@@ -23,6 +27,9 @@ class CommandLineTest : public QObject
                                             << QString("Ukjent valg: --xyz");
         QTest::newRow("unknown") << QStringList{"vimlo", "bl\u00e5"} << int(A::Error)
                                  << QString("Ukjent valg: bl\u00e5");
+        QTest::newRow("--reset-pin") << QStringList{"vimlo", "--reset-pin"} << int(A::ResetPin) << QString();
+        QTest::newRow("--reset-pin and more") << QStringList{"vimlo", "--reset-pin", "--tull"} << int(A::Error)
+                                              << QString("Ukjent valg: --tull");
     }
     void readsTheOptions()
     {
@@ -117,6 +124,58 @@ class CommandLineTest : public QObject
         const QString printed = QString::fromLocal8Bit(vimlo.readAllStandardOutput() + vimlo.readAllStandardError());
         QVERIFY2(printed.contains(output), qPrintable(printed));
         QVERIFY2(printed.contains("--help"), qPrintable(printed));
+        QVERIFY2(printed.contains("--reset-pin"), qPrintable(printed));
+    }
+
+    // A forgotten PIN: the machine's user removes it at a terminal, without a
+    // display, and is told what was done. The program runs with a
+    // configuration folder of the test's own.
+    void resetPinRemovesTheLockWithoutADisplay_data()
+    {
+        QTest::addColumn<QString>("before"); // "pin", "none" or "folder" (where the file should be)
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("a PIN is set") << "pin" << 0
+                                      << QString::fromUtf8("PIN-koden for voksenlåsen er fjernet (<file>). "
+                                                           "Programoppsett og Avslutt spør ikke lenger etter den.\n");
+        QTest::newRow("no PIN") << "none" << 0
+                                << QString::fromUtf8("Ingen PIN-kode var satt (<file> finnes ikke), så det var "
+                                                     "ingenting å fjerne.\n");
+        QTest::newRow("cannot be removed") << "folder" << 1
+                                           << QString::fromUtf8("PIN-koden kunne ikke fjernes: Cannot remove "
+                                                                "\"<file>\": Is a directory\n");
+    }
+    void resetPinRemovesTheLockWithoutADisplay()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString file = home.filePath("config/vimlo/adult-pin");
+        const platform::CAdultPin pin(QFile::encodeName(file).toStdString());
+        if (before == "pin")
+            pin.Set("4711");
+        else if (before == "folder")
+            QVERIFY(QDir().mkpath(file));
+        QProcess vimlo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        vimlo.setProcessEnvironment(env);
+        vimlo.start(VIMLO_PROGRAM_DIR "/vimlo", {"--reset-pin"});
+        QVERIFY(vimlo.waitForFinished(30000));
+        QCOMPARE(vimlo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(vimlo.exitCode(), exitCode);
+        const QByteArray out = vimlo.readAllStandardOutput();
+        const QByteArray err = vimlo.readAllStandardError();
+        // A failure goes to the error output, what was done to the standard output.
+        QCOMPARE(QString::fromUtf8(exitCode == 0 ? out : err), QString(output).replace("<file>", file));
+        QCOMPARE(exitCode == 0 ? err : out, QByteArray());
+        QCOMPARE(pin.IsSet(), before == "folder");
+        QCOMPARE(QFileInfo::exists(file), before == "folder");
     }
 };
 

@@ -3,7 +3,11 @@
 // saved there as a PNG to look at.
 
 #include "UserTestKit.h"
+#include "platform/AdultPin.h"
+#include "users/AdultLockDlg.h"
 #include "users/HeldMailDlg.h"
+#include "users/PinSetupDlg.h"
+#include "users/PinTries.h"
 #include "users/NewUserWizard.h"
 #include "users/ServerDlg.h"
 #include "users/SpeechDlg.h"
@@ -103,7 +107,8 @@ class DialogLookTest : public QObject
     {
         QTest::addColumn<QString>("dialog");
         for (const char* name :
-             {"user-setup", "user-editor", "server", "server-defaults", "speech", "held-mail"})
+             {"user-setup", "user-editor", "server", "server-defaults", "speech", "held-mail", "pin-setup",
+              "adult-lock"})
             QTest::newRow(name) << name;
     }
 
@@ -124,7 +129,13 @@ class DialogLookTest : public QObject
         ola->SetPath("Pictures/ola.bmp");
         install.stores.users.Save();
         std::unique_ptr<QDialog> shown;
-        if (dialog == "user-setup")
+        users::CPinTries tries;
+        if (dialog == "pin-setup")
+            shown = std::make_unique<users::CPinSetupDlg>(nullptr, platform::CAdultPin(platform::AdultPinPath()));
+        else if (dialog == "adult-lock")
+            shown = std::make_unique<users::CAdultLockDlg>(nullptr, platform::CAdultPin(platform::AdultPinPath()),
+                                                           tries, "Programoppsett er bare for voksne.");
+        else if (dialog == "user-setup")
             shown = std::make_unique<users::CUserSetupDlg>(nullptr, install.stores);
         else if (dialog == "user-editor")
             shown = std::make_unique<users::CUserEditDlg>(nullptr, install.stores, ola);
