@@ -2,6 +2,7 @@
 
 #include "mail/PendingDeletions.h"
 #include "mail/Pop3Client.h"
+#include "model/MimeText.h"
 #include "model/Stores.h"
 #include "model/UnknownSenders.h"
 
@@ -77,7 +78,8 @@ void TakeMessages(CReceiveChannel& channel, CPop3Client& pop3, int count, Fetch&
         }
         mail.messages.push_back(FetchedMessage{std::move(message.m_sender),
                                                static_cast<std::uint32_t>(message.m_date),
-                                               std::move(message.m_body)});
+                                               std::move(message.m_body),
+                                               MimeHeaderLines(message.m_headerText)});
         fetch.toDelete.push_back(i);
         if (id != fetch.ids.end())
             fetch.storedIds.insert(id->second);
@@ -248,6 +250,7 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
                 email->SetFrom(AddSenderIfUnknown(stores.users, message.sender, job.language));
                 email->SetTime(message.time);
                 email->SetBody(message.body);
+                email->SetMimeHeaders(message.mimeHeaders);
                 email->DecodeSymbols(stores.session, stores.languages, stores.symbols);
                 stores.mailbox.AddWithReservedId(std::move(email), nextId++);
             }

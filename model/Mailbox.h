@@ -1,6 +1,8 @@
 #pragma once
 // Every received e-mail of all local users, in order of arrival, persisted in
-// "emails.vimlo". E-mails are never removed.
+// "emails.vimlo". E-mails are never removed. The MIME lines of mail written
+// with MIME are kept beside it in "emails.vimlo.mime" (kMimeSuffix), one line
+// "id TAB field TAB field..." per such e-mail, so the store file stays as it is.
 
 #include "model/Email.h"
 
@@ -13,12 +15,17 @@ class CSession;
 class CMailbox
 {
   public:
+    static constexpr const char* kMimeSuffix = ".mime";
+
     explicit CMailbox(CSession& session) : m_session(session) {}
     CMailbox(const CMailbox&) = delete;
     CMailbox& operator=(const CMailbox&) = delete;
 
-    // Appends the e-mails of the file; damage as for the user list.
+    // Appends the e-mails of the file; damage as for the user list. A side
+    // file that is missing or cannot be read leaves the MIME lines empty.
     void Load(OnDamage onDamage = OnDamage::SetAside);
+    // Writes the store file, then the side file when any e-mail has MIME
+    // lines or the side file is there already.
     void Save() const;
     // The file; "emails.vimlo" in the working directory unless set.
     void SetFileName(std::string path) { m_strFileName = std::move(path); }
@@ -38,6 +45,9 @@ class CMailbox
     std::uint32_t GetLargestId() const;
 
   private:
+    void LoadMimeHeaders();
+    void SaveMimeHeaders() const;
+
     CSession& m_session;
     std::string m_strFileName = "emails.vimlo";
     std::vector<std::unique_ptr<CEmail>> m_arrEmails;
