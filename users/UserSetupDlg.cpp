@@ -10,6 +10,7 @@
 #include "users/NewUserWizard.h"
 #include "users/PictureImport.h"
 #include "users/ServerDlg.h"
+#include "users/PlainMailDlg.h"
 #include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
 #include "users/UserWidgets.h"
@@ -85,6 +86,8 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
             18);
     auto* speech = AddButton(this, du, QStringLiteral("speechSettings"), QStringLiteral("Taleoppsett..."), 43,
                              215, 117, 15);
+    auto* plainMail =
+        AddButton(this, du, QStringLiteral("plainMail"), QStringLiteral("Bildepost..."), 165, 215, 65, 15);
     AddLine(this, du, 5, 235, 231);
     auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 244, 50, 14);
     add->setDefault(true);
@@ -95,6 +98,13 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
     connect(m_pRemoveUnknown, &QPushButton::clicked, this, &CUserSetupDlg::OnRemoveUnknownSenders);
     connect(servers, &QPushButton::clicked, this, &CUserSetupDlg::OnDefaultServers);
     connect(speech, &QPushButton::clicked, this, &CUserSetupDlg::OnSpeech);
+    connect(plainMail, &QPushButton::clicked, this,
+            [this]
+            {
+                auto* dialog = new users::CPlainMailDlg(this, m_stores);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->open();
+            });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pList, &QListWidget::itemDoubleClicked, this, &CUserSetupDlg::OnChange);
 
