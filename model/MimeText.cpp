@@ -378,8 +378,9 @@ constexpr std::array kEntities{
 // "&#xE5;") and its length; none when it is not one.
 std::optional<std::pair<char32_t, std::size_t>> ReadEntity(std::string_view text)
 {
-    const std::size_t semicolon = text.find(';');
-    if (semicolon == std::string_view::npos || semicolon > 10)
+    // Entities are short: looking further would make a page of "&" slow.
+    const std::size_t semicolon = text.substr(0, 12).find(';');
+    if (semicolon == std::string_view::npos)
         return std::nullopt;
     const std::string_view name = text.substr(1, semicolon - 1);
     if (!name.empty() && name.front() == '#')
