@@ -133,7 +133,7 @@ bool CInternetMessage::BuildHeaders()
 
     m_date = platform::Now();
     m_headerText = "Date: " + FormatDate(m_date) + "\r\nFrom: " + m_sender + "\r\nTo: " + to +
-                   "\r\nSubject: " + m_subject + "\r\n";
+                   "\r\nSubject: " + m_subject + "\r\n" + m_extraHeaders;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One e-mail as it crosses the wire: RFC 822 text with 8-bit characters as they
-// are, no MIME and no folding. It does no input or output.
+// are and no folding; MIME lines, when wanted, come ready-made in
+// m_extraHeaders (see PictureMail.h). It does no input or output.
 
 #include <ctime>
 #include <string>
@@ -26,7 +27,8 @@ class CInternetMessage
     int GetRecipientCount() const;
     bool GetRecipient(std::string& address, std::string& name, int index) const;
 
-    // Date, From, To and Subject lines, each ended by CR LF; sets m_date.
+    // Date, From, To and Subject lines, each ended by CR LF, then
+    // m_extraHeaders; sets m_date.
     bool BuildHeaders();
     // Reads From, To, Date, Subject and Cc back out of m_headerText.
     bool ParseHeaders();
@@ -50,6 +52,7 @@ class CInternetMessage
     std::string m_sender; // bare address
     std::string m_subject;
     std::string m_headerText;
+    std::string m_extraHeaders; // whole lines ended by CR LF, added by BuildHeaders
     std::time_t m_date = 0;
     std::string m_body;
 

@@ -3,6 +3,7 @@
 #include "mail/PendingDeletions.h"
 #include "mail/Pop3Client.h"
 #include "model/MailAddress.h"
+#include "model/MimeText.h"
 #include "model/Stores.h"
 #include "model/UnknownSenders.h"
 
@@ -78,7 +79,8 @@ void TakeMessages(CReceiveChannel& channel, CPop3Client& pop3, int count, Fetch&
         }
         mail.messages.push_back(FetchedMessage{std::move(message.m_sender),
                                                static_cast<std::uint32_t>(message.m_date),
-                                               std::move(message.m_body)});
+                                               std::move(message.m_body),
+                                               MimeHeaderLines(message.m_headerText)});
         fetch.toDelete.push_back(i);
         if (id != fetch.ids.end())
             fetch.storedIds.insert(id->second);
@@ -281,6 +283,7 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
                 email->SetTo(job.to);
                 email->SetTime(message.time);
                 email->SetBody(message.body);
+                email->SetMimeHeaders(message.mimeHeaders);
                 if (IsHeldSender(job.friends, message.sender, job.holdStrangers))
                 {
                     // Nobody is made for its sender until an adult lets it through.

@@ -63,6 +63,7 @@ struct FetchedMessage
     std::string sender; // the From address as written; empty when none
     std::uint32_t time = 0;
     std::string body;
+    std::string mimeHeaders; // MimeHeaderLines of its header block
 };
 
 // What one fetch took, handed to the window thread before the server is told

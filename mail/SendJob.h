@@ -2,11 +2,13 @@
 // What the send thread needs, copied when sending starts: the thread reads
 // no store, so the screens may go on using them while it works.
 
+#include "mail/PictureMail.h"
 #include "mail/SendChannel.h"
 #include "platform/net/Socket.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SendJob
 {
@@ -15,7 +17,12 @@ struct SendJob
     std::string m_strPassword;
     std::string m_strFrom;     // the sender's address
     std::string m_strTo;       // the recipient's address
-    std::string m_strOutgoing; // the symbol line, sent as the body unchanged
+    std::string m_strOutgoing; // the symbol line, sent as the plain-text part unchanged
+    // The picture mail's page: the sender's name and a picture for each word of
+    // the line, in order. With m_bPlainOnly the line goes alone.
+    std::string m_strSenderName;
+    std::vector<SymbolPicture> m_arrPictures;
+    bool m_bPlainOnly = false;
     // How connections are made; empty for plain TCP with `m_limits`.
     platform::SocketFactory m_socketFactory;
     platform::SocketLimits m_limits;

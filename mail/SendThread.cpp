@@ -1,4 +1,5 @@
 #include "mail/InternetMessage.h"
+#include "mail/PictureMail.h"
 #include "mail/SendJob.h"
 #include "mail/Smtp.h"
 
@@ -17,7 +18,13 @@ int SendThreadProc(SendJob job, std::shared_ptr<CSendChannel> channel)
         message.m_sender = job.m_strFrom;
         message.AddRecipientList(job.m_strTo);
         message.m_subject = "Vimlo mail";
-        message.m_body = job.m_strOutgoing;
+        PictureMail mail =
+            job.m_bPlainOnly
+                ? BuildPlainMail(job.m_strOutgoing, job.m_strFrom, NewUniqueText())
+                : BuildPictureMail(job.m_strOutgoing, job.m_arrPictures, job.m_strSenderName, job.m_strFrom,
+                                   NewUniqueText());
+        message.m_extraHeaders = std::move(mail.headers);
+        message.m_body = std::move(mail.body);
 
         if (!smtp.Connect())
             result.failure = smtp.GetError();

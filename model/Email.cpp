@@ -4,7 +4,7 @@
 #include "model/LanguageList.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
-#include "model/SymbolLine.h"
+#include "model/MessageWords.h"
 #include "model/User.h"
 
 #include <unordered_map>
@@ -44,8 +44,8 @@ void CEmail::DecodeSymbolsIn(const std::string& readerLanguage, const CLanguageL
     // A long line repeats few words: each distinct word is looked up once.
     // Id 0 stands for "no symbol", as no symbol has it.
     std::unordered_map<std::string_view, std::uint32_t> symbolOfWord;
-    ForEachSymbolLineWord(m_strBody,
-                          [&](std::string_view word)
+    ForEachMessageWord(m_strMimeHeaders, m_strBody,
+                       [&](std::string_view word)
                           {
                               auto [known, isNew] = symbolOfWord.try_emplace(word, 0);
                               if (isNew)

@@ -1,6 +1,7 @@
 #pragma once
-// A received e-mail. Its symbols are decoded from the body's "VIMLO: " line in
-// every run and never stored.
+// A received e-mail. Its symbols are decoded from the body (MessageWords.h) in
+// every run and never stored. The body is kept as it was received; mail
+// written with MIME keeps its MIME lines beside it, in the mailbox's side file.
 
 #include "model/VimloObject.h"
 
@@ -27,6 +28,10 @@ class CEmail : public CVimloObject
     void SetTime(std::uint32_t time) { m_time = time; }
     std::string GetBody() const { return m_strBody; }
     void SetBody(std::string body) { m_strBody = std::move(body); }
+    // The MIME lines of the message's header (MimeHeaderLines); empty for
+    // mail written without MIME, which is read as it always was.
+    std::string GetMimeHeaders() const { return m_strMimeHeaders; }
+    void SetMimeHeaders(std::string headers) { m_strMimeHeaders = std::move(headers); }
 
     int GetSymbolCount() const { return static_cast<int>(m_arrSymbols.size()); }
     std::uint32_t GetSymbolAt(int index) const { return m_arrSymbols.at(static_cast<std::size_t>(index)); }
@@ -34,7 +39,7 @@ class CEmail : public CVimloObject
     // The most symbols an e-mail shows: ten canvases' worth. A huge line would
     // otherwise fill the message screen with pictures beyond what memory holds.
     static constexpr int kMaxSymbols = 120;
-    // Appends the ids of the symbols that the body's "VIMLO: " line names, read
+    // Appends the ids of the symbols that the message's words name, read
     // in the language of the session's current user, up to kMaxSymbols in
     // all. The body itself is kept whole.
     void DecodeSymbols(const CSession& session, const CLanguageList& languages,
@@ -49,5 +54,6 @@ class CEmail : public CVimloObject
     std::string m_strFrom;
     std::uint32_t m_time = 0;
     std::string m_strBody;
+    std::string m_strMimeHeaders; // not in the store file
     std::vector<std::uint32_t> m_arrSymbols;
 };

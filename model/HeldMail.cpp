@@ -26,11 +26,13 @@ void CHeldMail::Load(OnDamage onDamage)
         return;
     LoadStoreFile(
         path, [this](CArchive& ar) { ReadRecords<CEmail>(ar, m_arrEmails); }, onDamage);
+    LoadMimeHeaderFile(path + CMailbox::kMimeSuffix, m_arrEmails);
 }
 
 void CHeldMail::Save() const
 {
     WriteStoreFile(GetFileName(), [this](CArchive& ar) { WriteRecords(ar, m_arrEmails); });
+    SaveMimeHeaderFile(GetFileName() + CMailbox::kMimeSuffix, m_arrEmails);
 }
 
 std::string CHeldMail::GetFileName() const

@@ -1,24 +1,39 @@
 #pragma once
 // Every received e-mail of all local users, in order of arrival, persisted in
-// "emails.vimlo". E-mails are never removed.
+// "emails.vimlo". E-mails are never removed. The MIME lines of mail written
+// with MIME are kept beside it in "emails.vimlo.mime" (kMimeSuffix), one line
+// "id TAB field TAB field..." per such e-mail, so the store file stays as it is.
 
 #include "model/Email.h"
 
 #include "model/StoreFile.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 class CSession;
 
+// The MIME side file at `path` for these e-mails, by id: Load fills in the
+// lines of the e-mails it names (a missing or unreadable file leaves them
+// empty); Save writes it when any e-mail has lines or the file is there.
+void LoadMimeHeaderFile(const std::string& path, const std::vector<std::unique_ptr<CEmail>>& emails);
+void SaveMimeHeaderFile(const std::string& path, const std::vector<std::unique_ptr<CEmail>>& emails);
+
 class CMailbox
 {
   public:
+    static constexpr const char* kMimeSuffix = ".mime";
+
     explicit CMailbox(CSession& session) : m_session(session) {}
     CMailbox(const CMailbox&) = delete;
     CMailbox& operator=(const CMailbox&) = delete;
 
-    // Appends the e-mails of the file; damage as for the user list.
+    // Appends the e-mails of the file; damage as for the user list. A side
+    // file that is missing or cannot be read leaves the MIME lines empty.
     void Load(OnDamage onDamage = OnDamage::SetAside);
+    // Writes the store file, then the side file when any e-mail has MIME
+    // lines or the side file is there already.
     void Save() const;
     // The file; "emails.vimlo" in the working directory unless set.
     void SetFileName(std::string path) { m_strFileName = std::move(path); }

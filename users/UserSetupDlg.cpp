@@ -12,6 +12,7 @@
 #include "users/PictureImport.h"
 #include "users/PinSetupDlg.h"
 #include "users/ServerDlg.h"
+#include "users/PlainMailDlg.h"
 #include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
 #include "users/UserWidgets.h"
@@ -87,6 +88,8 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
             18);
     auto* speech = AddButton(this, du, QStringLiteral("speechSettings"), QStringLiteral("Taleoppsett..."), 43,
                              215, 117, 15);
+    auto* plainMail =
+        AddButton(this, du, QStringLiteral("plainMail"), QStringLiteral("Bildepost..."), 165, 215, 65, 15);
     AddLine(this, du, 7, 235, 229);
     AddText(this, du,
             QStringLiteral("E-post fra andre enn barnets venner venter her til en voksen har sett den."), 43,
@@ -108,6 +111,13 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
     connect(speech, &QPushButton::clicked, this, &CUserSetupDlg::OnSpeech);
     connect(m_pHeldMail, &QPushButton::clicked, this, &CUserSetupDlg::OnHeldMail);
     connect(lock, &QPushButton::clicked, this, [this] { OpenPinSetup(this); });
+    connect(plainMail, &QPushButton::clicked, this,
+            [this]
+            {
+                auto* dialog = new users::CPlainMailDlg(this, m_stores);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->open();
+            });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pList, &QListWidget::itemDoubleClicked, this, &CUserSetupDlg::OnChange);
 

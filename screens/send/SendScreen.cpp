@@ -4,8 +4,11 @@
 #include "screens/ScreenIndex.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
+#include "model/SymbolLine.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/BitmapFile.h"
+#include "platform/gui/MailPicture.h"
+#include "platform/gui/PlainMailList.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
@@ -53,6 +56,25 @@ QFont NameFont()
     if (lineHeight > 0)
         font.setPixelSize(std::max(1, 40 * 40 / lineHeight));
     return font;
+}
+
+// The pictures of the line's words, read in the recipient's language; a word
+// without a symbol or a picture is left off the page.
+std::vector<SymbolPicture> LinePictures(const CStores& stores, const CUser* recipient, const std::string& line)
+{
+    std::vector<SymbolPicture> pictures;
+    const int language =
+        stores.languages.FindLanguage(recipient != nullptr ? recipient->GetLanguage() : std::string());
+    for (const std::string& word : SymbolLineWords(line))
+    {
+        const CSymbol* symbol = stores.symbols.FindByName(stores.languages.WordToSymbol(language, word));
+        if (symbol == nullptr)
+            continue;
+        std::string png = platform::SymbolPng(platform::FromFilePath(symbol->GetPath()));
+        if (!png.empty())
+            pictures.push_back({word, std::move(png)});
+    }
+    return pictures;
 }
 
 } // namespace
@@ -104,6 +126,14 @@ void CSendScreen::OnActivate(bool)
     if (recipient != nullptr)
         job.m_strTo = recipient->GetEmail();
     job.m_strOutgoing = m_stores.session.GetMessageText();
+    // The pictures are made here, where Qt's image writer may run; the
+    // worker only puts them into the message.
+    job.m_bPlainOnly = platform::IsPlainMailRecipient(platform::PlainMailListPath(), job.m_strTo);
+    if (!job.m_bPlainOnly)
+    {
+        job.m_strSenderName = sender != nullptr ? sender->GetName() : std::string();
+        job.m_arrPictures = LinePictures(m_stores, recipient, job.m_strOutgoing);
+    }
     job.m_socketFactory = m_socketFactory;
     job.m_limits = m_socketLimits;
     m_pChannel = std::make_shared<CSendChannel>([this](int code) { PostProgress(code); });

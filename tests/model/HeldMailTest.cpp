@@ -265,6 +265,31 @@ class HeldMailTest : public QObject
         QCOMPARE(entries, 1);
     }
 
+    // Mail written with MIME keeps its MIME lines while it waits and after it
+    // is let through, or its body could no longer be read as the writer's
+    // program made it.
+    void mimeLinesStayWithTheMail()
+    {
+        const std::string mime = "MIME-Version: 1.0\r\n"
+                                 "Content-Type: text/plain; charset=utf-8\r\n"
+                                 "Content-Transfer-Encoding: base64\r\n";
+        auto email = MakeEmail(60, "per@skole.test", "VklNTE86IHNvbCBodXM=\r\n"); // "VIMLO: sol hus"
+        email->SetMimeHeaders(mime);
+        m_stores->session.KeepIdsAbove(100);
+        m_stores->held.Add(std::move(email));
+        m_stores->held.Save();
+
+        std::unique_ptr<CStores> waiting = Reload();
+        QCOMPARE(waiting->held.GetCount(), 1);
+        QCOMPARE(waiting->held.GetAt(0)->GetMimeHeaders(), mime);
+
+        QCOMPARE(ReleaseHeldMail(*waiting, 60), std::vector<std::string>());
+        std::unique_ptr<CStores> filed = Reload();
+        QCOMPARE(filed->mailbox.GetCount(), 1);
+        QCOMPARE(filed->mailbox.GetAt(0)->GetMimeHeaders(), mime);
+        QCOMPARE(filed->mailbox.GetAt(0)->GetBody(), std::string("VklNTE86IHNvbCBodXM=\r\n"));
+    }
+
     // The program ended after the mailbox got the e-mail and before the held
     // mail was saved without it: the next start lets go of it.
     void anEmailAlreadyFiledIsNotHeldAgain()

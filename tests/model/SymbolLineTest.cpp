@@ -167,8 +167,9 @@ class SymbolLineTest : public QObject
                                                           << "Norsk" << QStringList{"apple"};
         QTest::newRow("reader's language, not the sender's") << "VIMLO: eple apple"
                                                              << "English" << QStringList{"apple"};
-        QTest::newRow("no prefix") << "eple sol"
-                                   << "Norsk" << QStringList{};
+        // An adult who does not know the prefix is read word by word.
+        QTest::newRow("no prefix: the known words") << "Eple, ukjent og sol!"
+                                                    << "Norsk" << QStringList{"apple", "sun"};
         QTest::newRow("language not installed") << "VIMLO: eple"
                                                 << "Tysk" << QStringList{};
         // Each different word is looked up once: repeats give the same symbol.

@@ -7,8 +7,9 @@
 // list on the current screen), "next", "back"; on the compose screen
 // "category N" (click category N), "drop N S" (drag symbol N of the list onto
 // place S of the canvas) and "hover N S" (the same drag, held over place S, to
-// show a drag in progress). The stores are read from the program folder, which
-// is also the working directory.
+// show a drag in progress); "wait MS" lets the window run for MS milliseconds
+// (a send under way reaches the server). The stores are read from the program
+// folder, which is also the working directory.
 
 #include "screens/compose/ComposeScreen.h"
 #include "model/Stores.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() < 3)
     {
-        std::fprintf(stderr, "usage: vimlo-screenshot PROGRAM-FOLDER OUT.png [row N | next | back]...\n");
+        std::fprintf(stderr, "usage: vimlo-screenshot PROGRAM-FOLDER OUT.png [row N | next | back | wait MS]...\n");
         return 2;
     }
     const QString folder = QDir(args[1]).absolutePath() + QLatin1Char('/');
@@ -83,6 +84,10 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("next"))
         {
             QTest::mouseClick(dialog.GetNextButton(), Qt::LeftButton);
+        }
+        else if (args[i] == QLatin1String("wait") && i + 1 < args.size())
+        {
+            QTest::qWait(args[++i].toInt());
         }
         else if (args[i] == QLatin1String("back"))
         {

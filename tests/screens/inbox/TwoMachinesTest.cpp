@@ -173,7 +173,12 @@ class TwoMachinesTest : public QObject
         QFile stored(Waiting().first());
         QVERIFY(stored.open(QIODevice::ReadOnly));
         const QByteArray text = stored.readAll();
-        QCOMPARE(text.mid(text.indexOf("\n\n") + 2), QByteArray("VIMLO: bob anne blueberry \n\n"));
+        // The picture mail's plain part holds the line byte for byte.
+        const QByteArray body = text.mid(text.indexOf("\n\n") + 2);
+        QVERIFY(body.startsWith("--=_vimlo_alt_"));
+        const qsizetype plain = body.indexOf("\n\n") + 2;
+        QCOMPARE(body.mid(plain, body.indexOf("\n--=_vimlo_alt_", plain) - plain),
+                 QByteArray("VIMLO: bob anne blueberry "));
 
         // Bjørn's machine: he picks himself and reads.
         QVERIFY(StartBjornsMachine());

@@ -34,6 +34,17 @@ class SendRealServerTest : public QObject
         return split < 0 ? QByteArray() : stored.mid(split + 2);
     }
 
+    // The plain-text part of a picture mail as Postfix stored it (LF line
+    // ends): the symbol line, byte for byte; empty when the body is no picture mail.
+    static QByteArray PlainPart(const QByteArray& body)
+    {
+        if (!body.startsWith("--=_vimlo_alt_"))
+            return {};
+        const qsizetype start = body.indexOf("\n\n") + 2;
+        const qsizetype end = body.indexOf("\n--=_vimlo_alt_", start);
+        return end < start ? QByteArray() : body.mid(start, end - start);
+    }
+
   private slots:
     void initTestCase()
     {
@@ -114,7 +125,12 @@ class SendRealServerTest : public QObject
             QCOMPARE(arrived.size(), 1);
             seen = files;
             QByteArray headers;
-            QCOMPARE(Body(arrived.first(), &headers), lines[i] + "\n\n");
+            const QByteArray body = Body(arrived.first(), &headers);
+            QCOMPARE(PlainPart(body), lines[i]);
+            QVERIFY(body.endsWith("--\n\n"));
+            QVERIFY(headers.contains("\nContent-Type: multipart/alternative; boundary=\"=_vimlo_alt_"));
+            // One picture for each different symbol.
+            QCOMPARE(body.count("\nContent-Type:image/png\n"), i == 0 ? 3 : 1);
             QVERIFY(headers.contains("\nFrom: anna@" + m_domain.toLatin1() + "\n"));
             QVERIFY(headers.contains("\nTo: <bjorn@" + m_domain.toLatin1() + ">\n"));
             QVERIFY(headers.contains("\nSubject: Vimlo mail\n"));
@@ -150,8 +166,8 @@ class SendRealServerTest : public QObject
         QVERIFY2(NavigationKeptOff(m_path.Changes(), false, why), qPrintable(why));
         const QStringList files = BjornsMail(1);
         QCOMPARE(files.size(), 1);
-        QCOMPARE(Body(files.first()), QByteArray("VIMLO: bjarne bl\xe5"
-                                                 "b\xe6r \n\n"));
+        QCOMPARE(PlainPart(Body(files.first())), QByteArray("VIMLO: bjarne bl\xe5"
+                                                            "b\xe6r "));
         m_path.Click(m_path.Dialog().GetNextButton());
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
     }

@@ -9,6 +9,7 @@
 #include "common/SmtpScript.h"
 #include "common/TricklePeer.h"
 
+#include "platform/gui/PlainMailList.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Text.h"
@@ -17,6 +18,7 @@
 #include "widgets/DialogUnits.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QMessageBox>
 
 #include <condition_variable>
@@ -106,10 +108,16 @@ QStringList Greeting()
     return SmtpGreeting();
 }
 
-// Anna's message to Bjørn with the symbol line, up to the final dot.
+// Anna's message to Bjørn with the symbol line, up to the final dot. Bjørn is
+// on the plain-mail list (see initTestCase): the line goes alone, so that the
+// rows are the message's lines one for one.
 QStringList MessageData()
 {
-    return SmtpEnvelope() + SmtpData({"VIMLO: bjarne anna "});
+    QStringList rows = SmtpData({"VIMLO: bjarne anna "});
+    const qsizetype subject = rows.indexOf("C: Subject: Vimlo mail") + 1;
+    const QStringList mime{"C: MIME-Version: 1.0", "C: Content-Type: text/plain; charset=windows-1252",
+                           "C: Content-Transfer-Encoding: 8bit", "C: Message-ID: <*"};
+    return SmtpEnvelope() + rows.mid(0, subject) + mime + rows.mid(subject);
 }
 
 // Bjarne in the first place, Anna in the second.
@@ -128,6 +136,7 @@ class SendScreenTest : public QObject
     Q_OBJECT
 
     WritingPath m_path;
+    QTemporaryDir m_config;
 
     void Start(platform::SocketFactory sockets = {}, const std::string& server = "",
                platform::SocketLimits limits = {})
@@ -151,7 +160,14 @@ class SendScreenTest : public QObject
     }
 
   private slots:
-    void initTestCase() { QVERIFY(m_path.MakeFolder()); }
+    void initTestCase()
+    {
+        QVERIFY(m_path.MakeFolder());
+        // A configuration folder of the test's own, where Bjørn gets the line alone.
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        platform::SavePlainMailList(platform::PlainMailListPath(), {"bjorn@vimlo.test"});
+    }
     void cleanup()
     {
         m_path.Close();

@@ -1,0 +1,158 @@
+#include "mail/PictureMail.h"
+
+#include "platform/Clock.h"
+#include "platform/Windows1252.h"
+
+#include <random>
+
+namespace
+{
+
+// The symbols per row of the page, as on a canvas half.
+constexpr int kPicturesPerRow = 4;
+
+std::string HtmlEscaped(const std::string& utf8)
+{
+    std::string out;
+    for (const char c : utf8)
+    {
+        switch (c)
+        {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Domain(const std::string& address)
+{
+    const std::size_t at = address.rfind('@');
+    std::string domain = at == std::string::npos ? std::string() : address.substr(at + 1);
+    for (const char c : domain)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
+            return "vimlo.invalid";
+    return domain.empty() ? "vimlo.invalid" : domain;
+}
+
+std::string MessageId(const std::string& senderAddress, const std::string& uniqueText)
+{
+    return "Message-ID: <" + uniqueText + ".vimlo@" + Domain(senderAddress) + ">\r\n";
+}
+
+std::string HtmlPage(const std::vector<SymbolPicture>& pictures, const std::vector<std::string>& ids,
+                     const std::string& senderName)
+{
+    std::string html = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Vimlo</title></head>\r\n"
+                       "<body style=\"margin:16px;background:#ffffff;color:#1a2a6c;"
+                       "font-family:Andika,Verdana,sans-serif\">\r\n";
+    html += "<p style=\"font-size:22px;font-weight:bold;margin:0 0 12px 0\">" +
+            HtmlEscaped(platform::Cp1252ToUtf8(senderName)) + "</p>\r\n";
+    html += "<table cellspacing=\"8\" cellpadding=\"4\" style=\"border-collapse:separate\">\r\n<tr>";
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+    {
+        if (i > 0 && i % kPicturesPerRow == 0)
+            html += "</tr>\r\n<tr>";
+        const std::string word = HtmlEscaped(platform::Cp1252ToUtf8(pictures[i].word));
+        html += "<td align=\"center\" style=\"background:#eef3ff;border-radius:8px;width:110px\">"
+                "<img src=\"cid:" + ids[i] + "\" width=\"100\" height=\"100\" alt=\"" + word +
+                "\" style=\"display:block;margin:0 auto\"><span style=\"font-size:18px\">" + word + "</span></td>";
+    }
+    html += "</tr>\r\n</table>\r\n</body></html>\r\n";
+    return html;
+}
+
+} // namespace
+
+std::string EncodeBase64Lines(const std::string& data)
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve(data.size() * 4 / 3 + data.size() / 57 * 2 + 8);
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < data.size(); i += 3)
+    {
+        const auto byte = [&](std::size_t k) { return k < data.size() ? static_cast<unsigned char>(data[k]) : 0u; };
+        const std::uint32_t bits = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
+        out += kAlphabet[(bits >> 18) & 63];
+        out += kAlphabet[(bits >> 12) & 63];
+        out += i + 1 < data.size() ? kAlphabet[(bits >> 6) & 63] : '=';
+        out += i + 2 < data.size() ? kAlphabet[bits & 63] : '=';
+        column += 4;
+        if (column == 76)
+        {
+            out += "\r\n";
+            column = 0;
+        }
+    }
+    if (column > 0)
+        out += "\r\n";
+    return out;
+}
+
+std::string NewUniqueText()
+{
+    std::random_device device;
+    std::mt19937_64 random((static_cast<std::uint64_t>(device()) << 32) ^ device());
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string text = std::to_string(static_cast<long long>(platform::Now())) + ".";
+    for (int i = 0; i < 16; ++i)
+        text += kDigits[random() % 36];
+    return text;
+}
+
+PictureMail BuildPlainMail(const std::string& line, const std::string& senderAddress, const std::string& uniqueText)
+{
+    return {"MIME-Version: 1.0\r\nContent-Type: text/plain; charset=windows-1252\r\n"
+            "Content-Transfer-Encoding: 8bit\r\n" +
+                MessageId(senderAddress, uniqueText),
+            line};
+}
+
+PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPicture>& pictures,
+                             const std::string& senderName, const std::string& senderAddress,
+                             const std::string& uniqueText)
+{
+    const std::string alternative = "=_vimlo_alt_" + uniqueText;
+    const std::string related = "=_vimlo_rel_" + uniqueText;
+
+    // One picture part for each different word; the page shows every symbol.
+    std::vector<std::string> ids;
+    std::vector<std::size_t> partOfWord;
+    std::vector<std::size_t> firstOf; // index in `pictures` of each part
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+    {
+        std::size_t part = firstOf.size();
+        for (std::size_t k = 0; k < firstOf.size(); ++k)
+            if (pictures[firstOf[k]].word == pictures[i].word)
+                part = k;
+        if (part == firstOf.size())
+            firstOf.push_back(i);
+        ids.push_back("symbol" + std::to_string(part + 1) + "." + uniqueText + "@vimlo");
+    }
+
+    PictureMail mail;
+    mail.headers = "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"" + alternative +
+                   "\"\r\n" + MessageId(senderAddress, uniqueText);
+    std::string& body = mail.body;
+    body = "--" + alternative +
+           "\r\nContent-Type: text/plain; charset=windows-1252\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
+    body += line;
+    // From here on, no spaces: see the header.
+    body += "\r\n--" + alternative + "\r\nContent-Type:multipart/related;type=\"text/html\";boundary=\"" +
+            related + "\"\r\n\r\n";
+    body += "--" + related + "\r\nContent-Type:text/html;charset=utf-8\r\nContent-Transfer-Encoding:base64\r\n\r\n";
+    body += EncodeBase64Lines(HtmlPage(pictures, ids, senderName));
+    for (std::size_t part = 0; part < firstOf.size(); ++part)
+    {
+        body += "--" + related + "\r\nContent-Type:image/png\r\nContent-Transfer-Encoding:base64\r\nContent-ID:<" +
+                ids[firstOf[part]] + ">\r\nContent-Disposition:inline;filename=\"symbol" + std::to_string(part + 1) +
+                ".png\"\r\n\r\n";
+        body += EncodeBase64Lines(pictures[firstOf[part]].png);
+    }
+    body += "--" + related + "--\r\n--" + alternative + "--\r\n";
+    return mail;
+}

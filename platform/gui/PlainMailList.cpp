@@ -1,0 +1,81 @@
+#include "platform/gui/PlainMailList.h"
+
+#include "platform/FileIo.h"
+#include "platform/Windows1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <fstream>
+
+namespace platform
+{
+
+namespace
+{
+
+constexpr std::size_t kMaxFileSize = 1024 * 1024;
+
+std::string Trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+} // namespace
+
+std::string PlainMailListPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QFile::encodeName(folder + QStringLiteral("/vimlo/plain-mail.conf")).toStdString();
+}
+
+std::set<std::string> LoadPlainMailList(const std::string& path)
+{
+    std::set<std::string> addresses;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return addresses;
+    std::string text(kMaxFileSize + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    const auto size = static_cast<std::size_t>(file.gcount());
+    if (size > kMaxFileSize)
+        return addresses;
+    text.resize(size);
+    std::string_view rest(text);
+    while (!rest.empty())
+    {
+        const auto end = rest.find('\n');
+        const std::string address = Trimmed(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!address.empty() && address.front() != '#')
+            addresses.insert(ToLowerCp1252(address));
+    }
+    return addresses;
+}
+
+void SavePlainMailList(const std::string& path, const std::set<std::string>& addresses)
+{
+    const QString folder = QFileInfo(QFile::decodeName(path.c_str())).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw FileError("Cannot make the folder \"" + PathInMessage(QFile::encodeName(folder).toStdString()) +
+                        "\"");
+    std::string text;
+    for (const std::string& address : addresses)
+        text += ToLowerCp1252(address) + "\n";
+    AtomicFileWriter writer(path);
+    writer.Write(text.data(), text.size());
+    writer.Commit();
+}
+
+bool IsPlainMailRecipient(const std::string& path, const std::string& address)
+{
+    return LoadPlainMailList(path).count(ToLowerCp1252(Trimmed(address))) != 0;
+}
+
+} // namespace platform
