@@ -5,6 +5,7 @@
 #include "screens/compose/SymbolItemDelegate.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/AccessSettings.h"
 #include "platform/gui/Speech.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ScreenPainting.h"
@@ -147,6 +148,26 @@ void CComposeScreen::OnDropSymbol(int item, QPoint globalPos)
 {
     m_pCanvas->DropFromList(item, globalPos);
     Host().EnableNext();
+}
+
+void CComposeScreen::OnTapSymbol(int item)
+{
+    if (!IsTapToPlace() || !TakeTap())
+        return;
+    if (m_pCanvas->GetSelected() >= 0)
+        m_pCanvas->RemoveSelected();
+    else if (item >= 0 && m_pCanvas->PlaceInFirstEmpty(item))
+        Host().EnableNext();
+}
+
+bool CComposeScreen::IsTapToPlace() const
+{
+    return platform::GetAccessSettings().tapToPlace;
+}
+
+bool CComposeScreen::TakeTap()
+{
+    return m_tapFilter.Take(platform::GetAccessSettings().tremorMs);
 }
 
 void CComposeScreen::OnCanvasEmptied()
