@@ -33,6 +33,7 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
 
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
+    QList<QWidget*> KeyboardOrder() const override { return {m_pCategories, m_pSymbols, m_pCanvas}; }
 
     QRect CanvasGlobalRect() const override;
     void OnDragOver(QPoint globalPos) override;
@@ -40,6 +41,7 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
     // A tap on the list: takes away the symbol chosen on the canvas, or else
     // puts the tapped one on the first empty place.
     void OnTapSymbol(int item) override;
+    void OnPickSymbol(int item) override;
     QRect SymbolListGlobalRect() const override;
     void OnCanvasEmptied() override;
     // Says the symbol's word in the writer's language.
@@ -61,6 +63,7 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // The load has been handed over: the categories and the first one's symbols in the lists.

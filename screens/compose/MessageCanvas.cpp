@@ -8,6 +8,7 @@
 #include "widgets/Colours.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -37,6 +38,7 @@ CMessageCanvas::CMessageCanvas(CCanvasOwner& owner,
     : QWidget(parent), m_owner(owner), m_lists(lists), m_session(session)
 {
     setObjectName(QStringLiteral("canvas"));
+    setFocusPolicy(Qt::StrongFocus);
     m_headingFont.setFamily(QStringLiteral("Kids"));
     m_headingFont.setPixelSize(40);
     m_headingFont.setWeight(QFont::Thin);
@@ -241,8 +243,12 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
         m_nDragSlot = -1;
         m_nHighlighted = -1;
         update();
-        if (m_owner.TakeTap())
-            Tap(SlotAt(event->position().toPoint()));
+        const int slot = SlotAt(event->position().toPoint());
+        if (!m_owner.TakeTap())
+            return;
+        if (slot >= 0)
+            m_nCurrent = slot;
+        Tap(slot);
         return;
     }
     if (!m_bDragging)
@@ -268,6 +274,45 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
     }
     m_nDragImage = -1;
     m_nDragSlot = -1;
+}
+
+// The arrows go through the places in reading order, up and down between the
+// rows; Space or Enter taps the current place.
+void CMessageCanvas::keyPressEvent(QKeyEvent* event)
+{
+    const int row = kSlotCount / 2;
+    int current = m_nCurrent;
+    switch (event->key())
+    {
+    case Qt::Key_Left:
+        current = std::max(0, current - 1);
+        break;
+    case Qt::Key_Right:
+        current = std::min(kSlotCount - 1, current + 1);
+        break;
+    case Qt::Key_Up:
+        current = current >= row ? current - row : current;
+        break;
+    case Qt::Key_Down:
+        current = current < row ? current + row : current;
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat() && !m_bDragging)
+            Tap(m_nCurrent);
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (current != m_nCurrent)
+    {
+        m_nCurrent = current;
+        update();
+    }
 }
 
 void CMessageCanvas::paintEvent(QPaintEvent*)

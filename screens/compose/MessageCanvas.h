@@ -7,11 +7,13 @@
 //
 // A child who cannot drag taps instead: a tap on a placed symbol chooses it
 // (outlined in orange), a tap on another place then moves it there, and a tap
-// on the symbol list takes it away (the compose screen sees that tap).
+// on the symbol list takes it away (the compose screen sees that tap). With
+// the keys, the arrows move between the places and Space or Enter taps one.
 
 #include "model/EncodeSymbolLine.h"
 #include "model/SymbolNames.h"
 #include "platform/gui/DragImage.h"
+#include "widgets/FocusRing.h"
 
 #include <QFont>
 #include <QRect>
@@ -52,7 +54,7 @@ class CCanvasOwner
     virtual bool TakeTap() = 0;
 };
 
-class CMessageCanvas : public QWidget
+class CMessageCanvas : public QWidget, public CFocusRingPart
 {
     Q_OBJECT
 
@@ -84,6 +86,9 @@ class CMessageCanvas : public QWidget
     int GetHighlighted() const { return m_nHighlighted; }
     // The place a tap has chosen; -1 for none.
     int GetSelected() const { return m_nSelected; }
+    // The place the keys act on.
+    int GetCurrent() const { return m_nCurrent; }
+    QRect FocusPartRect() const override { return GetSlot(m_nCurrent).m_rect; }
     bool IsDragging() const { return m_bDragging; }
     const platform::CDragImage& GetDragImage() const { return m_dragImage; }
 
@@ -92,6 +97,7 @@ class CMessageCanvas : public QWidget
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void Drop(int image, int category, QPoint point, bool fromInside);
@@ -109,6 +115,7 @@ class CMessageCanvas : public QWidget
     int m_nDragImage = -1;
     int m_nHighlighted = -1; // the place outlined green or red; -1 for none
     int m_nSelected = -1;    // the place chosen by a tap; -1 for none
+    int m_nCurrent = 0;      // the place the keys act on
     bool m_bTapPossible = false; // the left button is down and has hardly moved
     QPoint m_tapPressPos;
     platform::CDragImage m_dragImage;

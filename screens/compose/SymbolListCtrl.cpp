@@ -4,6 +4,7 @@
 #include "platform/gui/ImageList.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 CSymbolListCtrl::CSymbolListCtrl(CSymbolDropTarget& owner, QWidget* parent)
@@ -93,6 +94,18 @@ void CSymbolListCtrl::mouseReleaseEvent(QMouseEvent* event)
     QListWidget::mouseReleaseEvent(event);
     if (tap)
         m_owner.OnTapSymbol(tapped);
+}
+
+void CSymbolListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    {
+        if (!event->isAutoRepeat() && !m_bDragging)
+            m_owner.OnPickSymbol(currentRow());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 void CSymbolListCtrl::BeginDrag(int item, QPoint globalPos)

@@ -25,6 +25,8 @@ class CSymbolDropTarget
     virtual void OnDropSymbol(int item, QPoint globalPos) = 0;
     // The list was clicked without a drag: on item `item`, or on no item (-1).
     virtual void OnTapSymbol(int item) = 0;
+    // Space or Enter on item `item` (-1 when the list has no current item).
+    virtual void OnPickSymbol(int item) = 0;
 };
 
 class CSymbolListCtrl : public QListWidget
@@ -49,6 +51,7 @@ class CSymbolListCtrl : public QListWidget
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void BeginDrag(int item, QPoint globalPos);
