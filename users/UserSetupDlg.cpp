@@ -10,6 +10,7 @@
 #include "users/NewUserWizard.h"
 #include "users/PictureImport.h"
 #include "users/ServerDlg.h"
+#include "users/AccessDlg.h"
 #include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
 #include "users/UserWidgets.h"
@@ -85,6 +86,15 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
             18);
     auto* speech = AddButton(this, du, QStringLiteral("speechSettings"), QStringLiteral("Taleoppsett..."), 43,
                              215, 117, 15);
+    auto* access = AddButton(this, du, QStringLiteral("accessSettings"), QStringLiteral("Tilgjengelighet..."),
+                             164, 215, 70, 15);
+    connect(access, &QPushButton::clicked, this,
+            [this]
+            {
+                auto* dialog = new CAccessDlg(this);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->open();
+            });
     AddLine(this, du, 5, 235, 231);
     auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 244, 50, 14);
     add->setDefault(true);

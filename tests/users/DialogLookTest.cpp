@@ -4,6 +4,7 @@
 
 #include "UserTestKit.h"
 #include "users/NewUserWizard.h"
+#include "users/AccessDlg.h"
 #include "users/ServerDlg.h"
 #include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
@@ -101,7 +102,8 @@ class DialogLookTest : public QObject
     void dialogsShowEveryTextWhole_data()
     {
         QTest::addColumn<QString>("dialog");
-        for (const char* name : {"user-setup", "user-editor", "server", "server-defaults", "speech"})
+        for (const char* name :
+             {"user-setup", "user-editor", "server", "server-defaults", "speech", "access"})
             QTest::newRow(name) << name;
     }
 
@@ -128,6 +130,8 @@ class DialogLookTest : public QObject
             shown = std::make_unique<users::CUserEditDlg>(nullptr, install.stores, ola);
         else if (dialog == "speech")
             shown = std::make_unique<users::CSpeechDlg>(nullptr);
+        else if (dialog == "access")
+            shown = std::make_unique<users::CAccessDlg>(nullptr);
         else
             shown = std::make_unique<users::CServerDlg>(nullptr, install.stores, dialog == "server-defaults",
                                                         dialog == "server" ? ola : nullptr);
