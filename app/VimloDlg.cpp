@@ -9,6 +9,7 @@
 #include "app/StepHeader.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/FocusRing.h"
 #include "widgets/PictureButton.h"
 
 #include <QCloseEvent>
@@ -57,6 +58,7 @@ CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
     m_pNext->setObjectName(QStringLiteral("next"));
     m_pNext->setGeometry(DialogRect(586, 112, 86, 40));
     m_pHeader = std::make_unique<CStepHeader>(m_pStage);
+    m_pFocusRing = new CFocusRing(this);
     connect(m_pBack, &QAbstractButton::clicked, this, &CVimloDlg::OnBack);
     connect(m_pNext, &QAbstractButton::clicked, this, &CVimloDlg::OnNext);
     resize(kStageWidth, kStageHeight);
@@ -148,6 +150,7 @@ void CVimloDlg::CreateScreens()
     m_pBack->SetImages(kBackNormal, 0, 0, kBackDisabled, 0, 0, false, 0);
     // The start screen sets the buttons itself when it is first painted.
     m_apScreens[Start]->show();
+    FocusScreen();
 }
 
 CScreen* CVimloDlg::MakeScreen(int index)
@@ -198,6 +201,7 @@ void CVimloDlg::OnNext()
     CScreen* entered = GetScreen(m_nCurrent);
     entered->OnActivate(true);
     entered->show();
+    FocusScreen();
 }
 
 void CVimloDlg::OnBack()
@@ -220,18 +224,21 @@ void CVimloDlg::OnBack()
     CScreen* entered = GetScreen(m_nCurrent);
     entered->OnActivate(false);
     entered->show();
+    FocusScreen();
 }
 
 void CVimloDlg::EnableNext(BackButton back)
 {
     m_pNext->setEnabled(true);
     SetBack(back);
+    KeepFocus();
 }
 
 void CVimloDlg::DisableNext(BackButton back)
 {
     m_pNext->setEnabled(false);
     SetBack(back);
+    KeepFocus();
 }
 
 void CVimloDlg::SetBack(BackButton back)
@@ -266,6 +273,53 @@ void CVimloDlg::keyPressEvent(QKeyEvent* event)
     default:
         QDialog::keyPressEvent(event);
     }
+}
+
+QList<QWidget*> CVimloDlg::KeyboardChain() const
+{
+    const CScreen* screen = m_apScreens[static_cast<std::size_t>(m_nCurrent)];
+    QList<QWidget*> all;
+    if (screen != nullptr)
+        all << screen->KeyboardOrder();
+    all << m_pNext << m_pBack;
+    if (screen != nullptr)
+        all << screen->KeyboardOrderAfterButtons();
+    QList<QWidget*> chain;
+    for (QWidget* widget : all)
+    {
+        if (widget->isVisible() && widget->isEnabled())
+            chain << widget;
+    }
+    return chain;
+}
+
+bool CVimloDlg::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> chain = KeyboardChain();
+    if (chain.isEmpty())
+        return false;
+    const qsizetype at = chain.indexOf(focusWidget());
+    const qsizetype count = chain.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void CVimloDlg::FocusScreen()
+{
+    const QList<QWidget*> chain = KeyboardChain();
+    if (!chain.isEmpty())
+        chain.front()->setFocus(Qt::OtherFocusReason);
+}
+
+void CVimloDlg::KeepFocus()
+{
+    // The keys lose their place when what had it goes away (the buttons
+    // while a screen works, a list until its mail is fetched): they start
+    // again on what the screen now has, or on Next or Back.
+    const QWidget* focus = focusWidget();
+    if (focus == nullptr || !focus->isVisible() || !focus->isEnabled())
+        FocusScreen();
 }
 
 void CVimloDlg::resizeEvent(QResizeEvent* event)

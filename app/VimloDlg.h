@@ -12,6 +12,7 @@
 #include <memory>
 
 struct CStores;
+class CFocusRing;
 class CPictureButton;
 class CStepHeader;
 class CSplashWnd;
@@ -56,12 +57,15 @@ class CVimloDlg : public QDialog, public CScreenHost
     const CStepHeader& GetStepHeader() const { return *m_pHeader; }
     // The area in which the fixed layout is drawn, centred in the window.
     QWidget* GetStage() const { return m_pStage; }
+    const CFocusRing& GetFocusRing() const { return *m_pFocusRing; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab steps through the current screen's keyboard order, then Next and Back.
+    bool focusNextPrevChild(bool next) override;
 
   private:
     void LoadStores();
@@ -70,6 +74,10 @@ class CVimloDlg : public QDialog, public CScreenHost
     void PlayPageTurn();
     void ShowHeader();
     void SetBack(BackButton back);
+    // The keys start on the screen just entered: its first control, else Next or Back.
+    void FocusScreen();
+    void KeepFocus();
+    QList<QWidget*> KeyboardChain() const;
 
     CStores& m_stores;
     ScreenFactory m_factory;
@@ -77,6 +85,7 @@ class CVimloDlg : public QDialog, public CScreenHost
     CPictureButton* m_pBack = nullptr;
     CPictureButton* m_pNext = nullptr;
     std::unique_ptr<CStepHeader> m_pHeader;
+    CFocusRing* m_pFocusRing = nullptr;
     std::array<CScreen*, ScreenCount> m_apScreens{};
     bool m_bScreensMade = false; // the start has made the start screen
     int m_nCurrent = 0;

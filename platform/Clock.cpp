@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 
 #include <atomic>
+#include <chrono>
 
 namespace platform
 {
@@ -9,6 +10,8 @@ namespace
 {
 std::atomic<bool> g_fixed{false};
 std::atomic<std::time_t> g_fixedTime{0};
+std::atomic<bool> g_fakeSteady{false};
+std::atomic<std::int64_t> g_fakeSteadyTime{0};
 } // namespace
 
 std::time_t Now()
@@ -27,6 +30,31 @@ FixedClock::FixedClock(std::time_t when)
 FixedClock::~FixedClock()
 {
     g_fixed.store(false);
+}
+
+std::int64_t SteadyMillis()
+{
+    if (g_fakeSteady.load())
+        return g_fakeSteadyTime.load();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+FakeSteadyClock::FakeSteadyClock(std::int64_t start)
+{
+    g_fakeSteadyTime.store(start);
+    g_fakeSteady.store(true);
+}
+
+FakeSteadyClock::~FakeSteadyClock()
+{
+    g_fakeSteady.store(false);
+}
+
+void FakeSteadyClock::Advance(std::int64_t milliseconds)
+{
+    g_fakeSteadyTime.fetch_add(milliseconds);
 }
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 // The time of day as the program reads it: the Date line of a message sent,
-// the time stamped on a message fetched without one. Tests fix it.
+// the time stamped on a message fetched without one; and a steady count of
+// milliseconds for what is timed between a child's actions. Tests fix both.
 
+#include <cstdint>
 #include <ctime>
 
 namespace platform
@@ -18,6 +20,21 @@ class FixedClock
     ~FixedClock();
     FixedClock(const FixedClock&) = delete;
     FixedClock& operator=(const FixedClock&) = delete;
+};
+
+// Milliseconds from some fixed moment, never going back, unless a FakeSteadyClock is set.
+std::int64_t SteadyMillis();
+
+// While it lives, SteadyMillis() gives a time that moves only by Advance().
+// For tests; one at a time.
+class FakeSteadyClock
+{
+  public:
+    explicit FakeSteadyClock(std::int64_t start = 1000000);
+    ~FakeSteadyClock();
+    FakeSteadyClock(const FakeSteadyClock&) = delete;
+    FakeSteadyClock& operator=(const FakeSteadyClock&) = delete;
+    void Advance(std::int64_t milliseconds);
 };
 
 } // namespace platform

@@ -11,8 +11,9 @@
 #include "users/NewUserWizard.h"
 #include "users/PictureImport.h"
 #include "users/PinSetupDlg.h"
-#include "users/ServerDlg.h"
 #include "users/PlainMailDlg.h"
+#include "users/ServerDlg.h"
+#include "users/AccessDlg.h"
 #include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
 #include "users/UserWidgets.h"
@@ -88,14 +89,24 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
             18);
     auto* speech = AddButton(this, du, QStringLiteral("speechSettings"), QStringLiteral("Taleoppsett..."), 43,
                              215, 117, 15);
-    auto* plainMail =
-        AddButton(this, du, QStringLiteral("plainMail"), QStringLiteral("Bildepost..."), 165, 215, 65, 15);
+    auto* access = AddButton(this, du, QStringLiteral("accessSettings"), QStringLiteral("Tilgjengelighet..."),
+                             164, 215, 70, 15);
+    connect(access, &QPushButton::clicked, this,
+            [this]
+            {
+                auto* dialog = new CAccessDlg(this);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->open();
+            });
     AddLine(this, du, 7, 235, 229);
     AddText(this, du,
             QStringLiteral("E-post fra andre enn barnets venner venter her til en voksen har sett den."), 43,
             241, 191, 18);
     m_pHeldMail =
         AddButton(this, du, QStringLiteral("heldMail"), HeldMailButtonText(m_stores), 43, 262, 117, 15);
+    // Which recipients get the line of words alone, without pictures.
+    auto* plainMail =
+        AddButton(this, du, QStringLiteral("plainMail"), QStringLiteral("Bildepost..."), 165, 262, 65, 15);
     AddLine(this, du, 5, 282, 231);
     auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 291, 50, 14);
     // The PIN that keeps children out of this dialog and from quitting.

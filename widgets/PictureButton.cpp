@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVector>
@@ -277,6 +278,19 @@ void CPictureButton::focusOutEvent(QFocusEvent* event)
 {
     m_bPressed = false;
     QAbstractButton::focusOutEvent(event);
+}
+
+// Enter presses the button as Space does (a held key presses it once).
+void CPictureButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    {
+        if (!event->isAutoRepeat() && isEnabled())
+            click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void CPictureButton::changeEvent(QEvent* event)

@@ -368,5 +368,14 @@ void CPictureListBox::mouseDoubleClickEvent(QMouseEvent* event)
 void CPictureListBox::keyPressEvent(QKeyEvent* event)
 {
     UserInput input(m_nUserInput);
+    // Enter chooses the current row as Space does, as a click on it would.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    {
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "),
+                        event->isAutoRepeat());
+        QListWidget::keyPressEvent(&space);
+        event->accept();
+        return;
+    }
     QListWidget::keyPressEvent(event);
 }

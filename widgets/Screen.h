@@ -41,6 +41,11 @@ class CScreen : public QWidget
     virtual int OnNext(bool forward) = 0;
     // A progress code from the screen's worker, on the window thread.
     virtual void OnProgress(int /*code*/) {}
+    // What Tab steps through on this screen, in order, before Next and Back;
+    // the first takes the focus when the screen is entered.
+    virtual QList<QWidget*> KeyboardOrder() const { return {}; }
+    // What Tab reaches after Next and Back (the adult's buttons).
+    virtual QList<QWidget*> KeyboardOrderAfterButtons() const { return {}; }
 
     // Hands a progress code to OnProgress on the window thread; safe from any thread.
     void PostProgress(int code);

@@ -5,9 +5,12 @@
 #include "screens/compose/SymbolItemDelegate.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/AccessSettings.h"
 #include "platform/gui/Speech.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ScreenPainting.h"
+
+#include <QKeyEvent>
 
 
 namespace
@@ -51,7 +54,9 @@ CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* pare
     m_pCategories->setFrameShape(QFrame::Box);
     m_pCategories->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pCategories->setItemDelegate(new CSymbolItemDelegate(m_pCategories));
-    // Only a click changes the category, not moving the selection with the keys.
+    // Only a click changes the category, not moving the selection with the
+    // keys; Space or Enter on the current one does (eventFilter).
+    m_pCategories->installEventFilter(this);
     connect(m_pCategories, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ChooseCategory(m_pCategories->row(item)); });
 
@@ -149,6 +154,30 @@ void CComposeScreen::OnDropSymbol(int item, QPoint globalPos)
     Host().EnableNext();
 }
 
+void CComposeScreen::OnTapSymbol(int item)
+{
+    if (IsTapToPlace() && TakeTap())
+        OnPickSymbol(item);
+}
+
+void CComposeScreen::OnPickSymbol(int item)
+{
+    if (m_pCanvas->GetSelected() >= 0)
+        m_pCanvas->RemoveSelected();
+    else if (item >= 0 && m_pCanvas->PlaceInFirstEmpty(item))
+        Host().EnableNext();
+}
+
+bool CComposeScreen::IsTapToPlace() const
+{
+    return platform::GetAccessSettings().tapToPlace;
+}
+
+bool CComposeScreen::TakeTap()
+{
+    return m_tapFilter.Take(platform::GetAccessSettings().tremorMs);
+}
+
 void CComposeScreen::OnCanvasEmptied()
 {
     OnActivate(false);
@@ -164,6 +193,25 @@ void CComposeScreen::SayWordOf(CSymbolSlot slot)
     const auto word =
         m_stores.languages.FindWord(m_stores.languages.FindLanguage(language), symbol->GetName());
     platform::SayWords(word ? std::vector<std::string>{*word} : std::vector<std::string>{}, language);
+}
+
+bool CComposeScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pCategories && event->type() == QEvent::KeyPress)
+    {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        {
+            const int category = m_pCategories->currentRow();
+            if (!key->isAutoRepeat() && category >= 0)
+            {
+                m_pCategories->setCurrentRow(category);
+                ChooseCategory(category);
+            }
+            return true;
+        }
+    }
+    return CScreen::eventFilter(watched, event);
 }
 
 void CComposeScreen::paintEvent(QPaintEvent*)

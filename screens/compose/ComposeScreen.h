@@ -8,6 +8,7 @@
 #include "screens/compose/SymbolListCtrl.h"
 #include "screens/compose/SymbolLoad.h"
 #include "widgets/Screen.h"
+#include "widgets/TapFilter.h"
 
 #include <memory>
 
@@ -32,14 +33,21 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
 
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
+    QList<QWidget*> KeyboardOrder() const override { return {m_pCategories, m_pSymbols, m_pCanvas}; }
 
     QRect CanvasGlobalRect() const override;
     void OnDragOver(QPoint globalPos) override;
     void OnDropSymbol(int item, QPoint globalPos) override;
+    // A tap on the list: takes away the symbol chosen on the canvas, or else
+    // puts the tapped one on the first empty place.
+    void OnTapSymbol(int item) override;
+    void OnPickSymbol(int item) override;
     QRect SymbolListGlobalRect() const override;
     void OnCanvasEmptied() override;
     // Says the symbol's word in the writer's language.
     void SayWordOf(CSymbolSlot slot) override;
+    bool IsTapToPlace() const override;
+    bool TakeTap() override;
 
     // Shows the symbols of a category (a click on its icon).
     void ChooseCategory(int category);
@@ -55,6 +63,7 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // The load has been handed over: the categories and the first one's symbols in the lists.
@@ -65,4 +74,5 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
     QListWidget* m_pCategories;
     CSymbolListCtrl* m_pSymbols;
     CMessageCanvas* m_pCanvas;
+    CTapFilter m_tapFilter; // one for the list and the canvas: a shaking hand may hit either
 };

@@ -7,8 +7,12 @@
 #include "platform/gui/Text.h"
 #include "widgets/Colours.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace
 {
@@ -16,6 +20,7 @@ namespace
 const QColor kSlotGrey(128, 128, 128);
 const QColor kFreeGreen(0, 128, 0);
 const QColor kTakenRed(255, 0, 0);
+const QColor kChosenOrange(255, 140, 0);
 
 // A one-pixel outline on the pixels of `rect` grown by `grow` on every side.
 void Outline(QPainter& painter, const QRect& rect, int grow, const QColor& colour)
@@ -33,6 +38,7 @@ CMessageCanvas::CMessageCanvas(CCanvasOwner& owner,
     : QWidget(parent), m_owner(owner), m_lists(lists), m_session(session)
 {
     setObjectName(QStringLiteral("canvas"));
+    setFocusPolicy(Qt::StrongFocus);
     m_headingFont.setFamily(QStringLiteral("Kids"));
     m_headingFont.setPixelSize(40);
     m_headingFont.setWeight(QFont::Thin);
@@ -81,7 +87,31 @@ void CMessageCanvas::Clear()
         slot.m_nImage = -1;
     }
     m_nHighlighted = -1;
+    m_nSelected = -1;
     update();
+}
+
+bool CMessageCanvas::PlaceInFirstEmpty(int image)
+{
+    const auto free = std::find_if(m_arrSlots.begin(), m_arrSlots.end(),
+                                   [](const CCanvasSlot& slot) { return slot.m_bEmpty; });
+    if (free == m_arrSlots.end())
+        return false;
+    DropOn(image, m_session.GetCategory(), static_cast<int>(free - m_arrSlots.begin()), false);
+    return true;
+}
+
+void CMessageCanvas::RemoveSelected()
+{
+    if (m_nSelected < 0)
+        return;
+    CCanvasSlot& removed = m_arrSlots[static_cast<std::size_t>(m_nSelected)];
+    removed.m_bEmpty = 1;
+    removed.m_nImage = -1;
+    m_nSelected = -1;
+    update();
+    if (IsEmpty())
+        m_owner.OnCanvasEmptied();
 }
 
 void CMessageCanvas::DropFromList(int image, QPoint globalPos)
@@ -106,9 +136,14 @@ void CMessageCanvas::HighlightAt(QPoint point)
 
 void CMessageCanvas::Drop(int image, int category, QPoint point, bool fromInside)
 {
+    DropOn(image, category, SlotAt(point), fromInside);
+}
+
+void CMessageCanvas::DropOn(int image, int category, int target, bool fromInside)
+{
     m_nHighlighted = -1;
+    m_nSelected = -1;
     update();
-    const int target = SlotAt(point);
     if (target < 0 || category < 0 || category >= kCategoryCount)
         return;
     // Clicked, or put back where it was: the place keeps it, and it is said again.
@@ -134,11 +169,38 @@ void CMessageCanvas::Drop(int image, int category, QPoint point, bool fromInside
     }
 }
 
+// A tap: on a placed symbol it chooses that symbol, or lets it go again; on
+// another place it moves the chosen one there, as a drag would; anywhere
+// else it lets the chosen one go.
+void CMessageCanvas::Tap(int slot)
+{
+    if (slot < 0 || (m_nSelected < 0 && m_arrSlots[static_cast<std::size_t>(slot)].m_bEmpty))
+    {
+        m_nSelected = -1;
+        update();
+        return;
+    }
+    if (m_nSelected < 0 || m_nSelected == slot)
+    {
+        const CCanvasSlot& tapped = m_arrSlots[static_cast<std::size_t>(slot)];
+        m_nSelected = m_nSelected == slot ? -1 : slot;
+        update();
+        m_owner.SayWordOf(CSymbolSlot{tapped.m_nCategory, tapped.m_nImage});
+        return;
+    }
+    const CCanvasSlot& chosen = m_arrSlots[static_cast<std::size_t>(m_nSelected)];
+    m_nDragSlot = m_nSelected;
+    DropOn(chosen.m_nImage, chosen.m_nCategory, slot, true);
+    m_nDragSlot = -1;
+}
+
 void CMessageCanvas::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || m_bDragging)
         return;
     const QPoint point = event->position().toPoint();
+    m_bTapPossible = true;
+    m_tapPressPos = point;
     for (int i = 0; i < kSlotCount; ++i)
     {
         const CCanvasSlot& slot = m_arrSlots[static_cast<std::size_t>(i)];
@@ -155,6 +217,8 @@ void CMessageCanvas::mousePressEvent(QMouseEvent* event)
 
 void CMessageCanvas::mouseMoveEvent(QMouseEvent* event)
 {
+    if ((event->position().toPoint() - m_tapPressPos).manhattanLength() >= QApplication::startDragDistance())
+        m_bTapPossible = false;
     if (!m_bDragging)
         return;
     m_dragImage.Move(event->globalPosition().toPoint());
@@ -163,7 +227,31 @@ void CMessageCanvas::mouseMoveEvent(QMouseEvent* event)
 
 void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !m_bDragging)
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool tap = m_bTapPossible;
+    m_bTapPossible = false;
+    if (tap && m_owner.IsTapToPlace())
+    {
+        // A press on a placed symbol began a drag; a tap is not one.
+        if (m_bDragging)
+        {
+            m_bDragging = false;
+            m_dragImage.End();
+        }
+        m_nDragImage = -1;
+        m_nDragSlot = -1;
+        m_nHighlighted = -1;
+        update();
+        const int slot = SlotAt(event->position().toPoint());
+        if (!m_owner.TakeTap())
+            return;
+        if (slot >= 0)
+            m_nCurrent = slot;
+        Tap(slot);
+        return;
+    }
+    if (!m_bDragging)
         return;
     m_bDragging = false;
     m_dragImage.End();
@@ -179,12 +267,52 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
         removed.m_nImage = -1;
         m_nDragSlot = -1;
         m_nHighlighted = -1;
+        m_nSelected = -1;
         update();
         if (IsEmpty())
             m_owner.OnCanvasEmptied();
     }
     m_nDragImage = -1;
     m_nDragSlot = -1;
+}
+
+// The arrows go through the places in reading order, up and down between the
+// rows; Space or Enter taps the current place.
+void CMessageCanvas::keyPressEvent(QKeyEvent* event)
+{
+    const int row = kSlotCount / 2;
+    int current = m_nCurrent;
+    switch (event->key())
+    {
+    case Qt::Key_Left:
+        current = std::max(0, current - 1);
+        break;
+    case Qt::Key_Right:
+        current = std::min(kSlotCount - 1, current + 1);
+        break;
+    case Qt::Key_Up:
+        current = current >= row ? current - row : current;
+        break;
+    case Qt::Key_Down:
+        current = current < row ? current + row : current;
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat() && !m_bDragging)
+            Tap(m_nCurrent);
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (current != m_nCurrent)
+    {
+        m_nCurrent = current;
+        update();
+    }
 }
 
 void CMessageCanvas::paintEvent(QPaintEvent*)
@@ -215,6 +343,11 @@ void CMessageCanvas::paintEvent(QPaintEvent*)
             const QColor colour = slot.m_bEmpty ? kFreeGreen : kTakenRed;
             for (int grow = 0; grow < 3; ++grow)
                 Outline(painter, r, grow, colour);
+        }
+        else if (i == m_nSelected)
+        {
+            for (int grow = 0; grow < 5; ++grow)
+                Outline(painter, r, grow, kChosenOrange);
         }
         else
         {

@@ -4,10 +4,16 @@
 // the symbol list, move between places, and leave when dragged back onto the
 // list. The place under a dragged symbol is outlined green when free and red
 // when a drop would replace its symbol.
+//
+// A child who cannot drag taps instead: a tap on a placed symbol chooses it
+// (outlined in orange), a tap on another place then moves it there, and a tap
+// on the symbol list takes it away (the compose screen sees that tap). With
+// the keys, the arrows move between the places and Space or Enter taps one.
 
 #include "model/EncodeSymbolLine.h"
 #include "model/SymbolNames.h"
 #include "platform/gui/DragImage.h"
+#include "widgets/FocusRing.h"
 
 #include <QFont>
 #include <QRect>
@@ -42,9 +48,13 @@ class CCanvasOwner
     virtual void OnCanvasEmptied() = 0;
     // A symbol landed on a place, or the child clicked one: its word is said.
     virtual void SayWordOf(CSymbolSlot slot) = 0;
+    // A click chooses and moves symbols, as the adult has set it.
+    virtual bool IsTapToPlace() const = 0;
+    // A click, when tapping is on: false when it follows the last one too closely.
+    virtual bool TakeTap() = 0;
 };
 
-class CMessageCanvas : public QWidget
+class CMessageCanvas : public QWidget, public CFocusRingPart
 {
     Q_OBJECT
 
@@ -63,12 +73,22 @@ class CMessageCanvas : public QWidget
     void Hover(QPoint globalPos);
     // Empties every place (categories stay as they are).
     void Clear();
+    // A symbol of the session's current category onto the first empty place,
+    // as a drop there; false when every place is taken.
+    bool PlaceInFirstEmpty(int image);
+    // Empties the chosen place, as a drag back onto the list does.
+    void RemoveSelected();
 
     const CCanvasSlot& GetSlot(int index) const { return m_arrSlots.at(static_cast<std::size_t>(index)); }
     // The places in reading order, as the symbol line takes them.
     std::array<std::optional<CSymbolSlot>, kSlotCount> GetSymbols() const;
     bool IsEmpty() const;
     int GetHighlighted() const { return m_nHighlighted; }
+    // The place a tap has chosen; -1 for none.
+    int GetSelected() const { return m_nSelected; }
+    // The place the keys act on.
+    int GetCurrent() const { return m_nCurrent; }
+    QRect FocusPartRect() const override { return GetSlot(m_nCurrent).m_rect; }
     bool IsDragging() const { return m_bDragging; }
     const platform::CDragImage& GetDragImage() const { return m_dragImage; }
 
@@ -77,9 +97,12 @@ class CMessageCanvas : public QWidget
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void Drop(int image, int category, QPoint point, bool fromInside);
+    void DropOn(int image, int category, int target, bool fromInside);
+    void Tap(int slot);
     void HighlightAt(QPoint point);
     int SlotAt(QPoint point) const; // -1 when the point is on no place
 
@@ -91,6 +114,10 @@ class CMessageCanvas : public QWidget
     int m_nDragSlot = -1;
     int m_nDragImage = -1;
     int m_nHighlighted = -1; // the place outlined green or red; -1 for none
+    int m_nSelected = -1;    // the place chosen by a tap; -1 for none
+    int m_nCurrent = 0;      // the place the keys act on
+    bool m_bTapPossible = false; // the left button is down and has hardly moved
+    QPoint m_tapPressPos;
     platform::CDragImage m_dragImage;
     QFont m_headingFont; // "Til: " and the friend's name
 };

@@ -65,6 +65,11 @@ void CRecipientScreen::RebuildList()
     m_pFrame->clear();
 }
 
+QList<QWidget*> CRecipientScreen::KeyboardOrder() const
+{
+    return {m_pList};
+}
+
 int CRecipientScreen::OnNext(bool forward)
 {
     if (!forward)

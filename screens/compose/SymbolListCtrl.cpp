@@ -4,6 +4,7 @@
 #include "platform/gui/ImageList.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 CSymbolListCtrl::CSymbolListCtrl(CSymbolDropTarget& owner, QWidget* parent)
@@ -48,13 +49,26 @@ void CSymbolListCtrl::mousePressEvent(QMouseEvent* event)
         const QListWidgetItem* pressed = itemAt(event->position().toPoint());
         m_nPressedItem = pressed != nullptr ? row(pressed) : -1;
         m_pressPos = event->position().toPoint();
+        m_bTapPossible = true;
     }
     QListWidget::mousePressEvent(event);
+}
+
+// Two quick taps are two taps here (the compose screen's filter decides
+// which count), and the second press may begin a drag as any press does.
+void CSymbolListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
+                      event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                      event->pointingDevice());
+    mousePressEvent(&press);
 }
 
 void CSymbolListCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
+    if ((event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+        m_bTapPossible = false;
     if (!m_bDragging && m_nPressedItem >= 0 && (event->buttons() & Qt::LeftButton) &&
         (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
         BeginDrag(m_nPressedItem, global);
@@ -70,11 +84,28 @@ void CSymbolListCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CSymbolListCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
+    const int tapped = m_nPressedItem;
+    const bool tap = m_bTapPossible && !m_bDragging && event->button() == Qt::LeftButton;
     m_nPressedItem = -1;
+    m_bTapPossible = false;
     if (m_bDragging && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
         EndDrag(event->globalPosition().toPoint());
     // The list view saw the press and must see the release too.
     QListWidget::mouseReleaseEvent(event);
+    if (tap)
+        m_owner.OnTapSymbol(tapped);
+}
+
+void CSymbolListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    {
+        if (!event->isAutoRepeat() && !m_bDragging)
+            m_owner.OnPickSymbol(currentRow());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 void CSymbolListCtrl::BeginDrag(int item, QPoint globalPos)
@@ -82,6 +113,7 @@ void CSymbolListCtrl::BeginDrag(int item, QPoint globalPos)
     m_bDragging = true;
     m_nDragItem = item;
     m_nPressedItem = -1;
+    m_bTapPossible = false;
     if (m_pImages != nullptr)
         m_dragImage.Begin(this, m_pImages->GetImage(item), kDragHotspot, globalPos);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The row of symbols along the top of the compose screen, from which a child
-// drags a symbol onto the message canvas. The symbol stays in the list; any
-// number of copies can be placed.
+// drags a symbol onto the message canvas, or taps one. The symbol stays in
+// the list; any number of copies can be placed.
 
 #include "platform/gui/DragImage.h"
 
@@ -23,6 +23,10 @@ class CSymbolDropTarget
     virtual void OnDragOver(QPoint globalPos) = 0;
     // Item `item` of the list was released over the canvas.
     virtual void OnDropSymbol(int item, QPoint globalPos) = 0;
+    // The list was clicked without a drag: on item `item`, or on no item (-1).
+    virtual void OnTapSymbol(int item) = 0;
+    // Space or Enter on item `item` (-1 when the list has no current item).
+    virtual void OnPickSymbol(int item) = 0;
 };
 
 class CSymbolListCtrl : public QListWidget
@@ -46,6 +50,8 @@ class CSymbolListCtrl : public QListWidget
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void BeginDrag(int item, QPoint globalPos);
@@ -57,5 +63,6 @@ class CSymbolListCtrl : public QListWidget
     int m_nDragItem = -1;
     int m_nPressedItem = -1; // the item a left press went down on, before a drag starts
     QPoint m_pressPos;
+    bool m_bTapPossible = false; // the left button is down and has hardly moved
     platform::CDragImage m_dragImage;
 };

@@ -219,6 +219,11 @@ void CInboxScreen::OnSelChange()
     }
 }
 
+QList<QWidget*> CInboxScreen::KeyboardOrder() const
+{
+    return {m_listMail};
+}
+
 int CInboxScreen::OnNext(bool forward)
 {
     m_stores.session.SetSelected(false);

@@ -64,6 +64,16 @@ void CStartScreen::OnActivate(bool)
     Host().DisableNext(BackButton::Disable);
 }
 
+QList<QWidget*> CStartScreen::KeyboardOrder() const
+{
+    return {m_pList};
+}
+
+QList<QWidget*> CStartScreen::KeyboardOrderAfterButtons() const
+{
+    return {m_pSetup, m_pQuit};
+}
+
 int CStartScreen::OnNext(bool)
 {
     m_stores.session.SetSelected(false);

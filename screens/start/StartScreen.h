@@ -26,6 +26,8 @@ class CStartScreen : public CScreen
 
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
+    QList<QWidget*> KeyboardOrder() const override;
+    QList<QWidget*> KeyboardOrderAfterButtons() const override;
 
     // Fills the list with the users of this machine, sorted by name.
     void FillList();

@@ -38,6 +38,11 @@ void CTaskScreen::OnActivate(bool)
     m_pList->SetCurSel(-1);
 }
 
+QList<QWidget*> CTaskScreen::KeyboardOrder() const
+{
+    return {m_pList};
+}
+
 int CTaskScreen::OnNext(bool forward)
 {
     if (!forward)

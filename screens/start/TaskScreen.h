@@ -15,6 +15,7 @@ class CTaskScreen : public CScreen
 
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
+    QList<QWidget*> KeyboardOrder() const override;
 
     CPictureListBox* GetList() const { return m_pList; }
 

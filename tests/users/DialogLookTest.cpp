@@ -9,6 +9,7 @@
 #include "users/PinSetupDlg.h"
 #include "users/PinTries.h"
 #include "users/NewUserWizard.h"
+#include "users/AccessDlg.h"
 #include "users/ServerDlg.h"
 #include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
@@ -108,7 +109,7 @@ class DialogLookTest : public QObject
         QTest::addColumn<QString>("dialog");
         for (const char* name :
              {"user-setup", "user-editor", "server", "server-defaults", "speech", "held-mail", "pin-setup",
-              "adult-lock"})
+              "adult-lock", "access"})
             QTest::newRow(name) << name;
     }
 
@@ -156,6 +157,8 @@ class DialogLookTest : public QObject
             }
             shown = std::make_unique<users::CHeldMailDlg>(nullptr, install.stores);
         }
+        else if (dialog == "access")
+            shown = std::make_unique<users::CAccessDlg>(nullptr);
         else
             shown = std::make_unique<users::CServerDlg>(nullptr, install.stores, dialog == "server-defaults",
                                                         dialog == "server" ? ola : nullptr);

@@ -6,11 +6,13 @@
 #include "users/UserSetupDlg.h"
 #include "UserTestKit.h"
 #include "platform/HeldMailSetting.h"
+#include "platform/gui/AccessSettings.h"
 #include "platform/gui/Speech.h"
 #include "screens/start/StartScreen.h"
 #include "users/HeldMailDlg.h"
 #include "users/NewUserWizard.h"
 #include "users/ServerDlg.h"
+#include "users/AccessDlg.h"
 #include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
 #include "widgets/PictureButton.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -362,6 +365,88 @@ class UserSetupDlgTest : public QObject
         QCOMPARE(install.DumpConfiguration().value("pop3Server").toString(), QString("pop.skole.test"));
         Click(Button(dialog, "ok"));
         QVERIFY(!dialog.isVisible());
+    }
+
+    // Each row is what the adult does in the dialog for tapping, starting
+    // from the settings in use; then what is in use and what is in the
+    // settings file. What the dialog does not show is kept.
+    void accessIsSetInItsDialog_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // the settings in use, as the file has them
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QByteArray>("file"); // empty: nothing written
+        const QByteArray defaults = "tap=on\ntremor=400\nscanning=off\npace=1500\nswitches=1\npick=space\n";
+        QTest::newRow("as it was") << QByteArray() << QStringList{"ok"} << defaults;
+        QTest::newRow("tapping off, a longer tremor time")
+            << QByteArray() << QStringList{"tapToPlace", "tremor up", "tremor up", "ok"}
+            << QByteArray("tap=off\ntremor=600\nscanning=off\npace=1500\nswitches=1\npick=space\n");
+        QTest::newRow("no tremor filter")
+            << QByteArray() << QStringList{"tremor least", "ok"}
+            << QByteArray("tap=on\ntremor=0\nscanning=off\npace=1500\nswitches=1\npick=space\n");
+        QTest::newRow("tapping on again, the longest tremor time")
+            << QByteArray("tap=off\ntremor=2000\n") << QStringList{"tapToPlace", "tremor most", "ok"}
+            << QByteArray("tap=on\ntremor=3000\nscanning=off\npace=1500\nswitches=1\npick=space\n");
+        QTest::newRow("the scanning settings are kept")
+            << QByteArray("scanning=on\npace=2500\nswitches=2\npick=mouse\n")
+            << QStringList{"tremor down", "ok"}
+            << QByteArray("tap=on\ntremor=300\nscanning=on\npace=2500\nswitches=2\npick=mouse\n");
+        QTest::newRow("cancel keeps it all")
+            << QByteArray("tremor=700\n") << QStringList{"tapToPlace", "tremor up", "cancel"} << QByteArray();
+    }
+
+    void accessIsSetInItsDialog()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QStringList, steps);
+        QFETCH(QByteArray, file);
+        CInstallation install; // its own configuration folder
+        const platform::CAccessSettings inUse = platform::ParseAccessSettings(before.toStdString());
+        platform::SetAccessSettings(inUse);
+        CUserSetupDlg dialog(nullptr, install.stores);
+        dialog.show();
+        Click(Button(dialog, "accessSettings"));
+        auto* access = dialog.findChild<users::CAccessDlg*>();
+        QVERIFY(access != nullptr);
+        QTRY_VERIFY(access->isVisible());
+        QCOMPARE(access->windowTitle(), QString("Tilgjengelighet"));
+        auto* tap = access->findChild<QCheckBox*>("tapToPlace");
+        auto* tremor = access->findChild<QSpinBox*>("tremor");
+        QCOMPARE(tap->isChecked(), inUse.tapToPlace);
+        QCOMPARE(tremor->value(), inUse.tremorMs);
+        for (const QString& step : steps)
+        {
+            if (step == "tapToPlace")
+                Click(tap);
+            else if (step == "tremor up" || step == "tremor down")
+                QTest::keyClick(tremor, step.endsWith("up") ? Qt::Key_Up : Qt::Key_Down);
+            else if (step == "tremor least" || step == "tremor most")
+            {
+                const bool up = step.endsWith("most");
+                for (int i = 0; i < 40; ++i)
+                    QTest::keyClick(tremor, up ? Qt::Key_PageUp : Qt::Key_PageDown);
+            }
+            else
+                Click(access->findChild<QPushButton*>(step));
+        }
+        QTRY_VERIFY(dialog.findChild<users::CAccessDlg*>() == nullptr);
+        QFile written(install.Folder() + "config/vimlo/access.conf");
+        QCOMPARE(written.exists(), !file.isEmpty());
+        const platform::CAccessSettings expected =
+            file.isEmpty() ? inUse : platform::ParseAccessSettings(file.toStdString());
+        QVERIFY(platform::GetAccessSettings() == expected);
+        if (!file.isEmpty())
+        {
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), file);
+        }
+        // The next time, the dialog shows what is in use.
+        Click(Button(dialog, "accessSettings"));
+        access = dialog.findChild<users::CAccessDlg*>();
+        QCOMPARE(access->findChild<QCheckBox*>("tapToPlace")->isChecked(), expected.tapToPlace);
+        QCOMPARE(access->findChild<QSpinBox*>("tremor")->value(), expected.tremorMs);
+        Click(access->findChild<QPushButton*>("cancel"));
+        QCOMPARE(install.prompts.unexpected, 0);
+        platform::SetAccessSettings({});
     }
 
     // Each row is what the adult does in the speech dialog; then what is in

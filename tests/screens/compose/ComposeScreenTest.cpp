@@ -6,8 +6,10 @@
 #include "screens/compose/RecipientScreen.h"
 #include "screens/send/SendScreen.h"
 #include "model/Stores.h"
+#include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/AccessSettings.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
@@ -18,6 +20,7 @@
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 
+#include "common/Baseline.h"
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
 #include "common/ProgramWindow.h"
@@ -149,6 +152,7 @@ class ComposeScreenTest : public QObject
         QTRY_VERIFY(!Compose()->IsLoading());
         m_sound->events.clear();
         platform::SetSpeechSettings({});
+        platform::SetAccessSettings({});
         m_speech->Clear();
     }
 
@@ -435,6 +439,208 @@ class ComposeScreenTest : public QObject
         QVERIFY(m_dialog->findChild<QLabel*>("dragImage") == nullptr);
         // The symbol list still shows every symbol of its category.
         QCOMPARE(Compose()->GetSymbolList()->count(), m_stores->session.GetCategory() == 0 ? 5 : 3);
+    }
+
+    // A child who cannot drag taps. Each row is a series of steps: "tap list
+    // N" (N "none" for the list beside its items), "tap place N" (N "gap" for
+    // between places), each a second after the last tap unless written as
+    // "tap+MS"; "drag FROM > TO" as in the drag table; "fill" taps symbol 0
+    // twelve times; "tap off" and "tremor MS" set the adult's settings. Then
+    // the places, the drop sounds, Next, the words said ("word*N" for N
+    // times) and the place chosen.
+    void tapping_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("placed");
+        QTest::addColumn<int>("drops");
+        QTest::addColumn<bool>("nextEnabled");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("a tap places on the first empty place")
+            << QStringList{"tap list 2"} << "0:0/2" << 1 << true << "cecilie" << -1;
+        QTest::newRow("taps fill the places in reading order")
+            << QStringList{"tap list 2", "tap list 0", "tap list 4"} << "0:0/2 1:0/0 2:0/4" << 3 << true
+            << "cecilie anna eva" << -1;
+        QTest::newRow("a tap fills the first gap a drag left")
+            << QStringList{"drag list 1 > 0", "drag list 3 > 2", "tap list 4"} << "0:0/1 1:0/4 2:0/3" << 3
+            << true << "bjarne dag eva" << -1;
+        QTest::newRow("a tap places the chosen category's symbol")
+            << QStringList{"category 1", "tap list 2"} << "0:1/2" << 1 << true << "havre" << -1;
+        QTest::newRow("a tap on a full canvas places nothing")
+            << QStringList{"fill", "tap list 1"}
+            << "0:0/0 1:0/0 2:0/0 3:0/0 4:0/0 5:0/0 6:0/0 7:0/0 8:0/0 9:0/0 10:0/0 11:0/0" << 12 << true
+            << "anna*12" << -1;
+        QTest::newRow("a tap beside the list's symbols places nothing")
+            << QStringList{"tap list none"} << "" << 0 << false << "" << -1;
+        QTest::newRow("a tap on a placed symbol chooses it and says it")
+            << QStringList{"tap list 1", "tap list 3", "tap place 1"} << "0:0/1 1:0/3" << 2 << true
+            << "bjarne dag dag" << 1;
+        QTest::newRow("a second tap on the chosen symbol lets it go")
+            << QStringList{"tap list 1", "tap place 0", "tap place 0"} << "0:0/1" << 1 << true << "bjarne*3"
+            << -1;
+        QTest::newRow("a tap on another symbol moves the chosen one there")
+            << QStringList{"tap list 1", "tap place 0", "tap place 7"} << "7:0/1" << 2 << true << "bjarne*3"
+            << -1;
+        QTest::newRow("moved by taps onto a filled place, it replaces that symbol")
+            << QStringList{"tap list 1", "tap list 3", "tap place 0", "tap place 1"} << "1:0/1" << 3 << true
+            << "bjarne dag bjarne bjarne" << -1;
+        QTest::newRow("the place a move left takes the next tapped symbol")
+            << QStringList{"tap list 1", "tap place 0", "tap place 4", "tap list 2"} << "0:0/2 4:0/1" << 3
+            << true << "bjarne*3 cecilie" << -1;
+        QTest::newRow("a tap between places lets the chosen one go")
+            << QStringList{"tap list 1", "tap place 0", "tap place gap", "tap list 2"} << "0:0/1 1:0/2" << 2
+            << true << "bjarne bjarne cecilie" << -1;
+        QTest::newRow("a tap on an empty place with none chosen does nothing")
+            << QStringList{"tap list 1", "tap place 5"} << "0:0/1" << 1 << true << "bjarne" << -1;
+        QTest::newRow("a tap on the list takes the chosen symbol away")
+            << QStringList{"tap list 1", "tap list 2", "tap place 0", "tap list 4"} << "1:0/2" << 2 << true
+            << "bjarne cecilie bjarne" << -1;
+        QTest::newRow("taking the last symbol away switches Next off")
+            << QStringList{"tap list 1", "tap place 0", "tap list none"} << "" << 1 << false
+            << "bjarne bjarne" << -1;
+        QTest::newRow("a tap soon after the last is taken as the same tap")
+            << QStringList{"tap list 1", "tap+150 list 2"} << "0:0/1" << 1 << true << "bjarne" << -1;
+        QTest::newRow("a tap the tremor time after the last counts")
+            << QStringList{"tap list 1", "tap+400 list 2"} << "0:0/1 1:0/2" << 2 << true << "bjarne cecilie"
+            << -1;
+        QTest::newRow("the tremor filter holds for taps on the canvas too")
+            << QStringList{"tap list 1", "tap+100 place 0"} << "0:0/1" << 1 << true << "bjarne" << -1;
+        QTest::newRow("with a longer tremor time, a tap a second later is too soon")
+            << QStringList{"tremor 1500", "tap list 1", "tap list 2", "tap+600 list 3"} << "0:0/1 1:0/3" << 2
+            << true << "bjarne dag" << -1;
+        QTest::newRow("with no tremor time, quick taps all count")
+            << QStringList{"tremor 0", "tap list 1", "tap+0 list 2", "tap+0 list 3"} << "0:0/1 1:0/2 2:0/3"
+            << 3 << true << "bjarne cecilie dag" << -1;
+        QTest::newRow("a drop from the list ends a choice")
+            << QStringList{"tap list 1", "tap place 0", "drag list 2 > 5", "tap list 3"}
+            << "0:0/1 1:0/3 5:0/2" << 3 << true << "bjarne bjarne cecilie dag" << -1;
+        QTest::newRow("a chosen symbol can still be dragged")
+            << QStringList{"tap list 1", "tap place 0", "drag place 0 > 5"} << "5:0/1" << 2 << true
+            << "bjarne*3" << -1;
+        QTest::newRow("tapping off: a tap on the list places nothing")
+            << QStringList{"tap off", "tap list 1"} << "" << 0 << false << "" << -1;
+        QTest::newRow("tapping off: a click says a placed symbol and chooses nothing")
+            << QStringList{"tap off", "drag list 1 > 0", "tap place 0", "tap place 4", "tap list 2"}
+            << "0:0/1" << 1 << true << "bjarne bjarne" << -1;
+    }
+
+    void tapping()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, placed);
+        QFETCH(int, drops);
+        QFETCH(bool, nextEnabled);
+        QFETCH(QString, said);
+        QFETCH(int, chosen);
+        platform::FakeSteadyClock clock;
+        GoToCompose();
+        CMessageCanvas* canvas = Compose()->GetCanvas();
+        CSymbolListCtrl* list = Compose()->GetSymbolList();
+        const auto point = [&](const QString& where, const QString& which)
+        {
+            if (where == "list")
+                return which == "none" ? At(list->viewport(), QPoint(list->viewport()->width() - 20, 50))
+                                       : ListItem(which.toInt());
+            if (which == "gap")
+                return At(canvas, QPoint(canvas->GetSlot(0).m_rect.right() + 12,
+                                         canvas->GetSlot(0).m_rect.center().y()));
+            return Slot(which.toInt());
+        };
+        const auto tap = [&](const QString& where, const QString& which, int after)
+        {
+            clock.Advance(after);
+            QTest::mouseClick(Window(), Qt::LeftButton, {}, point(where, which));
+        };
+        for (const QString& step : steps)
+        {
+            const QStringList words = step.split(' ');
+            if (words[0] == "tap" && words[1] == "off")
+            {
+                platform::CAccessSettings settings;
+                settings.tapToPlace = false;
+                platform::SetAccessSettings(settings);
+            }
+            else if (words[0] == "tremor")
+            {
+                platform::CAccessSettings settings;
+                settings.tremorMs = words[1].toInt();
+                platform::SetAccessSettings(settings);
+            }
+            else if (words[0] == "fill")
+            {
+                for (int i = 0; i < CMessageCanvas::kSlotCount; ++i)
+                    tap("list", "0", 1000);
+            }
+            else if (words[0].startsWith("tap"))
+            {
+                tap(words[1], words[2], words[0] == "tap" ? 1000 : words[0].mid(4).toInt());
+            }
+            else if (words[0] == "category")
+            {
+                QListWidget* categories = Compose()->GetCategoryList();
+                QTest::mouseClick(
+                    Window(), Qt::LeftButton, {},
+                    At(categories->viewport(),
+                       categories->visualItemRect(categories->item(words[1].toInt())).center()));
+            }
+            else
+            {
+                QVERIFY2(words[0] == "drag", qPrintable(step));
+                DragWithPointer(
+                    Window(), point(words[1], words[2]),
+                    point(words[4] == "list" ? "list" : "place", words[4] == "list" ? "none" : words[4]));
+            }
+        }
+        QCOMPARE(PlacedSymbols(), placed);
+        QCOMPARE(m_sound->events.count("play drop.wav"), drops);
+        QStringList utterances;
+        for (const QString& word : said.split(' ', Qt::SkipEmptyParts))
+        {
+            const QStringList times = word.split('*');
+            for (int i = 0; i < (times.size() > 1 ? times[1].toInt() : 1); ++i)
+                utterances << "nb: " + times[0];
+        }
+        QCOMPARE(m_speech->said, utterances);
+        QCOMPARE(m_dialog->GetNextButton()->isEnabled(), nextEnabled);
+        QCOMPARE(canvas->GetSelected(), chosen);
+        QVERIFY(!list->IsDragging());
+        QVERIFY(!canvas->IsDragging());
+        QVERIFY(m_dialog->findChild<QLabel*>("dragImage") == nullptr);
+        QCOMPARE(list->count(), m_stores->session.GetCategory() == 0 ? 5 : 3);
+    }
+
+    // The symbol a tap has chosen stands out from the others and from a
+    // drag's outlines; Next sends what was tapped.
+    void aChosenSymbolIsOutlinedAndTappedSymbolsAreSent()
+    {
+        platform::FakeSteadyClock clock;
+        GoToCompose(1); // to Kari
+        for (const int item : {1, 3, 4})
+        {
+            clock.Advance(1000);
+            QTest::mouseClick(Window(), Qt::LeftButton, {}, ListItem(item));
+        }
+        clock.Advance(1000);
+        QTest::mouseClick(Window(), Qt::LeftButton, {}, Slot(1));
+        QCOMPARE(Compose()->GetCanvas()->GetSelected(), 1);
+        const QImage shot = Compose()->GetCanvas()->grab().toImage();
+        const QRect chosen = Compose()->GetCanvas()->GetSlot(1).m_rect;
+        for (const QPoint& outside :
+             {chosen.topLeft() + QPoint(-4, 40), chosen.bottomRight() + QPoint(4, -40),
+              chosen.topLeft() + QPoint(40, -4)})
+            QCOMPARE(shot.pixelColor(outside), QColor(255, 140, 0));
+        // The others keep their one grey line.
+        const QRect other = Compose()->GetCanvas()->GetSlot(2).m_rect;
+        QCOMPARE(shot.pixelColor(other.topLeft() + QPoint(0, 40)), QColor(128, 128, 128));
+        QCOMPARE(shot.pixelColor(other.topLeft() + QPoint(-2, 40)), QColor(Qt::white));
+        const QString problem =
+            CompareWithBaseline(shot, QStringLiteral(VIMLO_TEST_DATA "/baseline/canvas-chosen.png"),
+                                QCoreApplication::applicationDirPath());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()),
+                 QString("VIMLO: bjarne dag eva "));
     }
 
     void dragShowsThePictureAtThePointerAndOutlinesThePlace()
