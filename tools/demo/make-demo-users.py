@@ -8,11 +8,13 @@ Without --pair: three children who use this machine and one adult who only
 receives mail, with pictures from the program's own symbols; passwords empty.
 With --pair: two children who are friends of each other, Anna (bokmål) and
 Bjørn (English), with the mail accounts of the local test servers
-(tests/mailserver/mailserver.sh) as the default servers, so that they can
-write to each other on one machine. Their passwords are written in the clear;
+(tests/mailserver/mailserver.sh, on the ports its VIMLO_SMTP_PORT and
+VIMLO_POP3_PORT name) as the default servers, so that they can write to each
+other on one machine. Their passwords are written in the clear;
 the program protects them the first time it saves the user list.
 An existing userlist.vimlo is left alone unless --force is given.
 """
+import os
 import pathlib
 import struct
 import sys
@@ -110,7 +112,13 @@ def main():
         for uid, name, email, picture, local, language, login, password in PAIR:
             friends = [other[0] for other in PAIR if other[0] != uid]
             body += user(uid, name, email, picture, local, folder, friends, first, language, login, password)
-        servers = string("127.0.0.1") + string("127.0.0.1")
+        # Test servers on other ports (mailserver.sh's VIMLO_SMTP_PORT and
+        # VIMLO_POP3_PORT) are named with their port.
+        smtp_port = os.environ.get("VIMLO_SMTP_PORT", "25")
+        pop3_port = os.environ.get("VIMLO_POP3_PORT", "110")
+        smtp = "127.0.0.1" if smtp_port == "25" else f"127.0.0.1:{smtp_port}"
+        pop3 = "127.0.0.1" if pop3_port == "110" else f"127.0.0.1:{pop3_port}"
+        servers = string(smtp) + string(pop3)
         last_id = len(PAIR) + 1
     else:
         body = struct.pack("<I", len(USERS))
