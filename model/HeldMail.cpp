@@ -156,6 +156,7 @@ std::vector<std::string> ReleaseHeldMail(CStores& stores, std::uint32_t id)
     email->SetFrom(held->GetFrom());
     email->SetTime(held->GetTime());
     email->SetBody(held->GetBody());
+    email->SetMimeHeaders(held->GetMimeHeaders());
     const int countBefore = stores.mailbox.GetCount();
     stores.mailbox.AddWithReservedId(std::move(email), id);
     try
