@@ -1,14 +1,11 @@
 #include "platform/gui/AccessSettings.h"
 
-#include "platform/FileIo.h"
+#include "platform/SettingsFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <charconv>
-#include <fstream>
 #include <optional>
 
 namespace platform
@@ -16,18 +13,6 @@ namespace platform
 
 namespace
 {
-
-// A settings file is a few lines; anything much longer is not one.
-constexpr std::size_t kMaxFileSize = 4096;
-
-std::string_view Trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 std::optional<int> NumberIn(std::string_view value, int least, int most)
 {
@@ -101,32 +86,14 @@ std::string AccessSettingsPath()
 CAccessSettings ParseAccessSettings(const std::string& text)
 {
     CAccessSettings settings;
-    std::string_view rest(text);
-    while (!rest.empty())
-    {
-        const auto end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        const auto equals = line.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        ApplyLine(Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)), settings);
-    }
+    ForEachSetting(text, [&](std::string_view key, std::string_view value) { ApplyLine(key, value, settings); });
     return settings;
 }
 
 CAccessSettings LoadAccessSettings(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return {};
-    std::string text(kMaxFileSize + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    const auto size = static_cast<std::size_t>(file.gcount());
-    if (size > kMaxFileSize)
-        return {};
-    text.resize(size);
-    return ParseAccessSettings(text);
+    const std::optional<std::string> text = ReadSettingsFile(path);
+    return text ? ParseAccessSettings(*text) : CAccessSettings();
 }
 
 std::string FormatAccessSettings(const CAccessSettings& settings)
@@ -139,14 +106,7 @@ std::string FormatAccessSettings(const CAccessSettings& settings)
 
 void SaveAccessSettings(const std::string& path, const CAccessSettings& settings)
 {
-    const QString folder = QFileInfo(QFile::decodeName(path.c_str())).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw FileError("Cannot make the folder \"" + PathInMessage(QFile::encodeName(folder).toStdString()) +
-                        "\"");
-    const std::string text = FormatAccessSettings(settings);
-    AtomicFileWriter writer(path);
-    writer.Write(text.data(), text.size());
-    writer.Commit();
+    WriteSettingsFile(path, FormatAccessSettings(settings));
 }
 
 const CAccessSettings& GetAccessSettings()

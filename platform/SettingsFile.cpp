@@ -1,0 +1,81 @@
+#include "platform/SettingsFile.h"
+
+#include "platform/FileIo.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace platform
+{
+
+namespace
+{
+
+// A settings file is a few lines; anything much longer is not one.
+constexpr std::size_t kMaxFileSize = 4096;
+
+std::string_view Trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// Makes `folder` and the folders above it that are missing.
+void MakeFolders(const std::string& folder)
+{
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
+    {
+        const std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            throw FileError("Cannot make the folder \"" + PathInMessage(part) + "\": " + std::strerror(errno));
+        if (slash == std::string::npos)
+            return;
+    }
+}
+
+} // namespace
+
+void ForEachSetting(std::string_view text,
+                    const std::function<void(std::string_view key, std::string_view value)>& apply)
+{
+    while (!text.empty())
+    {
+        const auto end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const auto equals = line.find('=');
+        if (equals != std::string_view::npos)
+            apply(Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)));
+    }
+}
+
+std::optional<std::string> ReadSettingsFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::string text(kMaxFileSize + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    const auto size = static_cast<std::size_t>(file.gcount());
+    if (size > kMaxFileSize)
+        return std::nullopt;
+    text.resize(size);
+    return text;
+}
+
+void WriteSettingsFile(const std::string& path, const std::string& text)
+{
+    const auto slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        MakeFolders(path.substr(0, slash));
+    AtomicFileWriter writer(path);
+    writer.Write(text.data(), text.size());
+    writer.Commit();
+}
+
+} // namespace platform
