@@ -53,7 +53,6 @@ class Parser
 
     bool AtLineEnd() const { return m_bytes.substr(m_pos, 2) == "\r\n"; }
     bool AtEnd() const { return m_pos >= m_bytes.size(); }
-    std::size_t Position() const { return m_pos; }
     const std::string& Error() const { return m_error; }
 
     // A word up to the next space or line end.
