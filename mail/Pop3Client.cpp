@@ -88,7 +88,9 @@ CPop3Client::CPop3Client(const std::string& serverText, const std::string& login
     : m_port(0), m_login(login), m_password(password)
 {
     MailServer server;
-    m_validServer = ParseServerText(serverText, MailProtocol::Pop3, server) == ServerTextProblem::None;
+    // An IMAP server text is for the IMAP client; POP3 must not talk to it.
+    m_validServer =
+        ParseServerText(serverText, MailProtocol::Pop3, server) == ServerTextProblem::None && !server.imap;
     m_serverName = server.host;
     m_port = server.port;
     m_security = server.security;

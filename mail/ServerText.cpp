@@ -14,6 +14,7 @@ struct Scheme
     MailProtocol protocol;
     MailSecurity security;
     unsigned defaultPort;
+    bool imap = false;
 };
 
 const Scheme kSchemes[] = {
@@ -23,6 +24,8 @@ const Scheme kSchemes[] = {
     {"pop3", MailProtocol::Pop3, MailSecurity::Plain, 110},
     {"pop3s", MailProtocol::Pop3, MailSecurity::Tls, 995},
     {"pop3+stls", MailProtocol::Pop3, MailSecurity::StartTls, 110},
+    {"imaps", MailProtocol::Pop3, MailSecurity::Tls, 993, true},
+    {"imap+starttls", MailProtocol::Pop3, MailSecurity::StartTls, 143, true},
 };
 
 bool IsIpv6(const std::string& text)
@@ -115,6 +118,7 @@ ServerTextProblem ParseServerText(const std::string& text, MailProtocol protocol
             authority.pop_back();
         result.port = scheme->defaultPort;
         result.security = scheme->security;
+        result.imap = scheme->imap;
         bool portGiven = false;
         const auto problem = ParseAuthority(authority, result.host, result.port, portGiven);
         if (problem != ServerTextProblem::None)
@@ -145,6 +149,11 @@ ServerTextProblem ParseServerText(const std::string& text, MailProtocol protocol
             result.security = MailSecurity::StartTls;
         else if (protocol == MailProtocol::Pop3 && result.port == 995)
             result.security = MailSecurity::Tls;
+        else if (protocol == MailProtocol::Pop3 && (result.port == 993 || result.port == 143))
+        {
+            result.imap = true;
+            result.security = result.port == 993 ? MailSecurity::Tls : MailSecurity::StartTls;
+        }
     }
     server = result;
     return ServerTextProblem::None;
@@ -164,7 +173,8 @@ std::string ServerTextError(const std::string& text, MailProtocol protocol)
     case ServerTextProblem::Scheme:
         return start + (protocol == MailProtocol::Smtp
                             ? "Adressen kan begynne med smtp://, smtps:// eller smtp+starttls://."
-                            : "Adressen kan begynne med pop3://, pop3s:// eller pop3+stls://.");
+                            : "Adressen kan begynne med pop3://, pop3s://, pop3+stls://, imaps:// eller "
+                              "imap+starttls://.");
     case ServerTextProblem::Host:
         return start + "Tjenerens navn er ikke gyldig.";
     case ServerTextProblem::Port:

@@ -11,6 +11,12 @@
 //   pop3+stls://host[:port]        plain, then STLS required (110)
 //   smtp://host[:port]             plain (25)
 //   pop3://host[:port]             plain (110)
+//   imaps://host[:port]            IMAP, TLS from the first byte (993)
+//   imap+starttls://host[:port]    IMAP, plain, then STARTTLS required (143)
+//
+// The receiving field (MailProtocol::Pop3) takes the POP3 and the IMAP forms;
+// MailServer::imap tells which. A bare "host:993" is IMAP over TLS and a bare
+// "host:143" IMAP with STARTTLS, since nothing else listens there.
 
 #include <string>
 
@@ -32,6 +38,7 @@ struct MailServer
     std::string host; // a name, or an address without brackets
     unsigned port = 0;
     MailSecurity security = MailSecurity::Plain;
+    bool imap = false; // a receiving server spoken to in IMAP rather than POP3
 };
 
 enum class ServerTextProblem
@@ -53,5 +60,5 @@ std::string ServerTextError(const std::string& text, MailProtocol protocol);
 
 // A short Norwegian hint (Windows-1252) to show under the server fields.
 inline constexpr char kServerTextHint[] =
-    "For eksempel smtp.eksempel.no:587, smtps://smtp.eksempel.no, pop.eksempel.no:995 "
-    "eller pop3s://pop.eksempel.no";
+    "For eksempel smtp.eksempel.no:587, smtps://smtp.eksempel.no, pop.eksempel.no:995, "
+    "pop3s://pop.eksempel.no eller imaps://imap.eksempel.no";
