@@ -39,7 +39,7 @@ enum ReceiveProgress : int
 // starts; the window thread keeps a copy to apply the result with.
 struct ReceiveJob
 {
-    std::string server; // the reader's own POP3 server, or the default one
+    std::string server; // the reader's own POP3 or IMAP server, or the default one
     std::string login;
     std::string password;
     std::string to;       // the reader's address: every fetched e-mail is filed under it
@@ -49,6 +49,11 @@ struct ReceiveJob
     // address always waits.
     bool holdStrangers = false;
     std::vector<std::string> friends; // the reader's friends' addresses
+    // The adult's choices for this account: POP3 leaves fetched mail on the
+    // server (known again by its unique id), and IMAP moves fetched mail into
+    // the folder "Vimlo" instead of leaving it, read, in the inbox.
+    bool keepOnServer = false;
+    bool moveToVimloFolder = false;
     // The mailbox's side file of unconfirmed deletions (PendingDeletions.h).
     std::string pendingDeletionsFile;
     // The time limits of the connection (Socket.h).
