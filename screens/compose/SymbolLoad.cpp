@@ -7,6 +7,26 @@
 
 CSymbolLoad::CSymbolLoad(CStores& stores, QWidget* window) : m_stores(stores), m_pWindow(window)
 {
+    m_stores.symbols.SetPendingLoad([this] { Finish(); });
+    if (window != nullptr)
+        window->installEventFilter(this);
+    else
+        StartWorker();
+}
+
+CSymbolLoad::~CSymbolLoad()
+{
+    // The worker posts to this object once more before it ends.
+    if (m_loading.valid())
+        m_loading.wait();
+    if (!m_bHandedOver)
+        m_stores.symbols.SetPendingLoad(nullptr);
+}
+
+void CSymbolLoad::StartWorker()
+{
+    if (m_loading.valid() || m_bHandedOver)
+        return;
     m_loading = std::async(std::launch::async,
                            [this, folder = m_stores.session.GetShippedFolder() + "Symbols"]
                            {
@@ -15,47 +35,32 @@ CSymbolLoad::CSymbolLoad(CStores& stores, QWidget* window) : m_stores(stores), m
                                                          Qt::QueuedConnection);
                                return pictures;
                            });
-    m_stores.symbols.SetPendingLoad([this] { Finish(); });
-    // The hand-over (the library's saves, the lists) waits for the main window's first paint.
-    if (window != nullptr)
-        window->installEventFilter(this);
-}
-
-CSymbolLoad::~CSymbolLoad()
-{
-    // The worker posts to this object once more before it ends.
-    if (m_loading.valid())
-    {
-        m_loading.wait();
-        m_stores.symbols.SetPendingLoad(nullptr);
-    }
 }
 
 void CSymbolLoad::OnPicturesRead()
 {
-    m_bPicturesRead = true;
-    if (m_bWindowPainted)
-        Finish();
+    Finish();
 }
 
 bool CSymbolLoad::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pWindow && event->type() == QEvent::Paint && !m_bWindowPainted)
+    if (watched == m_pWindow && event->type() == QEvent::Paint)
     {
-        m_bWindowPainted = true;
         watched->removeEventFilter(this);
-        // After this paint has reached the screen.
-        if (m_bPicturesRead)
-            QMetaObject::invokeMethod(this, &CSymbolLoad::Finish, Qt::QueuedConnection);
+        // Once this paint has reached the screen: decoding thousands of
+        // pictures beside the first paint would only slow it down.
+        QMetaObject::invokeMethod(this, &CSymbolLoad::StartWorker, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }
 
 void CSymbolLoad::Finish()
 {
-    if (!m_loading.valid())
+    if (m_bHandedOver)
         return;
+    StartWorker();
     CSymbolPictures pictures = m_loading.get();
+    m_bHandedOver = true;
     m_stores.symbols.SetPendingLoad(nullptr);
     bool loaded = false;
     try
