@@ -111,6 +111,8 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
     m_stores.session.SetShippedFolder(folders.shipped);
     CSplashWnd splash(vimlo::res::kSplash);
     splash.ShowSplash();
+    if (m_waitForFonts)
+        m_waitForFonts();
     dialog.OnInitDialog(dataFolder, &splash);
 
     // Maximised; without a window manager that alone does nothing, so the

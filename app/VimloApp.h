@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // What a second start in the same program folder says before it ends (Windows-1252).
 inline constexpr const char* kAlreadyRunning =
     "Beklager, men Vimlo er allerede i gang. Avslutt den Vimlo som er i gang f\xf8r du starter "
@@ -30,8 +32,13 @@ class CVimloApp
     // adult is told so and the run ends with 1, nothing changed).
     int InitInstance(const platform::ProgramFolders& folders, const QString& importFolder = {});
 
+    // Called once the splash shows, before the stores are read and the first
+    // screen is made: until then the run's fonts may still be loading.
+    void SetWaitForFonts(std::function<void()> wait) { m_waitForFonts = std::move(wait); }
+
     CStores& Stores() { return m_stores; }
 
   private:
     CStores m_stores;
+    std::function<void()> m_waitForFonts;
 };

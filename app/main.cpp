@@ -40,7 +40,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    platform::CFontConfigPreload fontConfig;
+    platform::CFontPreload fonts;
     QApplication app(argc, argv);
     // Where the shipped files lie and where the family's data lives, decided once.
     const QString dataOption =
@@ -49,13 +49,13 @@ int main(int argc, char** argv)
         platform::FindProgramFolders(platform::ToFilePath(QCoreApplication::applicationDirPath()),
                                      platform::ToFilePath(dataOption), platform::CurrentFolderEnvironment());
     platform::SetRunFolders(folders);
-    fontConfig.Wait();
-    platform::InstallKidsFont(platform::FromFilePath(folders.shipped) + QStringLiteral("Fonts"));
+    fonts.LoadFonts(platform::FromFilePath(folders.shipped) + QStringLiteral("Fonts"));
     platform::InstallMessageBoxHandler();
     platform::InstallQtTexts();
     platform::CSoundOutput sound;
     platform::CSpeechOutput speech;
     CVimloApp vimlo;
+    vimlo.SetWaitForFonts([&fonts] { fonts.Wait(); });
     return vimlo.InitInstance(
         folders, line.importFolder.isEmpty() ? QString() : QFileInfo(line.importFolder).absoluteFilePath());
 }

@@ -13,21 +13,31 @@ namespace platform
 // family found. False when none could be registered (Qt then picks a face).
 bool InstallKidsFont(const QString& fontFolder);
 
-// Reads the system's font configuration (its files and caches) on a thread of
-// its own, begun before the application so that the two overlap at start-up.
-// Wait() before the first font is used; the destructor waits too.
-class CFontConfigPreload
+// Prepares the run's fonts on a thread of its own, so that the window thread
+// does not wait for them at start-up: the system's font configuration (its
+// files and caches) is read from before the application starts, and once it
+// has started, LoadFonts registers the shipped font files and fills Qt's font
+// database there while the window thread shows the splash. Wait() before the
+// first font is used; the destructor waits too.
+class CFontPreload
 {
   public:
-    CFontConfigPreload();
-    ~CFontConfigPreload();
-    CFontConfigPreload(const CFontConfigPreload&) = delete;
-    CFontConfigPreload& operator=(const CFontConfigPreload&) = delete;
+    CFontPreload();
+    ~CFontPreload();
+    CFontPreload(const CFontPreload&) = delete;
+    CFontPreload& operator=(const CFontPreload&) = delete;
 
-    void Wait();
+    // Once the application exists: the font files of `fontFolder` become the
+    // "Kids" face when Wait() is done.
+    void LoadFonts(const QString& fontFolder);
+    // Waits for the thread and maps "Kids" to the face LoadFonts registered.
+    // False when none could be (Qt then picks a face).
+    bool Wait();
 
   private:
     std::thread m_thread;
+    QString m_kidsFamily; // written by the thread, read after it is joined
+    bool m_bWaited = false;
 };
 
 } // namespace platform
