@@ -5,6 +5,8 @@
 
 #include <QAbstractItemDelegate>
 #include <QCollator>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -202,10 +204,10 @@ int CPictureListBox::AddItem(int id, const QString& text, const QString& picture
     record->m_strText = text;
     record->m_strDetail = detail;
     record->m_strStatus = status;
-    const LoadedPicture& picture = Picture(pictureFile);
-    record->m_dcPicture = picture.picture;
-    record->m_nHeight = picture.height;
-    record->m_nWidth = picture.width;
+    // Read later, from the folder the name means now.
+    record->m_strPictureFile = pictureFile.isEmpty() || QFileInfo(pictureFile).isAbsolute()
+                                   ? pictureFile
+                                   : QDir::current().absoluteFilePath(pictureFile);
 
     const QString sortText = status.isEmpty() ? text : status;
     int index = count();
@@ -256,7 +258,16 @@ PictureItem* CPictureListBox::GetItemData(int index) const
 {
     if (index < 0 || index >= count())
         return nullptr;
-    return static_cast<CPictureRow*>(item(index))->Record();
+    PictureItem* record = static_cast<CPictureRow*>(item(index))->Record();
+    if (!record->m_bPictureRead)
+    {
+        const LoadedPicture& picture = Picture(record->m_strPictureFile);
+        record->m_dcPicture = picture.picture;
+        record->m_nHeight = picture.height;
+        record->m_nWidth = picture.width;
+        record->m_bPictureRead = true;
+    }
+    return record;
 }
 
 QString CPictureListBox::SortText(int index) const
@@ -273,7 +284,7 @@ void CPictureListBox::ResetContent()
     m_loadedPictures.clear();
 }
 
-const CPictureListBox::LoadedPicture& CPictureListBox::Picture(const QString& file)
+const CPictureListBox::LoadedPicture& CPictureListBox::Picture(const QString& file) const
 {
     auto found = m_loadedPictures.find(file);
     if (found == m_loadedPictures.end())

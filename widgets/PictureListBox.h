@@ -16,9 +16,14 @@
 struct PictureItem
 {
     int m_nItemId = 0;   // the caller's id: a user id, an e-mail id, a choice number
+    // The picture and its stored size are read from `m_strPictureFile` when the
+    // row is first drawn or asked for (GetItemData), not when it is added: a
+    // long list shows only a few rows at a time.
     QPixmap m_dcPicture; // the picture, ready to be drawn (null when it could not be loaded)
     int m_nHeight = 0;   // the picture's height as stored in its file (negative: top-down rows)
     int m_nWidth = 0;    // the picture's width as stored in its file
+    QString m_strPictureFile;
+    bool m_bPictureRead = false;
     QString m_strText;   // drawn large
     QString m_strDetail; // drawn small in black
     QString m_strStatus; // drawn small in blue, without leading "0"s; the sort text when not empty
@@ -96,10 +101,10 @@ class CPictureListBox : public QListWidget
         int height = 0;
         int width = 0;
     };
-    const LoadedPicture& Picture(const QString& file);
+    const LoadedPicture& Picture(const QString& file) const;
 
     bool m_bSorted;
-    QHash<QString, LoadedPicture> m_loadedPictures;
+    mutable QHash<QString, LoadedPicture> m_loadedPictures;
     int m_nUserInput = 0; // > 0 while a mouse or key event of the user is handled
     QString m_strEmptyText;
     QFont m_fontLarge;

@@ -170,8 +170,8 @@ class TestPictureListBox : public QObject
         QCOMPARE(shown, newIds + readIds);
     }
 
-    // Rows that share a file share its picture; after ResetContent a changed
-    // file is read again.
+    // Rows that share a file share its picture, read when a row is first
+    // shown or asked for; after ResetContent a changed file is read again.
     void picturesAreReadAgainAfterReset()
     {
         const QString file = m_dir.filePath(QStringLiteral("changing.bmp"));
@@ -180,6 +180,7 @@ class TestPictureListBox : public QObject
         QVERIFY(red.save(file));
         auto list = MakeList(true);
         list->AddItem(1, QStringLiteral("Anna"), file, {}, {});
+        QCOMPARE(QColor(list->GetItemData(0)->m_dcPicture.toImage().pixel(5, 5)), kRed);
         QImage blue(20, 20, QImage::Format_RGB32);
         blue.fill(kBlue);
         QVERIFY(blue.save(file));
@@ -191,6 +192,19 @@ class TestPictureListBox : public QObject
         QCOMPARE(QColor(list->GetItemData(0)->m_dcPicture.toImage().pixel(5, 5)), kBlue);
         list->AddItem(2, QStringLiteral("Bo"), m_strEmpty + QStringLiteral("/none.bmp"), {}, {});
         QVERIFY(list->GetItemData(1)->m_dcPicture.isNull());
+    }
+
+    // A picture named relative to the working folder is the one that folder
+    // held when the row was added, even when it is read later elsewhere.
+    void relativePictureNameKeepsItsFolder()
+    {
+        auto list = MakeList(false);
+        {
+            WorkingDirectory folder(m_strUnknown);
+            list->AddItem(1, QStringLiteral("Anna"), QStringLiteral("unknown.bmp"), QString(), QString());
+        }
+        WorkingDirectory elsewhere(m_strEmpty);
+        QCOMPARE(QColor(list->GetItemData(0)->m_dcPicture.toImage().pixel(5, 5)), kGreen);
     }
 
     // The status is drawn without its leading "0"s; painting leaves the record as it was.
