@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -41,12 +42,17 @@ CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
     setWindowTitle(QStringLiteral("Vimlo"));
     // The window's own icon (title bar, task switcher) in the small sizes a
     // window manager shows; the launcher's large sizes are not read at start.
+    // Read as PNG outright: guessing the format would load every image plugin.
     QIcon icon;
     for (const auto& picture : vimlo::res::kIcons)
     {
-        if (picture.id == vimlo::res::kProgramIcon && picture.width <= kLargestWindowIcon)
-            icon.addFile(
-                QString::fromLatin1(picture.path.data(), static_cast<qsizetype>(picture.path.size())));
+        if (picture.id != vimlo::res::kProgramIcon || picture.width > kLargestWindowIcon)
+            continue;
+        QImageReader reader(QString::fromLatin1(picture.path.data(), static_cast<qsizetype>(picture.path.size())),
+                            "png");
+        reader.setAutoDetectImageFormat(false);
+        if (const QImage image = reader.read(); !image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
     }
     setWindowIcon(icon);
     m_pStage = new QWidget(this);
