@@ -110,7 +110,8 @@ class InstalledRunTest : public QObject
     }
 
     // The standard places: the executable, the shipped files, the module,
-    // the launcher, the icon in every freedesktop size and the AppStream data.
+    // the launcher, the icon in every freedesktop size, the AppStream data,
+    // the changelog and the manual page.
     void laysOutTheProgram_data()
     {
         QTest::addColumn<QString>("file");
@@ -123,7 +124,8 @@ class InstalledRunTest : public QObject
               VIMLO_INSTALL_SHIPPEDDIR "/LICENSES/FluentEmoji-MIT.txt",
               VIMLO_INSTALL_SHIPPEDDIR "/unknown.bmp", "share/applications/no.vimlo.Vimlo.desktop",
               "share/metainfo/no.vimlo.Vimlo.metainfo.xml", "share/icons/hicolor/scalable/apps/vimlo.svg",
-              "share/doc/vimlo/copyright"})
+              "share/doc/vimlo/copyright", "share/doc/vimlo/changelog.gz",
+              "share/man/man1/vimlo.1.gz"})
             QTest::newRow(file) << QString(file);
         for (int size : {16, 24, 32, 48, 64, 128, 256})
         {
