@@ -8,7 +8,7 @@
 # exit status 0); an earlier program folder
 # imported in a second home, backed up and unpacked into a third home as the
 # README says, and the children found there; then removed, which must leave
-# the family's data alone. The check takes about two minutes once the root is
+# the family's data alone. The check takes about four minutes once the root is
 # made (debootstrap takes five more); it is not part of the test suite.
 #
 #   tools/package-deb.sh [--check] [--root DIR] [--display :N] [--build DIR | --deb FILE]
