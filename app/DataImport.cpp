@@ -109,6 +109,7 @@ ImportSummary ImportProgramFolder(const QString& programFolder, const QString& d
     }
 
     ImportSummary summary;
+    summary.users = users.GetCount();
     const std::string fromPath = platform::ToFilePath(from);
     for (int i = 0; i < users.GetCount(); ++i)
     {

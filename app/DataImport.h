@@ -24,6 +24,7 @@ class CImportError : public std::runtime_error
 struct ImportSummary
 {
     int storesCopied = 0;
+    int users = 0;               // in the user list copied
     QStringList picturesCopied;  // below the data folder
     QStringList picturesMissing; // named inside the old folder but not there
     QStringList picturesOutside; // named elsewhere on the disk, left there

@@ -6,6 +6,7 @@
 #include "resources/ResourceIds.h"
 #include "platform/gui/Text.h"
 #include "app/DataImport.h"
+#include "app/FirstStart.h"
 #include "app/ProgramEnd.h"
 #include "app/ScreenFactory.h"
 #include "app/SplashWnd.h"
@@ -103,6 +104,8 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
             return 1;
         }
     }
+    if (app::ShouldOfferImport(folders, !importFolder.isEmpty()))
+        app::OfferImport(folders, [&end] { return end.IsRequested(); });
 
     // The stores opened by bare name live in the data folder, wherever the
     // program was started from (a desktop shortcut's start folder did the

@@ -29,7 +29,9 @@ class CVimloApp
     // when missing) and the lock is taken there. `importFolder`, when not
     // empty, is an earlier program folder whose stores and pictures are
     // copied in first; only into a data folder without stores (else the
-    // adult is told so and the run ends with 1, nothing changed).
+    // adult is told so and the run ends with 1, nothing changed). Without
+    // it, the first start on an empty data folder apart from the program
+    // folder offers the adult to import one (see FirstStart.h).
     int InitInstance(const platform::ProgramFolders& folders, const QString& importFolder = {});
 
     // Called once the splash shows, before the stores are read and the first

@@ -3,6 +3,7 @@
 #include "platform/gui/Text.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QThread>
@@ -98,6 +99,25 @@ QString ChooseFile(QWidget* parent, const QString& title, const QString& filters
                 return g_script->m_files.takeFirst();
             }
             return QFileDialog::getOpenFileName(parent, title, QString(), filters);
+        });
+}
+
+QString ChooseFolder(QWidget* parent, const QString& title)
+{
+    return OnGuiThread(
+        [&]
+        {
+            if (g_script != nullptr)
+            {
+                ++g_script->folderDialogs;
+                if (g_script->m_folders.isEmpty())
+                {
+                    ++g_script->unexpected;
+                    return QString();
+                }
+                return g_script->m_folders.takeFirst();
+            }
+            return QFileDialog::getExistingDirectory(parent, title, QDir::homePath());
         });
 }
 

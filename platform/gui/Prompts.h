@@ -1,7 +1,8 @@
 #pragma once
 // The one way the program asks and tells: OK boxes, Yes/No questions with the
-// stop icon, and the file-open dialog. Safe to call from a worker thread: the
-// box opens on the user-interface thread and the worker waits for the answer.
+// stop icon, and the file-open and folder dialogs. Safe to call from a worker
+// thread: the box opens on the user-interface thread and the worker waits for
+// the answer.
 // Code without windows uses platform::ShowMessage (MessageBox.h), which comes
 // here once InstallMessageBoxHandler has run. A test answers the prompts in
 // advance with CPromptScript.
@@ -23,6 +24,8 @@ void Tell(QWidget* parent, const QString& text);
 bool Ask(QWidget* parent, const QString& text);
 // The file-open dialog; empty when cancelled.
 QString ChooseFile(QWidget* parent, const QString& title, const QString& filters);
+// The folder dialog, starting in the user's home folder; empty when cancelled.
+QString ChooseFolder(QWidget* parent, const QString& title);
 // The file-open dialog for a user's picture: bitmaps, and the photo formats
 // that are converted to a bitmap when chosen.
 QString ChoosePictureFile(QWidget* parent);
@@ -45,17 +48,21 @@ class CPromptScript
 
     void AnswerNextQuestion(bool yes) { m_answers << yes; }
     void ChooseNextFile(const QString& path) { m_files << path; }
+    void ChooseNextFolder(const QString& path) { m_folders << path; }
 
     QStringList told;  // texts of the OK boxes
     QStringList asked; // texts of the questions
     int fileDialogs = 0;
+    int folderDialogs = 0;
     int unexpected = 0; // prompts that found no answer queued
 
   private:
     friend bool Ask(QWidget*, const QString&);
     friend QString ChooseFile(QWidget*, const QString&, const QString&);
+    friend QString ChooseFolder(QWidget*, const QString&);
     QList<bool> m_answers;
     QStringList m_files;
+    QStringList m_folders;
     CPromptScript* m_pPrevious; // the script this one stands in for until it goes
     MessageHandler m_previousHandler;
 };

@@ -110,7 +110,8 @@ class InstalledRunTest : public QObject
     }
 
     // The standard places: the executable, the shipped files, the module,
-    // the launcher, the icon in every freedesktop size and the AppStream data.
+    // the launcher, the icon in every freedesktop size, the AppStream data,
+    // the changelog and the manual page.
     void laysOutTheProgram_data()
     {
         QTest::addColumn<QString>("file");
@@ -123,7 +124,8 @@ class InstalledRunTest : public QObject
               VIMLO_INSTALL_SHIPPEDDIR "/LICENSES/FluentEmoji-MIT.txt",
               VIMLO_INSTALL_SHIPPEDDIR "/unknown.bmp", "share/applications/no.vimlo.Vimlo.desktop",
               "share/metainfo/no.vimlo.Vimlo.metainfo.xml", "share/icons/hicolor/scalable/apps/vimlo.svg",
-              "share/doc/vimlo/copyright"})
+              "share/doc/vimlo/copyright", "share/doc/vimlo/changelog.gz",
+              "share/man/man1/vimlo.1.gz"})
             QTest::newRow(file) << QString(file);
         for (int size : {16, 24, 32, 48, 64, 128, 256})
         {
@@ -142,8 +144,10 @@ class InstalledRunTest : public QObject
         }
     }
 
-    // A fresh home: the program starts with no users, Avslutt ends it with 0,
-    // and the configuration is in ~/.local/share/vimlo, nowhere else.
+    // A fresh home: the program first offers to import an earlier Vimlo
+    // folder (the walker says no), starts with no users, Avslutt ends it with
+    // 0, and the configuration is in ~/.local/share/vimlo, nowhere else. The
+    // next start does not ask again.
     void freshHomeKeepsItsDataInTheUsersDataFolder()
     {
         QTemporaryDir top;
@@ -153,11 +157,20 @@ class InstalledRunTest : public QObject
         QVERIFY(vimlo.waitForFinished(120000));
         QCOMPARE(vimlo.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vimlo.exitCode(), 0);
+        QVERIFY(vimlo.readAllStandardOutput().contains("import offered\n"));
         const QString data = top.filePath("home/.local/share/vimlo");
         QVERIFY(QFile::exists(data + "/configuration.vimlo"));
         QVERIFY(QFile::exists(data + "/userlist.vimlo"));
+        QCOMPARE(Read(data + "/first-start.conf"), QByteArray("import=declined\n"));
         QCOMPARE(Listing(m_prefix.path()), m_installed);
         QCOMPARE(QDir(top.path()).entryList({"*.vimlo", "*.lock"}, QDir::Files), QStringList());
+
+        QProcess again;
+        Start(again, top, {}, "quit", false);
+        QVERIFY(again.waitForFinished(120000));
+        QCOMPARE(again.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(again.exitCode(), 0);
+        QVERIFY(!again.readAllStandardOutput().contains("import offered"));
     }
 
     // The first start with --import copies an earlier program folder's stores

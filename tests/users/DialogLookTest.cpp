@@ -6,6 +6,7 @@
 #include "platform/AdultPin.h"
 #include "users/AdultLockDlg.h"
 #include "users/HeldMailDlg.h"
+#include "users/ImportOfferDlg.h"
 #include "users/PinSetupDlg.h"
 #include "users/PinTries.h"
 #include "users/NewUserWizard.h"
@@ -109,7 +110,7 @@ class DialogLookTest : public QObject
         QTest::addColumn<QString>("dialog");
         for (const char* name :
              {"user-setup", "user-editor", "server", "server-defaults", "speech", "held-mail", "pin-setup",
-              "adult-lock", "access"})
+              "adult-lock", "access", "import-offer"})
             QTest::newRow(name) << name;
     }
 
@@ -159,6 +160,9 @@ class DialogLookTest : public QObject
         }
         else if (dialog == "access")
             shown = std::make_unique<users::CAccessDlg>(nullptr);
+        else if (dialog == "import-offer")
+            shown = std::make_unique<users::CImportOfferDlg>(
+                nullptr, [](const QString&) { return users::CImportOfferDlg::Outcome{}; });
         else
             shown = std::make_unique<users::CServerDlg>(nullptr, install.stores, dialog == "server-defaults",
                                                         dialog == "server" ? ola : nullptr);

@@ -15,6 +15,10 @@
 //            as "configuration.vimlo" is gone from the working directory (the
 //            test removes it to see that the end saves it again).
 //
+// In every walk, the first start's offer to import an earlier Vimlo folder
+// is answered "Nei takk" when it shows, after "import offered" and a newline
+// on standard output (a family with no earlier copy).
+//
 // Each step waits until its button can be pressed. A walk that cannot go on
 // ends the process with exit code 3 and says why on standard error.
 
@@ -166,6 +170,18 @@ class Walker : public QObject
   private:
     void Tick()
     {
+        if (!m_bOfferAnswered)
+        {
+            if (QWidget* no = FindVisible("importNo"))
+            {
+                m_bOfferAnswered = true;
+                std::printf("import offered\n");
+                std::fflush(stdout);
+                ClickAt(no, no->rect().center());
+                m_clock.restart();
+                return;
+            }
+        }
         if (m_next >= m_steps.size())
             return;
         if (m_steps[m_next]())
@@ -183,6 +199,7 @@ class Walker : public QObject
     std::vector<std::function<bool()>> m_steps;
     std::vector<const char*> m_names;
     std::size_t m_next = 0;
+    bool m_bOfferAnswered = false;
     QElapsedTimer m_clock;
     QTimer m_timer;
 };
