@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -54,6 +55,12 @@ class CExitWhenShown : public QObject
 };
 
 } // namespace
+
+void CVimloApp::WaitForFonts()
+{
+    if (m_waitForFonts)
+        std::exchange(m_waitForFonts, nullptr)();
+}
 
 int CVimloApp::InitInstance(const QString& programFolder)
 {
@@ -105,7 +112,11 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
         }
     }
     if (app::ShouldOfferImport(folders, !importFolder.isEmpty()))
+    {
+        // A dialog of its own before the splash: the fonts must be ready for it.
+        WaitForFonts();
         app::OfferImport(folders, [&end] { return end.IsRequested(); });
+    }
 
     // The stores opened by bare name live in the data folder, wherever the
     // program was started from (a desktop shortcut's start folder did the
@@ -114,8 +125,7 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
     m_stores.session.SetShippedFolder(folders.shipped);
     CSplashWnd splash(vimlo::res::kSplash);
     splash.ShowSplash();
-    if (m_waitForFonts)
-        m_waitForFonts();
+    WaitForFonts();
     dialog.OnInitDialog(dataFolder, &splash);
 
     // Maximised; without a window manager that alone does nothing, so the

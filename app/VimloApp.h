@@ -34,13 +34,17 @@ class CVimloApp
     // folder offers the adult to import one (see FirstStart.h).
     int InitInstance(const platform::ProgramFolders& folders, const QString& importFolder = {});
 
-    // Called once the splash shows, before the stores are read and the first
-    // screen is made: until then the run's fonts may still be loading.
+    // Called once before the first window with text: the first start's
+    // question, or else once the splash shows, before the stores are read and
+    // the first screen is made. Until then the run's fonts may still be loading.
     void SetWaitForFonts(std::function<void()> wait) { m_waitForFonts = std::move(wait); }
 
     CStores& Stores() { return m_stores; }
 
   private:
+    // Waits once; later calls return at once.
+    void WaitForFonts();
+
     CStores m_stores;
     std::function<void()> m_waitForFonts;
 };
