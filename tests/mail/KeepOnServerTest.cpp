@@ -27,8 +27,13 @@ namespace
 
 QStringList Login(int count)
 {
-    return {"S: +OK ready", "C: USER bjorn",     "S: +OK", "C: PASS ***",
-            "S: +OK Logged in.", "C: STAT", QStringLiteral("S: +OK %1 200").arg(count)};
+    return {"S: +OK ready",
+            "C: USER bjorn",
+            "S: +OK",
+            "C: PASS ***",
+            "S: +OK Logged in.",
+            "C: STAT",
+            QStringLiteral("S: +OK %1 200").arg(count)};
 }
 
 QStringList Uidl(int count)
@@ -62,7 +67,8 @@ void UseFolder(CStores& stores, const std::string& folder)
         stores.mailbox.Load();
 }
 
-ReceiveJob MakeJob(const std::string& folder, const std::string& server, const std::string& password, bool keep)
+ReceiveJob MakeJob(const std::string& folder, const std::string& server, const std::string& password,
+                   bool keep)
 {
     ReceiveJob job;
     job.server = server;
@@ -138,8 +144,9 @@ bool Deliver(const QString& maildir, const QByteArray& message, int n)
 
 QByteArray Message(int n)
 {
-    return QStringLiteral("From: anna@vimlo.test\nTo: <bjorn@vimlo.test>\nDate: Mon, 1 Jan 2024 10:0%1:00 +0000\n"
-                          "Subject: Vimlo mail\n\nVIMLO: sol %1\n")
+    return QStringLiteral(
+               "From: anna@vimlo.test\nTo: <bjorn@vimlo.test>\nDate: Mon, 1 Jan 2024 10:0%1:00 +0000\n"
+               "Subject: Vimlo mail\n\nVIMLO: sol %1\n")
         .arg(n)
         .toLatin1();
 }
@@ -193,8 +200,7 @@ void KeepOnServerTest::scriptedFetches_data()
     // the ids still tell which ones were stored.
     QTest::newRow("one deleted elsewhere, numbers shifted")
         << QList<QStringList>{Login(2) + Uidl(2) + Retrieve(1) + Retrieve(2) + kQuit,
-                              Login(2) +
-                                  QStringList{"C: UIDL", "S: +OK", "S: 1 id2", "S: 2 id3", "S: ."} +
+                              Login(2) + QStringList{"C: UIDL", "S: +OK", "S: 1 id2", "S: 2 id3", "S: ."} +
                                   Retrieve(2, 3) + kQuit}
         << QList<int>{2, 3} << QStringList();
     QTest::newRow("server without UIDL: nothing taken, nothing deleted, the adult told")
@@ -225,7 +231,8 @@ void KeepOnServerTest::scriptedFetches()
         job.makeClient = [port](const ReceiveJob& j)
         {
             auto client = std::make_unique<CPop3Client>(j.server, j.login, j.password);
-            client->SetSocketFactory(RedirectFactory(platform::TcpSocketFactory(std::chrono::seconds(10)), port));
+            client->SetSocketFactory(
+                RedirectFactory(platform::TcpSocketFactory(std::chrono::seconds(10)), port));
             return client;
         };
         int count = -1;
