@@ -201,6 +201,12 @@ const MailProvider* FindMailProvider(const std::vector<MailProvider>& providers,
     return nullptr;
 }
 
+std::string MailAccountKey(const std::string& login, const std::string& receivingServerText)
+{
+    const std::string host = HostOf(receivingServerText, MailProtocol::Pop3);
+    return host.empty() ? std::string() : login + "@" + host;
+}
+
 std::string MailSetupAdvice(MailTask task, const MailError& error, const std::string& serverText,
                             const std::vector<MailProvider>& providers)
 {

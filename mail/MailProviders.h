@@ -67,6 +67,11 @@ MailProviderTable LoadMailProviders(const std::string& path);
 const MailProvider* FindMailProvider(const std::vector<MailProvider>& providers,
                                      const std::string& serverText);
 
+// The key of the adult's choices for an account (platform/MailAccountSettings.h):
+// the login, "@", and the host of the receiving server text in lower case;
+// "" when the text cannot be read.
+std::string MailAccountKey(const std::string& login, const std::string& receivingServerText);
+
 // What the adult can do about a failure of `task` on the server written as
 // `serverText` (the SMTP text for Send, the receiving text otherwise), in
 // Norwegian (Windows-1252); "" when there is nothing to add. A refused login

@@ -69,6 +69,8 @@ class MailProvidersTest : public QObject
     void missingTable();
     void findByHost_data();
     void findByHost();
+    void accountKey_data();
+    void accountKey();
     void adviceFromPeers_data();
     void adviceFromPeers();
     void adviceWithoutPeer_data();
@@ -230,6 +232,27 @@ void MailProvidersTest::findByHost()
     QCOMPARE(found != nullptr ? QString::fromStdString(found->name) : QString(), provider);
 }
 
+// The same account, however its receiving server is written, has one key.
+void MailProvidersTest::accountKey_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("bare host") << QString("Pop.Gmail.com") << QString("anna@pop.gmail.com");
+    QTest::newRow("port") << QString("pop.gmail.com:995") << QString("anna@pop.gmail.com");
+    QTest::newRow("scheme") << QString("pop3s://pop.gmail.com") << QString("anna@pop.gmail.com");
+    QTest::newRow("IMAP") << QString("imaps://imap.mail.me.com") << QString("anna@imap.mail.me.com");
+    QTest::newRow("unreadable") << QString("smtps://pop.gmail.com") << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void MailProvidersTest::accountKey()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, key);
+    QCOMPARE(QString::fromStdString(MailAccountKey("anna", server.toStdString())), key);
+}
+
 // Each row: the server text, whether the client speaks SMTP, the peer's
 // script (TLS pretended in the clear when `pretend`), the client's English
 // text (unchanged) and the advice's parts ("" for none).
@@ -267,8 +290,8 @@ void MailProvidersTest::adviceFromPeers_data()
         << QStringList{"Yahoo krever et app-passord"};
     // A plain POP3 server where TLS was asked for: its greeting is no handshake.
     QTest::newRow("TLS asked of a plain port")
-        << QString("pop3s://pop.example.test:110") << false << QStringList{"S: +OK Dovecot ready.", "X:"} << false
-        << QString("TLS handshake failed")
+        << QString("pop3s://pop.example.test:110") << false << QStringList{"S: +OK Dovecot ready.", "X:"}
+        << false << QString("TLS handshake failed")
         << QStringList{"svarte ikke med TLS p\u00e5 port 110", "pop3+stls://", "995"};
     // A TLS port waits for the handshake: no greeting comes.
     QTest::newRow("plain spoken to the POP3 TLS port")
