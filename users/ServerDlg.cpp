@@ -43,9 +43,9 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     AddLabel(this, du, QStringLiteral("Tilbyder"), m_pProvider, 7, 39, 52, 11);
     m_pProviderHelp = AddText(this, du, QString(), 7, 54, 189, 34);
     m_pProviderHelp->setObjectName(QStringLiteral("providerHelp"));
-    m_pSmtp = AddEdit(this, du, QStringLiteral("smtpServer"), 61, 91, 95, 14);
+    m_pSmtp = AddEdit(this, du, QStringLiteral("smtpServer"), 61, 91, 135, 14);
     AddLabel(this, du, QStringLiteral("SMTP server"), m_pSmtp, 7, 94, 48, 11);
-    m_pPop3 = AddEdit(this, du, QStringLiteral("pop3Server"), 61, 109, 95, 14);
+    m_pPop3 = AddEdit(this, du, QStringLiteral("pop3Server"), 61, 109, 135, 14);
     AddLabel(this, du, QStringLiteral("POP3 server"), m_pPop3, 7, 112, 48, 11);
     if (m_bDefault)
     {
@@ -138,8 +138,8 @@ void CServerDlg::EnableChoices()
     if (m_pKeepOnServer == nullptr)
         return;
     MailServer server;
-    const bool valid =
-        ParseServerText(platform::ToCp1252(m_pPop3->text()), MailProtocol::Pop3, server) == ServerTextProblem::None;
+    const bool valid = ParseServerText(platform::ToCp1252(m_pPop3->text()), MailProtocol::Pop3, server) ==
+                       ServerTextProblem::None;
     m_pKeepOnServer->setEnabled(valid && !server.imap);
     m_pMoveToVimlo->setEnabled(valid && server.imap);
 }

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -296,13 +297,36 @@ CServerPage::CServerPage(CNewUser newUser) : CNewUserPage(std::move(newUser), QS
     for (const MailProvider& provider : m_providers.providers)
     {
         m_pProvider->addItem(platform::FromCp1252(provider.name));
-        m_pProvider->setItemData(m_pProvider->count() - 1, platform::FromCp1252(provider.help), Qt::ToolTipRole);
+        m_pProvider->setItemData(m_pProvider->count() - 1, platform::FromCp1252(provider.help),
+                                 Qt::ToolTipRole);
         if (provider.ByHand())
             m_pProvider->setCurrentIndex(m_pProvider->count() - 1);
     }
     if (!m_providers.error.empty())
         m_pProvider->setToolTip(platform::FromCp1252(m_providers.error));
     connect(m_pProvider, &QComboBox::activated, this, &CServerPage::OnProvider);
+    m_pProvider->installEventFilter(this);
+}
+
+bool CServerPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // Each provider chosen tells its help in a box: stepping through them
+    // with the arrows or the wheel would raise one box after another.
+    if (watched == m_pProvider && event->type() == QEvent::Wheel)
+        return true;
+    if (watched == m_pProvider && event->type() == QEvent::KeyPress)
+    {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool steps = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home ||
+                           key == Qt::Key_End || key == Qt::Key_PageUp || key == Qt::Key_PageDown ||
+                           !static_cast<QKeyEvent*>(event)->text().trimmed().isEmpty();
+        if (steps)
+        {
+            m_pProvider->showPopup();
+            return true;
+        }
+    }
+    return CNewUserPage::eventFilter(watched, event);
 }
 
 void CServerPage::OnProvider(int index)
@@ -316,7 +340,8 @@ void CServerPage::OnProvider(int index)
         m_newUser.user.SetPop3Server(provider.receive);
     }
     // The page has no room for the help line: it is told once, when chosen.
-    QString text = platform::FromCp1252(provider.name) + QStringLiteral(": ") + platform::FromCp1252(provider.help);
+    QString text =
+        platform::FromCp1252(provider.name) + QStringLiteral(": ") + platform::FromCp1252(provider.help);
     if (!m_providers.error.empty())
         text += QStringLiteral("\n\n") + platform::FromCp1252(m_providers.error);
     platform::Tell(this, text);
@@ -346,8 +371,9 @@ bool CServerPage::validatePage()
     m_newUser.user.SetLogin(platform::ToCp1252(m_pLogin->text()));
     m_newUser.user.SetPassword(platform::ToCp1252(m_pPassword->text()));
     // The account's choices, under the login and the server the user fetches from.
-    const std::string receiving = m_newUser.user.GetPop3Server().empty() ? m_newUser.stores.session.GetPop3Server()
-                                                                          : m_newUser.user.GetPop3Server();
+    const std::string receiving = m_newUser.user.GetPop3Server().empty()
+                                      ? m_newUser.stores.session.GetPop3Server()
+                                      : m_newUser.user.GetPop3Server();
     const std::string key = MailAccountKey(m_newUser.user.GetLogin(), receiving);
     if (m_choice != platform::MailAccountChoice() && platform::IsMailAccountKey(key))
     {

@@ -133,6 +133,11 @@ class CServerPage : public CNewUserPage
     // A ready provider fills in the new user's servers; what it needs is told.
     void OnProvider(int index);
 
+  protected:
+    // The arrows on the closed list of providers open it instead of choosing.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
     QLineEdit* m_pLogin;
     QLineEdit* m_pPassword;
     QComboBox* m_pProvider;

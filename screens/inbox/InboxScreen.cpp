@@ -1,9 +1,9 @@
 #include "screens/inbox/InboxScreen.h"
 
+#include "mail/MailProviders.h"
 #include "model/MailAddress.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
-#include "mail/MailProviders.h"
 #include "platform/HeldMailSetting.h"
 #include "platform/MailAccountSettings.h"
 #include "platform/MessageBox.h"
