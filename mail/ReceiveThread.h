@@ -7,8 +7,11 @@
 // on the server for the next fetch. A message that cannot be taken on its own
 // stays on the server, and the adult is told who sent it. The unique ids of
 // the messages stored are kept beside the mailbox until QUIT is confirmed
-// (see PendingDeletions.h). The worker reads and writes no store, and never
-// waits for a box: the window thread shows them from the result.
+// (see PendingDeletions.h). An account that keeps its mail on the server
+// deletes nothing: those ids stay in the side file for as long as the
+// messages stay on the server, so that no fetch stores them again. The
+// worker reads and writes no store, and never waits for a box: the window
+// thread shows them from the result.
 
 #include "mail/MailError.h"
 #include "mail/WorkerChannel.h"

@@ -2,6 +2,7 @@
 
 #include "mail/MailProviders.h"
 #include "mail/SendJob.h"
+#include "screens/ScreenIndex.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "model/SymbolLine.h"
@@ -13,7 +14,6 @@
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
-#include "screens/ScreenIndex.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
 
@@ -61,8 +61,7 @@ QFont NameFont()
 
 // The pictures of the line's words, read in the recipient's language; a word
 // without a symbol or a picture is left off the page.
-std::vector<SymbolPicture> LinePictures(const CStores& stores, const CUser* recipient,
-                                        const std::string& line)
+std::vector<SymbolPicture> LinePictures(const CStores& stores, const CUser* recipient, const std::string& line)
 {
     std::vector<SymbolPicture> pictures;
     const int language =
