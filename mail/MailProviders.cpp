@@ -1,5 +1,7 @@
 #include "mail/MailProviders.h"
 
+#include "platform/Windows1252.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -26,6 +28,30 @@ std::string Lower(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return text;
+}
+
+// True for text with letters beyond ASCII that is well-formed UTF-8: the
+// table saved by an editor that writes UTF-8. Windows-1252 letters among
+// ASCII are almost never that.
+bool IsUtf8WithLetters(std::string_view text)
+{
+    bool letters = false;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = byte < 0x80 ? 1 : (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3
+                                                 : (byte & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || i + length > text.size() || (length == 2 && byte < 0xC2))
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+        {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        letters = letters || length > 1;
+        i += length;
+    }
+    return letters;
 }
 
 MailProvider ByHand()
@@ -134,6 +160,15 @@ std::string PortAdvice(const MailError& error, const MailServer& server, MailPro
 
 MailProviderTable ParseMailProviders(std::string_view text)
 {
+    // A table saved as UTF-8 (with or without its mark) is read all the same.
+    std::string converted;
+    if (text.substr(0, 3) == "\xef\xbb\xbf")
+        text.remove_prefix(3);
+    if (IsUtf8WithLetters(text))
+    {
+        converted = platform::Utf8ToCp1252(text);
+        text = converted;
+    }
     MailProviderTable table;
     int number = 0;
     while (!text.empty())
