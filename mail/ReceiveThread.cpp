@@ -22,6 +22,9 @@ struct Fetch
     std::set<std::string> pending;   // ids stored by an earlier fetch whose deletion was not confirmed
     std::vector<int> toDelete;       // numbers to delete: stored now, or pending
     std::set<std::string> storedIds; // ids of the messages stored now
+    // The account keeps its mail on the server: nothing is deleted, and the
+    // ids kept beside the mailbox name the messages stored before.
+    bool keepOnServer = false;
 };
 
 // "33,0 MB" or "12 kB", as an adult reads a size.
@@ -49,12 +52,17 @@ std::string DescribeMessage(CPop3Client& pop3, int number)
 // Takes messages 1 to `count`, in order. A message that cannot be taken on
 // its own (too large, refused, unreadable) is left on the server and the
 // fetch goes on; it stops when the connection breaks and when the screen
-// stops taking. One stored by an earlier fetch is deleted, not taken again.
+// stops taking. One stored by an earlier fetch is deleted, not taken again
+// (or, when the account keeps its mail on the server, left as it is).
 void TakeMessages(CReceiveChannel& channel, CPop3Client& pop3, int count, Fetch& fetch, ReceivedMail& mail)
 {
     if (count <= 0)
         return;
-    mail.idsToReserve = static_cast<std::uint32_t>(count);
+    // Ids for the messages that may be taken: those stored before need none.
+    int known = 0;
+    for (const auto& [number, id] : fetch.ids)
+        known += number >= 1 && number <= count && fetch.pending.count(id) != 0 ? 1 : 0;
+    mail.idsToReserve = static_cast<std::uint32_t>(count - known);
     for (int i = 1; i <= count; ++i)
     {
         if (channel.IsTakingStopped())
@@ -62,7 +70,8 @@ void TakeMessages(CReceiveChannel& channel, CPop3Client& pop3, int count, Fetch&
         const auto id = fetch.ids.find(i);
         if (id != fetch.ids.end() && fetch.pending.count(id->second) != 0)
         {
-            fetch.toDelete.push_back(i);
+            if (!fetch.keepOnServer)
+                fetch.toDelete.push_back(i);
             continue;
         }
         CInternetMessage message;
@@ -81,7 +90,8 @@ void TakeMessages(CReceiveChannel& channel, CPop3Client& pop3, int count, Fetch&
                                                static_cast<std::uint32_t>(message.m_date),
                                                std::move(message.m_body),
                                                MimeHeaderLines(message.m_headerText)});
-        fetch.toDelete.push_back(i);
+        if (!fetch.keepOnServer)
+            fetch.toDelete.push_back(i);
         if (id != fetch.ids.end())
             fetch.storedIds.insert(id->second);
     }
@@ -197,6 +207,7 @@ int ReceiveThreadProc(ReceiveJob job, std::shared_ptr<CReceiveChannel> pChannel)
     pop3->SetStopToken(channel.Token());
     const PendingDeletions pendingFile(job.pendingDeletionsFile, job.server, job.login);
     Fetch fetch;
+    fetch.keepOnServer = job.keepOnServer;
     ReceivedMail mail;
     const bool connected = pop3->Connect();
     if (!connected)
@@ -208,10 +219,18 @@ int ReceiveThreadProc(ReceiveJob job, std::shared_ptr<CReceiveChannel> pChannel)
         {
             const int count = pop3->GetMessageCount();
             // A server without unique ids is fetched as it always was.
-            if (count > 0 && pendingFile.IsUsable() && pop3->GetUniqueIds(fetch.ids))
+            const bool haveIds = count > 0 && pendingFile.IsUsable() && pop3->GetUniqueIds(fetch.ids);
+            if (haveIds)
                 fetch.pending = pendingFile.Load();
             if (pop3->IsSessionLost())
                 mail.failures.push_back({MailTask::Count, pop3->GetError()});
+            else if (count > 0 && job.keepOnServer && !haveIds)
+            {
+                // Without unique ids mail left on the server would be
+                // stored again at every fetch: none is taken, nothing is
+                // deleted, and the adult is told why.
+                mail.keepRefused = true;
+            }
             else
                 TakeMessages(channel, *pop3, count, fetch, mail);
         }
@@ -310,8 +329,13 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
         result.errors.push_back(error.what());
     }
     SaveStores(stores, countBefore, heldBefore, result);
-    if (result.saved && mail.saveRememberedIds)
-        PendingDeletions(job.pendingDeletionsFile, job.server, job.login).Save(mail.rememberedIds);
+    if (result.saved && mail.saveRememberedIds &&
+        !PendingDeletions(job.pendingDeletionsFile, job.server, job.login).Save(mail.rememberedIds) &&
+        job.keepOnServer)
+    {
+        // Mail left on the server is then not known again.
+        result.errors.push_back(kKeptIdsNotSaved + job.pendingDeletionsFile);
+    }
     return result;
 }
 
@@ -322,6 +346,8 @@ std::vector<std::string> ReceiveBoxes(const ReceivedMail& mail, const AppliedMai
         boxes.push_back(MailFailureText(failure.task, failure.error));
     if (!mail.sideFileError.empty())
         boxes.push_back(mail.sideFileError);
+    if (mail.keepRefused)
+        boxes.push_back(kKeepNeedsUniqueIds);
     boxes.insert(boxes.end(), applied.errors.begin(), applied.errors.end());
     if (!mail.skipped.empty())
         boxes.push_back(SkippedText(mail.skipped));

@@ -7,8 +7,11 @@
 // on the server for the next fetch. A message that cannot be taken on its own
 // stays on the server, and the adult is told who sent it. The unique ids of
 // the messages stored are kept beside the mailbox until QUIT is confirmed
-// (see PendingDeletions.h). The worker reads and writes no store, and never
-// waits for a box: the window thread shows them from the result.
+// (see PendingDeletions.h). An account that keeps its mail on the server
+// deletes nothing: those ids stay in the side file for as long as the
+// messages stay on the server, so that no fetch stores them again. The
+// worker reads and writes no store, and never waits for a box: the window
+// thread shows them from the result.
 
 #include "mail/MailError.h"
 #include "mail/WorkerChannel.h"
@@ -83,6 +86,9 @@ struct ReceivedMail
     std::vector<MailFailure> failures;    // what failed on the server, in order
     std::string sideFileError;            // the side file of unique ids could not be read
     std::vector<std::string> skipped;     // one line per message left on the server
+    // The account keeps its mail on the server, but the server gives no
+    // unique ids to know it again by: nothing was taken.
+    bool keepRefused = false;
     // The unique ids to keep in the side file before QUIT, when messages with
     // ids were stored now.
     std::set<std::string> rememberedIds;
@@ -170,6 +176,21 @@ inline constexpr const char* kMessagesSkipped =
     "Disse e-postene kunne ikke hentes og blir liggende p\xe5 serveren:\n";
 inline constexpr const char* kUnknownSender = "ukjent avsender";
 inline constexpr const char* kUnknownSize = "ukjent st\xf8rrelse";
+
+// What is shown when an account that keeps its mail on the server is on a
+// POP3 server without unique ids (UIDL): nothing is fetched.
+inline constexpr const char* kKeepNeedsUniqueIds =
+    "E-posten ble ikke hentet. Kontoen er satt opp til \xe5 la e-posten ligge igjen p\xe5 serveren, "
+    "men denne serveren kan ikke kjenne igjen e-post som er hentet f\xf8r (den har ikke UIDL), "
+    "s\xe5 den samme e-posten ville kommet igjen hver gang.\n\n"
+    "En voksen kan sl\xe5 av \"La e-posten ligge igjen p\xe5 serveren\" for kontoen i "
+    "Epost-server oppsett; da hentes e-posten og slettes fra serveren.";
+
+// What is shown when the ids of mail left on the server could not be kept,
+// followed by the side file's name.
+inline constexpr const char* kKeptIdsNotSaved =
+    "E-posten er hentet, men Vimlo kunne ikke huske hvilke e-poster som ligger igjen p\xe5 serveren. "
+    "De kan komme en gang til.\n\n";
 
 // The side file of unique ids is the mailbox's file name with this added.
 inline constexpr const char* kPendingDeletionsSuffix = ".uidl";

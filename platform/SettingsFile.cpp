@@ -13,9 +13,6 @@ namespace platform
 namespace
 {
 
-// A settings file is a few lines; anything much longer is not one.
-constexpr std::size_t kMaxFileSize = 4096;
-
 std::string_view Trimmed(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t\r");
@@ -54,15 +51,15 @@ void ForEachSetting(std::string_view text,
     }
 }
 
-std::optional<std::string> ReadSettingsFile(const std::string& path)
+std::optional<std::string> ReadSettingsFile(const std::string& path, std::size_t largest)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return std::nullopt;
-    std::string text(kMaxFileSize + 1, '\0');
+    std::string text(largest + 1, '\0');
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     const auto size = static_cast<std::size_t>(file.gcount());
-    if (size > kMaxFileSize)
+    if (size > largest)
         return std::nullopt;
     text.resize(size);
     return text;

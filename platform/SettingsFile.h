@@ -17,8 +17,8 @@ void ForEachSetting(std::string_view text,
                     const std::function<void(std::string_view key, std::string_view value)>& apply);
 
 // The file's text; nothing when it is missing, unreadable or longer than a
-// settings file can be.
-std::optional<std::string> ReadSettingsFile(const std::string& path);
+// settings file can be (`largest` bytes; a few lines unless a file says more).
+std::optional<std::string> ReadSettingsFile(const std::string& path, std::size_t largest = 4096);
 
 // Writes `text` as the whole file, atomically, first making the folders
 // above it that are missing (for the user alone). Throws FileError.

@@ -10,10 +10,13 @@
 #include "users/StoreSaving.h"
 #include "users/UserWidgets.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <exception>
 #include <tuple>
 
 namespace users
@@ -25,7 +28,7 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     setObjectName(QStringLiteral("serverDialog"));
     setWindowTitle(QStringLiteral("Epost-server oppsett"));
     const CDialogUnits du(font());
-    setFixedSize(du.X(203), du.Y(146));
+    setFixedSize(du.X(203), du.Y(210));
 
     AddIcon(this, du, vimlo::res::kMailServerIcon, 7, 7);
     AddText(
@@ -33,17 +36,42 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
         QStringLiteral("Hvis du ikke vet adressen til din SMTP eller POP3 server ta kontakt med din system "
                        "ansvarlige eller internett leverendør"),
         36, 8, 160, 24);
-    m_pSmtp = AddEdit(this, du, QStringLiteral("smtpServer"), 61, 41, 95, 14);
-    AddLabel(this, du, QStringLiteral("SMTP server"), m_pSmtp, 7, 44, 48, 11);
-    m_pPop3 = AddEdit(this, du, QStringLiteral("pop3Server"), 61, 65, 95, 14);
-    AddLabel(this, du, QStringLiteral("POP3 server"), m_pPop3, 7, 65, 48, 11);
+    // The ready settings: a provider fills in both servers.
+    m_pProvider = new QComboBox(this);
+    m_pProvider->setObjectName(QStringLiteral("provider"));
+    m_pProvider->setGeometry(du.Rect(61, 36, 135, 14));
+    AddLabel(this, du, QStringLiteral("Tilbyder"), m_pProvider, 7, 39, 52, 11);
+    m_pProviderHelp = AddText(this, du, QString(), 7, 54, 189, 34);
+    m_pProviderHelp->setObjectName(QStringLiteral("providerHelp"));
+    m_pSmtp = AddEdit(this, du, QStringLiteral("smtpServer"), 61, 91, 135, 14);
+    AddLabel(this, du, QStringLiteral("SMTP server"), m_pSmtp, 7, 94, 48, 11);
+    m_pPop3 = AddEdit(this, du, QStringLiteral("pop3Server"), 61, 109, 135, 14);
+    AddLabel(this, du, QStringLiteral("POP3 server"), m_pPop3, 7, 112, 48, 11);
+    if (m_bDefault)
+    {
+        // The choices belong to each user's account, not to the defaults.
+        AddText(this, du,
+                QStringLiteral("Om e-posten skal ligge igjen på serveren, velges for hver bruker "
+                               "(Avansert... hos brukeren)."),
+                7, 128, 189, 20)
+            ->setObjectName(QStringLiteral("choicesNote"));
+    }
+    else
+    {
+        m_pKeepOnServer = new QCheckBox(QStringLiteral("La e-posten ligge igjen på serveren (POP3)"), this);
+        m_pKeepOnServer->setObjectName(QStringLiteral("keepOnServer"));
+        m_pKeepOnServer->setGeometry(du.Rect(7, 127, 189, 10));
+        m_pMoveToVimlo = new QCheckBox(QStringLiteral("Flytt hentet e-post til mappen Vimlo (IMAP)"), this);
+        m_pMoveToVimlo->setObjectName(QStringLiteral("moveToVimlo"));
+        m_pMoveToVimlo->setGeometry(du.Rect(7, 139, 189, 10));
+    }
     // The forms a server can be written in, for providers that want a port or TLS.
-    AddText(this, du, platform::FromCp1252(kServerTextHint), 7, 85, 189, 24)
+    AddText(this, du, platform::FromCp1252(kServerTextHint), 7, 152, 189, 24)
         ->setObjectName(QStringLiteral("serverHint"));
-    AddLine(this, du, 7, 113, 189);
-    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 125, 50, 14);
+    AddLine(this, du, 7, 180, 189);
+    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 190, 50, 14);
     ok->setDefault(true);
-    auto* cancel = AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 62, 125, 50, 14);
+    auto* cancel = AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 62, 190, 50, 14);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -61,7 +89,120 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     m_strPop3Server = platform::FromCp1252(pop3);
     m_pSmtp->setText(m_strSmtpServer);
     m_pPop3->setText(m_strPop3Server);
+
+    // The provider the servers belong to is chosen to begin with; "by hand"
+    // when none is.
+    m_providers = LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile);
+    const MailProvider* current = FindMailProvider(m_providers.providers, pop3);
+    if (current == nullptr)
+        current = FindMailProvider(m_providers.providers, smtp);
+    int chosen = -1;
+    for (std::size_t i = 0; i < m_providers.providers.size(); ++i)
+    {
+        const MailProvider& provider = m_providers.providers[i];
+        m_pProvider->addItem(platform::FromCp1252(provider.name));
+        if (&provider == current || (current == nullptr && chosen < 0 && provider.ByHand()))
+            chosen = static_cast<int>(i);
+    }
+    m_pProvider->setCurrentIndex(chosen);
+    ShowProviderHelp(chosen >= 0 ? &m_providers.providers[static_cast<std::size_t>(chosen)] : nullptr);
+    connect(m_pProvider, &QComboBox::activated, this, &CServerDlg::OnProvider);
+
+    if (m_pKeepOnServer != nullptr && m_pUser != nullptr)
+    {
+        SetAccountChoice(platform::LoadMailAccountChoice(platform::MailAccountSettingsPath(),
+                                                         MailAccountKey(m_pUser->GetLogin(), pop3)));
+        connect(m_pPop3, &QLineEdit::textChanged, this, &CServerDlg::EnableChoices);
+    }
+    EnableChoices();
     m_pSmtp->setFocus();
+}
+
+platform::MailAccountChoice CServerDlg::GetAccountChoice() const
+{
+    if (m_pKeepOnServer == nullptr)
+        return {};
+    return {m_pKeepOnServer->isChecked(), m_pMoveToVimlo->isChecked()};
+}
+
+void CServerDlg::SetAccountChoice(const platform::MailAccountChoice& choice)
+{
+    if (m_pKeepOnServer == nullptr)
+        return;
+    m_pKeepOnServer->setChecked(choice.keepOnServer);
+    m_pMoveToVimlo->setChecked(choice.moveToVimloFolder);
+}
+
+void CServerDlg::EnableChoices()
+{
+    if (m_pKeepOnServer == nullptr)
+        return;
+    MailServer server;
+    const bool valid = ParseServerText(platform::ToCp1252(m_pPop3->text()), MailProtocol::Pop3, server) ==
+                       ServerTextProblem::None;
+    m_pKeepOnServer->setEnabled(valid && !server.imap);
+    m_pMoveToVimlo->setEnabled(valid && server.imap);
+}
+
+void CServerDlg::ShowProviderHelp(const MailProvider* provider)
+{
+    QString help = provider != nullptr ? platform::FromCp1252(provider->help) : QString();
+    if (!m_providers.error.empty())
+    {
+        // The table could not be read whole: the servers are written by hand.
+        const bool byHand = provider == nullptr || provider->ByHand();
+        help = platform::FromCp1252(m_providers.error) + QStringLiteral(" Skriv inn serverne selv.") +
+               (help.isEmpty() || byHand ? QString() : QStringLiteral("\n") + help);
+    }
+    const bool unusable = provider != nullptr && provider->login == ProviderLogin::NoPassword;
+    m_pProviderHelp->setText(help);
+    // What cannot be used is said plainly.
+    m_pProviderHelp->setStyleSheet(unusable || !m_providers.error.empty() ? QStringLiteral("color: #b00000;")
+                                                                          : QString());
+}
+
+void CServerDlg::OnProvider(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_providers.providers.size())
+        return;
+    const MailProvider& provider = m_providers.providers[static_cast<std::size_t>(index)];
+    ShowProviderHelp(&provider);
+    if (!provider.FillsIn())
+        return;
+    m_pSmtp->setText(platform::FromCp1252(provider.smtp));
+    m_pPop3->setText(platform::FromCp1252(provider.receive));
+}
+
+bool CServerDlg::IsUserListed() const
+{
+    for (int i = 0; i < m_stores.users.GetCount(); ++i)
+    {
+        if (m_stores.users.GetAt(i) == m_pUser)
+            return true;
+    }
+    return false;
+}
+
+bool CServerDlg::SaveAccountChoice()
+{
+    const std::string key = MailAccountKey(m_pUser->GetLogin(), platform::ToCp1252(m_strPop3Server));
+    const platform::MailAccountChoice choice = GetAccountChoice();
+    // An account that cannot be named keeps no choices: nothing to keep.
+    if (!platform::IsMailAccountKey(key))
+        return true;
+    if (platform::LoadMailAccountChoice(platform::MailAccountSettingsPath(), key) == choice)
+        return true;
+    try
+    {
+        platform::SaveMailAccountChoice(platform::MailAccountSettingsPath(), key, choice);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        platform::Tell(this, QStringLiteral("Valget for e-posten på serveren kunne ikke lagres.\n\n") +
+                                 platform::FromCp1252(error.what()));
+        return false;
+    }
 }
 
 void CServerDlg::accept()
@@ -91,11 +232,10 @@ void CServerDlg::accept()
         m_pUser->SetPop3Server(platform::ToCp1252(m_strPop3Server));
         m_pUser->SetSmtpServer(platform::ToCp1252(m_strSmtpServer));
         // A user still being made in the wizard is not in the list yet: the
-        // list is saved when the wizard adds him or her.
-        bool listed = false;
-        for (int i = 0; i < m_stores.users.GetCount() && !listed; ++i)
-            listed = m_stores.users.GetAt(i) == m_pUser;
-        if (listed && !SaveUserList(m_stores, this))
+        // list is saved when the wizard adds him or her, and the wizard keeps
+        // the account's choices then, with the login given.
+        const bool listed = IsUserListed();
+        if (listed && (!SaveUserList(m_stores, this) || !SaveAccountChoice()))
             return;
     }
     QDialog::accept();

@@ -1,11 +1,21 @@
 #pragma once
 // "Epost-server oppsett": the SMTP and POP3 servers, either the defaults every
 // user falls back on (saved in "configuration.vimlo") or one user's own
-// (saved in "userlist.vimlo"). OK stores and saves at once.
+// (saved in "userlist.vimlo"). OK stores and saves at once. A choice of
+// provider fills in the servers from the shipped table of providers and
+// shows what the provider needs. For one user's servers the adult also
+// chooses whether POP3 mail stays on the server and whether IMAP mail is
+// moved into the folder "Vimlo" (kept per account outside the stores).
+
+#include "mail/MailProviders.h"
+#include "platform/MailAccountSettings.h"
 
 #include <QDialog>
 
 class CUser;
+class QCheckBox;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 struct CStores;
 
@@ -22,10 +32,26 @@ class CServerDlg : public QDialog
 
     QString GetSmtpServer() const { return m_strSmtpServer; }
     QString GetPop3Server() const { return m_strPop3Server; }
+    // The account's choices as the boxes show them. For a user in the list
+    // OK keeps them at once; for one still being made the caller keeps them.
+    platform::MailAccountChoice GetAccountChoice() const;
+    void SetAccountChoice(const platform::MailAccountChoice& choice);
 
     void accept() override;
 
   private:
+    void OnProvider(int index);
+    void ShowProviderHelp(const MailProvider* provider);
+    // Which box can be ticked follows the receiving server's protocol.
+    void EnableChoices();
+    bool IsUserListed() const;
+    bool SaveAccountChoice();
+
+    MailProviderTable m_providers;
+    QComboBox* m_pProvider;
+    QLabel* m_pProviderHelp;
+    QCheckBox* m_pKeepOnServer = nullptr;
+    QCheckBox* m_pMoveToVimlo = nullptr;
     CStores& m_stores;
     bool m_bDefault;
     CUser* m_pUser;

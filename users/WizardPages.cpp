@@ -13,9 +13,12 @@
 #include "users/ServerDlg.h"
 #include "users/UserWidgets.h"
 
+#include <exception>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -282,14 +285,74 @@ CServerPage::CServerPage(CNewUser newUser) : CNewUserPage(std::move(newUser), QS
     m_pPassword->setEchoMode(QLineEdit::Password);
     AddLabel(this, du, QStringLiteral("Passord"), m_pPassword, 90, 87, 37, 8);
     auto* advanced =
-        AddButton(this, du, QStringLiteral("advanced"), QStringLiteral("Avansert..."), 90, 106, 75, 14);
+        AddButton(this, du, QStringLiteral("advanced"), QStringLiteral("Avansert..."), 240, 106, 49, 14);
     connect(advanced, &QPushButton::clicked, this, &CServerPage::OnAdvanced);
+
+    // The ready settings of the common providers.
+    m_pProvider = new QComboBox(this);
+    m_pProvider->setObjectName(QStringLiteral("provider"));
+    m_pProvider->setGeometry(du.Rect(130, 105, 105, 15));
+    AddLabel(this, du, QStringLiteral("Tilbyder"), m_pProvider, 90, 108, 37, 9);
+    m_providers = LoadMailProviders(m_newUser.stores.session.GetShippedFolder() + kMailProvidersFile);
+    for (const MailProvider& provider : m_providers.providers)
+    {
+        m_pProvider->addItem(platform::FromCp1252(provider.name));
+        m_pProvider->setItemData(m_pProvider->count() - 1, platform::FromCp1252(provider.help),
+                                 Qt::ToolTipRole);
+        if (provider.ByHand())
+            m_pProvider->setCurrentIndex(m_pProvider->count() - 1);
+    }
+    if (!m_providers.error.empty())
+        m_pProvider->setToolTip(platform::FromCp1252(m_providers.error));
+    connect(m_pProvider, &QComboBox::activated, this, &CServerPage::OnProvider);
+    m_pProvider->installEventFilter(this);
+}
+
+bool CServerPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // Each provider chosen tells its help in a box: stepping through them
+    // with the arrows or the wheel would raise one box after another.
+    if (watched == m_pProvider && event->type() == QEvent::Wheel)
+        return true;
+    if (watched == m_pProvider && event->type() == QEvent::KeyPress)
+    {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool steps = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home ||
+                           key == Qt::Key_End || key == Qt::Key_PageUp || key == Qt::Key_PageDown ||
+                           !static_cast<QKeyEvent*>(event)->text().trimmed().isEmpty();
+        if (steps)
+        {
+            m_pProvider->showPopup();
+            return true;
+        }
+    }
+    return CNewUserPage::eventFilter(watched, event);
+}
+
+void CServerPage::OnProvider(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_providers.providers.size())
+        return;
+    const MailProvider& provider = m_providers.providers[static_cast<std::size_t>(index)];
+    if (provider.FillsIn())
+    {
+        m_newUser.user.SetSmtpServer(provider.smtp);
+        m_newUser.user.SetPop3Server(provider.receive);
+    }
+    // The page has no room for the help line: it is told once, when chosen.
+    QString text =
+        platform::FromCp1252(provider.name) + QStringLiteral(": ") + platform::FromCp1252(provider.help);
+    if (!m_providers.error.empty())
+        text += QStringLiteral("\n\n") + platform::FromCp1252(m_providers.error);
+    platform::Tell(this, text);
 }
 
 void CServerPage::OnAdvanced()
 {
     auto* servers = new CServerDlg(this, m_newUser.stores, false, &m_newUser.user);
     servers->setAttribute(Qt::WA_DeleteOnClose);
+    servers->SetAccountChoice(m_choice);
+    connect(servers, &QDialog::accepted, this, [this, servers] { m_choice = servers->GetAccountChoice(); });
     connect(servers, &QDialog::rejected, this,
             [this]
             {
@@ -307,6 +370,24 @@ bool CServerPage::validatePage()
         return false;
     m_newUser.user.SetLogin(platform::ToCp1252(m_pLogin->text()));
     m_newUser.user.SetPassword(platform::ToCp1252(m_pPassword->text()));
+    // The account's choices, under the login and the server the user fetches from.
+    const std::string receiving = m_newUser.user.GetPop3Server().empty()
+                                      ? m_newUser.stores.session.GetPop3Server()
+                                      : m_newUser.user.GetPop3Server();
+    const std::string key = MailAccountKey(m_newUser.user.GetLogin(), receiving);
+    if (m_choice != platform::MailAccountChoice() && platform::IsMailAccountKey(key))
+    {
+        try
+        {
+            platform::SaveMailAccountChoice(platform::MailAccountSettingsPath(), key, m_choice);
+        }
+        catch (const std::exception& error)
+        {
+            // The user is made all the same; the choice can be made again later.
+            platform::Tell(this, QStringLiteral("Valget for e-posten på serveren kunne ikke lagres.\n\n") +
+                                     platform::FromCp1252(error.what()));
+        }
+    }
     m_newUser.finish(this);
     return true;
 }

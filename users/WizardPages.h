@@ -2,6 +2,9 @@
 // The five pages of the new-user wizard. Each fills its part of the new user
 // when the adult moves on; the wizard adds the user at Finish.
 
+#include "mail/MailProviders.h"
+#include "platform/MailAccountSettings.h"
+
 #include <QWizardPage>
 #include <functional>
 
@@ -127,9 +130,20 @@ class CServerPage : public CNewUserPage
 
   private:
     void OnAdvanced();
+    // A ready provider fills in the new user's servers; what it needs is told.
+    void OnProvider(int index);
 
+  protected:
+    // The arrows on the closed list of providers open it instead of choosing.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
     QLineEdit* m_pLogin;
     QLineEdit* m_pPassword;
+    QComboBox* m_pProvider;
+    MailProviderTable m_providers;
+    // The account's choices from the advanced dialog, kept at Finish.
+    platform::MailAccountChoice m_choice;
 };
 
 } // namespace users

@@ -1,9 +1,11 @@
 #include "screens/inbox/InboxScreen.h"
 
+#include "mail/MailProviders.h"
 #include "model/MailAddress.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/HeldMailSetting.h"
+#include "platform/MailAccountSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
@@ -105,6 +107,12 @@ void CInboxScreen::OnActivate(bool)
     m_job.holdStrangers = platform::LoadHoldStrangers(platform::HeldMailSettingPath());
     if (m_job.server.empty())
         m_job.server = m_stores.session.GetPop3Server();
+    // The adult's choices for this account: leave POP3 mail on the server,
+    // move IMAP mail into the folder "Vimlo".
+    const platform::MailAccountChoice choice = platform::LoadMailAccountChoice(
+        platform::MailAccountSettingsPath(), MailAccountKey(m_job.login, m_job.server));
+    m_job.keepOnServer = choice.keepOnServer;
+    m_job.moveToVimloFolder = choice.moveToVimloFolder;
     m_job.pendingDeletionsFile = m_stores.mailbox.GetFileName() + kPendingDeletionsSuffix;
     m_job.limits = m_socketLimits;
     m_job.makeClient = m_makeClient;
@@ -147,7 +155,20 @@ void CInboxScreen::OnProgress(int code)
         JoinWorker();
         if (m_mail)
         {
-            for (const std::string& text : ReceiveBoxes(*m_mail, m_applied))
+            std::vector<std::string> boxes = ReceiveBoxes(*m_mail, m_applied);
+            // The failures' boxes come first: each gets the advice for a
+            // set-up mistake it may come from.
+            const MailProviderTable providers =
+                LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile);
+            for (std::size_t i = 0; i < m_mail->failures.size() && i < boxes.size(); ++i)
+            {
+                const MailFailure& failure = m_mail->failures[i];
+                const std::string advice =
+                    MailSetupAdvice(failure.task, failure.error, m_job.server, providers.providers);
+                if (!advice.empty())
+                    boxes[i] += "\n\n" + advice;
+            }
+            for (const std::string& text : boxes)
             {
                 if (!m_bStop)
                     platform::ShowMessage(text);

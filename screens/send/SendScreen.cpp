@@ -1,5 +1,6 @@
 #include "screens/send/SendScreen.h"
 
+#include "mail/MailProviders.h"
 #include "mail/SendJob.h"
 #include "screens/ScreenIndex.h"
 #include "model/PicturePath.h"
@@ -123,6 +124,7 @@ void CSendScreen::OnActivate(bool)
     }
     if (job.m_strServer.empty())
         job.m_strServer = m_stores.session.GetSmtpServer();
+    m_strServer = job.m_strServer;
     if (recipient != nullptr)
         job.m_strTo = recipient->GetEmail();
     job.m_strOutgoing = m_stores.session.GetMessageText();
@@ -210,7 +212,14 @@ void CSendScreen::Landed()
         return;
     }
     update(FailureRect());
-    platform::ShowMessage(MailFailureText(MailTask::Send, m_failure));
+    // With the advice for a set-up mistake the failure may come from.
+    std::string text = MailFailureText(MailTask::Send, m_failure);
+    const std::string advice = MailSetupAdvice(
+        MailTask::Send, m_failure, m_strServer,
+        LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile).providers);
+    if (!advice.empty())
+        text += "\n\n" + advice;
+    platform::ShowMessage(text);
     Host().EnableNext(BackButton::Enable);
 }
 

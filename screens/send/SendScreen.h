@@ -92,6 +92,7 @@ class CSendScreen : public CScreen
     QString m_strSenderName;
     QString m_strRecipientName;
     MailError m_failure; // the thread's reason, when it gave up
+    std::string m_strServer; // the SMTP server of the send under way, for the advice on a failure
     std::chrono::milliseconds m_tickInterval{15};
     platform::SocketFactory m_socketFactory;
     platform::SocketLimits m_socketLimits;

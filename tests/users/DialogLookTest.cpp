@@ -128,6 +128,7 @@ class DialogLookTest : public QObject
         ola->SetEmail("ola@skole.test");
         QDir(install.Folder()).mkpath("Pictures");
         QFile::copy(VIMLO_DATA "/Symbols/hum_boy.bmp", install.FilePath("Pictures/ola.bmp"));
+        QFile::copy(VIMLO_DATA "/MailProviders.txt", install.FilePath("MailProviders.txt"));
         ola->SetPath("Pictures/ola.bmp");
         install.stores.users.Save();
         std::unique_ptr<QDialog> shown;
@@ -186,6 +187,7 @@ class DialogLookTest : public QObject
         CInstallation install;
         install.AddUser("Kari", true);
         install.AddUser("Mamma", false);
+        QFile::copy(VIMLO_DATA "/MailProviders.txt", install.FilePath("MailProviders.txt"));
         users::CNewUserWizard wizard(nullptr, install.stores, std::make_unique<CUser>());
         wizard.show();
         QVERIFY(QTest::qWaitForWindowExposed(&wizard));

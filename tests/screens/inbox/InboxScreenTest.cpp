@@ -9,9 +9,11 @@
 #include "screens/inbox/InboxScreen.h"
 #include "app/ScreenFactory.h"
 #include "app/VimloDlg.h"
+#include "mail/MailProviders.h"
 #include "mail/Pop3Client.h"
 #include "model/Stores.h"
 #include "platform/HeldMailSetting.h"
+#include "platform/MailAccountSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Prompts.h"
@@ -361,7 +363,8 @@ class InboxScreenTest : public QObject
         QCOMPARE(Waiting(), 0);
 
         QVERIFY(QDir::setCurrent(m_dir.path()));
-        for (const QString& name : QDir(m_dir.path()).entryList({"*.vimlo", "*.vimlo.held"}, QDir::Files))
+        for (const QString& name :
+             QDir(m_dir.path()).entryList({"*.vimlo", "*.vimlo.held", "*.vimlo.uidl"}, QDir::Files))
             QFile::remove(m_dir.filePath(name));
         {
             CStores stores;
@@ -728,12 +731,41 @@ class InboxScreenTest : public QObject
         Bjorn()->SetPassword("not-the-password");
         FetchAgain();
         WaitForList();
-        // One box, in Norwegian, with the server's own words in it.
-        QCOMPARE(m_messages,
-                 QStringList({platform::FromCp1252(MailFailureText(
-                     MailTask::Fetch, {MailErrorKind::Login, "Invalid username/password combination"}))}));
+        // One box, in Norwegian, with the server's own words in it and the
+        // usual causes of a refused login (no provider's host: in general terms).
+        QCOMPARE(m_messages, QStringList({platform::FromCp1252(
+                                 MailFailureText(MailTask::Fetch, {MailErrorKind::Login,
+                                                                   "Invalid username/password combination"}) +
+                                 "\n\n" + kLoginAdviceGeneral)}));
         QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
         QCOMPARE(Waiting(), 1);
+    }
+
+    // The adult chose to leave Bjorn's mail on the server: it stays there,
+    // a restart stores nothing twice, and a message that comes later is
+    // stored once.
+    void mailKeptOnTheServerComesOnce()
+    {
+        const std::string settings = platform::MailAccountSettingsPath();
+        platform::SaveMailAccountChoice(settings, "bjorn@127.0.0.1", {true, false});
+        Deliver("anna@vimlo.test", "VIMLO: anna ");
+        Deliver("anna@vimlo.test", "VIMLO: fisk ");
+        GoToInbox();
+        WaitForList();
+        QCOMPARE(Bodies(), QStringList({"VIMLO: anna", "VIMLO: fisk"}));
+        QCOMPARE(Waiting(), 2);
+
+        Restart();
+        GoToInbox();
+        WaitForList();
+        QCOMPARE(m_stores->mailbox.GetCount(), 2);
+        Deliver("anna@vimlo.test", "VIMLO: bjarne ");
+        FetchAgain();
+        WaitForList();
+        QCOMPARE(Bodies(), QStringList({"VIMLO: anna", "VIMLO: fisk", "VIMLO: bjarne"}));
+        QCOMPARE(Waiting(), 3);
+        QCOMPARE(m_messages, QStringList());
+        platform::SaveMailAccountChoice(settings, "bjorn@127.0.0.1", {});
     }
 
     void readStateSurvivesARestart()

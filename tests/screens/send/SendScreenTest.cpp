@@ -9,6 +9,7 @@
 #include "common/SmtpScript.h"
 #include "common/TricklePeer.h"
 
+#include "mail/MailProviders.h"
 #include "platform/gui/PlainMailList.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/ResourceBitmap.h"
@@ -129,6 +130,15 @@ QByteArray Told(const QByteArray& reason)
     return kFailureText + "\n\n(" + reason + ")";
 }
 
+// The box for a server nobody answers at: the same, with the advice after it
+// (MailProviders.h), which names the server and its port.
+QByteArray ToldUnreachable(const std::string& server)
+{
+    const std::string advice = MailSetupAdvice(
+        MailTask::Send, {MailErrorKind::Connect, "Unable to connect to server"}, server, {});
+    return Told("Unable to connect to server") + "\n\n" + QByteArray::fromStdString(advice);
+}
+
 } // namespace
 
 class SendScreenTest : public QObject
@@ -243,9 +253,12 @@ class SendScreenTest : public QObject
     // red; Back comes on with Next and leads to the message as it was written.
     void unreachableServer()
     {
-        Start({}, "127.0.0.1:" + std::to_string(UnusedPort()));
+        const std::string server = "127.0.0.1:" + std::to_string(UnusedPort());
+        Start({}, server);
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
-        QCOMPARE(m_path.messages, QList<QByteArray>{Told("Unable to connect to server")});
+        QCOMPARE(m_path.messages, QList<QByteArray>{ToldUnreachable(server)});
+        QVERIFY(m_path.messages[0].contains("Fant ikke serveren 127.0.0.1 p\xe5 port " +
+                                            QByteArray::fromStdString(server.substr(10))));
         QVERIFY(m_path.passesAtMessage.at(0) >= CSendScreen::kPassesBeforeFailure);
         QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav"}));
         CheckNavigation(true);
@@ -347,11 +360,12 @@ class SendScreenTest : public QObject
         m_path.showBox = [](const QByteArray& text)
         { platform::Tell(nullptr, platform::FromCp1252(text.toStdString())); };
 
-        Start({}, "127.0.0.1:" + std::to_string(UnusedPort()));
+        const std::string server = "127.0.0.1:" + std::to_string(UnusedPort());
+        Start({}, server);
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
         poll.stop();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, platform::FromCp1252(Told("Unable to connect to server").toStdString()));
+        QCOMPARE(boxes[0].text, platform::FromCp1252(ToldUnreachable(server).toStdString()));
         QVERIFY(!boxes[0].animatingWhenOpened);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         CheckNavigation(true);

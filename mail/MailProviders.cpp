@@ -1,0 +1,275 @@
+#include "mail/MailProviders.h"
+
+#include "platform/Windows1252.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+
+// A table is a few dozen lines; anything much larger is not one.
+constexpr std::size_t kLargestFile = 64 * 1024;
+
+constexpr char kFileName[] = "MailProviders.txt";
+
+std::string_view Trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return text;
+}
+
+// True for text with letters beyond ASCII that is well-formed UTF-8: the
+// table saved by an editor that writes UTF-8. Windows-1252 letters among
+// ASCII are almost never that.
+bool IsUtf8WithLetters(std::string_view text)
+{
+    bool letters = false;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = byte < 0x80 ? 1 : (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3
+                                                 : (byte & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || i + length > text.size() || (length == 2 && byte < 0xC2))
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+        {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        letters = letters || length > 1;
+        i += length;
+    }
+    return letters;
+}
+
+MailProvider ByHand()
+{
+    return {"Annen", "", "", ProviderLogin::Password, "Skriv inn serverne som tilbyderen din oppgir."};
+}
+
+// The line's fields, or a Norwegian fault.
+std::string ReadProvider(std::string_view line, MailProvider& provider)
+{
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;)
+    {
+        const std::size_t bar = line.find('|', start);
+        fields.emplace_back(Trimmed(line.substr(start, bar == std::string_view::npos ? bar : bar - start)));
+        if (bar == std::string_view::npos)
+            break;
+        start = bar + 1;
+    }
+    if (fields.size() != 5)
+        return "har ikke fem felt skilt med |";
+    provider.name = fields[0];
+    provider.smtp = fields[1];
+    provider.receive = fields[2];
+    provider.help = fields[4];
+    if (provider.name.empty())
+        return "mangler navn";
+    if (fields[3] == "passord")
+        provider.login = ProviderLogin::Password;
+    else if (fields[3] == "app-passord")
+        provider.login = ProviderLogin::AppPassword;
+    else if (fields[3] == "oauth")
+        provider.login = ProviderLogin::NoPassword;
+    else
+        return "har ukjent innlogging \"" + fields[3] + "\" (passord, app-passord eller oauth)";
+    if (provider.help.empty())
+        return "mangler hjelpetekst";
+    if (provider.smtp.empty() != provider.receive.empty())
+        return "har bare den ene serveren";
+    MailServer server;
+    if (!provider.smtp.empty() &&
+        ParseServerText(provider.smtp, MailProtocol::Smtp, server) != ServerTextProblem::None)
+        return "har en SMTP-server som ikke kan leses: " + provider.smtp;
+    if (!provider.receive.empty() &&
+        ParseServerText(provider.receive, MailProtocol::Pop3, server) != ServerTextProblem::None)
+        return "har en mottaksserver som ikke kan leses: " + provider.receive;
+    return {};
+}
+
+// The host a server text names, in lower case; "" when it cannot be read.
+std::string HostOf(const std::string& serverText, MailProtocol protocol)
+{
+    MailServer server;
+    return ParseServerText(serverText, protocol, server) == ServerTextProblem::None ? Lower(server.host)
+                                                                                    : std::string();
+}
+
+// What a TLS failure or a missing greeting says about the port, when the
+// server text says how it is to be spoken to.
+std::string PortAdvice(const MailError& error, const MailServer& server, MailProtocol protocol)
+{
+    const std::string port = std::to_string(server.port);
+    const bool smtp = protocol == MailProtocol::Smtp;
+    const std::string tlsText = smtp ? "smtps://" : server.imap ? "imaps://" : "pop3s://";
+    const std::string startTlsText = smtp          ? "smtp+starttls://"
+                                     : server.imap ? "imap+starttls://"
+                                                   : "pop3+stls://";
+    const std::string tlsPorts = smtp ? "465" : server.imap ? "993" : "995";
+    const bool tlsPort = server.port == 465 || server.port == 993 || server.port == 995;
+
+    if (error.kind == MailErrorKind::Tls && server.security == MailSecurity::Tls &&
+        error.text == "TLS handshake failed")
+    {
+        // A plain greeting where the TLS handshake was expected.
+        return "Serveren svarte ikke med TLS p\xe5 port " + port +
+               ". Porten er trolig for vanlig tilkobling. Bruk TLS-porten (" + tlsPorts + "), eller skriv " +
+               startTlsText + server.host + ":" + port + " hvis tilbyderen oppgir STARTTLS for denne porten.";
+    }
+    if (error.kind == MailErrorKind::Tls && server.security == MailSecurity::StartTls &&
+        error.text.find("TLS handshake") == std::string::npos &&
+        error.text.find("certificate") == std::string::npos)
+    {
+        return "Serveren tilbyr ikke STARTTLS p\xe5 port " + port +
+               ". Pr\xf8v TLS fra f\xf8rste byte: " + tlsText + server.host + " (port " + tlsPorts + ").";
+    }
+    if (error.kind == MailErrorKind::Tls && error.text.find("certificate") != std::string::npos)
+    {
+        return "Serverens sertifikat ble ikke godtatt. Sjekk at servernavnet er skrevet n\xf8yaktig slik "
+               "tilbyderen oppgir det.";
+    }
+    // No greeting, or bytes that are no greeting, from a port that speaks
+    // TLS from the first byte.
+    const bool noGreeting = error.kind == MailErrorKind::Socket || error.kind == MailErrorKind::Protocol ||
+                            error.text == "Server didn't respond.";
+    if (noGreeting && server.security != MailSecurity::Tls && tlsPort)
+    {
+        return "Port " + port +
+               " er for TLS fra f\xf8rste byte, men Vimlo ble bedt om \xe5 snakke ukryptert "
+               "der f\xf8rst. Skriv " +
+               tlsText + server.host + ":" + port + " i stedet.";
+    }
+    return {};
+}
+
+} // namespace
+
+MailProviderTable ParseMailProviders(std::string_view text)
+{
+    // A table saved as UTF-8 (with or without its mark) is read all the same.
+    std::string converted;
+    if (text.substr(0, 3) == "\xef\xbb\xbf")
+        text.remove_prefix(3);
+    if (IsUtf8WithLetters(text))
+    {
+        converted = platform::Utf8ToCp1252(text);
+        text = converted;
+    }
+    MailProviderTable table;
+    int number = 0;
+    while (!text.empty())
+    {
+        const auto end = text.find('\n');
+        const std::string_view line = Trimmed(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++number;
+        if (line.empty() || line.front() == '#')
+            continue;
+        MailProvider provider;
+        if (const std::string fault = ReadProvider(line, provider); fault.empty())
+            table.providers.push_back(std::move(provider));
+        else if (table.error.empty())
+            table.error =
+                std::string("Linje ") + std::to_string(number) + " i " + kFileName + " " + fault + ".";
+    }
+    if (std::none_of(table.providers.begin(), table.providers.end(),
+                     [](const MailProvider& provider) { return provider.ByHand(); }))
+        table.providers.push_back(ByHand());
+    return table;
+}
+
+MailProviderTable LoadMailProviders(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string text;
+    if (file)
+    {
+        text.resize(kLargestFile + 1);
+        file.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(file.gcount()));
+    }
+    if (!file && !file.eof())
+    {
+        MailProviderTable table = ParseMailProviders({});
+        table.error = std::string("Fant ikke listen over e-posttilbydere (") + kFileName + ").";
+        return table;
+    }
+    if (text.size() > kLargestFile)
+    {
+        MailProviderTable table = ParseMailProviders({});
+        table.error =
+            std::string("Listen over e-posttilbydere (") + kFileName + ") er for stor til \xe5 v\xe6re en.";
+        return table;
+    }
+    return ParseMailProviders(text);
+}
+
+const MailProvider* FindMailProvider(const std::vector<MailProvider>& providers,
+                                     const std::string& serverText)
+{
+    // The text may be either field's: try it as both.
+    const std::string host = !HostOf(serverText, MailProtocol::Pop3).empty()
+                                 ? HostOf(serverText, MailProtocol::Pop3)
+                                 : HostOf(serverText, MailProtocol::Smtp);
+    if (host.empty())
+        return nullptr;
+    for (const MailProvider& provider : providers)
+    {
+        if (!provider.ByHand() && (HostOf(provider.smtp, MailProtocol::Smtp) == host ||
+                                   HostOf(provider.receive, MailProtocol::Pop3) == host))
+            return &provider;
+    }
+    return nullptr;
+}
+
+std::string MailAccountKey(const std::string& login, const std::string& receivingServerText)
+{
+    const std::string host = HostOf(receivingServerText, MailProtocol::Pop3);
+    return host.empty() ? std::string() : login + "@" + host;
+}
+
+std::string MailSetupAdvice(MailTask task, const MailError& error, const std::string& serverText,
+                            const std::vector<MailProvider>& providers)
+{
+    if (task != MailTask::Send && task != MailTask::Fetch)
+        return {};
+    const MailProtocol protocol = task == MailTask::Send ? MailProtocol::Smtp : MailProtocol::Pop3;
+    MailServer server;
+    if (ParseServerText(serverText, protocol, server) != ServerTextProblem::None)
+        return {};
+    const MailProvider* provider = FindMailProvider(providers, serverText);
+
+    if (error.kind == MailErrorKind::Login)
+    {
+        if (provider == nullptr)
+            return kLoginAdviceGeneral;
+        if (provider->login == ProviderLogin::NoPassword)
+            return provider->help;
+        const std::string cause =
+            provider->login == ProviderLogin::AppPassword
+                ? provider->name + " krever et app-passord, ikke det vanlige passordet. "
+                : std::string();
+        return "Serveren avviste brukernavnet eller passordet. " + cause + provider->help;
+    }
+    if (error.kind == MailErrorKind::Connect && error.text == "Unable to connect to server")
+    {
+        return "Fant ikke serveren " + server.host + " p\xe5 port " + std::to_string(server.port) +
+               ", eller den svarer ikke. Sjekk at navnet og porten er skrevet riktig, og at maskinen er "
+               "koblet til Internett.";
+    }
+    return PortAdvice(error, server, protocol);
+}

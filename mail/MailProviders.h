@@ -1,0 +1,89 @@
+#pragma once
+// Ready settings for common mail providers, and the advice the adult gets
+// when setting up a mail account goes wrong.
+//
+// The providers are kept in one text file shipped beside the program
+// ("MailProviders.txt" in the shipped folder), Windows-1252, one provider a
+// line, so that a server that moves can be corrected by hand:
+//
+//     name | SMTP server | receiving server | login | help
+//
+// The servers are server texts (ServerText.h); both empty for the provider
+// set up by hand. The login is "passord" (the mailbox's own password),
+// "app-passord" (a password made for the program in the provider's
+// settings) or "oauth" (the provider takes no password at all: it cannot be
+// used yet, and nothing is filled in). The help is one line of Norwegian
+// shown when the provider is chosen. Blank lines and lines starting with
+// "#" are notes.
+
+#include "mail/MailError.h"
+#include "mail/ServerText.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class ProviderLogin
+{
+    Password,    // the mailbox's own password
+    AppPassword, // a password made for the program in the provider's settings
+    NoPassword,  // no password is taken (OAuth only): cannot be used yet
+};
+
+struct MailProvider
+{
+    std::string name; // Windows-1252, as listed
+    std::string smtp;
+    std::string receive;
+    ProviderLogin login = ProviderLogin::Password;
+    std::string help; // one line of Norwegian (Windows-1252)
+
+    // The provider set up by hand: it fills in nothing.
+    bool ByHand() const { return smtp.empty() && receive.empty(); }
+    // Choosing it fills in its server texts.
+    bool FillsIn() const { return !ByHand() && login != ProviderLogin::NoPassword; }
+};
+
+struct MailProviderTable
+{
+    std::vector<MailProvider> providers; // in the file's order; one by hand at least
+    std::string error;                   // the first fault found (Norwegian), or ""
+};
+
+// The file's name in the shipped folder.
+inline constexpr char kMailProvidersFile[] = "MailProviders.txt";
+
+// Reads the table's text. A line in error is left out and the first such
+// fault is told in `error`; the good lines are kept. When no line is for
+// setting up by hand, "Annen" is added at the end.
+MailProviderTable ParseMailProviders(std::string_view text);
+
+// Reads the table from `path`; a missing or unreadable file gives the
+// provider by hand alone and an error.
+MailProviderTable LoadMailProviders(const std::string& path);
+
+// The provider whose SMTP or receiving server is the host `serverText`
+// names (letter case does not count), or none.
+const MailProvider* FindMailProvider(const std::vector<MailProvider>& providers,
+                                     const std::string& serverText);
+
+// The key of the adult's choices for an account (platform/MailAccountSettings.h):
+// the login, "@", and the host of the receiving server text in lower case;
+// "" when the text cannot be read.
+std::string MailAccountKey(const std::string& login, const std::string& receivingServerText);
+
+// What the adult can do about a failure of `task` on the server written as
+// `serverText` (the SMTP text for Send, the receiving text otherwise), in
+// Norwegian (Windows-1252); "" when there is nothing to add. A refused login
+// names the likely cause for the provider the server belongs to; a TLS port
+// spoken to as plain, or a plain port spoken to with TLS, and a server that
+// does not answer are told as such.
+std::string MailSetupAdvice(MailTask task, const MailError& error, const std::string& serverText,
+                            const std::vector<MailProvider>& providers);
+
+// What the adult is told, once, when no provider's host matches: a refused
+// login in general terms.
+inline constexpr char kLoginAdviceGeneral[] =
+    "Serveren avviste brukernavnet eller passordet. Sjekk at de er skrevet riktig. Mange tilbydere krever "
+    "et eget app-passord i stedet for det vanlige passordet, og at POP eller IMAP er sl\xe5tt p\xe5 i "
+    "innstillingene hos tilbyderen.";
