@@ -278,6 +278,14 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 // The arrows go through the places in reading order, up and down between the
 // rows; Space or Enter taps the current place.
+void CMessageCanvas::ShowScanItem(int item)
+{
+    if (item < 0 || item >= kSlotCount || item == m_nCurrent)
+        return;
+    m_nCurrent = item;
+    update();
+}
+
 void CMessageCanvas::keyPressEvent(QKeyEvent* event)
 {
     const int row = kSlotCount / 2;
