@@ -343,8 +343,13 @@ bool CScanner::eventFilter(QObject* watched, QEvent* event)
         const Press press = MousePress(static_cast<QMouseEvent*>(event)->button());
         if (press == Press::None)
             return false;
-        if (event->type() != QEvent::MouseButtonRelease)
-            TakePress(press);
+        if (event->type() == QEvent::MouseButtonRelease)
+            return true;
+        // The press has already given the focus to what is under the pointer:
+        // the switch acts where the ring is, wherever the pointer happens to be.
+        if (m_pGroup != nullptr && m_pGroup->isVisible() && m_pGroup->isEnabled())
+            m_pGroup->setFocus(Qt::OtherFocusReason);
+        TakePress(press);
         return true;
     }
     default:

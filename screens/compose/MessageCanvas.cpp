@@ -276,8 +276,6 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
     m_nDragSlot = -1;
 }
 
-// The arrows go through the places in reading order, up and down between the
-// rows; Space or Enter taps the current place.
 void CMessageCanvas::ShowScanItem(int item)
 {
     if (item < 0 || item >= kSlotCount || item == m_nCurrent)
@@ -286,6 +284,8 @@ void CMessageCanvas::ShowScanItem(int item)
     update();
 }
 
+// The arrows go through the places in reading order, up and down between the
+// rows; Space or Enter taps the current place.
 void CMessageCanvas::keyPressEvent(QKeyEvent* event)
 {
     const int row = kSlotCount / 2;
