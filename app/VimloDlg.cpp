@@ -61,7 +61,9 @@ CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
     m_pHeader = std::make_unique<CStepHeader>(m_pStage);
     m_pFocusRing = new CFocusRing(this);
     CScanner::Hooks scanning;
-    scanning.groups = [this] { return KeyboardChain(); };
+    // A switch pressed a moment late must not leave the child's world: the
+    // adult's buttons are for the pointer and the keys.
+    scanning.groups = [this] { return KeyboardChain(false); };
     scanning.say = [this](QWidget* group, int item)
     {
         CScreen* screen = m_apScreens[static_cast<std::size_t>(m_nCurrent)];
@@ -289,14 +291,14 @@ void CVimloDlg::keyPressEvent(QKeyEvent* event)
     }
 }
 
-QList<QWidget*> CVimloDlg::KeyboardChain() const
+QList<QWidget*> CVimloDlg::KeyboardChain(bool adultButtons) const
 {
     const CScreen* screen = m_apScreens[static_cast<std::size_t>(m_nCurrent)];
     QList<QWidget*> all;
     if (screen != nullptr)
         all << screen->KeyboardOrder();
     all << m_pNext << m_pBack;
-    if (screen != nullptr)
+    if (screen != nullptr && adultButtons)
         all << screen->KeyboardOrderAfterButtons();
     QList<QWidget*> chain;
     for (QWidget* widget : all)

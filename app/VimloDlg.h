@@ -79,7 +79,8 @@ class CVimloDlg : public QDialog, public CScreenHost
     // The keys start on the screen just entered: its first control, else Next or Back.
     void FocusScreen();
     void KeepFocus();
-    QList<QWidget*> KeyboardChain() const;
+    // What Tab steps through; scanning leaves out the adult's buttons (set-up, quit).
+    QList<QWidget*> KeyboardChain(bool adultButtons = true) const;
 
     CStores& m_stores;
     ScreenFactory m_factory;

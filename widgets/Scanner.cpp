@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -142,6 +144,8 @@ void CScanner::Poll()
 void CScanner::ToGroup(QWidget* group)
 {
     m_level = Level::Groups;
+    m_bOfferOut = false;
+    m_nResumeAt = -1;
     m_pGroup = group;
     m_ring.SetWhole(true);
     group->setFocus(Qt::OtherFocusReason);
@@ -162,7 +166,18 @@ void CScanner::Step()
         return;
     }
     const int count = ItemCount(m_pGroup).value_or(0);
-    m_nItem = (m_nItem + 1) % (count + 1);
+    if (m_bOfferOut)
+    {
+        m_bOfferOut = false;
+        m_nItem = count;
+        ShowItem();
+        return;
+    }
+    if (m_nItem >= count && m_nResumeAt > 0 && m_nResumeAt < count)
+        m_nItem = m_nResumeAt; // the way out was offered after a pick: on from the item after it
+    else
+        m_nItem = (m_nItem + 1) % (count + 1);
+    m_nResumeAt = -1;
     if (m_nItem == 0 && ++m_nRounds >= kRoundsInGroup)
     {
         ToGroup(m_pGroup);
@@ -232,6 +247,8 @@ void CScanner::Pick()
         m_level = Level::Items;
         m_nItem = 0;
         m_nRounds = 0;
+        m_nResumeAt = -1;
+        m_bOfferOut = false;
         ShowItem();
         return;
     }
@@ -247,7 +264,10 @@ void CScanner::Pick()
     const auto* stays = dynamic_cast<const CScanGroup*>(group);
     if (stays != nullptr && stays->ScanStaysAfterPick())
     {
+        // The next step offers the way out, the one after goes on from the next item.
         m_nRounds = 0;
+        m_nResumeAt = m_nItem + 1;
+        m_bOfferOut = true;
         m_ring.Follow();
         return;
     }

@@ -17,7 +17,9 @@
 // After a pick in a list the scan goes on at the next group (the child has
 // chosen: next comes Next, or after a category its symbols); the symbols and
 // the places keep the scan on their items (a message has several symbols, a
-// symbol is moved with two picks on the places).
+// symbol is moved with two picks on the places). There the step after a pick
+// offers the way out at once, and the one after that goes on from the item
+// after the one picked: a child need not wait through a long row to leave.
 
 #include "widgets/TapFilter.h"
 
@@ -125,6 +127,8 @@ class CScanner : public QObject
     QPointer<QWidget> m_pGroup;
     int m_nItem = 0;
     int m_nRounds = 0; // rounds of the items without a pick
+    bool m_bOfferOut = false; // a pick in a group that keeps the scan: the way out comes next
+    int m_nResumeAt = -1;     // and after it, this item
     std::int64_t m_nextStep = 0;
     int m_nRestarts = 0;
     bool m_bActing = false; // the scan hands Enter to a widget

@@ -318,9 +318,17 @@ class ScanningTest : public QObject
         if (screen == screens::Compose)
         {
             QCOMPARE(m_path.PlacedSymbols(), chosen);
-            // The symbols keep the scan: a message has several.
+            // The symbols keep the scan: a message has several. The next
+            // step offers the way out, the one after goes on from the next symbol.
             QCOMPARE(Scanner().GetLevel(), CScanner::Level::Items);
             QCOMPARE(Scanner().GetGroup(), list);
+            RingAroundRow(list, steps);
+            Wait(clock, 1);
+            QCOMPARE(Scanner().GetItem(), 3);
+            RingAroundWhole(list);
+            Wait(clock, 1);
+            QCOMPARE(Scanner().GetItem(), (steps + 1) % 3);
+            RingAroundRow(list, (steps + 1) % 3);
         }
         else
         {
@@ -375,12 +383,11 @@ class ScanningTest : public QObject
         Wait(clock, 5);
         QCOMPARE(Scanner().GetGroup(), children);
         QCOMPARE(Scanner().GetLevel(), CScanner::Level::Groups);
-        // The step switch goes on to the next group (Next and Back are off): the set-up button.
+        // The step switch goes on to the next group; with Next and Back off,
+        // and the adult's buttons never offered, the list is the only one.
         Keys({step});
-        QCOMPARE(Scanner().GetGroup(), Start()->GetSetupButton());
-        RingAroundWhole(Start()->GetSetupButton());
-        Keys({step, step});
         QCOMPARE(Scanner().GetGroup(), children);
+        RingAroundWhole(children);
         Keys({pickKey});
         QCOMPARE(Scanner().GetLevel(), CScanner::Level::Items);
         Keys({step, step});
@@ -390,6 +397,11 @@ class ScanningTest : public QObject
         QCOMPARE(children->GetCurSel(), -1);
         Keys({pickKey});
         QCOMPARE(children->GetCurSel(), 2);
+        QCOMPARE(Scanner().GetGroup(), Dialog().GetNextButton());
+        // The list and Next; the set-up and quit buttons are not in the round.
+        Keys({step});
+        QCOMPARE(Scanner().GetGroup(), children);
+        Keys({step});
         QCOMPARE(Scanner().GetGroup(), Dialog().GetNextButton());
         Keys({pickKey});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Task));
@@ -532,7 +544,7 @@ class ScanningTest : public QObject
         // Bjarne onto the first place; then out to the places, and on the second.
         Keys({Qt::Key_Space});
         QCOMPARE(m_path.PlacedSymbols(), QString("0:0/1"));
-        Wait(clock, 2);
+        Wait(clock, 1);
         Keys({Qt::Key_Space});
         Wait(clock, 1);
         Keys({Qt::Key_Space});
@@ -567,11 +579,11 @@ class ScanningTest : public QObject
         Keys({Qt::Key_Space});
         Wait(clock, 1);
         Keys({Qt::Key_Space});
-        Wait(clock, 1);
+        Wait(clock, 2); // the way out is offered, then the next symbol
         Keys({Qt::Key_Space});
         QCOMPARE(m_path.PlacedSymbols(), QString("0:0/1 1:0/2"));
         Wait(clock, 1);
-        Keys({Qt::Key_Space}); // the way out
+        Keys({Qt::Key_Space}); // the way out, offered after the pick
         Wait(clock, 2);        // the places, Next
         QCOMPARE(Scanner().GetGroup(), Dialog().GetNextButton());
         Keys({Qt::Key_Space});
