@@ -60,10 +60,11 @@ CAccessDlg::CAccessDlg(QWidget* parent) : QDialog(parent)
     Place(m_pTremor, du, 120, 46, 60, 13);
 
     AddLine(this, du, 5, 66, 210);
-    AddText(this, du,
-            QStringLiteral("Barn som bruker brytere kan skanne: en ramme går fra gruppe til gruppe på "
-                           "skjermen, og så gjennom det som er i gruppen. Bryteren velger det rammen står på."),
-            7, 72, 206, 26);
+    AddText(
+        this, du,
+        QStringLiteral("Barn som bruker brytere kan skanne: en ramme går fra gruppe til gruppe på "
+                       "skjermen, og så gjennom det som er i gruppen. Bryteren velger det rammen står på."),
+        7, 72, 206, 26);
     m_pScanning = new QCheckBox(QStringLiteral("Skanning med bryter"), this);
     m_pScanning->setObjectName(QStringLiteral("scanning"));
     m_pScanning->setChecked(settings.scanning);
@@ -87,8 +88,8 @@ CAccessDlg::CAccessDlg(QWidget* parent) : QDialog(parent)
     m_pPick = new QComboBox(this);
     m_pPick->setObjectName(QStringLiteral("pick"));
     m_pPick->addItems({QStringLiteral("Mellomrom"), QStringLiteral("Enter"), QStringLiteral("Museknapp")});
-    m_pPick->setCurrentIndex(static_cast<int>(std::find(std::begin(kSwitches), std::end(kSwitches), settings.pick) -
-                                              std::begin(kSwitches)));
+    m_pPick->setCurrentIndex(static_cast<int>(
+        std::find(std::begin(kSwitches), std::end(kSwitches), settings.pick) - std::begin(kSwitches)));
     AddLabel(this, du, QStringLiteral("Bryteren som velger"), m_pPick, 17, 159, 110, 10);
     Place(m_pPick, du, 130, 157, 70, 13);
     AddText(this, du,
@@ -129,7 +130,8 @@ void CAccessDlg::accept()
     const long pace = std::lround(m_pPace->value() * 10);
     if (pace != std::lround(settings.paceMs / 100.0))
         settings.paceMs = static_cast<int>(pace * 100);
-    settings.pick = kSwitches[std::clamp(m_pPick->currentIndex(), 0, static_cast<int>(std::size(kSwitches)) - 1)];
+    settings.pick =
+        kSwitches[std::clamp(m_pPick->currentIndex(), 0, static_cast<int>(std::size(kSwitches)) - 1)];
     platform::SetAccessSettings(settings);
     try
     {

@@ -126,12 +126,12 @@ class CScanner : public QObject
     Level m_level = Level::Groups;
     QPointer<QWidget> m_pGroup;
     int m_nItem = 0;
-    int m_nRounds = 0; // rounds of the items without a pick
+    int m_nRounds = 0;        // rounds of the items without a pick
     bool m_bOfferOut = false; // a pick in a group that keeps the scan: the way out comes next
     int m_nResumeAt = -1;     // and after it, this item
     std::int64_t m_nextStep = 0;
     int m_nRestarts = 0;
-    bool m_bActing = false; // the scan hands Enter to a widget
+    bool m_bActing = false;     // the scan hands Enter to a widget
     QList<int> m_swallowedKeys; // switch keys down, whose release is kept from the widgets
     CTapFilter m_filter;
 };

@@ -87,8 +87,8 @@ class ScanningTest : public QObject
     }
 
     // Scanning as the adult sets it, in use from the next look of the timer.
-    static void SetScanning(bool on, int switches = 1, platform::ScanSwitch pick = platform::ScanSwitch::Space,
-                            int tremor = 0)
+    static void SetScanning(bool on, int switches = 1,
+                            platform::ScanSwitch pick = platform::ScanSwitch::Space, int tremor = 0)
     {
         platform::CAccessSettings settings;
         settings.scanning = on;
@@ -129,7 +129,8 @@ class ScanningTest : public QObject
     {
         QCoreApplication::processEvents();
         QVERIFY(Ring().IsShown());
-        const QRect rect = view->visualRect(view->model()->index(row, 0)).intersected(view->viewport()->rect());
+        const QRect rect =
+            view->visualRect(view->model()->index(row, 0)).intersected(view->viewport()->rect());
         QCOMPARE(Ring().Target(), InWindow(view->viewport(), rect));
     }
 
@@ -151,7 +152,8 @@ class ScanningTest : public QObject
         CPictureListBox* children = Start()->GetList();
         children->ResetContent();
         Start()->FillList();
-        children->selectionModel()->setCurrentIndex(children->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        children->selectionModel()->setCurrentIndex(children->model()->index(0, 0),
+                                                    QItemSelectionModel::NoUpdate);
     }
 
     // Three messages for Bjørn, already fetched, from Anna, Cecilie and David.
@@ -177,7 +179,7 @@ class ScanningTest : public QObject
             return;
         if (screen == screens::Inbox)
         {
-            Keys({Qt::Key_Down, Qt::Key_Tab, Qt::Key_Space}); // Bjørn, after Anna
+            Keys({Qt::Key_Down, Qt::Key_Tab, Qt::Key_Space});                // Bjørn, after Anna
             Keys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Return}); // "Lese e-post"
             QCOMPARE(Dialog().GetCurrent(), int(screens::Inbox));
             QTRY_VERIFY_WITH_TIMEOUT(ListOf(screens::Inbox)->isVisible(), 20000);
@@ -249,18 +251,28 @@ class ScanningTest : public QObject
         QTest::addColumn<int>("steps");
         QTest::addColumn<QString>("said");   // the last thing said, before the pick
         QTest::addColumn<QString>("chosen"); // the row chosen; on the canvas, what is on it
-        QTest::newRow("start, the first") << int(screens::Start) << 0 << "nb: Anna" << "0";
-        QTest::newRow("start, the third") << int(screens::Start) << 2 << "nb: Cecilie" << "2";
-        QTest::newRow("start, the last") << int(screens::Start) << 3 << "nb: David" << "3";
-        QTest::newRow("task, write") << int(screens::Task) << 0 << "nb: Skrive en ny e-post" << "0";
-        QTest::newRow("task, read") << int(screens::Task) << 1 << "nb: Lese e-post" << "1";
-        QTest::newRow("recipient, the first") << int(screens::Recipient) << 0 << "nb: Bj\u00f8rn" << "0";
-        QTest::newRow("recipient, the third") << int(screens::Recipient) << 2 << "nb: David" << "2";
-        QTest::newRow("compose, the first symbol") << int(screens::Compose) << 0 << "nb: anna" << "0:0/0";
-        QTest::newRow("compose, the third symbol")
-            << int(screens::Compose) << 2 << "nb: bl\u00e5b\u00e6r" << "0:0/2";
-        QTest::newRow("inbox, the first") << int(screens::Inbox) << 0 << "" << "0";
-        QTest::newRow("inbox, the third") << int(screens::Inbox) << 2 << "" << "2";
+        QTest::newRow("start, the first") << int(screens::Start) << 0 << "nb: Anna"
+                                          << "0";
+        QTest::newRow("start, the third") << int(screens::Start) << 2 << "nb: Cecilie"
+                                          << "2";
+        QTest::newRow("start, the last") << int(screens::Start) << 3 << "nb: David"
+                                         << "3";
+        QTest::newRow("task, write") << int(screens::Task) << 0 << "nb: Skrive en ny e-post"
+                                     << "0";
+        QTest::newRow("task, read") << int(screens::Task) << 1 << "nb: Lese e-post"
+                                    << "1";
+        QTest::newRow("recipient, the first") << int(screens::Recipient) << 0 << "nb: Bj\u00f8rn"
+                                              << "0";
+        QTest::newRow("recipient, the third") << int(screens::Recipient) << 2 << "nb: David"
+                                              << "2";
+        QTest::newRow("compose, the first symbol") << int(screens::Compose) << 0 << "nb: anna"
+                                                   << "0:0/0";
+        QTest::newRow("compose, the third symbol") << int(screens::Compose) << 2 << "nb: bl\u00e5b\u00e6r"
+                                                   << "0:0/2";
+        QTest::newRow("inbox, the first") << int(screens::Inbox) << 0 << ""
+                                          << "0";
+        QTest::newRow("inbox, the third") << int(screens::Inbox) << 2 << ""
+                                          << "2";
     }
 
     void picksTheItemAfterSteps()
@@ -280,8 +292,9 @@ class ScanningTest : public QObject
         m_speech->Clear();
         m_path.Sounds().clear();
 
-        QAbstractItemView* list = screen == screens::Compose ? static_cast<QAbstractItemView*>(Compose()->GetSymbolList())
-                                                             : ListOf(screen);
+        QAbstractItemView* list = screen == screens::Compose
+                                      ? static_cast<QAbstractItemView*>(Compose()->GetSymbolList())
+                                      : ListOf(screen);
         if (screen == screens::Compose)
         {
             // The categories first, then the symbols, each as one group.
@@ -363,10 +376,8 @@ class ScanningTest : public QObject
     {
         QTest::addColumn<int>("pick");
         QTest::addColumn<int>("step");
-        QTest::newRow("space picks, enter steps")
-            << int(platform::ScanSwitch::Space) << int(Qt::Key_Return);
-        QTest::newRow("enter picks, space steps")
-            << int(platform::ScanSwitch::Enter) << int(Qt::Key_Space);
+        QTest::newRow("space picks, enter steps") << int(platform::ScanSwitch::Space) << int(Qt::Key_Return);
+        QTest::newRow("enter picks, space steps") << int(platform::ScanSwitch::Enter) << int(Qt::Key_Space);
     }
 
     void twoSwitches()
@@ -551,7 +562,8 @@ class ScanningTest : public QObject
         Wait(clock, 1);
         QCOMPARE(Scanner().GetGroup(), Compose()->GetCanvas());
         QCOMPARE(Compose()->GetCanvas()->GetCurrent(), 1);
-        QCOMPARE(Ring().Target(), InWindow(Compose()->GetCanvas(), Compose()->GetCanvas()->GetSlot(1).m_rect));
+        QCOMPARE(Ring().Target(),
+                 InWindow(Compose()->GetCanvas(), Compose()->GetCanvas()->GetSlot(1).m_rect));
         problem = look("scanning-place.png");
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
