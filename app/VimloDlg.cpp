@@ -11,6 +11,7 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/FocusRing.h"
 #include "widgets/PictureButton.h"
+#include "widgets/Scanner.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -65,6 +66,21 @@ CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
     m_pNext->setGeometry(DialogRect(586, 112, 86, 40));
     m_pHeader = std::make_unique<CStepHeader>(m_pStage);
     m_pFocusRing = new CFocusRing(this);
+    CScanner::Hooks scanning;
+    // A switch pressed a moment late must not leave the child's world: the
+    // adult's buttons are for the pointer and the keys.
+    scanning.groups = [this] { return KeyboardChain(false); };
+    scanning.say = [this](QWidget* group, int item)
+    {
+        CScreen* screen = m_apScreens[static_cast<std::size_t>(m_nCurrent)];
+        return screen != nullptr && screen->SayItem(group, item);
+    };
+    scanning.tick = [this]
+    {
+        platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetShippedFolder()) +
+                                QStringLiteral("Sounds/tick.wav"));
+    };
+    m_pScanner = new CScanner(this, *m_pFocusRing, std::move(scanning));
     connect(m_pBack, &QAbstractButton::clicked, this, &CVimloDlg::OnBack);
     connect(m_pNext, &QAbstractButton::clicked, this, &CVimloDlg::OnNext);
     resize(kStageWidth, kStageHeight);
@@ -281,14 +297,14 @@ void CVimloDlg::keyPressEvent(QKeyEvent* event)
     }
 }
 
-QList<QWidget*> CVimloDlg::KeyboardChain() const
+QList<QWidget*> CVimloDlg::KeyboardChain(bool adultButtons) const
 {
     const CScreen* screen = m_apScreens[static_cast<std::size_t>(m_nCurrent)];
     QList<QWidget*> all;
     if (screen != nullptr)
         all << screen->KeyboardOrder();
     all << m_pNext << m_pBack;
-    if (screen != nullptr)
+    if (screen != nullptr && adultButtons)
         all << screen->KeyboardOrderAfterButtons();
     QList<QWidget*> chain;
     for (QWidget* widget : all)
@@ -316,6 +332,7 @@ void CVimloDlg::FocusScreen()
     const QList<QWidget*> chain = KeyboardChain();
     if (!chain.isEmpty())
         chain.front()->setFocus(Qt::OtherFocusReason);
+    m_pScanner->Restart();
 }
 
 void CVimloDlg::KeepFocus()

@@ -13,6 +13,7 @@
 
 struct CStores;
 class CFocusRing;
+class CScanner;
 class CPictureButton;
 class CStepHeader;
 class CSplashWnd;
@@ -58,6 +59,7 @@ class CVimloDlg : public QDialog, public CScreenHost
     // The area in which the fixed layout is drawn, centred in the window.
     QWidget* GetStage() const { return m_pStage; }
     const CFocusRing& GetFocusRing() const { return *m_pFocusRing; }
+    CScanner& GetScanner() const { return *m_pScanner; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,7 +79,8 @@ class CVimloDlg : public QDialog, public CScreenHost
     // The keys start on the screen just entered: its first control, else Next or Back.
     void FocusScreen();
     void KeepFocus();
-    QList<QWidget*> KeyboardChain() const;
+    // What Tab steps through; scanning leaves out the adult's buttons (set-up, quit).
+    QList<QWidget*> KeyboardChain(bool adultButtons = true) const;
 
     CStores& m_stores;
     ScreenFactory m_factory;
@@ -86,6 +89,7 @@ class CVimloDlg : public QDialog, public CScreenHost
     CPictureButton* m_pNext = nullptr;
     std::unique_ptr<CStepHeader> m_pHeader;
     CFocusRing* m_pFocusRing = nullptr;
+    CScanner* m_pScanner = nullptr; // steps through KeyboardChain() when scanning is on
     std::array<CScreen*, ScreenCount> m_apScreens{};
     bool m_bScreensMade = false; // the start has made the start screen
     int m_nCurrent = 0;

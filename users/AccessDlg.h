@@ -1,12 +1,16 @@
 #pragma once
 // "Tilgjengelighet": how a child who cannot drag works the program: tapping
-// to place symbols, and the time within which a new tap is let go by. OK
-// keeps the choice for this machine's user and uses it at once; settings of
-// the file that this dialog does not show are kept as they are.
+// to place symbols, and the time within which a new tap (or press of a
+// switch) is let go by; scanning with one or two switches, its pace and the
+// switch that picks. OK keeps the choice for this machine's user and uses it
+// at once.
 
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QRadioButton;
 class QSpinBox;
 
 namespace users
@@ -22,8 +26,16 @@ class CAccessDlg : public QDialog
     void accept() override;
 
   private:
+    // The scanning controls count only while scanning is on.
+    void EnableScanning();
+
     QCheckBox* m_pTap;
     QSpinBox* m_pTremor;
+    QCheckBox* m_pScanning;
+    QRadioButton* m_pOneSwitch;
+    QRadioButton* m_pTwoSwitches;
+    QDoubleSpinBox* m_pPace;
+    QComboBox* m_pPick;
 };
 
 } // namespace users

@@ -86,7 +86,8 @@ bool CFocusRing::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        SetShown(false);
+        if (!m_bScanning)
+            SetShown(false);
         break;
     default:
         break;
@@ -114,7 +115,7 @@ void CFocusRing::Follow()
     QWidget* focus = m_pWindow != nullptr ? m_pWindow->focusWidget() : nullptr;
     if (m_pWindow != nullptr && focus != nullptr && focus->window() == m_pWindow && focus->isVisible())
     {
-        const QRect part = PartOf(focus);
+        const QRect part = m_bWhole ? focus->rect() : PartOf(focus);
         target = QRect(focus->mapTo(m_pWindow, part.topLeft()), part.size());
     }
     if (target != m_target)
@@ -124,6 +125,23 @@ void CFocusRing::Follow()
     }
     if (m_bShown)
         raise();
+}
+
+void CFocusRing::SetScanning(bool scanning)
+{
+    m_bScanning = scanning;
+    if (scanning)
+        SetShown(true);
+    else
+        SetWhole(false);
+}
+
+void CFocusRing::SetWhole(bool whole)
+{
+    if (whole == m_bWhole)
+        return;
+    m_bWhole = whole;
+    Follow();
 }
 
 void CFocusRing::SetShown(bool shown)

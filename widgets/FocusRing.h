@@ -41,6 +41,15 @@ class CFocusRing : public QWidget
     // Finds the focus again: after the focus moved within a widget by the program.
     void Follow();
 
+    // While scanning the ring is always drawn, and a press of the pointer
+    // (which may be the child's switch) does not take it away.
+    void SetScanning(bool scanning);
+    bool IsScanning() const { return m_bScanning; }
+    // Around the whole focus widget rather than its part: the scan offers
+    // the widget as one group.
+    void SetWhole(bool whole);
+    bool IsWhole() const { return m_bWhole; }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -52,5 +61,7 @@ class CFocusRing : public QWidget
     QPointer<QWidget> m_pWindow;
     bool m_bShown = false;
     bool m_bFollowPending = false;
+    bool m_bScanning = false;
+    bool m_bWhole = false;
     QRect m_target;
 };

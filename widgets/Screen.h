@@ -46,6 +46,9 @@ class CScreen : public QWidget
     virtual QList<QWidget*> KeyboardOrder() const { return {}; }
     // What Tab reaches after Next and Back (the adult's buttons).
     virtual QList<QWidget*> KeyboardOrderAfterButtons() const { return {}; }
+    // Says the word or name of item `item` of `group` (a widget of the
+    // keyboard order) as scanning reaches it; false when it has none.
+    virtual bool SayItem(QWidget* /*group*/, int /*item*/) { return false; }
 
     // Hands a progress code to OnProgress on the window thread; safe from any thread.
     void PostProgress(int code);

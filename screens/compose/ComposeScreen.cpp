@@ -185,14 +185,32 @@ void CComposeScreen::OnCanvasEmptied()
 
 void CComposeScreen::SayWordOf(CSymbolSlot slot)
 {
+    SayWord(slot);
+}
+
+bool CComposeScreen::SayWord(CSymbolSlot slot)
+{
     const CUser* writer = m_stores.session.GetCurrentUser();
     const CSymbol* symbol = SymbolInSlot(slot, m_stores.symbols);
     if (writer == nullptr || symbol == nullptr)
-        return;
+        return false;
     const std::string language = writer->GetLanguage();
     const auto word =
         m_stores.languages.FindWord(m_stores.languages.FindLanguage(language), symbol->GetName());
     platform::SayWords(word ? std::vector<std::string>{*word} : std::vector<std::string>{}, language);
+    return word.has_value();
+}
+
+bool CComposeScreen::SayItem(QWidget* group, int item)
+{
+    if (group == m_pSymbols)
+        return SayWord({m_stores.session.GetCategory(), item});
+    if (group == m_pCanvas && item >= 0 && item < CMessageCanvas::kSlotCount)
+    {
+        const CCanvasSlot& place = m_pCanvas->GetSlot(item);
+        return !place.m_bEmpty && SayWord({place.m_nCategory, place.m_nImage});
+    }
+    return false;
 }
 
 bool CComposeScreen::eventFilter(QObject* watched, QEvent* event)

@@ -34,6 +34,8 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
     QList<QWidget*> KeyboardOrder() const override { return {m_pCategories, m_pSymbols, m_pCanvas}; }
+    // The word of a symbol of the list or of a place that holds one.
+    bool SayItem(QWidget* group, int item) override;
 
     QRect CanvasGlobalRect() const override;
     void OnDragOver(QPoint globalPos) override;
@@ -68,6 +70,8 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
   private:
     // The load has been handed over: the categories and the first one's symbols in the lists.
     void ShowLoadedSymbols();
+    // Says the symbol's word; false when the writer or the symbol is unknown.
+    bool SayWord(CSymbolSlot slot);
 
     CStores& m_stores;
     std::shared_ptr<CSymbolLoad> m_pLoad; // shared with the main window's screen maker

@@ -276,6 +276,14 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
     m_nDragSlot = -1;
 }
 
+void CMessageCanvas::ShowScanItem(int item)
+{
+    if (item < 0 || item >= kSlotCount || item == m_nCurrent)
+        return;
+    m_nCurrent = item;
+    update();
+}
+
 // The arrows go through the places in reading order, up and down between the
 // rows; Space or Enter taps the current place.
 void CMessageCanvas::keyPressEvent(QKeyEvent* event)

@@ -14,6 +14,7 @@
 #include "model/SymbolNames.h"
 #include "platform/gui/DragImage.h"
 #include "widgets/FocusRing.h"
+#include "widgets/Scanner.h"
 
 #include <QFont>
 #include <QRect>
@@ -54,7 +55,7 @@ class CCanvasOwner
     virtual bool TakeTap() = 0;
 };
 
-class CMessageCanvas : public QWidget, public CFocusRingPart
+class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
 {
     Q_OBJECT
 
@@ -89,6 +90,11 @@ class CMessageCanvas : public QWidget, public CFocusRingPart
     // The place the keys act on.
     int GetCurrent() const { return m_nCurrent; }
     QRect FocusPartRect() const override { return GetSlot(m_nCurrent).m_rect; }
+    // Scanning goes through the places in reading order and stays on them
+    // after a pick: a symbol is moved with two.
+    int ScanItemCount() const override { return kSlotCount; }
+    void ShowScanItem(int item) override;
+    bool ScanStaysAfterPick() const override { return true; }
     bool IsDragging() const { return m_bDragging; }
     const platform::CDragImage& GetDragImage() const { return m_dragImage; }
 

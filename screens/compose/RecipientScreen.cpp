@@ -70,6 +70,18 @@ QList<QWidget*> CRecipientScreen::KeyboardOrder() const
     return {m_pList};
 }
 
+bool CRecipientScreen::SayItem(QWidget* group, int item)
+{
+    const PictureItem* row = group == m_pList ? m_pList->GetItemData(item) : nullptr;
+    const CUser* writer = m_stores.session.GetCurrentUser();
+    const CUser* friendUser =
+        row != nullptr ? m_stores.users.FindById(static_cast<std::uint32_t>(row->m_nItemId)) : nullptr;
+    if (writer == nullptr || friendUser == nullptr)
+        return false;
+    platform::SayWords({friendUser->GetName()}, writer->GetLanguage());
+    return true;
+}
+
 int CRecipientScreen::OnNext(bool forward)
 {
     if (!forward)

@@ -19,6 +19,7 @@ class CRecipientScreen : public CScreen
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
     QList<QWidget*> KeyboardOrder() const override;
+    bool SayItem(QWidget* group, int item) override;
 
     CPictureListBox* GetList() const { return m_pList; }
     // The black frame with the chosen friend's picture.

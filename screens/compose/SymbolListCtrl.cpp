@@ -35,6 +35,13 @@ void CSymbolListCtrl::ShowImages(const platform::CImageList& images, int count)
         addItem(new QListWidgetItem(QIcon(images.GetImage(i)), QString()));
 }
 
+void CSymbolListCtrl::ShowScanItem(int item)
+{
+    const QModelIndex index = model()->index(item, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index);
+}
+
 void CSymbolListCtrl::mousePressEvent(QMouseEvent* event)
 {
     // The right button ends a drag as a release does.

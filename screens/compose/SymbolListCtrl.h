@@ -4,6 +4,7 @@
 // the list; any number of copies can be placed.
 
 #include "platform/gui/DragImage.h"
+#include "widgets/Scanner.h"
 
 #include <QListWidget>
 
@@ -29,7 +30,7 @@ class CSymbolDropTarget
     virtual void OnPickSymbol(int item) = 0;
 };
 
-class CSymbolListCtrl : public QListWidget
+class CSymbolListCtrl : public QListWidget, public CScanGroup
 {
     Q_OBJECT
 
@@ -44,6 +45,10 @@ class CSymbolListCtrl : public QListWidget
     void ShowImages(const platform::CImageList& images, int count);
 
     bool IsDragging() const { return m_bDragging; }
+    // Scanning stays on the symbols after a pick: a message has several.
+    int ScanItemCount() const override { return count(); }
+    void ShowScanItem(int item) override;
+    bool ScanStaysAfterPick() const override { return true; }
     const platform::CDragImage& GetDragImage() const { return m_dragImage; }
 
   protected:

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
+#include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
@@ -243,6 +244,17 @@ void CInboxScreen::OnSelChange()
 QList<QWidget*> CInboxScreen::KeyboardOrder() const
 {
     return {m_listMail};
+}
+
+bool CInboxScreen::SayItem(QWidget* group, int item)
+{
+    // The sender's name (or address), in the reader's language.
+    const PictureItem* row = group == m_listMail ? m_listMail->GetItemData(item) : nullptr;
+    const CUser* reader = m_stores.session.GetCurrentUser();
+    if (row == nullptr || reader == nullptr)
+        return false;
+    platform::SayWords({platform::ToCp1252(row->m_strText)}, reader->GetLanguage());
+    return true;
 }
 
 int CInboxScreen::OnNext(bool forward)

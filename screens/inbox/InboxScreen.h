@@ -28,6 +28,7 @@ class CInboxScreen : public CScreen
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
     QList<QWidget*> KeyboardOrder() const override;
+    bool SayItem(QWidget* group, int item) override;
     void OnProgress(int code) override;
 
     // The time between two animation steps, kAnimationInterval unless set;

@@ -74,6 +74,17 @@ QList<QWidget*> CStartScreen::KeyboardOrderAfterButtons() const
     return {m_pSetup, m_pQuit};
 }
 
+bool CStartScreen::SayItem(QWidget* group, int item)
+{
+    const PictureItem* row = group == m_pList ? m_pList->GetItemData(item) : nullptr;
+    const CUser* user =
+        row != nullptr ? m_stores.users.FindById(static_cast<std::uint32_t>(row->m_nItemId)) : nullptr;
+    if (user == nullptr)
+        return false;
+    platform::SayWords({user->GetName()}, user->GetLanguage());
+    return true;
+}
+
 int CStartScreen::OnNext(bool)
 {
     m_stores.session.SetSelected(false);

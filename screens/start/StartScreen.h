@@ -28,6 +28,7 @@ class CStartScreen : public CScreen
     int OnNext(bool forward) override;
     QList<QWidget*> KeyboardOrder() const override;
     QList<QWidget*> KeyboardOrderAfterButtons() const override;
+    bool SayItem(QWidget* group, int item) override;
 
     // Fills the list with the users of this machine, sorted by name.
     void FillList();

@@ -4,6 +4,7 @@
 #include "model/Stores.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
+#include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
 #include "widgets/DialogUnits.h"
@@ -41,6 +42,16 @@ void CTaskScreen::OnActivate(bool)
 QList<QWidget*> CTaskScreen::KeyboardOrder() const
 {
     return {m_pList};
+}
+
+bool CTaskScreen::SayItem(QWidget* group, int item)
+{
+    const PictureItem* row = group == m_pList ? m_pList->GetItemData(item) : nullptr;
+    if (row == nullptr)
+        return false;
+    // The program's own texts are Norwegian.
+    platform::SayWords({platform::ToCp1252(row->m_strText)}, "Norsk");
+    return true;
 }
 
 int CTaskScreen::OnNext(bool forward)

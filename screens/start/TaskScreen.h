@@ -16,6 +16,7 @@ class CTaskScreen : public CScreen
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
     QList<QWidget*> KeyboardOrder() const override;
+    bool SayItem(QWidget* group, int item) override;
 
     CPictureListBox* GetList() const { return m_pList; }
 

@@ -20,10 +20,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -392,6 +395,22 @@ class UserSetupDlgTest : public QObject
             << QByteArray("tap=on\ntremor=300\nscanning=on\npace=2500\nswitches=2\npick=mouse\n");
         QTest::newRow("cancel keeps it all")
             << QByteArray("tremor=700\n") << QStringList{"tapToPlace", "tremor up", "cancel"} << QByteArray();
+        QTest::newRow("scanning on, a slower pace")
+            << QByteArray() << QStringList{"scanning", "pace up", "pace up", "ok"}
+            << QByteArray("tap=on\ntremor=400\nscanning=on\npace=2500\nswitches=1\npick=space\n");
+        QTest::newRow("two switches, Enter picks")
+            << QByteArray() << QStringList{"scanning", "twoSwitches", "pick enter", "ok"}
+            << QByteArray("tap=on\ntremor=400\nscanning=on\npace=1500\nswitches=2\npick=enter\n");
+        QTest::newRow("a mouse button picks, the quickest pace")
+            << QByteArray("scanning=on\n") << QStringList{"pick mouse", "pace least", "ok"}
+            << QByteArray("tap=on\ntremor=400\nscanning=on\npace=500\nswitches=1\npick=mouse\n");
+        QTest::newRow("back to one switch, the slowest pace, scanning off")
+            << QByteArray("scanning=on\nswitches=2\npick=enter\n")
+            << QStringList{"oneSwitch", "pace most", "pick space", "scanning", "ok"}
+            << QByteArray("tap=on\ntremor=400\nscanning=off\npace=10000\nswitches=1\npick=space\n");
+        QTest::newRow("a pace the box cannot show is kept")
+            << QByteArray("scanning=on\npace=1234\n") << QStringList{"ok"}
+            << QByteArray("tap=on\ntremor=400\nscanning=on\npace=1234\nswitches=1\npick=space\n");
     }
 
     void accessIsSetInItsDialog()
@@ -411,12 +430,42 @@ class UserSetupDlgTest : public QObject
         QCOMPARE(access->windowTitle(), QString("Tilgjengelighet"));
         auto* tap = access->findChild<QCheckBox*>("tapToPlace");
         auto* tremor = access->findChild<QSpinBox*>("tremor");
+        auto* scanning = access->findChild<QCheckBox*>("scanning");
+        auto* pace = access->findChild<QDoubleSpinBox*>("pace");
+        auto* pick = access->findChild<QComboBox*>("pick");
         QCOMPARE(tap->isChecked(), inUse.tapToPlace);
         QCOMPARE(tremor->value(), inUse.tremorMs);
+        QCOMPARE(scanning->isChecked(), inUse.scanning);
+        QCOMPARE(access->findChild<QRadioButton*>("twoSwitches")->isChecked(), inUse.switches == 2);
+        QCOMPARE(qRound(pace->value() * 10), qRound(inUse.paceMs / 100.0));
+        // The scanning controls are for scanning only; the pace for one switch only.
+        QCOMPARE(pick->isEnabled(), inUse.scanning);
+        QCOMPARE(pace->isEnabled(), inUse.scanning && inUse.switches == 1);
         for (const QString& step : steps)
         {
-            if (step == "tapToPlace")
-                Click(tap);
+            if (step == "tapToPlace" || step == "scanning")
+                Click(access->findChild<QCheckBox*>(step));
+            else if (step == "oneSwitch" || step == "twoSwitches")
+                Click(access->findChild<QRadioButton*>(step));
+            else if (step.startsWith("pace "))
+            {
+                const bool up = step.endsWith("up") || step.endsWith("most");
+                const int times = step.endsWith("up") || step.endsWith("down") ? 1 : 40;
+                for (int i = 0; i < times; ++i)
+                    QTest::keyClick(pace, up ? Qt::Key_Up : Qt::Key_Down);
+            }
+            else if (step.startsWith("pick "))
+            {
+                // Chosen as an adult does: the list opened, then a click on the switch.
+                const int row = QStringList{"pick space", "pick enter", "pick mouse"}.indexOf(step);
+                pick->showPopup();
+                QAbstractItemView* list = pick->view();
+                QTRY_VERIFY(list->isVisible());
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(list->model()->index(row, 0)).center());
+                QTRY_VERIFY(!list->isVisible());
+                QCOMPARE(pick->currentIndex(), row);
+            }
             else if (step == "tremor up" || step == "tremor down")
                 QTest::keyClick(tremor, step.endsWith("up") ? Qt::Key_Up : Qt::Key_Down);
             else if (step == "tremor least" || step == "tremor most")
@@ -433,7 +482,8 @@ class UserSetupDlgTest : public QObject
         QCOMPARE(written.exists(), !file.isEmpty());
         const platform::CAccessSettings expected =
             file.isEmpty() ? inUse : platform::ParseAccessSettings(file.toStdString());
-        QVERIFY(platform::GetAccessSettings() == expected);
+        QCOMPARE(QByteArray::fromStdString(platform::FormatAccessSettings(platform::GetAccessSettings())),
+                 QByteArray::fromStdString(platform::FormatAccessSettings(expected)));
         if (!file.isEmpty())
         {
             QVERIFY(written.open(QIODevice::ReadOnly));
@@ -444,6 +494,9 @@ class UserSetupDlgTest : public QObject
         access = dialog.findChild<users::CAccessDlg*>();
         QCOMPARE(access->findChild<QCheckBox*>("tapToPlace")->isChecked(), expected.tapToPlace);
         QCOMPARE(access->findChild<QSpinBox*>("tremor")->value(), expected.tremorMs);
+        QCOMPARE(access->findChild<QCheckBox*>("scanning")->isChecked(), expected.scanning);
+        QCOMPARE(access->findChild<QRadioButton*>("oneSwitch")->isChecked(), expected.switches == 1);
+        QCOMPARE(access->findChild<QComboBox*>("pick")->currentIndex(), int(expected.pick));
         Click(access->findChild<QPushButton*>("cancel"));
         QCOMPARE(install.prompts.unexpected, 0);
         platform::SetAccessSettings({});

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Synthesises the program's four short sounds into data/Sounds.
+"""Synthesises the program's five short sounds into data/Sounds.
 
 next.wav  page turn: a soft swish of filtered noise with a light tick
 send.wav  a letter flies away: a quick rising three-note figure
 get.wav   mail has arrived: a friendly two-tone "ding-dong"
 drop.wav  a symbol lands on its place: a short soft "plop"
+tick.wav  the scanning focus steps on: a very short, quiet wooden tick
 
 Everything is computed here (no recordings), 22050 Hz, 16-bit mono PCM,
 so the files play with any WAV player. The noise uses a fixed seed, so
@@ -126,11 +127,21 @@ def drop():
     return normalise(out, 0.6)
 
 
+def tick():
+    # A few milliseconds of a high tone that dies at once: heard, but not in the way.
+    length = 0.03
+    out = []
+    for i in range(int(length * RATE)):
+        t = i / RATE
+        out.append(math.sin(2 * math.pi * 2200 * t) * math.exp(-t / 0.006) * envelope(t, length, 0.001, 0.01))
+    return normalise(out, 0.35)
+
+
 def main():
     root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2]
     folder = root / "data" / "Sounds"
     folder.mkdir(parents=True, exist_ok=True)
-    for name, make in (("next", page_turn), ("send", send), ("get", get), ("drop", drop)):
+    for name, make in (("next", page_turn), ("send", send), ("get", get), ("drop", drop), ("tick", tick)):
         write(folder / f"{name}.wav", make())
         print(folder / f"{name}.wav")
 
