@@ -106,6 +106,7 @@ void CInboxScreen::OnActivate(bool)
     if (m_job.server.empty())
         m_job.server = m_stores.session.GetPop3Server();
     m_job.pendingDeletionsFile = m_stores.mailbox.GetFileName() + kPendingDeletionsSuffix;
+    m_job.imapMemoryFile = m_stores.mailbox.GetFileName() + kImapMemorySuffix;
     m_job.limits = m_socketLimits;
     m_job.makeClient = m_makeClient;
 
