@@ -47,7 +47,8 @@ bool TakeMessages(CReceiveChannel& channel, CImapClient& imap, const ReceiveJob&
         return false;
     }
 
-    // Stored before: known by UID in the same mailbox, else by Message-ID.
+    // Stored before: known by UID in the same mailbox, else by Message-ID
+    // (an account never fetched from has none to compare).
     std::set<std::uint32_t> before;
     std::unordered_set<std::string> keys(seen.keys.begin(), seen.keys.end());
     if (sameMailbox)
@@ -56,7 +57,7 @@ bool TakeMessages(CReceiveChannel& channel, CImapClient& imap, const ReceiveJob&
             if (seen.IsDone(message.uid))
                 before.insert(message.uid);
     }
-    else if (!listed.empty())
+    else if (!listed.empty() && !seen.keys.empty())
     {
         std::vector<std::uint32_t> uids;
         for (const ImapMessage& message : listed)
