@@ -318,7 +318,8 @@ bool CImapClient::Command(const std::vector<std::string>& pieces, const std::vec
         const Read read = ReadResponse(response, step);
         if (read == Read::Failed)
             return false;
-        if (read == Read::TooLarge)
+        m_lastReadTooLarge = read == Read::TooLarge;
+        if (m_lastReadTooLarge)
             m_sawTooLarge = true;
         if (response.kind == imap::Response::Kind::Continuation)
         {
@@ -504,36 +505,15 @@ bool CImapClient::ListMessages(std::uint32_t fromUid, std::vector<ImapMessage>& 
     return true;
 }
 
-bool CImapClient::FetchMessage(std::uint32_t uid, CInternetMessage& message)
+namespace
 {
-    std::string text;
-    bool found = false;
-    const bool ok = Command("UID FETCH " + std::to_string(uid) + " (UID BODY.PEEK[])", IMAP_FETCH,
-                            [&](imap::Response& response)
-                            {
-                                imap::Value* body = FetchItem(response, "BODY[]");
-                                if (body && FetchUid(response) == uid)
-                                {
-                                    text = std::move(body->text);
-                                    found = true;
-                                }
-                            });
-    if (!ok)
-        return false;
-    if (m_sawTooLarge)
-    {
-        Fail({MailErrorKind::TooLarge, "Message too large"});
-        return false;
-    }
-    if (!found)
-    {
-        // Gone meanwhile (another mail program moved or deleted it).
-        Fail(IMAP_FETCH);
-        return false;
-    }
 
-    // The header block ends at the first empty line; the body keeps the line
-    // end of its last line.
+// A message's bytes as the server keeps them into `message`: the header block
+// ends at the first empty line, and the body keeps the line end of its last
+// line. A message missing a header is kept, without a sender or with the
+// time it was read.
+void ReadMessage(std::string text, CInternetMessage& message)
+{
     message.m_headerText.clear();
     message.m_body.clear();
     const std::size_t separator = text.find("\r\n\r\n");
@@ -558,6 +538,53 @@ bool CImapClient::FetchMessage(std::uint32_t uid, CInternetMessage& message)
     message.ParseHeaders();
     if (message.m_date == 0)
         message.m_date = platform::Now();
+}
+
+} // namespace
+
+bool CImapClient::FetchMessages(const std::vector<std::uint32_t>& uids, const TakeMessage& take)
+{
+    const std::set<std::uint32_t> wanted(uids.begin(), uids.end());
+    return ForUidSets(uids,
+                      [&](const std::string& set)
+                      {
+                          return Command("UID FETCH " + set + " (UID BODY.PEEK[])", IMAP_FETCH,
+                                         [&](imap::Response& response)
+                                         {
+                                             imap::Value* body = FetchItem(response, "BODY[]");
+                                             const auto uid = FetchUid(response);
+                                             // A literal dropped as too large came as an empty one.
+                                             if (!body || !uid || wanted.count(*uid) == 0 || m_lastReadTooLarge)
+                                                 return;
+                                             CInternetMessage message;
+                                             ReadMessage(std::move(body->text), message);
+                                             take(*uid, message);
+                                         });
+                      });
+}
+
+bool CImapClient::FetchMessage(std::uint32_t uid, CInternetMessage& message)
+{
+    bool found = false;
+    const bool ok = FetchMessages({uid},
+                                  [&](std::uint32_t, CInternetMessage& taken)
+                                  {
+                                      message = std::move(taken);
+                                      found = true;
+                                  });
+    if (!ok)
+        return false;
+    if (m_sawTooLarge)
+    {
+        Fail({MailErrorKind::TooLarge, "Message too large"});
+        return false;
+    }
+    if (!found)
+    {
+        // Gone meanwhile (another mail program moved or deleted it).
+        Fail(IMAP_FETCH);
+        return false;
+    }
     return true;
 }
 

@@ -69,6 +69,12 @@ class CImapClient
     // after these the session goes on (see IsSessionLost). A message missing
     // a header is kept, without a sender or with the time it was read.
     bool FetchMessage(std::uint32_t uid, CInternetMessage& message);
+    // Several messages in one command, each handed to `take` as it arrives
+    // (by UID), so that a connection that breaks keeps the ones before. A
+    // message too large, or no longer there, is simply not handed over.
+    // False when the server refused the command or the connection broke.
+    using TakeMessage = std::function<void(std::uint32_t uid, CInternetMessage& message)>;
+    bool FetchMessages(const std::vector<std::uint32_t>& uids, const TakeMessage& take);
     // The header blocks of these messages by UID, without marking them.
     bool FetchHeaders(const std::vector<std::uint32_t>& uids, std::map<std::uint32_t, std::string>& headers);
     // Adds \Seen to these messages.
@@ -130,7 +136,8 @@ class CImapClient
 
     MailError m_lastError;
     std::string m_lastStatus; // NO or BAD of the last refused command
-    bool m_sawTooLarge = false;
+    bool m_sawTooLarge = false;     // a literal was dropped during the last command
+    bool m_lastReadTooLarge = false; // ... in the response being handed on
     bool m_connected = false;
     bool m_validServer = false;
     unsigned m_port = 0;

@@ -11,6 +11,11 @@
 namespace
 {
 
+// A batch of messages fetched in one command ends after this many, or once
+// their sizes add up to this many bytes.
+constexpr std::size_t kBatchMessages = 64;
+constexpr std::uint64_t kBatchBytes = 1024 * 1024;
+
 // Who sent a message left on the server and how large it is.
 std::string DescribeMessage(CImapClient& imap, const ImapMessage& message)
 {
@@ -78,34 +83,57 @@ bool TakeMessages(CReceiveChannel& channel, CImapClient& imap, const ReceiveJob&
     fetch.toMark.assign(before.begin(), before.end());
     mail.idsToReserve = static_cast<std::uint32_t>(listed.size() - before.size());
     std::set<std::uint32_t> stored = before;
-    for (const ImapMessage& message : listed)
+    const auto take = [&](std::uint32_t uid, CInternetMessage& taken)
     {
-        if (before.count(message.uid) != 0)
-            continue;
-        if (channel.IsTakingStopped())
-            break;
-        CInternetMessage taken;
-        if (message.size > imap.ReplyLimit() || !imap.FetchMessage(message.uid, taken))
-        {
-            if (imap.IsSessionLost())
-            {
-                mail.failures.push_back({MailTask::Fetch, imap.GetError()});
-                break;
-            }
-            // Left on the server, and taken again next time.
-            mail.skipped.push_back(DescribeMessage(imap, message));
-            if (imap.IsSessionLost())
-                break;
-            continue;
-        }
+        if (!stored.insert(uid).second)
+            return; // sent twice
         const std::string key = ImapMessageKey(taken.m_headerText);
         if (keys.insert(key).second)
             fetch.next.keys.push_back(key);
         mail.messages.push_back(FetchedMessage{std::move(taken.m_sender), static_cast<std::uint32_t>(taken.m_date),
                                                std::move(taken.m_body), MimeHeaderLines(taken.m_headerText)});
-        stored.insert(message.uid);
-        fetch.toMark.push_back(message.uid);
+        fetch.toMark.push_back(uid);
+    };
+    // In batches, one command each: a round trip per message would cost more
+    // than the messages themselves on a distant server.
+    for (std::size_t next = 0; next < listed.size() && !imap.IsSessionLost();)
+    {
+        if (channel.IsTakingStopped())
+            break;
+        std::vector<std::uint32_t> batch;
+        std::vector<ImapMessage> asked;
+        std::uint64_t bytes = 0;
+        for (; next < listed.size() && batch.size() < kBatchMessages && bytes < kBatchBytes; ++next)
+        {
+            const ImapMessage& message = listed[next];
+            if (before.count(message.uid) != 0)
+                continue;
+            if (message.size > imap.ReplyLimit())
+            {
+                // Left on the server, and tried again next time.
+                mail.skipped.push_back(DescribeMessage(imap, message));
+                continue;
+            }
+            batch.push_back(message.uid);
+            asked.push_back(message);
+            bytes += message.size;
+        }
+        if (batch.empty())
+            continue;
+        imap.FetchMessages(batch, take);
+        if (imap.IsSessionLost())
+        {
+            mail.failures.push_back({MailTask::Fetch, imap.GetError()});
+            break;
+        }
+        // What the server did not give (refused, too large after all, gone)
+        // stays there.
+        for (const ImapMessage& message : asked)
+            if (stored.count(message.uid) == 0 && !imap.IsSessionLost())
+                mail.skipped.push_back(DescribeMessage(imap, message));
     }
+    if (imap.IsSessionLost() && mail.failures.empty())
+        mail.failures.push_back({MailTask::Fetch, imap.GetError()});
 
     // Every message up to the first one not stored is done with; the stored
     // ones above it are kept by UID.

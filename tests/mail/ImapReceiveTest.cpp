@@ -92,20 +92,28 @@ class Script
         }
         return Exchange("UID FETCH " + set + " (UID BODY.PEEK[HEADER])", answer, "OK Fetch completed");
     }
-    Script& Fetch(int number, const Boxed& boxed)
+    // The messages at `positions` of the box in one command; with `cut`, the
+    // line drops after the first line of the last one's literal.
+    Script& Fetch(const QList<Boxed>& box, const QList<int>& positions, bool cut = false)
     {
-        const QByteArray text = Mail(boxed.mail);
-        return Exchange(QStringLiteral("UID FETCH %1 (UID BODY.PEEK[])").arg(boxed.uid),
-                        QStringList{QStringLiteral("* %1 FETCH (UID %2 BODY[] {%3}").arg(number).arg(boxed.uid).arg(text.size())} +
-                            Lines(text) + QStringList{")"},
-                        "OK Fetch completed");
-    }
-    // The command, and the line dropped after the first line of its literal.
-    Script& FetchCut(int number, const Boxed& boxed)
-    {
-        Command(QStringLiteral("UID FETCH %1 (UID BODY.PEEK[])").arg(boxed.uid));
-        rows << QStringLiteral("S: * %1 FETCH (UID %2 BODY[] {%3}").arg(number).arg(boxed.uid).arg(Mail(boxed.mail).size())
-             << "S: " + Lines(Mail(boxed.mail)).first() << "X:";
+        std::vector<std::uint32_t> uids;
+        for (const int i : positions)
+            uids.push_back(box[i].uid);
+        Command("UID FETCH " + QString::fromStdString(ImapUidSet(uids)) + " (UID BODY.PEEK[])");
+        for (const int i : positions)
+        {
+            const QByteArray text = Mail(box[i].mail);
+            rows << QStringLiteral("S: * %1 FETCH (UID %2 BODY[] {%3}").arg(i + 1).arg(box[i].uid).arg(text.size());
+            if (cut && i == positions.last())
+            {
+                rows << "S: " + Lines(text).first() << "X:";
+                return *this;
+            }
+            for (const QString& line : Lines(text))
+                rows << "S: " + line;
+            rows << "S: )";
+        }
+        rows << QStringLiteral("S: A%1 OK Fetch completed").arg(m_tag);
         return *this;
     }
     Script& Store(const QString& set) { return Exchange("UID STORE " + set + " +FLAGS.SILENT (\\Seen)", {}, "OK Store completed"); }
@@ -150,12 +158,15 @@ QStringList FetchAll(uint validity, const QList<Boxed>& box, uint from)
     Script script;
     script.Login().Select(validity, box.size()).List(from, box);
     std::vector<std::uint32_t> taken;
+    QList<int> positions;
     for (int i = 0; i < box.size(); ++i)
         if (box[i].uid >= from)
         {
-            script.Fetch(i + 1, box[i]);
+            positions << i;
             taken.push_back(box[i].uid);
         }
+    if (!taken.empty())
+        script.Fetch(box, positions);
     if (!taken.empty())
         script.Store(QString::fromStdString(ImapUidSet(taken)));
     return script.Logout().rows;
@@ -263,13 +274,13 @@ void ImapReceiveTest::brokenConnection_data()
     QTest::newRow("after LOGIN") << Script().Login().Drop().rows << 0 << 1u;
     QTest::newRow("after SELECT") << Script().Login().Select(7, 2).Drop().rows << 0 << 1u;
     QTest::newRow("inside a FETCH literal")
-        << Script().Login().Select(7, 2).List(1, box).Fetch(1, box[0]).FetchCut(2, box[1]).rows << 1 << 2u;
+        << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}, true).rows << 1 << 2u;
     QTest::newRow("before STORE")
-        << Script().Login().Select(7, 2).List(1, box).Fetch(1, box[0]).Fetch(2, box[1]).DropAt(
+        << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}).DropAt(
                "UID STORE 1:2 +FLAGS.SILENT (\\Seen)").rows
         << 2 << 3u;
     QTest::newRow("before LOGOUT")
-        << Script().Login().Select(7, 2).List(1, box).Fetch(1, box[0]).Fetch(2, box[1]).Store("1:2").DropAt("LOGOUT").rows
+        << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}).Store("1:2").DropAt("LOGOUT").rows
         << 2 << 3u;
 }
 
@@ -340,7 +351,7 @@ void ImapReceiveTest::storedFoundAgain()
     // all three are marked.
     const QList<Boxed> box{{11, 1}, {12, 2}, {13, 3}};
     Script second;
-    second.Login().Select(validity, 3).List(1, box).Headers("11:13", box).Fetch(3, box[2]).Store("11:13").Logout();
+    second.Login().Select(validity, 3).List(1, box).Headers("11:13", box).Fetch(box, {2}).Store("11:13").Logout();
     QVERIFY2(NoFaults(FetchFromScript(second.rows, folder, bodies, shown)), qPrintable(g_faults));
     QCOMPARE(bodies, Bodies({1, 2, 3}));
     QCOMPARE(shown, QStringList());
@@ -356,7 +367,7 @@ void ImapReceiveTest::unsavedMailboxLeavesServerUntold()
     const std::string folder = dir.path().toStdString() + "/";
     const QList<Boxed> box{{1, 1}, {2, 2}};
     Script script;
-    script.Login().Select(7, 2).List(1, box).Fetch(1, box[0]).Fetch(2, box[1]).Logout();
+    script.Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}).Logout();
     std::vector<std::string> bodies;
     QStringList shown;
     // No STORE: the peer would count it as a fault.
