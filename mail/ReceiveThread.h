@@ -8,7 +8,9 @@
 // stays on the server, and the adult is told who sent it. The unique ids of
 // the messages stored are kept beside the mailbox until QUIT is confirmed
 // (see PendingDeletions.h). The worker reads and writes no store, and never
-// waits for a box: the window thread shows them from the result.
+// waits for a box: the window thread shows them from the result. An IMAP
+// server (ServerText.h) is fetched from as ImapReceive.h tells, under the
+// same contract, and its mail stays on the server.
 
 #include "mail/ImapMemory.h"
 #include "mail/MailError.h"

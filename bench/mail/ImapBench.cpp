@@ -9,7 +9,8 @@
 // the messages \Seen and logs out. The stores are not written: the bare client
 // writes nothing either. The bare client logs in, selects INBOX, lists the
 // UIDs, fetches each message by UID into memory, marks them all \Seen and logs
-// out, with nothing but finding line ends and literals. Both over TLS from the
+// out, with nothing but finding line ends and literals; a second bare client
+// fetches them all in one command, the fewest round trips there can be. Both over TLS from the
 // first byte, certificates checked against the servers' test authority.
 //
 // Rounds are interleaved at random; the medians and their ratio are printed.
@@ -146,7 +147,7 @@ class BareImapClient
 };
 
 // The messages' bytes, or -1.
-long long FetchWithBareClient()
+long long FetchWithBareClient(bool oneCommand)
 {
     BareImapClient client;
     if (!client.Connect(g_settings.imapsPort) ||
@@ -165,7 +166,14 @@ long long FetchWithBareClient()
     }
     long long bytes = 0;
     std::vector<std::string> literals;
-    for (const std::string& uid : uids)
+    if (oneCommand)
+    {
+        if (!client.Command("UID FETCH 1:* (BODY.PEEK[])", &literals) || literals.size() != uids.size())
+            return -1;
+        for (const std::string& literal : literals)
+            bytes += static_cast<long long>(literal.size());
+    }
+    for (const std::string& uid : oneCommand ? std::vector<std::string>() : uids)
     {
         literals.clear();
         if (!client.Command("UID FETCH " + uid + " (BODY.PEEK[])", &literals) || literals.size() != 1)
@@ -220,17 +228,27 @@ void ImapReceiveWorker(benchmark::State& state)
     }
 }
 
-void ImapBareClient(benchmark::State& state)
+void FetchWithBareClient(benchmark::State& state, bool oneCommand)
 {
     for (auto _ : state)
     {
         bench::FillMailbox(g_settings, g_template, "bjorn");
         const auto start = Clock::now();
-        const long long bytes = FetchWithBareClient();
-        Record(state, "bare client", start);
+        const long long bytes = FetchWithBareClient(oneCommand);
+        Record(state, oneCommand ? "bare, one FETCH" : "bare client", start);
         if (bytes < kLargeMessages * 1000000LL)
             return state.SkipWithError("the bare client fetched the wrong messages");
     }
+}
+
+void ImapBareClient(benchmark::State& state)
+{
+    FetchWithBareClient(state, false);
+}
+
+void ImapBareOneFetch(benchmark::State& state)
+{
+    FetchWithBareClient(state, true);
 }
 
 double Median(std::vector<double> values)
@@ -255,6 +273,12 @@ BENCHMARK(ImapBareClient)
     ->Repetitions(kRounds)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(ImapBareOneFetch)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRounds)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -273,7 +297,7 @@ int main(int argc, char** argv)
         g_template /= "messages";
         // One fetch before measuring, so that no round pays for a cold server.
         bench::FillMailbox(g_settings, g_template, "bjorn");
-        if (FetchWithBareClient() < 0)
+        if (FetchWithBareClient(false) < 0)
             throw std::runtime_error("the bare client could not fetch");
     }
     catch (const std::exception& e)
@@ -300,8 +324,12 @@ int main(int argc, char** argv)
             std::printf(" %.3f", t);
         std::printf(" )\n");
     }
-    const double worker = Median(g_times["receive worker"]), bare = Median(g_times["bare client"]);
-    if (worker > 0 && bare > 0)
-        std::printf("\nreceive worker / bare client = %.2f\n", worker / bare);
+    for (const char* bare : {"bare client", "bare, one FETCH"})
+    {
+        const double worker = Median(g_times["receive worker"]), yardstick = Median(g_times[bare]);
+        if (worker > 0 && yardstick > 0)
+            std::printf("\nreceive worker / %s = %.2f", bare, worker / yardstick);
+    }
+    std::printf("\n");
     return 0;
 }
