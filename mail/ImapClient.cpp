@@ -282,6 +282,7 @@ bool CImapClient::Command(const std::vector<std::string>& pieces, const std::vec
     m_sawTooLarge = false;
     m_lastStatus.clear();
     imap::Response response;
+    std::size_t sent = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i)
     {
         const std::string first = i == 0 ? tag + " " : std::string();
@@ -292,6 +293,7 @@ bool CImapClient::Command(const std::vector<std::string>& pieces, const std::vec
             m_connection.SendSecret(text, first + logged[i] + end);
         else
             m_connection.Send(text);
+        ++sent;
         // Before the next piece the server says "+"; or refuses at once.
         bool tagged = false;
         while (!last)
@@ -334,7 +336,8 @@ bool CImapClient::Command(const std::vector<std::string>& pieces, const std::vec
                 untagged(response);
         }
     }
-    if (response.tag != tag)
+    // A yes before the whole command was sent is out of step with it.
+    if (response.tag != tag || (response.name == "OK" && sent < pieces.size()))
     {
         Fail({MailErrorKind::Protocol, std::string("Unexpected server reply to ") + kStepNames[step]});
         m_connection.Abandon();

@@ -108,6 +108,10 @@ void ImapPeerTest::session_data()
         << QStringList{kGreeting, "C: A1 LOGIN \"bjorn\" {6}", "S: + go on", QString::fromLatin1("C: bl\xe5" "b\xe6r"),
                        "S: A1 OK [CAPABILITY IMAP4rev1] Logged in", "C: A2 LOGOUT", "S: A2 OK bye"}
         << "bjorn" << QString::fromLatin1("bl\xe5" "b\xe6r") << true << 5 << MailErrorKind::None << "OK";
+    QTest::newRow("yes before the password was sent")
+        << QStringList{kGreeting, "C: A1 LOGIN \"bjorn\" {6}", "S: A1 OK Logged in"} << "bjorn"
+        << QString::fromLatin1("bl\xe5" "b\xe6r") << false << 0 << MailErrorKind::Protocol
+        << "Unexpected server reply to LOGIN";
     QTest::newRow("LOGIN disabled: AUTHENTICATE PLAIN")
         << QStringList{"S: * OK [CAPABILITY IMAP4rev1 LOGINDISABLED AUTH=PLAIN] ready", "C: A1 AUTHENTICATE PLAIN",
                        "S: + ", "C: AGJqb3JuAGJqb3JuLXBhc3M=", "S: A1 OK [CAPABILITY IMAP4rev1] Logged in",

@@ -5,7 +5,8 @@
 // after LOGIN, after SELECT, inside a FETCH literal, before STORE or LOGOUT
 // loses and duplicates nothing over the next fetch; a new UIDVALIDITY, or a
 // side file that lost its UIDs, finds the stored messages by Message-ID; a
-// mailbox that cannot be saved leaves the server untold.
+// mailbox that cannot be saved leaves the server untold. vimlo-mail reads an
+// IMAP INBOX without changing it.
 
 #include "mail/ImapClient.h"
 #include "mail/ImapReceive.h"
@@ -16,7 +17,9 @@
 #include "mail/ReceiveRun.h"
 #include "mail/ScriptedServer.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <algorithm>
@@ -92,19 +95,22 @@ class Script
         }
         return Exchange("UID FETCH " + set + " (UID BODY.PEEK[HEADER])", answer, "OK Fetch completed");
     }
-    // The messages at `positions` of the box in one command; with `cut`, the
-    // line drops after the first line of the last one's literal.
-    Script& Fetch(const QList<Boxed>& box, const QList<int>& positions, bool cut = false)
+    // The messages at `positions` of the box in one command, answered with
+    // those at `answered` (all when empty); with `cut`, the line drops after
+    // the first line of the last one's literal.
+    Script& Fetch(const QList<Boxed>& box, const QList<int>& positions, QList<int> answered = {}, bool cut = false)
     {
         std::vector<std::uint32_t> uids;
         for (const int i : positions)
             uids.push_back(box[i].uid);
         Command("UID FETCH " + QString::fromStdString(ImapUidSet(uids)) + " (UID BODY.PEEK[])");
-        for (const int i : positions)
+        if (answered.isEmpty())
+            answered = positions;
+        for (const int i : answered)
         {
             const QByteArray text = Mail(box[i].mail);
             rows << QStringLiteral("S: * %1 FETCH (UID %2 BODY[] {%3}").arg(i + 1).arg(box[i].uid).arg(text.size());
-            if (cut && i == positions.last())
+            if (cut && i == answered.last())
             {
                 rows << "S: " + Lines(text).first() << "X:";
                 return *this;
@@ -256,6 +262,7 @@ class ImapReceiveTest : public QObject
     void brokenConnection();
     void storedFoundAgain_data();
     void storedFoundAgain();
+    void messageNotGivenStaysAndIsTold();
     void unsavedMailboxLeavesServerUntold();
     void realServer_data();
     void realServer();
@@ -274,7 +281,7 @@ void ImapReceiveTest::brokenConnection_data()
     QTest::newRow("after LOGIN") << Script().Login().Drop().rows << 0 << 1u;
     QTest::newRow("after SELECT") << Script().Login().Select(7, 2).Drop().rows << 0 << 1u;
     QTest::newRow("inside a FETCH literal")
-        << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}, true).rows << 1 << 2u;
+        << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}, {}, true).rows << 1 << 2u;
     QTest::newRow("before STORE")
         << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}).DropAt(
                "UID STORE 1:2 +FLAGS.SILENT (\\Seen)").rows
@@ -358,6 +365,31 @@ void ImapReceiveTest::storedFoundAgain()
     // Known by UID again from now on.
     QVERIFY2(NoFaults(FetchFromScript(FetchAll(validity, box, 14), folder, bodies, shown)), qPrintable(g_faults));
     QCOMPARE(bodies, Bodies({1, 2, 3}));
+}
+
+void ImapReceiveTest::messageNotGivenStaysAndIsTold()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    const QList<Boxed> box{{1, 1}, {2, 2}, {3, 3}};
+    // The server leaves the second out of its answer: it is told about, by its
+    // headers, and the other two are stored and marked.
+    Script first;
+    first.Login().Select(7, 3).List(1, box).Fetch(box, {0, 1, 2}, {0, 2}).Headers("2", {box[1]}).Store("1,3").Logout();
+    std::vector<std::string> bodies;
+    QStringList shown;
+    QVERIFY2(NoFaults(FetchFromScript(first.rows, folder, bodies, shown)), qPrintable(g_faults));
+    QCOMPARE(bodies, Bodies({1, 3}));
+    QCOMPARE(shown, QStringList{QString::fromLatin1(kMessageSkipped) + "\nFra anna@vimlo.test, 1 kB"});
+    // Next time it is there: taken alone, from the UID after the last one
+    // stored in order; the one stored above it is marked once more.
+    Script second;
+    second.Login().Select(7, 3).List(2, box).Fetch(box, {1}).Store("2:3").Logout();
+    shown.clear();
+    QVERIFY2(NoFaults(FetchFromScript(second.rows, folder, bodies, shown)), qPrintable(g_faults));
+    QCOMPARE(bodies, Bodies({1, 3, 2}));
+    QCOMPARE(shown, QStringList());
 }
 
 void ImapReceiveTest::unsavedMailboxLeavesServerUntold()
@@ -459,6 +491,24 @@ void ImapReceiveTest::realServer()
         QCOMPARE(inFolder, move ? total : 0);
         QCOMPARE(seenInFolder, inFolder);
     }
+
+    // vimlo-mail prints what INBOX holds and changes nothing.
+    QVERIFY(deliver(4));
+    QTemporaryFile passwordFile;
+    QVERIFY(passwordFile.open());
+    passwordFile.write(info->passwords.value("bjorn").toUtf8() + "\n");
+    passwordFile.close();
+    QProcess tool;
+    tool.start(VIMLO_MAIL_TOOL, {"fetch", "--server", QString::fromStdString(server), "--login", "bjorn",
+                                 "--password-file", passwordFile.fileName()});
+    QVERIFY(tool.waitForFinished(30000));
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+    const QList<QByteArray> printed = tool.readAllStandardOutput().split('\n');
+    QCOMPARE(printed.size(), (move ? 1 : total + 1) + 1); // and the empty piece after the last line
+    QVERIFY(printed[printed.size() - 2].contains("VIMLO: sol 4"));
+    int seen = 0;
+    QCOMPARE(MaildirCount(maildir, &seen), move ? 1 : total + 1);
+    QCOMPARE(seen, move ? 0 : total);
     QVERIFY(RunMailServerScript({"reset"}));
 }
 
