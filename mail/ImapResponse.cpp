@@ -26,25 +26,6 @@ std::string Upper(std::string_view text)
     return upper;
 }
 
-// The literal's size when `line` (without its CRLF) ends in "{n}" or "{n+}".
-std::optional<std::size_t> LiteralAtEnd(std::string_view line)
-{
-    if (line.empty() || line.back() != '}')
-        return std::nullopt;
-    const std::size_t open = line.rfind('{');
-    if (open == std::string_view::npos)
-        return std::nullopt;
-    std::string_view digits = line.substr(open + 1, line.size() - open - 2);
-    if (!digits.empty() && digits.back() == '+')
-        digits.remove_suffix(1);
-    if (digits.empty() || digits.size() > 10 || !std::all_of(digits.begin(), digits.end(), IsDigit))
-        return std::nullopt;
-    std::size_t size = 0;
-    for (char c : digits)
-        size = size * 10 + static_cast<std::size_t>(c - '0');
-    return size;
-}
-
 // Reads values from a framed response, from just after the name to the end.
 class Parser
 {
@@ -252,6 +233,24 @@ bool StatusText(std::string_view rest, Response& response, std::string& error)
 }
 
 } // namespace
+
+std::optional<std::size_t> LiteralAtEnd(std::string_view line)
+{
+    if (line.empty() || line.back() != '}')
+        return std::nullopt;
+    const std::size_t open = line.rfind('{');
+    if (open == std::string_view::npos)
+        return std::nullopt;
+    std::string_view digits = line.substr(open + 1, line.size() - open - 2);
+    if (!digits.empty() && digits.back() == '+')
+        digits.remove_suffix(1);
+    if (digits.empty() || digits.size() > 10 || !std::all_of(digits.begin(), digits.end(), IsDigit))
+        return std::nullopt;
+    std::size_t size = 0;
+    for (char c : digits)
+        size = size * 10 + static_cast<std::size_t>(c - '0');
+    return size;
+}
 
 bool Response::IsStatus() const
 {

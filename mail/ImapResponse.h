@@ -70,6 +70,9 @@ struct Frame
 // `maxLiteral` bytes, or a line longer than `maxLine`, is TooLarge.
 Frame FrameResponse(std::string_view buffer, std::size_t maxLiteral, std::size_t maxLine);
 
+// The literal's size when `line` (without its CRLF) ends in "{n}" or "{n+}".
+std::optional<std::size_t> LiteralAtEnd(std::string_view line);
+
 // One whole response as FrameResponse framed it, its last CRLF included.
 // Nothing when it does not follow the grammar; `error` then says why.
 std::optional<Response> ParseResponse(std::string_view bytes, std::string* error = nullptr);

@@ -111,3 +111,25 @@ ReplyReader::Status MailConnection::ReadThrough(std::string& text, std::string_v
         m_log.Note(status == ReplyReader::Status::TooLong ? "reply too long" : "connection broken");
     return status;
 }
+
+ReplyReader::Status MailConnection::ReadCount(std::string& text, std::size_t count)
+{
+    if (!m_socket || m_stop.StopRequested())
+        return ReplyReader::Status::Broken;
+    const std::size_t before = text.size();
+    const auto status = m_reply.ReadCount(*m_socket, text, count);
+    if (status == ReplyReader::Status::Ok)
+        m_log.Server(std::string_view(text).substr(before));
+    else
+        m_log.Note("connection broken");
+    return status;
+}
+
+ReplyReader::Status MailConnection::SkipCount(std::size_t count)
+{
+    if (!m_socket || m_stop.StopRequested())
+        return ReplyReader::Status::Broken;
+    const auto status = m_reply.SkipCount(*m_socket, count);
+    m_log.Note(status == ReplyReader::Status::Ok ? std::to_string(count) + " bytes dropped" : "connection broken");
+    return status;
+}

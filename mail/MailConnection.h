@@ -1,6 +1,6 @@
 #pragma once
 // The connection a mail client talks over: the socket, and the bytes received
-// on it that have not been read yet. Shared by the SMTP and POP3 clients.
+// on it that have not been read yet. Shared by the SMTP, POP3 and IMAP clients.
 // Everything sent and received goes to the mail log when that is on.
 
 #include "mail/MailError.h"
@@ -61,6 +61,8 @@ class MailConnection
     ReplyReader::Status ReadThrough(std::string& text, std::string_view terminator, std::size_t searchFrom,
                                     std::size_t limit);
     ReplyReader::Status SkipThrough(std::string_view terminator, std::string_view before);
+    ReplyReader::Status ReadCount(std::string& text, std::size_t count);
+    ReplyReader::Status SkipCount(std::size_t count);
 
   private:
     std::unique_ptr<platform::StreamSocket> m_socket;

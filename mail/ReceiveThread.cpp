@@ -1,5 +1,6 @@
 #include "mail/ReceiveThread.h"
 
+#include "mail/ImapReceive.h"
 #include "mail/PendingDeletions.h"
 #include "mail/Pop3Client.h"
 #include "model/MailAddress.h"
@@ -26,17 +27,6 @@ struct Fetch
     // ids kept beside the mailbox name the messages stored before.
     bool keepOnServer = false;
 };
-
-// "33,0 MB" or "12 kB", as an adult reads a size.
-std::string SizeText(std::uint64_t bytes)
-{
-    constexpr std::uint64_t kKilo = 1024;
-    constexpr std::uint64_t kMega = 1024 * 1024;
-    if (bytes < kMega)
-        return std::to_string((bytes + kKilo - 1) / kKilo) + " kB";
-    const std::uint64_t tenths = (bytes * 10 + kMega / 2) / kMega;
-    return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " MB";
-}
 
 // Who sent message `number` and how large it is, as far as the server tells.
 std::string DescribeMessage(CPop3Client& pop3, int number)
@@ -195,10 +185,25 @@ void SaveStores(CStores& stores, int countBefore, int heldBefore, AppliedMail& r
 
 } // namespace
 
+std::string SizeText(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kKilo = 1024;
+    constexpr std::uint64_t kMega = 1024 * 1024;
+    if (bytes < kMega)
+        return std::to_string((bytes + kKilo - 1) / kKilo) + " kB";
+    const std::uint64_t tenths = (bytes * 10 + kMega / 2) / kMega;
+    return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " MB";
+}
+
 int ReceiveThreadProc(ReceiveJob job, std::shared_ptr<CReceiveChannel> pChannel)
 {
     CReceiveChannel& channel = *pChannel;
     channel.Post(ReceiveStarted);
+    if (IsImapServer(job.server))
+    {
+        ReceiveByImap(job, channel);
+        return 0;
+    }
     std::unique_ptr<CPop3Client> pop3 =
         job.makeClient ? job.makeClient(job)
                        : std::make_unique<CPop3Client>(job.server, job.login, job.password);
@@ -336,6 +341,9 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
         // Mail left on the server is then not known again.
         result.errors.push_back(kKeptIdsNotSaved + job.pendingDeletionsFile);
     }
+    if (result.saved && mail.imapSeen &&
+        !ImapMemory(job.imapMemoryFile, job.server, job.login).Save(*mail.imapSeen))
+        result.errors.push_back(kImapMemoryNotSaved);
     return result;
 }
 

@@ -11,8 +11,11 @@
 // deletes nothing: those ids stay in the side file for as long as the
 // messages stay on the server, so that no fetch stores them again. The
 // worker reads and writes no store, and never waits for a box: the window
-// thread shows them from the result.
+// thread shows them from the result. An IMAP server (ServerText.h) is
+// fetched from as ImapReceive.h tells, under the same contract, and its mail
+// stays on the server.
 
+#include "mail/ImapMemory.h"
 #include "mail/MailError.h"
 #include "mail/WorkerChannel.h"
 #include "platform/net/Socket.h"
@@ -28,6 +31,7 @@
 
 struct CStores;
 class CPop3Client;
+class CImapClient;
 
 // Progress codes posted to the inbox screen.
 enum ReceiveProgress : int
@@ -61,8 +65,11 @@ struct ReceiveJob
     std::string pendingDeletionsFile;
     // The time limits of the connection (Socket.h).
     platform::SocketLimits limits;
-    // Makes the client; tests put scripted peers behind it.
+    // The mailbox's side file of what was fetched from IMAP accounts (ImapMemory.h).
+    std::string imapMemoryFile;
+    // Make the POP3 and the IMAP client; tests put scripted peers behind them.
     std::function<std::unique_ptr<CPop3Client>(const ReceiveJob&)> makeClient;
+    std::function<std::unique_ptr<CImapClient>(const ReceiveJob&)> makeImapClient;
 };
 
 // One message as the server gave it.
@@ -93,6 +100,8 @@ struct ReceivedMail
     // ids were stored now.
     std::set<std::string> rememberedIds;
     bool saveRememberedIds = false;
+    // IMAP: what the account's side file is to hold once the mail is saved.
+    std::optional<ImapSeen> imapSeen;
     // The worker holds the connection open until it is told how to end it.
     bool awaitsAnswer = false;
 };
@@ -191,6 +200,13 @@ inline constexpr const char* kKeepNeedsUniqueIds =
 inline constexpr const char* kKeptIdsNotSaved =
     "E-posten er hentet, men Vimlo kunne ikke huske hvilke e-poster som ligger igjen p\xe5 serveren. "
     "De kan komme en gang til.\n\n";
+
+// What is shown when the side file of an IMAP account cannot be written.
+inline constexpr const char* kImapMemoryNotSaved =
+    "E-postene er lagret, men Vimlo kunne ikke huske hvilke som er hentet. De kan komme en gang til.";
+
+// "33,0 MB" or "12 kB", as an adult reads a size.
+std::string SizeText(std::uint64_t bytes);
 
 // The side file of unique ids is the mailbox's file name with this added.
 inline constexpr const char* kPendingDeletionsSuffix = ".uidl";

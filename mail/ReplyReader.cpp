@@ -135,3 +135,49 @@ ReplyReader::Status ReplyReader::ReadThrough(platform::StreamSocket& socket, std
         text.append(m_chunk.data(), static_cast<std::size_t>(n));
     }
 }
+
+ReplyReader::Status ReplyReader::ReadCount(platform::StreamSocket& socket, std::string& text, std::size_t count)
+{
+    const std::size_t buffered = std::min(count, m_buffer.size() - m_pos);
+    MakeRoom(text, count);
+    text.append(m_buffer, m_pos, buffered);
+    m_pos += buffered;
+    Compact();
+    std::size_t missing = count - buffered;
+    if (m_chunk.empty())
+        m_chunk.resize(kChunk);
+    while (missing > 0)
+    {
+        const long n = socket.Receive(m_chunk.data(), m_chunk.size());
+        if (n <= 0)
+            return Status::Broken;
+        const std::size_t got = static_cast<std::size_t>(n);
+        const std::size_t used = std::min(got, missing);
+        text.append(m_chunk.data(), used);
+        // What came after the count belongs to the next reply.
+        m_buffer.append(m_chunk.data() + used, got - used);
+        missing -= used;
+    }
+    return Status::Ok;
+}
+
+ReplyReader::Status ReplyReader::SkipCount(platform::StreamSocket& socket, std::size_t count)
+{
+    const std::size_t buffered = std::min(count, m_buffer.size() - m_pos);
+    m_pos += buffered;
+    Compact();
+    std::size_t missing = count - buffered;
+    if (m_chunk.empty())
+        m_chunk.resize(kChunk);
+    while (missing > 0)
+    {
+        const long n = socket.Receive(m_chunk.data(), m_chunk.size());
+        if (n <= 0)
+            return Status::Broken;
+        const std::size_t got = static_cast<std::size_t>(n);
+        const std::size_t used = std::min(got, missing);
+        m_buffer.append(m_chunk.data() + used, got - used);
+        missing -= used;
+    }
+    return Status::Ok;
+}

@@ -35,6 +35,11 @@ class ReplyReader
     // in case the terminator began among them.
     Status SkipThrough(platform::StreamSocket& socket, std::string_view terminator, std::string_view before);
 
+    // Appends exactly `count` bytes to `text` (an IMAP literal).
+    Status ReadCount(platform::StreamSocket& socket, std::string& text, std::size_t count);
+    // Reads and drops exactly `count` bytes, keeping none of them.
+    Status SkipCount(platform::StreamSocket& socket, std::size_t count);
+
   private:
     bool Fill(platform::StreamSocket& socket);
     void Compact();

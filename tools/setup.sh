@@ -10,6 +10,7 @@ packages=(
     libespeak-ng-dev espeak-ng-data
     clang-14 libclang-rt-14-dev
     fonts-dejavu-core python3
+    dovecot-imapd
 )
 
 missing=()

@@ -42,6 +42,7 @@ struct MailServerSettings
     unsigned pop3Port = 0;
     unsigned submissionPort = 0;
     unsigned pop3sPort = 0;
+    unsigned imapsPort = 0;
     std::string caFile;
     std::string domain;
     std::string maildirBase;
@@ -72,6 +73,8 @@ inline MailServerSettings ReadMailServerSettings()
             settings.submissionPort = static_cast<unsigned>(std::stoul(value));
         else if (key == "POP3S_PORT")
             settings.pop3sPort = static_cast<unsigned>(std::stoul(value));
+        else if (key == "IMAPS_PORT")
+            settings.imapsPort = static_cast<unsigned>(std::stoul(value));
         else if (key == "CA_FILE")
             settings.caFile = value;
         else if (key == "DOMAIN")

@@ -115,6 +115,7 @@ void CInboxScreen::OnActivate(bool)
     m_job.keepOnServer = choice.keepOnServer;
     m_job.moveToVimloFolder = choice.moveToVimloFolder;
     m_job.pendingDeletionsFile = m_stores.mailbox.GetFileName() + kPendingDeletionsSuffix;
+    m_job.imapMemoryFile = m_stores.mailbox.GetFileName() + kImapMemorySuffix;
     m_job.limits = m_socketLimits;
     m_job.makeClient = m_makeClient;
 

@@ -15,6 +15,7 @@
 
 #include "common/MailServerInfo.h"
 #include "common/TricklePeer.h"
+#include "mail/ReceiveRun.h"
 #include "mail/ScriptedServer.h"
 #include <QTemporaryDir>
 #include <QtTest>
@@ -104,14 +105,6 @@ QStringList Deleted(std::initializer_list<int> numbers)
 
 const QStringList kQuit = {"C: QUIT", "S: +OK"};
 
-// The stores of one machine in a folder.
-void UseFolder(CStores& stores, const std::string& folder, bool mailboxWritable = true)
-{
-    stores.session.SetFileName(folder + "configuration.vimlo");
-    stores.users.SetFileName(folder + "userlist.vimlo");
-    stores.mailbox.SetFileName(folder + (mailboxWritable ? "" : "missing/") + "emails.vimlo");
-}
-
 ReceiveJob MakeJob(CStores& stores, const std::string& server, const std::string& password)
 {
     ReceiveJob job;
@@ -122,41 +115,6 @@ ReceiveJob MakeJob(CStores& stores, const std::string& server, const std::string
     job.language = "Norsk";
     job.pendingDeletionsFile = stores.mailbox.GetFileName() + kPendingDeletionsSuffix;
     return job;
-}
-
-// One fetch as the inbox screen runs it: the worker on its own thread, and
-// this thread in the window thread's place, which applies the result to the
-// stores, saves them and tells the worker how to end. `posted` gets the
-// progress codes, `shown` the boxes (Windows-1252 as the box shows them).
-// Returns the worker's return value.
-int RunFetch(CStores& stores, const ReceiveJob& job, QList<int>& posted, QStringList& shown)
-{
-    std::mutex mutex;
-    auto channel = std::make_shared<CReceiveChannel>(
-        [&](int code)
-        {
-            std::lock_guard lock(mutex);
-            posted << code;
-        });
-    int returned = -1;
-    std::thread worker([&] { returned = ReceiveThreadProc(job, channel); });
-    const bool handedOver =
-        channel->WaitForResultOrEnd(CReceiveChannel::Clock::now() + std::chrono::minutes(1));
-    std::optional<ReceivedMail> mail = channel->TakeResult();
-    AppliedMail applied;
-    if (handedOver && mail)
-    {
-        applied = ApplyReceivedMail(stores, job, *mail);
-        if (mail->awaitsAnswer)
-            channel->Answer(applied.saved ? FinishWith::Quit : FinishWith::Rset);
-    }
-    else
-        channel->Stop();
-    worker.join();
-    if (mail)
-        for (const std::string& text : ReceiveBoxes(*mail, applied))
-            shown << QString::fromLatin1(text.c_str());
-    return handedOver && mail ? returned : -1;
 }
 
 // One fetch from a scripted peer into the stores of `folder`; the faults the

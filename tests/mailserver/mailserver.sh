@@ -9,6 +9,8 @@
 #   submission   STARTTLS and AUTH required (Postfix asks Dovecot's auth service)
 #   smtps        TLS from the first byte, AUTH offered
 #   pop3s        TLS from the first byte
+#   imap         IMAP, STARTTLS offered (the plain port)
+#   imaps        IMAP with TLS from the first byte
 #   untrusted    SMTP with TLS from the first byte and a certificate that the
 #                authority did not sign
 # The server certificate names localhost, mail.DOMAIN and 127.0.0.1, not ::1.
@@ -23,7 +25,8 @@
 #
 # Environment (defaults in brackets): VIMLO_SMTP_PORT [25], VIMLO_POP3_PORT [110],
 # VIMLO_SUBMISSION_PORT [587], VIMLO_SMTPS_PORT [465], VIMLO_POP3S_PORT [995],
-# VIMLO_UNTRUSTED_PORT [4465], VIMLO_MAIL_DOMAIN [vimlo.test],
+# VIMLO_UNTRUSTED_PORT [4465], VIMLO_IMAP_PORT [143], VIMLO_IMAPS_PORT [993],
+# VIMLO_MAIL_DOMAIN [vimlo.test],
 # VIMLO_MAIL_STATE [/tmp/vimlo-mailserver, or /tmp/vimlo-mailserver-SMTP-POP3
 # for other ports, so a second instance can run beside the first].
 set -euo pipefail
@@ -34,6 +37,8 @@ submission_port=${VIMLO_SUBMISSION_PORT:-587}
 smtps_port=${VIMLO_SMTPS_PORT:-465}
 pop3s_port=${VIMLO_POP3S_PORT:-995}
 untrusted_port=${VIMLO_UNTRUSTED_PORT:-4465}
+imap_port=${VIMLO_IMAP_PORT:-143}
+imaps_port=${VIMLO_IMAPS_PORT:-993}
 domain=${VIMLO_MAIL_DOMAIN:-vimlo.test}
 if [ "$smtp_port" = 25 ] && [ "$pop3_port" = 110 ]; then
     default_state=/tmp/vimlo-mailserver
@@ -56,7 +61,7 @@ mailbase=$state/mail
 log=$state/server.log
 tls=$state/tls
 
-packages=(postfix dovecot-core dovecot-pop3d openssl)
+packages=(postfix dovecot-core dovecot-pop3d dovecot-imapd openssl)
 
 die() { echo "mailserver.sh: $*" >&2; exit 1; }
 need_root() { [ "$(id -u)" -eq 0 ] || die "must run as root"; }
@@ -241,7 +246,7 @@ CONF
     chgrp dovecot "$state/passwd"
 
     cat >"$dvconf" <<CONF
-protocols = pop3
+protocols = pop3 imap
 listen = $listen
 base_dir = $dvrun
 state_dir = $state/dovecot-state
@@ -284,6 +289,15 @@ service pop3-login {
     ssl = yes
   }
 }
+service imap-login {
+  inet_listener imap {
+    port = $imap_port
+  }
+  inet_listener imaps {
+    port = $imaps_port
+    ssl = yes
+  }
+}
 # Postfix's smtpd asks here whether a SMTP login is right.
 service auth {
   unix_listener auth-client {
@@ -315,7 +329,8 @@ reset_mailboxes() {
 port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 all_ports_open() {
     local p
-    for p in "$smtp_port" "$pop3_port" "$submission_port" "$smtps_port" "$pop3s_port" "$untrusted_port"; do
+    for p in "$smtp_port" "$pop3_port" "$submission_port" "$smtps_port" "$pop3s_port" "$untrusted_port" \
+        "$imap_port" "$imaps_port"; do
         port_open "$p" || return 1
     done
 }
@@ -357,7 +372,7 @@ do_start() {
         if postfix_running && dovecot_running && all_ports_open && [ -S "$dvrun/auth-client" ]; then
             echo "Mail servers up: SMTP 127.0.0.1:$smtp_port, POP3 127.0.0.1:$pop3_port," \
                 "submission $submission_port, SMTPS $smtps_port, POP3S $pop3s_port," \
-                "untrusted SMTPS $untrusted_port, domain $domain, state $state"
+                "untrusted SMTPS $untrusted_port, IMAP $imap_port, IMAPS $imaps_port, domain $domain, state $state"
             return 0
         fi
         sleep 0.1
@@ -372,6 +387,8 @@ do_info() {
     echo "SMTPS_PORT=$smtps_port"
     echo "POP3S_PORT=$pop3s_port"
     echo "UNTRUSTED_PORT=$untrusted_port"
+    echo "IMAP_PORT=$imap_port"
+    echo "IMAPS_PORT=$imaps_port"
     echo "CA_FILE=$tls/ca.pem"
     echo "DOMAIN=$domain"
     echo "STATE=$state"

@@ -5,6 +5,9 @@
 //                   [--login NAME --password-file FILE]
 //   vimlo-mail fetch --server SERVER [--port N] --login NAME --password-file FILE [--keep]
 //
+// On an IMAP server (imaps://, imap+starttls://) fetch prints every message in
+// INBOX and changes nothing there: it neither marks nor moves.
+//
 // SERVER is written as in the program's server fields (mail.example.com,
 // host:587, smtps://host, pop3+stls://host, ...); --port goes with a bare host
 // name and means the same as host:port. Certificates are checked against the
@@ -16,6 +19,7 @@
 // one JSON object a line, in UTF-8. Failures print the client's error text and
 // exit with 1; a wrong command line exits with 2.
 
+#include "mail/ImapClient.h"
 #include "mail/InternetMessage.h"
 #include "mail/Pop3Client.h"
 #include "mail/ServerText.h"
@@ -41,8 +45,9 @@ const char* const kUsage =
     "                       [--login NAME --password-file FILE] [--timeout SECONDS] [--log FILE]\n"
     "       vimlo-mail fetch --server SERVER [--port N] --login NAME --password-file FILE [--keep]\n"
     "                        [--timeout SECONDS] [--log FILE]\n"
-    "SERVER: host, host:port, [ipv6]:port, smtp://, smtps://, smtp+starttls://, pop3://, pop3s://\n"
-    "        or pop3+stls:// followed by host[:port]; --port only with a bare host name.\n"
+    "SERVER: host, host:port, [ipv6]:port, smtp://, smtps://, smtp+starttls://, pop3://, pop3s://,\n"
+    "        pop3+stls://, imaps:// or imap+starttls:// followed by host[:port]; --port only with\n"
+    "        a bare host name. IMAP mail is printed and left in INBOX as it was.\n"
     "SSL_CERT_FILE names the trusted authorities instead of the system's.\n";
 
 int Usage(const std::string& problem)
@@ -186,6 +191,28 @@ int Send(const Options& options, const Connection& connection)
     return 0;
 }
 
+// Every message in INBOX, printed; nothing marked.
+int FetchByImap(const Connection& connection, const std::string& login, const std::string& password)
+{
+    CImapClient imap(connection.server, platform::Utf8ToCp1252(login), platform::Utf8ToCp1252(password));
+    imap.SetSocketFactory(connection.factory);
+    if (!connection.log.empty())
+        imap.SetMailLog(connection.log);
+    if (!imap.Connect())
+        return FailToConnect(imap, connection);
+    std::vector<ImapMessage> listed;
+    std::vector<std::uint32_t> uids;
+    bool ok = imap.SelectInbox() && imap.ListMessages(1, listed);
+    for (const ImapMessage& message : listed)
+        uids.push_back(message.uid);
+    ok = ok && imap.FetchMessages(uids, [](std::uint32_t, CInternetMessage& message)
+                                  { std::cout << MessageJson(message) << std::endl; });
+    int result = ok ? 0 : Fail(imap.GetErrorText());
+    if (!imap.Disconnect() && result == 0)
+        result = Fail(imap.GetErrorText());
+    return result;
+}
+
 int Fetch(const Options& options, const Connection& connection)
 {
     std::string login, passwordFile, password;
@@ -193,6 +220,8 @@ int Fetch(const Options& options, const Connection& connection)
         return Usage("fetch needs --login and --password-file");
     if (!ReadPassword(passwordFile, password))
         return Usage("cannot read the password file " + passwordFile);
+    if (connection.parsed.imap)
+        return FetchByImap(connection, login, password);
 
     CPop3Client pop3(connection.server, platform::Utf8ToCp1252(login), platform::Utf8ToCp1252(password));
     pop3.SetSocketFactory(connection.factory);
