@@ -40,8 +40,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    platform::CFontPreload fonts;
     QApplication app(argc, argv);
+    // Begun once the application stands: reading the font configuration beside
+    // the application's own start slowed both down.
+    platform::CFontPreload fonts;
     // Where the shipped files lie and where the family's data lives, decided once.
     const QString dataOption =
         line.dataFolder.isEmpty() ? QString() : QFileInfo(line.dataFolder).absoluteFilePath();

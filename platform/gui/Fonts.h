@@ -14,11 +14,11 @@ namespace platform
 bool InstallKidsFont(const QString& fontFolder);
 
 // Prepares the run's fonts on a thread of its own, so that the window thread
-// does not wait for them at start-up: the system's font configuration (its
-// files and caches) is read from before the application starts, and once it
-// has started, LoadFonts registers the shipped font files and fills Qt's font
-// database there while the window thread shows the splash. Wait() before the
-// first font is used; the destructor waits too.
+// does not wait for them at start-up: the thread reads the system's font
+// configuration (its files and caches), then LoadFonts has it register the
+// shipped font files and fill Qt's font database, while the window thread
+// makes the main window and shows the splash. Wait() before the first font
+// is used; the destructor waits too.
 class CFontPreload
 {
   public:
