@@ -281,7 +281,13 @@ int CInboxScreen::OnNext(bool forward)
 void CInboxScreen::StopFetching()
 {
     if (!m_thread.joinable())
+    {
+        // The worker is through already; its boxes or the envelope may still be on their way.
+        m_bStop = true;
+        m_flight.Stop();
+        m_bWorking = false;
         return;
+    }
     using Clock = CReceiveChannel::Clock;
     m_bStop = true;
     m_pChannel->StopTaking();

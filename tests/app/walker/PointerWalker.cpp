@@ -8,8 +8,9 @@
 //            program shows (the splash, a message box or the main window);
 //   answer   answers the first message box with OK, after writing its text
 //            (UTF-8) and a newline on standard output;
-//   wait     picks the first user, Next, then writes "ready" on standard
-//            output and leaves the program running;
+//   wait     picks the first user, Next, waits until the symbol library
+//            has been saved, then writes "ready" on standard output and
+//            leaves the program running;
 //   quit     presses Avslutt on the start screen (no user needed);
 //   destroy  as wait, then destroys the main window's system window as soon
 //            as "configuration.vimlo" is gone from the working directory (the
@@ -139,8 +140,12 @@ class Walker : public QObject
         }
         else if (walk == "wait" || walk == "destroy")
         {
-            m_steps = {pickUser, press("next"), sayReady};
-            m_names = {"pick a user", "Next", "say ready"};
+            // The symbol load after the first paint writes the id counter and
+            // then the library; "ready" waits for both, so that a test that
+            // removes the counter sees only what the end writes.
+            const auto symbolsSaved = [] { return QFile::exists(QStringLiteral("symbols.vimlo")); };
+            m_steps = {pickUser, press("next"), symbolsSaved, sayReady};
+            m_names = {"pick a user", "Next", "see the symbols saved", "say ready"};
             if (walk == "destroy")
             {
                 m_steps.push_back(
