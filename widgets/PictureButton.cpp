@@ -219,6 +219,9 @@ void CPictureButton::DrawImage(QPainter& painter, const QImage& image, const QRe
 
 QPoint CPictureButton::CaptionPosition() const
 {
+    // Most buttons are pictures alone: their paint needs no font at all.
+    if (text().isEmpty())
+        return {};
     const QFontMetrics metrics(QApplication::font());
     const int length = static_cast<int>(text().size());
     return QPoint((width() - length * metrics.averageCharWidth()) / 2, (height() - metrics.height()) / 2);

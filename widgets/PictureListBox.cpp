@@ -1,6 +1,7 @@
 #include "widgets/PictureListBox.h"
 
 #include "platform/gui/BitmapFile.h"
+#include "platform/gui/Fonts.h"
 #include "widgets/Colours.h"
 
 #include <QAbstractItemDelegate>
@@ -56,8 +57,11 @@ class CPictureRow : public QListWidgetItem
 // letters are inside that cell.
 QFont KidsFont(int cellHeight, int weight, QFont::StyleHint hint)
 {
-    QFont font(QStringLiteral("Kids"));
+    QFont font(platform::KidsFamily());
     font.setStyleHint(hint);
+    // The rows' texts are Windows-1252, which the shipped face covers whole:
+    // looking up other faces for missing letters would only cost time.
+    font.setStyleStrategy(QFont::NoFontMerging);
     font.setWeight(QFont::Weight(weight));
     font.setPixelSize(cellHeight);
     const int height = QFontMetrics(font).height();
@@ -164,7 +168,7 @@ class CPictureRowDelegate : public QAbstractItemDelegate
 
 CPictureListBox::CPictureListBox(bool sorted, QWidget* parent)
     : QListWidget(parent), m_bSorted(sorted), m_fontLarge(KidsFont(kLargeTextHeight, 100, QFont::Decorative)),
-      m_fontEmptyText(QStringLiteral("Kids"))
+      m_fontEmptyText(platform::KidsFamily())
 {
     setItemDelegate(new CPictureRowDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -42,9 +42,12 @@ bool InstallKidsFont(const QString& fontFolder)
     return MapKidsTo(RegisterFonts(fontFolder));
 }
 
-CFontPreload::CFontPreload() : m_thread([] { FcInit(); })
+QString KidsFamily()
 {
+    return QFont::substitute(QStringLiteral("Kids"));
 }
+
+CFontPreload::CFontPreload() : m_thread([] { FcInit(); }) {}
 
 CFontPreload::~CFontPreload()
 {

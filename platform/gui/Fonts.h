@@ -13,6 +13,11 @@ namespace platform
 // family found. False when none could be registered (Qt then picks a face).
 bool InstallKidsFont(const QString& fontFolder);
 
+// The face "Kids" stands for in this run, or "Kids" itself before a face is
+// mapped to it. Asking for that face by its own name spares Qt a search of
+// the system's fonts for a face called "Kids" at every new size.
+QString KidsFamily();
+
 // Prepares the run's fonts on a thread of its own, so that the window thread
 // does not wait for them at start-up: the thread reads the system's font
 // configuration (its files and caches), then LoadFonts has it register the

@@ -2,6 +2,7 @@
 
 #include "model/Session.h"
 #include "model/User.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/ImageList.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
@@ -39,7 +40,7 @@ CMessageCanvas::CMessageCanvas(CCanvasOwner& owner,
 {
     setObjectName(QStringLiteral("canvas"));
     setFocusPolicy(Qt::StrongFocus);
-    m_headingFont.setFamily(QStringLiteral("Kids"));
+    m_headingFont.setFamily(platform::KidsFamily());
     m_headingFont.setPixelSize(40);
     m_headingFont.setWeight(QFont::Thin);
     m_headingFont.setStyleHint(QFont::Decorative);

@@ -1,15 +1,16 @@
 #include "screens/inbox/MessageScreen.h"
 
-#include "screens/ScreenIndex.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/BitmapFile.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/ImageList.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
+#include "screens/ScreenIndex.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
 
@@ -28,7 +29,7 @@ constexpr int kWordRole = Qt::UserRole + 1;
 // "Kids" with a character cell of `cellHeight` pixels, thin.
 QFont NameFont(int cellHeight)
 {
-    QFont font(QStringLiteral("Kids"));
+    QFont font(platform::KidsFamily());
     font.setStyleHint(QFont::Decorative);
     font.setWeight(QFont::Thin);
     font.setPixelSize(cellHeight);
@@ -182,7 +183,8 @@ void CMessageScreen::mousePressEvent(QMouseEvent* event)
         SayToReader({sender->GetName()});
 }
 
-void CMessageScreen::DrawPerson(QPainter& painter, const CUser* person, const QImage& picture, QRect place) const
+void CMessageScreen::DrawPerson(QPainter& painter, const CUser* person, const QImage& picture,
+                                QRect place) const
 {
     painter.setPen(kFrameBlue);
     QRect frame = place;

@@ -2,18 +2,19 @@
 
 #include "mail/MailProviders.h"
 #include "mail/SendJob.h"
-#include "screens/ScreenIndex.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "model/SymbolLine.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/BitmapFile.h"
+#include "platform/gui/Fonts.h"
 #include "platform/gui/MailPicture.h"
 #include "platform/gui/PlainMailList.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
+#include "screens/ScreenIndex.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
 
@@ -50,7 +51,7 @@ QImage LoadPicture(const std::string& path)
 // The names' font: thin "Kids" with lines 40 pixels high.
 QFont NameFont()
 {
-    QFont font(QStringLiteral("Kids"));
+    QFont font(platform::KidsFamily());
     font.setWeight(QFont::Thin);
     font.setPixelSize(40);
     const int lineHeight = QFontMetrics(font).height();
@@ -61,7 +62,8 @@ QFont NameFont()
 
 // The pictures of the line's words, read in the recipient's language; a word
 // without a symbol or a picture is left off the page.
-std::vector<SymbolPicture> LinePictures(const CStores& stores, const CUser* recipient, const std::string& line)
+std::vector<SymbolPicture> LinePictures(const CStores& stores, const CUser* recipient,
+                                        const std::string& line)
 {
     std::vector<SymbolPicture> pictures;
     const int language =
