@@ -1,13 +1,18 @@
 // LoadBitmapFile and the decoder beneath it, against the fixture files in data/
 // (written by make-fixtures.py). Each good file holds a small pattern of known
-// colours; each damaged file breaks one rule and must be refused.
+// colours; each damaged file breaks one rule and must be refused. Also the
+// program's embedded bitmaps, which the build decodes ahead.
 
 #include "platform/gui/BitmapDecoder.h"
 #include "platform/gui/BitmapFile.h"
+#include "platform/gui/PixelFile.h"
+#include "platform/gui/ResourceBitmap.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QResource>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -87,6 +92,9 @@ class TestBitmapFile : public QObject
     void emptyPathMeansUnknownBmp();
     void refusesWhatCannotBeOpened_data();
     void refusesWhatCannotBeOpened();
+    void embeddedBitmapsAreTheirFilesDecoded();
+    void pixelFormRefusesWhatIsNotWhole_data();
+    void pixelFormRefusesWhatIsNotWhole();
 };
 
 void TestBitmapFile::loadsEveryFormat_data()
@@ -327,6 +335,68 @@ void TestBitmapFile::refusesWhatCannotBeOpened()
     QVERIFY(image.isNull());
     QCOMPARE(height, 5);
     QCOMPARE(width, 6);
+}
+
+// Every bitmap the program has is in the executable decoded ahead, pixel for
+// pixel what the program's decoder makes of its BMP file, and at its table size.
+void TestBitmapFile::embeddedBitmapsAreTheirFilesDecoded()
+{
+    for (const vimlo::res::Picture& picture : vimlo::res::kBitmaps)
+    {
+        QFile file(QStringLiteral(VIMLO_RESOURCES "/bitmaps/bitmap%1.bmp").arg(picture.id));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QByteArray bytes = file.readAll();
+        const QImage decoded =
+            platform::DecodeBitmapImage({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                         static_cast<std::size_t>(bytes.size())});
+        const QImage embedded = platform::LoadResourceBitmap(picture.id);
+        QVERIFY2(!embedded.isNull(), qPrintable(QString::number(picture.id)));
+        QCOMPARE(embedded.size(), QSize(picture.width, picture.height));
+        QCOMPARE(embedded.format(), QImage::Format_RGB32);
+        QVERIFY2(embedded == decoded, qPrintable(QString::number(picture.id)));
+        // Read where they lie in the executable, not copied.
+        const QResource pixels(QStringLiteral(":/bitmaps/%1.pixels").arg(picture.id));
+        QCOMPARE(embedded.constBits(), pixels.data() + platform::kPixelFileHeaderSize);
+    }
+    QVERIFY(platform::LoadResourceBitmap(0).isNull());
+    QVERIFY(platform::LoadResourceBitmap(99999).isNull());
+}
+
+void TestBitmapFile::pixelFormRefusesWhatIsNotWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("whole");
+    const auto form = [](const char* magic, std::uint32_t width, std::uint32_t height, int pixels)
+    {
+        QByteArray bytes(magic, 4);
+        bytes.append(reinterpret_cast<const char*>(&width), 4);
+        bytes.append(reinterpret_cast<const char*>(&height), 4);
+        bytes.append(QByteArray(4, '\0'));
+        bytes.append(QByteArray(pixels * 4, '\x7f'));
+        return bytes;
+    };
+    QTest::newRow("two by three") << form("VPX1", 2, 3, 6) << true;
+    QTest::newRow("a pixel short") << form("VPX1", 2, 3, 5) << false;
+    QTest::newRow("a pixel over") << form("VPX1", 2, 3, 7) << false;
+    QTest::newRow("no width") << form("VPX1", 0, 3, 0) << false;
+    QTest::newRow("sizes that overflow") << form("VPX1", 0xFFFFFFFF, 0xFFFFFFFF, 1) << false;
+    QTest::newRow("another kind") << form("BM6\0", 2, 3, 6) << false;
+    QTest::newRow("header cut off") << QByteArray("VPX1\x02\0\0\0", 8) << false;
+}
+
+void TestBitmapFile::pixelFormRefusesWhatIsNotWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, whole);
+    const auto view = platform::ReadPixelFile(
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+    QCOMPARE(view.has_value(), whole);
+    if (whole)
+    {
+        QCOMPARE(view->width, 2u);
+        QCOMPARE(view->height, 3u);
+        QCOMPARE(view->pixels, reinterpret_cast<const std::uint8_t*>(bytes.constData()) + 16);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBitmapFile)
