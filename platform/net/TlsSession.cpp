@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -15,12 +16,87 @@ namespace platform
 namespace
 {
 
+// OpenSSL is opened when the first TLS connection is made, not linked: most
+// starts of the program make none, and loading it cost a start-up the time of
+// a few thousand relocations. Each function used is a pointer of the same
+// name here, which the calls below (and OpenSSL's macros) reach before the
+// library's own declaration; a function missing from the list would be a link
+// error, since the program does not link OpenSSL.
+#define VIMLO_OPENSSL_FUNCTIONS(X)                                                                           \
+    X(BIO_clear_flags)                                                                                       \
+    X(BIO_ctrl)                                                                                              \
+    X(BIO_get_new_index)                                                                                     \
+    X(BIO_int_ctrl)                                                                                          \
+    X(BIO_meth_get_create)                                                                                   \
+    X(BIO_meth_get_ctrl)                                                                                     \
+    X(BIO_meth_get_destroy)                                                                                  \
+    X(BIO_meth_get_puts)                                                                                     \
+    X(BIO_meth_new)                                                                                          \
+    X(BIO_meth_set_create)                                                                                   \
+    X(BIO_meth_set_ctrl)                                                                                     \
+    X(BIO_meth_set_destroy)                                                                                  \
+    X(BIO_meth_set_puts)                                                                                     \
+    X(BIO_meth_set_read)                                                                                     \
+    X(BIO_meth_set_write)                                                                                    \
+    X(BIO_new)                                                                                               \
+    X(BIO_s_socket)                                                                                          \
+    X(BIO_set_flags)                                                                                         \
+    X(ERR_clear_error)                                                                                       \
+    X(SSL_connect)                                                                                           \
+    X(SSL_ctrl)                                                                                              \
+    X(SSL_CTX_ctrl)                                                                                          \
+    X(SSL_CTX_new)                                                                                           \
+    X(SSL_CTX_set_default_verify_paths)                                                                      \
+    X(SSL_CTX_set_verify)                                                                                    \
+    X(SSL_free)                                                                                              \
+    X(SSL_get0_param)                                                                                        \
+    X(SSL_get1_peer_certificate)                                                                             \
+    X(SSL_get_error)                                                                                         \
+    X(SSL_get_verify_result)                                                                                 \
+    X(SSL_is_init_finished)                                                                                  \
+    X(SSL_new)                                                                                               \
+    X(SSL_read)                                                                                              \
+    X(SSL_set1_host)                                                                                         \
+    X(SSL_set_bio)                                                                                           \
+    X(SSL_shutdown)                                                                                          \
+    X(SSL_write)                                                                                             \
+    X(TLS_client_method)                                                                                     \
+    X(X509_free)                                                                                             \
+    X(X509_VERIFY_PARAM_set1_ip_asc)                                                                         \
+    X(X509_VERIFY_PARAM_set_hostflags)
+
+#define VIMLO_DECLARE_OPENSSL_FUNCTION(name) decltype(&::name) name = nullptr;
+VIMLO_OPENSSL_FUNCTIONS(VIMLO_DECLARE_OPENSSL_FUNCTION)
+#undef VIMLO_DECLARE_OPENSSL_FUNCTION
+
+// Opens OpenSSL 3 (libssl, which brings libcrypto) and finds every function
+// above, once for the process; false when the library or a function is missing.
+bool OpenSsl()
+{
+    static const bool opened = []
+    {
+        void* library = ::dlopen("libssl.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return false;
+#define VIMLO_FIND_OPENSSL_FUNCTION(name)                                                                    \
+    name = reinterpret_cast<decltype(name)>(::dlsym(library, #name));                                       \
+    if (name == nullptr)                                                                                     \
+        return false;
+        VIMLO_OPENSSL_FUNCTIONS(VIMLO_FIND_OPENSSL_FUNCTION)
+#undef VIMLO_FIND_OPENSSL_FUNCTION
+        return true;
+    }();
+    return opened;
+}
+
 // One client context for the process: it holds the trusted authorities, which
 // are read once. OpenSSL allows it to be shared by threads once set up.
 SSL_CTX* ClientContext()
 {
-    static SSL_CTX* const context = []
+    static SSL_CTX* const context = []() -> SSL_CTX*
     {
+        if (!OpenSsl())
+            return nullptr;
         SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
         if (ctx == nullptr)
             return ctx;

@@ -214,12 +214,15 @@ class ProgramRunTest : public QObject
         StartProgram(third, folder, elsewhere, "started");
         QVERIFY(WaitUntilReady(third));
         // Nothing has played or spoken yet: the sound module, Qt's multimedia
-        // and espeak-ng are not loaded before the first sound.
+        // and espeak-ng are not loaded before the first sound, nor OpenSSL
+        // before the first TLS connection.
         const QByteArray mapped = MappedFiles(third);
         QVERIFY(mapped.contains("libQt6Core"));
         QVERIFY(!mapped.contains("libvimlo_sound"));
         QVERIFY(!mapped.contains("libQt6Multimedia"));
         QVERIFY(!mapped.contains("libespeak-ng"));
+        QVERIFY(!mapped.contains("libssl"));
+        QVERIFY(!mapped.contains("libcrypto"));
         QCOMPARE(::kill(static_cast<pid_t>(third.processId()), SIGTERM), 0);
         QVERIFY(third.waitForFinished(60000));
         QCOMPARE(third.exitStatus(), QProcess::NormalExit);
