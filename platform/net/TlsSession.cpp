@@ -79,7 +79,7 @@ bool OpenSsl()
         if (library == nullptr)
             return false;
 #define VIMLO_FIND_OPENSSL_FUNCTION(name)                                                                    \
-    name = reinterpret_cast<decltype(name)>(::dlsym(library, #name));                                       \
+    name = reinterpret_cast<decltype(name)>(::dlsym(library, #name));                                        \
     if (name == nullptr)                                                                                     \
         return false;
         VIMLO_OPENSSL_FUNCTIONS(VIMLO_FIND_OPENSSL_FUNCTION)
