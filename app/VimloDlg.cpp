@@ -1,12 +1,12 @@
 #include "app/VimloDlg.h"
 
+#include "app/SplashWnd.h"
+#include "app/StepHeader.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
-#include "app/SplashWnd.h"
-#include "app/StepHeader.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FocusRing.h"
@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -35,27 +36,35 @@ constexpr int kScreenTop = 260;
 constexpr int kWhiteBandBottom = 165;
 constexpr int kLargestWindowIcon = 64;
 
+// The window's own icon (title bar, task switcher) in the small sizes a
+// window manager shows; the launcher's large sizes are not read. Read as PNG
+// outright: guessing the format would load every image plugin.
+QIcon ProgramWindowIcon()
+{
+    QIcon icon;
+    for (const auto& picture : vimlo::res::kIcons)
+    {
+        if (picture.id != vimlo::res::kProgramIcon || picture.width > kLargestWindowIcon)
+            continue;
+        QImageReader reader(
+            QString::fromLatin1(picture.path.data(), static_cast<qsizetype>(picture.path.size())), "png");
+        reader.setAutoDetectImageFormat(false);
+        if (const QImage image = reader.read(); !image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 } // namespace
 
 CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_stores(stores), m_factory(std::move(factory))
 {
     setWindowTitle(QStringLiteral("Vimlo"));
-    // The window's own icon (title bar, task switcher) in the small sizes a
-    // window manager shows; the launcher's large sizes are not read at start.
-    // Read as PNG outright: guessing the format would load every image plugin.
-    QIcon icon;
-    for (const auto& picture : vimlo::res::kIcons)
-    {
-        if (picture.id != vimlo::res::kProgramIcon || picture.width > kLargestWindowIcon)
-            continue;
-        QImageReader reader(QString::fromLatin1(picture.path.data(), static_cast<qsizetype>(picture.path.size())),
-                            "png");
-        reader.setAutoDetectImageFormat(false);
-        if (const QImage image = reader.read(); !image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
-    }
-    setWindowIcon(icon);
+    // The icon is read once the window is on its way to the screen: the window
+    // manager takes it whenever it comes, and reading it first held up the
+    // first paint.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(ProgramWindowIcon()); });
     m_pStage = new QWidget(this);
     m_pStage->resize(kStageWidth, kStageHeight);
     m_pBack = new CPictureButton(m_pStage);

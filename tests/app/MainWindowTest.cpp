@@ -1,6 +1,11 @@
 // Start-up, the main window's navigation and header, and the start and task
 // screens, driven with real mouse events as a child would.
 
+#include "app/ScreenFactory.h"
+#include "app/SplashWnd.h"
+#include "app/StepHeader.h"
+#include "app/VimloApp.h"
+#include "app/VimloDlg.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLock.h"
@@ -10,14 +15,9 @@
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
-#include "app/ScreenFactory.h"
-#include "app/SplashWnd.h"
 #include "screens/compose/ComposeScreen.h"
 #include "screens/start/StartScreen.h"
-#include "app/StepHeader.h"
 #include "screens/start/TaskScreen.h"
-#include "app/VimloApp.h"
-#include "app/VimloDlg.h"
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 
@@ -193,6 +193,18 @@ class MainWindowTest : public QObject
         MakeInstallation();
         m_sound->events.clear();
         m_speech->Clear();
+    }
+
+    // The window manager gets the program's icon in the small sizes it shows.
+    void mainWindowHasTheProgramIcon()
+    {
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->windowIcon().isNull());
+        QCOMPARE(dialog->windowIcon().availableSizes(),
+                 (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+        QVERIFY(!dialog->windowHandle()->icon().isNull());
     }
 
     void startScreenListsLocalUsersByName()
@@ -548,7 +560,8 @@ class MainWindowTest : public QObject
                     for (QWidget* widget : QApplication::topLevelWidgets())
                     {
                         auto* dialog = qobject_cast<CVimloDlg*>(widget);
-                        if (dialog == nullptr || !dialog->isVisible() || dialog->GetScreen(screens::Start) == nullptr)
+                        if (dialog == nullptr || !dialog->isVisible() ||
+                            dialog->GetScreen(screens::Start) == nullptr)
                             continue;
                         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
                         usersListed = start->GetList()->GetCount();
@@ -624,49 +637,50 @@ class MainWindowTest : public QObject
             else
                 dialog->windowHandle()->destroy();
         };
-        connect(&walker, &QTimer::timeout,
-                [&]
+        connect(
+            &walker, &QTimer::timeout,
+            [&]
+            {
+                CVimloDlg* dialog = nullptr;
+                for (QWidget* widget : QApplication::topLevelWidgets())
                 {
-                    CVimloDlg* dialog = nullptr;
-                    for (QWidget* widget : QApplication::topLevelWidgets())
-                    {
-                        auto* found = qobject_cast<CVimloDlg*>(widget);
-                        if (found != nullptr && found->isVisible() && found->GetScreen(screens::Start) != nullptr)
-                            dialog = found;
-                    }
-                    if (dialog == nullptr)
-                        return;
-                    walker.stop();
-                    ClickPictureRow(static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))->GetList(), 0);
-                    ClickButton(dialog->GetNextButton());
-                    dialog->close();
-                    QCoreApplication::processEvents();
-                    closeIgnored = dialog->isVisible() && dialog->GetCurrent() == screens::Task;
-                    if (box == "none")
-                    {
-                        endFromOutside(dialog);
-                        return;
-                    }
-                    // Ends from outside once the box is up.
-                    connect(&ender, &QTimer::timeout, dialog,
-                            [&, dialog]
-                            {
-                                if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) == nullptr)
-                                    return;
-                                ender.stop();
-                                endFromOutside(dialog);
-                            });
-                    ender.start(10);
-                    const auto showBox = [&boxReturned]
-                    {
-                        platform::Tell(nullptr, QStringLiteral("Hei"));
-                        boxReturned = true;
-                    };
-                    if (box == "worker")
-                        worker = std::thread(showBox);
-                    else
-                        showBox();
-                });
+                    auto* found = qobject_cast<CVimloDlg*>(widget);
+                    if (found != nullptr && found->isVisible() && found->GetScreen(screens::Start) != nullptr)
+                        dialog = found;
+                }
+                if (dialog == nullptr)
+                    return;
+                walker.stop();
+                ClickPictureRow(static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))->GetList(), 0);
+                ClickButton(dialog->GetNextButton());
+                dialog->close();
+                QCoreApplication::processEvents();
+                closeIgnored = dialog->isVisible() && dialog->GetCurrent() == screens::Task;
+                if (box == "none")
+                {
+                    endFromOutside(dialog);
+                    return;
+                }
+                // Ends from outside once the box is up.
+                connect(&ender, &QTimer::timeout, dialog,
+                        [&, dialog]
+                        {
+                            if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) == nullptr)
+                                return;
+                            ender.stop();
+                            endFromOutside(dialog);
+                        });
+                ender.start(10);
+                const auto showBox = [&boxReturned]
+                {
+                    platform::Tell(nullptr, QStringLiteral("Hei"));
+                    boxReturned = true;
+                };
+                if (box == "worker")
+                    worker = std::thread(showBox);
+                else
+                    showBox();
+            });
         walker.start(10);
         QCOMPARE(app.InitInstance(Folder()), 0);
         if (worker.joinable())
