@@ -1,5 +1,6 @@
 #include "app/DataImport.h"
 
+#include "model/HeldMail.h"
 #include "model/PicturePath.h"
 #include "model/Session.h"
 #include "model/User.h"
@@ -50,6 +51,37 @@ bool CopyWhole(const QString& from, const QString& to)
     return false;
 }
 
+// True when the store file at `path` holds a record, or is too short to say
+// how many it holds. Every store of records begins with their count.
+bool HoldsRecords(const QString& path)
+{
+    QFile store(path);
+    if (!store.open(QIODevice::ReadOnly) || store.size() == 0)
+        return false;
+    const QByteArray count = store.read(4);
+    return count.size() < 4 || count != QByteArray(4, '\0');
+}
+
+// True when the configuration at `path` names a default SMTP or POP3 server,
+// an adult's choice, or cannot be read.
+bool NamesDefaultServers(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() == 0)
+        return false;
+    CSession configuration;
+    configuration.SetFileName(platform::ToFilePath(path));
+    try
+    {
+        configuration.Load(OnDamage::LeaveInPlace);
+    }
+    catch (const std::exception&)
+    {
+        return true;
+    }
+    return !configuration.GetSmtpServer().empty() || !configuration.GetPop3Server().empty();
+}
+
 // A relative stored path that stays below its folder.
 bool StaysBelow(const QString& relative)
 {
@@ -61,17 +93,12 @@ bool StaysBelow(const QString& relative)
 
 bool DataFolderIsEmpty(const QString& dataFolder)
 {
+    // The symbols file is written only, never read: it does not make a folder used.
     const QString folder = WithSlash(dataFolder);
-    for (const char* name : kStoreFiles)
-    {
-        // The symbols file is written only, never read: it does not make a folder used.
-        if (QLatin1String(name) == QLatin1String("symbols.vimlo"))
-            continue;
-        const QFileInfo store(folder + QLatin1String(name));
-        if (store.exists() && store.size() > 0)
-            return false;
-    }
-    return true;
+    const QString mailbox = folder + QStringLiteral("emails.vimlo");
+    return !HoldsRecords(folder + QStringLiteral("userlist.vimlo")) && !HoldsRecords(mailbox) &&
+           !HoldsRecords(mailbox + QLatin1String(kHeldMailSuffix)) &&
+           !NamesDefaultServers(folder + QStringLiteral("configuration.vimlo"));
 }
 
 ImportSummary ImportProgramFolder(const QString& programFolder, const QString& dataFolder)
@@ -90,8 +117,8 @@ ImportSummary ImportProgramFolder(const QString& programFolder, const QString& d
                                "hentes.",
                                from));
     if (!DataFolderIsEmpty(to))
-        throw CImportError(Say("Beklager, men \xab%1\xbb har allerede brukere eller e-post. Brukere hentes "
-                               "bare inn i en tom datamappe.",
+        throw CImportError(Say("Beklager, men \xab%1\xbb har allerede brukere, e-post eller "
+                               "e-postservere. Brukere hentes bare inn i en tom datamappe.",
                                to));
 
     // The pictures the user list names; read where it lies, never set aside there.

@@ -34,12 +34,15 @@ struct ImportSummary
 inline constexpr const char* kStoreFiles[] = {"userlist.vimlo", "emails.vimlo", "configuration.vimlo",
                                               "symbols.vimlo"};
 
-// True when `dataFolder` holds no user list, mailbox or configuration yet
-// (empty files, as a load of a missing store leaves them, count as none).
+// True when `dataFolder` holds nothing a family would lose to an import: no
+// users, no mail (also none held for an adult) and no default mail servers.
+// Empty stores and a configuration with only the id counter, as every run
+// leaves them, count as nothing; a store too damaged to tell counts as used.
 bool DataFolderIsEmpty(const QString& dataFolder);
 
 // Copies the stores and pictures of `programFolder` into `dataFolder`, which
-// must exist and be empty (see DataFolderIsEmpty). Throws CImportError, and
+// must exist and be empty (see DataFolderIsEmpty); the empty stores there are
+// replaced. Throws CImportError, and
 // then leaves `dataFolder` without stores, when `programFolder` has no user
 // list, a copy of the program runs there, the data folder is not empty or a
 // file cannot be copied.

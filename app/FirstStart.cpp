@@ -30,7 +30,7 @@ bool ShouldOfferImport(const platform::ProgramFolders& folders, bool importNamed
     if (!folders.separate || importNamed)
         return false;
     const QString data = platform::FromFilePath(folders.data);
-    return DataFolderIsEmpty(data) && !QFileInfo::exists(data + QLatin1String(kImportOfferFile));
+    return !QFileInfo::exists(data + QLatin1String(kImportOfferFile)) && DataFolderIsEmpty(data);
 }
 
 QString ImportSummaryText(const ImportSummary& summary, const QString& from)

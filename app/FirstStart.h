@@ -25,7 +25,8 @@ inline constexpr const char* kImportOfferFile = "first-start.conf";
 
 // Whether to make the offer: the data is kept apart from the program folder,
 // no folder to import was named on the command line, the data folder has no
-// stores in use and the offer has not been answered there before.
+// users, mail or mail servers (see DataFolderIsEmpty) and the offer has not
+// been answered there before.
 bool ShouldOfferImport(const platform::ProgramFolders& folders, bool importNamed);
 
 // Makes the offer, imports when asked to, and remembers the answer unless

@@ -3,6 +3,9 @@
 // user list names inside that folder, and nothing at all when it must not.
 
 #include "app/DataImport.h"
+#include "model/Email.h"
+#include "model/HeldMail.h"
+#include "model/Mailbox.h"
 #include "model/Session.h"
 #include "model/User.h"
 #include "model/UserList.h"
@@ -145,6 +148,100 @@ class DataImportTest : public QObject
         found.sort();
         QCOMPARE(found, expected);
         QVERIFY(!app::DataFolderIsEmpty(data));
+    }
+
+    // What a data folder holds, made with the stores' own classes, and
+    // whether an import may go into it. Every run leaves the stores and the
+    // id counter behind, also one that ended with no users.
+    void tellsWhetherTheDataFolderIsUsed_data()
+    {
+        QTest::addColumn<QString>("contents");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("empty stores, as a run without users leaves them") << "empty stores" << true;
+        QTest::newRow("the id counter alone") << "counter" << true;
+        QTest::newRow("a user list whose users were removed") << "no users" << true;
+        QTest::newRow("only the symbols written") << "symbols" << true;
+        QTest::newRow("a user") << "user" << false;
+        QTest::newRow("an e-mail") << "mail" << false;
+        QTest::newRow("mail waiting for an adult") << "held" << false;
+        QTest::newRow("a default SMTP server") << "smtp" << false;
+        QTest::newRow("a default POP3 server") << "pop3" << false;
+        QTest::newRow("a damaged configuration") << "damaged configuration" << false;
+        QTest::newRow("a damaged user list") << "damaged users" << false;
+    }
+
+    void tellsWhetherTheDataFolderIsUsed()
+    {
+        QFETCH(QString, contents);
+        QFETCH(bool, empty);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const auto path = [&data](const char* name)
+        { return QFile::encodeName(data.filePath(name)).toStdString(); };
+        CSession session;
+        session.SetFileName(path("configuration.vimlo"));
+        CUserList users(session);
+        users.SetFileName(path("userlist.vimlo"));
+        CMailbox mailbox(session);
+        mailbox.SetFileName(path("emails.vimlo"));
+        if (contents == "empty stores")
+        {
+            for (const char* name : app::kStoreFiles)
+                QVERIFY(Write(data.filePath(name), ""));
+        }
+        else if (contents == "counter")
+            session.ReserveIds(400);
+        else if (contents == "no users" || contents == "user")
+        {
+            auto user = std::make_unique<CUser>();
+            user->SetName("Ola");
+            const std::uint32_t id = users.Add(std::move(user))->GetId();
+            users.Save();
+            if (contents == "no users")
+                users.Remove(id);
+        }
+        else if (contents == "symbols")
+            QVERIFY(Write(data.filePath("symbols.vimlo"), "symbols"));
+        else if (contents == "mail" || contents == "held")
+        {
+            auto email = std::make_unique<CEmail>();
+            email->SetBody("hei");
+            if (contents == "mail")
+            {
+                mailbox.Add(std::move(email));
+                mailbox.Save();
+            }
+            else
+            {
+                CHeldMail held(mailbox);
+                email->SetId(session.NewId());
+                held.Add(std::move(email));
+                held.Save();
+                mailbox.Save();
+            }
+        }
+        else if (contents == "smtp" || contents == "pop3")
+        {
+            (contents == "smtp" ? session.SetSmtpServer("smtp.skole.test")
+                                : session.SetPop3Server("pop.skole.test"));
+            session.Save();
+        }
+        else if (contents == "damaged configuration")
+            QVERIFY(Write(data.filePath("configuration.vimlo"), "\x07"));
+        else if (contents == "damaged users")
+            QVERIFY(Write(data.filePath("userlist.vimlo"), "\x01\x00"));
+        QCOMPARE(app::DataFolderIsEmpty(data.path()), empty);
+
+        // An import goes into a data folder that is empty, and replaces its stores.
+        const QString old = data.filePath("gammel");
+        QVERIFY(MakeProgramFolder(old, {""}));
+        if (!empty)
+            return;
+        const app::ImportSummary summary = app::ImportProgramFolder(old, data.path());
+        QCOMPARE(summary.users, 1);
+        for (const char* name : app::kStoreFiles)
+            QCOMPARE(Read(data.filePath(name)), Read(old + "/" + name));
     }
 
     // Refused imports say why and change nothing.

@@ -162,8 +162,11 @@ class FirstStartTest : public QObject
         QTest::newRow("installed, with users")
             << true << false << "userlist.vimlo" << QByteArray("\x01\x00\x00\x00", 4) << false;
         QTest::newRow("installed, with mail") << true << false << "emails.vimlo" << QByteArray("m") << false;
-        QTest::newRow("installed, configured")
-            << true << false << "configuration.vimlo" << QByteArray("\x01\x00\x00\x00\x00\x00", 6) << false;
+        QTest::newRow("installed, the id counter alone, as every run leaves it")
+            << true << false << "configuration.vimlo" << QByteArray("\x93\x01\x00\x00\x00\x00", 6) << true;
+        QTest::newRow("installed, a default mail server set")
+            << true << false << "configuration.vimlo" << QByteArray("\x01\x00\x00\x00\x04smtp\x00", 10)
+            << false;
         QTest::newRow("installed, answered before")
             << true << false << app::kImportOfferFile << QByteArray("import=declined\n") << false;
         QTest::newRow("installed, --import given") << true << true << "" << QByteArray() << false;
@@ -341,6 +344,15 @@ class FirstStartTest : public QObject
             QCOMPARE(offersBefore, answers.offers);
             QCOMPARE(listed, start == 0 ? usersListed : (answer == "yes" ? 2 : 0));
             QCOMPARE(script.folderDialogs, start == 0 && answer == "yes" ? 1 : 0);
+        }
+        // A family that said no and ran with no users can still bring the
+        // children in later (vimlo --import): the runs left nothing to lose.
+        if (answer == "no")
+        {
+            const QString data = platform::FromFilePath(folders.data);
+            QVERIFY(QFileInfo(data + "configuration.vimlo").size() > 0);
+            QCOMPARE(app::ImportProgramFolder(old, data).users, 2);
+            QCOMPARE(Read(data + "userlist.vimlo"), Read(old + "/userlist.vimlo"));
         }
     }
 
