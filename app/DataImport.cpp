@@ -1,6 +1,9 @@
 #include "app/DataImport.h"
 
+#include "mail/ImapMemory.h"
+#include "mail/ReceiveThread.h"
 #include "model/HeldMail.h"
+#include "model/Mailbox.h"
 #include "model/PicturePath.h"
 #include "model/Session.h"
 #include "model/User.h"
@@ -91,6 +94,14 @@ bool StaysBelow(const QString& relative)
 
 } // namespace
 
+QStringList MailboxSideFiles()
+{
+    const QString mailbox = QStringLiteral("emails.vimlo");
+    const QString held = mailbox + QLatin1String(kHeldMailSuffix);
+    return {mailbox + QLatin1String(CMailbox::kMimeSuffix), held, held + QLatin1String(CMailbox::kMimeSuffix),
+            mailbox + QLatin1String(kPendingDeletionsSuffix), mailbox + QLatin1String(kImapMemorySuffix)};
+}
+
 bool DataFolderIsEmpty(const QString& dataFolder)
 {
     // The symbols file is written only, never read: it does not make a folder used.
@@ -165,21 +176,30 @@ ImportSummary ImportProgramFolder(const QString& programFolder, const QString& d
         summary.picturesCopied << relative;
     }
 
-    // Then the stores, all or none: a data folder left without them counts as
-    // empty, so the import can be run again.
+    // Then the side files and the stores, all or none: a data folder left
+    // without them counts as empty, so the import can be run again.
+    const QStringList sideFiles = MailboxSideFiles();
+    QStringList files = sideFiles;
     for (const char* name : kStoreFiles)
+        files << QLatin1String(name);
+    for (const QString& name : files)
     {
-        const QString store = from + QLatin1String(name);
-        if (!QFileInfo(store).isFile())
-            continue;
-        if (!CopyWhole(store, to + QLatin1String(name)))
+        const QString source = from + name;
+        if (!QFileInfo(source).isFile())
         {
-            // No half import: the stores copied so far go again.
-            for (const char* copied : kStoreFiles)
-                QFile::remove(to + QLatin1String(copied));
-            throw CImportError(Say("Beklager, men \xab%1\xbb kunne ikke kopieres til datamappen.", store));
+            // An empty data folder's side file belongs to no store.
+            if (sideFiles.contains(name))
+                QFile::remove(to + name);
+            continue;
         }
-        ++summary.storesCopied;
+        if (!CopyWhole(source, to + name))
+        {
+            // No half import: what was copied so far goes again.
+            for (const QString& copied : files)
+                QFile::remove(to + copied);
+            throw CImportError(Say("Beklager, men \xab%1\xbb kunne ikke kopieres til datamappen.", source));
+        }
+        ++(sideFiles.contains(name) ? summary.sideFilesCopied : summary.storesCopied);
     }
 
     return summary;

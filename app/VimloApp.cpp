@@ -96,7 +96,8 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
         try
         {
             const app::ImportSummary summary = app::ImportProgramFolder(importFolder, dataFolder);
-            std::fprintf(stderr, "vimlo: %d stores and %lld pictures copied into %s\n", summary.storesCopied,
+            std::fprintf(stderr, "vimlo: %d stores, %d side files and %lld pictures copied into %s\n",
+                         summary.storesCopied, summary.sideFilesCopied,
                          static_cast<long long>(summary.picturesCopied.size()), folders.data.c_str());
             for (const QString& missing : summary.picturesMissing)
                 std::fprintf(stderr, "vimlo: picture not found, left out: %s\n",

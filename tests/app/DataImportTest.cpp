@@ -150,6 +150,72 @@ class DataImportTest : public QObject
         QVERIFY(!app::DataFolderIsEmpty(data));
     }
 
+    // The mailbox's side files come along byte for byte: the mail held for an
+    // adult is there to read after the import. A side file the old folder
+    // does not have is not left over from the empty data folder either.
+    void bringsTheMailboxSideFiles_data()
+    {
+        QTest::addColumn<QStringList>("inOld");  // side files the old folder has
+        QTest::addColumn<QStringList>("inData"); // stale side files in the data folder
+        const QStringList all = app::MailboxSideFiles();
+        QTest::newRow("all of them") << all << QStringList{};
+        QTest::newRow("held mail only") << QStringList{"emails.vimlo.held"} << QStringList{};
+        QTest::newRow("none, over a stale one")
+            << QStringList{} << QStringList{"emails.vimlo.mime", "emails.vimlo.uidl"};
+    }
+
+    void bringsTheMailboxSideFiles()
+    {
+        QFETCH(QStringList, inOld);
+        QFETCH(QStringList, inData);
+        QCOMPARE(app::MailboxSideFiles(),
+                 (QStringList{"emails.vimlo.mime", "emails.vimlo.held", "emails.vimlo.held.mime",
+                              "emails.vimlo.uidl", "emails.vimlo.imap"}));
+        QTemporaryDir top;
+        QVERIFY(top.isValid());
+        const QString old = top.filePath(QString::fromUtf8("gammel \u00e6\u00f8\u00e5"));
+        const QString data = top.filePath("data");
+        QVERIFY(MakeProgramFolder(old, {""}));
+        QVERIFY(QDir().mkpath(data));
+        for (const QString& name : inData)
+            QVERIFY(Write(data + "/" + name, "gammelt"));
+        CSession session;
+        CMailbox mailbox(session);
+        mailbox.SetFileName(QFile::encodeName(old + "/emails.vimlo").toStdString());
+        for (const QString& name : inOld)
+        {
+            if (name != "emails.vimlo.held")
+            {
+                QVERIFY(Write(old + "/" + name, name.toUtf8() + " fra den gamle mappen"));
+                continue;
+            }
+            CHeldMail held(mailbox);
+            auto email = std::make_unique<CEmail>();
+            email->SetId(7);
+            email->SetFrom("ukjent@andre.test");
+            email->SetBody("hei");
+            held.Add(std::move(email));
+            held.Save();
+        }
+        QVERIFY(app::DataFolderIsEmpty(data));
+
+        const app::ImportSummary summary = app::ImportProgramFolder(old, data);
+        QCOMPARE(summary.sideFilesCopied, inOld.size());
+        for (const QString& name : app::MailboxSideFiles())
+        {
+            QCOMPARE(QFile::exists(data + "/" + name), inOld.contains(name));
+            if (inOld.contains(name))
+                QCOMPARE(Read(data + "/" + name), Read(old + "/" + name));
+        }
+        CMailbox imported(session);
+        imported.SetFileName(QFile::encodeName(data + "/emails.vimlo").toStdString());
+        CHeldMail held(imported);
+        held.Load(OnDamage::LeaveInPlace);
+        QCOMPARE(held.GetCount(), inOld.contains("emails.vimlo.held") ? 1 : 0);
+        if (held.GetCount() == 1)
+            QCOMPARE(held.GetAt(0)->GetBody(), std::string("hei"));
+    }
+
     // What a data folder holds, made with the stores' own classes, and
     // whether an import may go into it. Every run leaves the stores and the
     // id counter behind, also one that ended with no users.
