@@ -155,18 +155,21 @@ ImportSummary ImportProgramFolder(const QString& programFolder, const QString& d
         if (stored.empty())
             continue;
         const QString file = platform::FromFilePath(PictureFile(fromPath, stored));
-        if (!file.startsWith(from))
+        const bool inside = file.startsWith(from);
+        const QString relative = inside ? file.mid(from.size()) : QString();
+        if (inside && (!StaysBelow(relative) || summary.picturesCopied.contains(relative)))
+            continue;
+        // Told once each, a picture that is not there wherever it was.
+        if (!QFileInfo(file).isFile())
+        {
+            if (!summary.picturesMissing.contains(file))
+                summary.picturesMissing << file;
+            continue;
+        }
+        if (!inside)
         {
             if (!summary.picturesOutside.contains(file))
                 summary.picturesOutside << file;
-            continue;
-        }
-        const QString relative = file.mid(from.size());
-        if (!StaysBelow(relative) || summary.picturesCopied.contains(relative))
-            continue;
-        if (!QFileInfo(file).isFile())
-        {
-            summary.picturesMissing << file;
             continue;
         }
         const QString target = to + relative;

@@ -28,8 +28,8 @@ struct ImportSummary
     int sideFilesCopied = 0;
     int users = 0;               // in the user list copied
     QStringList picturesCopied;  // below the data folder
-    QStringList picturesMissing; // named inside the old folder but not there
-    QStringList picturesOutside; // named elsewhere on the disk, left there
+    QStringList picturesMissing; // named but not there, inside the old folder or elsewhere
+    QStringList picturesOutside; // named elsewhere on the disk and there, left there
 };
 
 // The store files a program folder keeps, in the order they are copied.

@@ -80,7 +80,7 @@ class DataImportTest : public QObject
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("present"); // picture files there, below OLD or HOME
         QTest::addColumn<QStringList>("copied");  // expected below the data folder
-        QTest::addColumn<QStringList>("missing"); // expected, below OLD
+        QTest::addColumn<QStringList>("missing"); // expected, relative to OLD
         QTest::addColumn<QStringList>("outside"); // expected, below HOME
         QTest::newRow("converted pictures")
             << QStringList{"Pictures/anna.bmp", "Pictures/bj.bmp", ""}
@@ -98,6 +98,13 @@ class DataImportTest : public QObject
         QTest::newRow("a picture that is gone")
             << QStringList{"Pictures/borte.bmp", "Pictures/her.bmp"} << QStringList{"OLD/Pictures/her.bmp"}
             << QStringList{"Pictures/her.bmp"} << QStringList{"Pictures/borte.bmp"} << QStringList{};
+        QTest::newRow("two share a picture that is gone")
+            << QStringList{"Pictures/borte.bmp", "Pictures/borte.bmp"} << QStringList{} << QStringList{}
+            << QStringList{"Pictures/borte.bmp"} << QStringList{};
+        QTest::newRow("the family's own picture that is gone")
+            << QStringList{"HOME/Bilder/borte.bmp", "HOME/Bilder/per.bmp"}
+            << QStringList{"HOME/Bilder/per.bmp"} << QStringList{}
+            << QStringList{"../hjemme/Bilder/borte.bmp"} << QStringList{"Bilder/per.bmp"};
         QTest::newRow("the family's own picture stays")
             << QStringList{"HOME/Bilder/per.bmp"} << QStringList{"HOME/Bilder/per.bmp"} << QStringList{}
             << QStringList{} << QStringList{"Bilder/per.bmp"};
