@@ -112,6 +112,16 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
             return 1;
         }
     }
+    // In a folder it cannot write in, every child and e-mail added would be
+    // lost at the end: say so before the question or any screen shows.
+    if (!platform::FolderIsWritable(folders.data))
+    {
+        platform::ShowMessage("Beklager, men Vimlo kan ikke skrive i mappen for sine data:\n\n" +
+                              platform::Utf8ToCp1252(folders.data) +
+                              "\n\nBrukerne og e-posten kan ikke lagres der. Start Vimlo med en mappe den kan "
+                              "skrive i (vimlo --data MAPPE), eller gi brukeren lov til \xe5 skrive i denne.");
+        return 1;
+    }
     if (app::ShouldOfferImport(folders, !importFolder.isEmpty()))
     {
         // A dialog of its own before the splash: the fonts must be ready for it.

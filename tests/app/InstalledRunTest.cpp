@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace
 {
@@ -124,8 +125,7 @@ class InstalledRunTest : public QObject
               VIMLO_INSTALL_SHIPPEDDIR "/LICENSES/FluentEmoji-MIT.txt",
               VIMLO_INSTALL_SHIPPEDDIR "/unknown.bmp", "share/applications/no.vimlo.Vimlo.desktop",
               "share/metainfo/no.vimlo.Vimlo.metainfo.xml", "share/icons/hicolor/scalable/apps/vimlo.svg",
-              "share/doc/vimlo/copyright", "share/doc/vimlo/changelog.gz",
-              "share/man/man1/vimlo.1.gz"})
+              "share/doc/vimlo/copyright", "share/doc/vimlo/changelog.gz", "share/man/man1/vimlo.1.gz"})
             QTest::newRow(file) << QString(file);
         for (int size : {16, 24, 32, 48, 64, 128, 256})
         {
@@ -231,6 +231,45 @@ class InstalledRunTest : public QObject
         QCOMPARE(again.exitCode(), 1);
         QVERIFY(QString::fromUtf8(again.readAllStandardOutput()).contains("har allerede brukere"));
         QCOMPARE(Listing(top.path()), before);
+        QCOMPARE(Listing(m_prefix.path()), m_installed);
+    }
+
+    // --data naming a folder the program cannot write in: the adult is told
+    // why, before any question, and the program ends with 1, leaving nothing
+    // behind. /proc takes no new file from anyone, root included.
+    void refusesADataFolderItCannotWriteIn_data()
+    {
+        QTest::addColumn<QString>("folder"); // "" for a folder of its own made read-only
+        QTest::newRow("read-only by its mode") << "";
+        QTest::newRow("a file system that takes no files") << "/proc";
+    }
+    void refusesADataFolderItCannotWriteIn()
+    {
+        QFETCH(QString, folder);
+        QTemporaryDir top;
+        QVERIFY(top.isValid());
+        if (folder.isEmpty())
+        {
+            if (::geteuid() == 0)
+                QSKIP("root writes in a read-only folder all the same");
+            folder = top.filePath(QString::fromUtf8("delt/klasse 3b \u00e6\u00f8\u00e5"));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        const QStringList before = Listing(folder);
+        QProcess vimlo;
+        Start(vimlo, top, {"--data", folder}, "answer", true);
+        QVERIFY(vimlo.waitForFinished(60000));
+        QCOMPARE(vimlo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(vimlo.exitCode(), 1);
+        const QString said = QString::fromUtf8(vimlo.readAllStandardOutput());
+        QVERIFY2(
+            said.contains(QString::fromUtf8("Vimlo kan ikke skrive i mappen for sine data:\n\n") + folder),
+            qPrintable(said));
+        QVERIFY2(!said.contains("import offered"), qPrintable(said));
+        if (folder != "/proc")
+            QCOMPARE(Listing(folder), before);
+        QVERIFY(!QFile::exists(top.filePath("xdg/vimlo")));
         QCOMPARE(Listing(m_prefix.path()), m_installed);
     }
 
