@@ -30,11 +30,12 @@ QString WithSlash(const QString& folder)
     return absolute;
 }
 
-// A message box text naming a folder or file (the boxes take Windows-1252).
+// A message box text naming a folder or file (the boxes take Windows-1252);
+// a folder is named as the adult picked it, without a slash at the end.
 std::string Say(const char* text, const QString& path)
 {
     std::string said = text;
-    const std::string name = platform::Utf8ToCp1252(platform::ToFilePath(path));
+    const std::string name = platform::Utf8ToCp1252(platform::ToFilePath(QDir::cleanPath(path)));
     const std::size_t at = said.find("%1");
     return at == std::string::npos ? said : said.replace(at, 2, name);
 }

@@ -322,20 +322,26 @@ class DataImportTest : public QObject
     {
         QTest::addColumn<QString>("problem");
         QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("named"); // the folder the text names, as OLD or DATA
         QTest::newRow("no user list") << "no user list"
-                                      << "ingen userlist.vimlo";
+                                      << "ingen userlist.vimlo"
+                                      << "OLD";
         QTest::newRow("the data folder is used") << "data used"
-                                                 << "har allerede brukere";
+                                                 << "har allerede brukere"
+                                                 << "DATA";
         QTest::newRow("a copy runs there") << "running"
-                                           << "Vimlo er i gang";
+                                           << "Vimlo er i gang"
+                                           << "OLD";
         QTest::newRow("the data folder itself") << "same"
-                                                << "er allerede datamappen";
+                                                << "er allerede datamappen"
+                                                << "OLD";
     }
 
     void refusesAndChangesNothing()
     {
         QFETCH(QString, problem);
         QFETCH(QString, said);
+        QFETCH(QString, named);
         QTemporaryDir top;
         QVERIFY(top.isValid());
         const QString old = top.filePath("gammel");
@@ -372,7 +378,12 @@ class DataImportTest : public QObject
         }
         catch (const app::CImportError& error)
         {
-            QVERIFY2(QString::fromLatin1(error.what()).contains(said), error.what());
+            const QString text = QString::fromLatin1(error.what());
+            QVERIFY2(text.contains(said), error.what());
+            // Named as the folder is spelt, without a slash at the end.
+            const QString folder = named == "OLD" ? old : top.filePath("data");
+            QVERIFY2(text.contains(QString::fromUtf8("\u00ab") + folder + QString::fromUtf8("\u00bb")),
+                     error.what());
         }
         QCOMPARE(listing(top.path()), before);
     }
