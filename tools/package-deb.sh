@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of Vimlo with CPack and, with --check, tries it
 # as a family would get it: the package's fields, file list, permissions,
-# launcher and AppStream data checked, and lintian's errors; installed with
+# launcher and AppStream data checked, and lintian's errors, warnings and
+# hardening notes; installed with
 # apt into a clean Debian 12 root (made once with debootstrap and kept in
 # build-deb/root); started under Xvfb from the launcher's command with a
 # fresh home folder (the first-start question answered "Nei takk", Avslutt,
@@ -17,8 +18,9 @@
 # --display :N the X display number for the check's Xvfb (free; random when not given)
 # --deb FILE   check that package, made before, instead of making one
 # --build DIR  package that build as it is (the program, its module and the
-#              test walker built) instead of making the Release build in
-#              build-deb, installed under /usr
+#              test walker built, configured with -DVIMLO_DEBIAN_PACKAGE=ON)
+#              instead of making the Release build in build-deb, installed
+#              under /usr
 # Run as root (debootstrap, chroot and mount need it). The package lands in
 # the build folder, named vimlo_<version>_<arch>.deb.
 set -euo pipefail
@@ -47,8 +49,14 @@ elif [ -z "$build" ]; then
     build="$root_dir/build-deb"
     # The tests stay on so that the pointer walker (a test plugin) can press
     # Avslutt in the check; only the program, its module and the walker are built.
+    # Debian's hardening flags, as a package built by Debian's tools gets them.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
     cmake -S "$root_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-          -DVIMLO_TESTS=ON >/dev/null
+          -DVIMLO_TESTS=ON -DVIMLO_DEBIAN_PACKAGE=ON \
+          -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+          -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+          -DCMAKE_SHARED_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+          -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
     cmake --build "$build" --target vimlo vimlo_sound vimlo_walker
 fi
 if [ -z "$deb" ]; then
@@ -71,16 +79,17 @@ need lintian lintian
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The fields: the libraries from Debian (dpkg-shlibdeps), a maintainer.
+# The fields: the libraries from Debian (dpkg-shlibdeps) and the font, a maintainer.
 depends=$(dpkg-deb --field "$deb" Depends)
-for want in libqt6widgets6 libqt6multimedia6 libsodium23 libc6; do
+for want in libqt6widgets6 libqt6multimedia6 libsodium23 libc6 fonts-sil-andika; do
     grep -q "\b$want\b" <<<"$depends" || fail "Depends names no $want: $depends"
 done
 [ -n "$(dpkg-deb --field "$deb" Maintainer)" ] || fail "the package has no maintainer"
 
 # The file list: the standard places, and no library but our own module.
+# A link is listed as "name -> target"; the name is what counts.
 contents=$(dpkg-deb --contents "$deb")
-listing=$(awk '{print $NF}' <<<"$contents")
+listing=$(awk '{ name = ($(NF-1) == "->") ? $(NF-2) : $NF; print name }' <<<"$contents")
 for want in /bin/vimlo /share/vimlo/Symbols/ /share/vimlo/Languages/norsk.language \
             /share/vimlo/Sounds/next.wav /share/vimlo/Fonts/Andika-Regular.ttf \
             /share/applications/no.vimlo.Vimlo.desktop /share/metainfo/no.vimlo.Vimlo.metainfo.xml \
@@ -91,21 +100,29 @@ for want in /bin/vimlo /share/vimlo/Symbols/ /share/vimlo/Languages/norsk.langua
 done
 bundled=$(grep '\.so' <<<"$listing" | grep -v '/vimlo/libvimlo_sound\.so$' || true)
 [ -z "$bundled" ] || fail "bundled libraries: $bundled"
-# Owned by root; folders 755, the program 755, every other file 644.
+# Owned by root; folders 755, the program 755, every other file 644; the
+# only links are the font's, into Debian's fonts-sil-andika.
 badowner=$(awk '$2 != "root/root"' <<<"$contents")
 [ -z "$badowner" ] || fail "files not owned by root: $badowner"
-badmode=$(awk '{ want = ($1 ~ /^d/) ? "drwxr-xr-x" : ($NF ~ /\/bin\/vimlo$/) ? "-rwxr-xr-x" : "-rw-r--r--";
-                 if ($1 != want) print }' <<<"$contents")
-[ -z "$badmode" ] || fail "files with the wrong permissions: $badmode"
+badmode=$(awk '{ want = "-rw-r--r--"; link = "" }
+                $1 ~ /^d/ { want = "drwxr-xr-x" }
+                $NF ~ /\/bin\/vimlo$/ { want = "-rwxr-xr-x" }
+                $1 ~ /^l/ { want = "lrwxrwxrwx"; link = $NF }
+                $1 != want || (link != "" && link !~ /^\.\.\/\.\.\/fonts\/truetype\/andika\/Andika-[A-Za-z]+\.ttf$/) { print }' \
+          <<<"$contents")
+[ -z "$badmode" ] || fail "files with the wrong permissions, or links elsewhere: $badmode"
 workdir=$(mktemp -d)
 dpkg-deb --extract "$deb" "$workdir/x"
 desktop-file-validate "$(find "$workdir/x" -name no.vimlo.Vimlo.desktop)"
 appstreamcli validate --no-net "$(find "$workdir/x" -name no.vimlo.Vimlo.metainfo.xml)" >/dev/null
 rm -rf "$workdir"
-# Lintian's errors fail the check; its warnings are printed for a person to read.
-lintian --tag-display-limit 0 "$deb" >"$build/lintian.txt" 2>&1 || true
+# Lintian's errors and warnings fail the check, and so do its notes that the
+# program was built without Debian's hardening; its other notes are printed
+# for a person to read.
+lintian --display-info --tag-display-limit 0 "$deb" >"$build/lintian.txt" 2>&1 || true
 sed 's/^/lintian: /' "$build/lintian.txt"
-! grep -q '^E: ' "$build/lintian.txt" || fail "lintian found errors (above)"
+! grep -q '^[EW]: ' "$build/lintian.txt" || fail "lintian found errors or warnings (above)"
+! grep -q ' hardening-no-' "$build/lintian.txt" || fail "the program is built without hardening (above)"
 
 # A clean Debian 12 root.
 if [ ! -x "$chroot_dir/usr/bin/apt-get" ]; then
@@ -129,6 +146,9 @@ cp "$deb" "$chroot_dir/tmp/vimlo.deb"
 in_root apt-get update -qq
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /tmp/vimlo.deb >/dev/null
 in_root dpkg -s vimlo | grep -q "Status: install ok installed"
+for face in Andika-Regular Andika-Bold; do
+    in_root test -f "/usr/share/vimlo/Fonts/$face.ttf" || fail "the font $face is not there in the clean root"
+done
 
 # The program is walked by the pointer walker (a test plugin built on QtTest,
 # which the package does not need) under Xvfb.
