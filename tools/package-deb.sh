@@ -7,8 +7,9 @@
 # build-deb/root); started under Xvfb from the launcher's command with a
 # fresh home folder (the first-start question answered "Nei takk", Avslutt,
 # exit status 0); an earlier program folder
-# imported in a second home, backed up and unpacked into a third home as the
-# README says, and the children found there; then removed, which must leave
+# imported in a second home and, from the terminal, in the first, backed up
+# and unpacked into a third home as the README says, and the children found
+# there; then removed, which must leave
 # the family's data alone. The check takes about four minutes once the root is
 # made (debootstrap takes five more); it is not part of the test suite.
 #
@@ -199,6 +200,11 @@ python3 "$root_dir/tools/demo/make-demo-users.py" --pair "$chroot_dir$old" >/dev
 run "$school" "" vimlo --import "$old"
 cmp -s "$chroot_dir$old/userlist.vimlo" "$chroot_dir$school/.local/share/vimlo/userlist.vimlo" ||
     fail "the import did not bring the user list"
+# The family of the first home, who said "Nei takk" and ran with no users,
+# still brings the children in from the terminal.
+run "$first" "" vimlo --import "$old"
+cmp -s "$chroot_dir$old/userlist.vimlo" "$chroot_dir$first/.local/share/vimlo/userlist.vimlo" ||
+    fail "after Nei takk, the import did not bring the user list"
 
 # 3. Backed up and moved to a new home as the README says; the children are
 # there and the first-start question does not come.
