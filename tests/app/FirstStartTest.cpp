@@ -96,8 +96,9 @@ platform::ProgramFolders Installed(const QString& program, const QString& data)
     return folders;
 }
 
-// Answers the offer with the pointer, one action each time it is open:
-// "yes", "no", or "escape" (the dialog closed with the keyboard).
+// Answers the offer, one action each time it is open: "yes" or "no" with the
+// pointer; with the keyboard "enter" (Enter at once), "tab to yes" (Tab until
+// "Ja, hent barna..." has the focus, then Enter) or "escape".
 class COfferAnswers : public QObject
 {
   public:
@@ -117,9 +118,18 @@ class COfferAnswers : public QObject
             return;
         ++offers;
         const QString action = m_actions.isEmpty() ? QStringLiteral("no") : m_actions.takeFirst();
-        if (action == "escape")
+        if (action == "escape" || action == "enter")
         {
-            QTest::keyClick(offer->windowHandle(), Qt::Key_Escape);
+            QTest::keyClick(offer->windowHandle(), action == "enter" ? Qt::Key_Return : Qt::Key_Escape);
+            return;
+        }
+        if (action == "tab to yes")
+        {
+            auto* yes = offer->findChild<QAbstractButton*>("importYes");
+            for (int tabs = 0; tabs < 3 && !yes->hasFocus(); ++tabs)
+                QTest::keyClick(offer->windowHandle(), Qt::Key_Tab);
+            QVERIFY(yes->hasFocus());
+            QTest::keyClick(offer->windowHandle(), Qt::Key_Return);
             return;
         }
         auto* button = offer->findChild<QAbstractButton*>(action == "yes" ? "importYes" : "importNo");
@@ -201,6 +211,10 @@ class FirstStartTest : public QObject
                              << true;
         QTest::newRow("no thanks") << QStringList{"no"} << QStringList{} << QStringList{} << false;
         QTest::newRow("closed") << QStringList{"escape"} << QStringList{} << QStringList{} << false;
+        QTest::newRow("Enter: no thanks, the default")
+            << QStringList{"enter"} << QStringList{} << QStringList{} << false;
+        QTest::newRow("Tab to yes, then Enter")
+            << QStringList{"tab to yes"} << QStringList{"OLD"} << QStringList{"2 brukere er hentet"} << true;
         QTest::newRow("folder dialog cancelled, then no")
             << QStringList{"yes", "no"} << QStringList{""} << QStringList{} << false;
         QTest::newRow("a damaged folder, then no") << QStringList{"yes", "no"} << QStringList{"BROKEN"}
