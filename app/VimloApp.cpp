@@ -116,10 +116,11 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
     // lost at the end: say so before the question or any screen shows.
     if (!platform::FolderIsWritable(folders.data))
     {
-        platform::ShowMessage("Beklager, men Vimlo kan ikke skrive i mappen for sine data:\n\n" +
-                              platform::Utf8ToCp1252(folders.data) +
-                              "\n\nBrukerne og e-posten kan ikke lagres der. Start Vimlo med en mappe den kan "
-                              "skrive i (vimlo --data MAPPE), eller gi brukeren lov til \xe5 skrive i denne.");
+        platform::ShowMessage(
+            "Beklager, men Vimlo kan ikke skrive i mappen for sine data:\n\n" +
+            platform::Utf8ToCp1252(folders.data) +
+            "\n\nBrukerne og e-posten kan ikke lagres der. Start Vimlo med en mappe den kan "
+            "skrive i (vimlo --data MAPPE), eller gi brukeren lov til \xe5 skrive i denne.");
         return 1;
     }
     if (app::ShouldOfferImport(folders, !importFolder.isEmpty()))
