@@ -29,9 +29,7 @@ CImportOfferDlg::CImportOfferDlg(QWidget* parent, Import import)
         AddButton(this, du, QStringLiteral("importYes"), QStringLiteral("Ja, hent barna..."), 97, 85, 76, 14);
     auto* no = AddButton(this, du, QStringLiteral("importNo"), QStringLiteral("Nei takk"), 179, 85, 50, 14);
     // Enter answers with the button that has the focus, "Nei takk" until the
-    // adult moves it: two answers, and Enter must never give the other one.
-    yes->setAutoDefault(true);
-    no->setAutoDefault(true);
+    // adult moves it.
     no->setDefault(true);
 
     connect(yes, &QPushButton::clicked, this, &CImportOfferDlg::OnYes);

@@ -76,9 +76,10 @@ QLineEdit* AddEdit(QWidget* parent, const CDialogUnits& du, const QString& name,
 QPushButton* AddButton(QWidget* parent, const CDialogUnits& du, const QString& name, const QString& text,
                        int x, int y, int width, int height)
 {
+    // Left auto-default, as a dialog's buttons are: Enter presses the button
+    // that has the focus, and the dialog's default button otherwise.
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
-    button->setAutoDefault(false);
     Place(button, du, x, y, width, height);
     return button;
 }
