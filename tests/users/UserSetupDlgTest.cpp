@@ -616,6 +616,28 @@ class UserSetupDlgTest : public QObject
         platform::SetSpeechSettings({});
     }
 
+    void accessSettingsThatCannotBeWrittenAreToldButUsed()
+    {
+        CInstallation install;
+        platform::SetAccessSettings({});
+        // A file where the settings folder should be.
+        QDir(install.Folder()).mkpath("config");
+        QFile blocker(install.Folder() + "config/vimlo");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        users::CAccessDlg access(nullptr);
+        access.show();
+        Click(access.findChild<QCheckBox*>("scanning"));
+        Click(access.findChild<QPushButton*>("ok"));
+        QCOMPARE(install.prompts.told.size(), 1);
+        QVERIFY2(
+            install.prompts.told[0].startsWith("Innstillingene for tilgjengelighet kunne ikke lagres:\n"),
+            qPrintable(install.prompts.told[0]));
+        QVERIFY(platform::GetAccessSettings().scanning);
+        QVERIFY(!access.isVisible());
+        platform::SetAccessSettings({});
+    }
+
     // The held mail's dialog, from its button: the choice to hold mail from
     // strangers is saved as it is clicked, on from the start; a file that
     // cannot be written is told, and the box shows what is in force.
