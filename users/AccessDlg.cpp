@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -78,6 +79,8 @@ CAccessDlg::CAccessDlg(QWidget* parent) : QDialog(parent)
     (settings.switches == 2 ? m_pTwoSwitches : m_pOneSwitch)->setChecked(true);
     m_pPace = new QDoubleSpinBox(this);
     m_pPace->setObjectName(QStringLiteral("pace"));
+    // Seconds as the adult writes them: "1,5 s".
+    m_pPace->setLocale(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
     m_pPace->setDecimals(1);
     m_pPace->setRange(CAccessSettings::kMinPace / 1000.0, CAccessSettings::kMaxPace / 1000.0);
     m_pPace->setSingleStep(kPaceStep);

@@ -137,8 +137,37 @@ void CScanner::Poll()
         NextStepFromNow();
         return;
     }
+    m_bAway = FocusOutsideGroups();
+    if (m_bAway)
+    {
+        if (AdultAtWork())
+            NextStepFromNow();
+        else
+            TakeFocusBack();
+        return;
+    }
     if (Settings().switches == 1 && platform::SteadyMillis() >= m_nextStep)
         Step();
+}
+
+bool CScanner::FocusOutsideGroups() const
+{
+    QWidget* focus = m_pWindow != nullptr ? m_pWindow->focusWidget() : nullptr;
+    return focus != nullptr && !Groups().contains(focus);
+}
+
+bool CScanner::AdultAtWork() const
+{
+    return m_adultInputAt && platform::SteadyMillis() - *m_adultInputAt < kAdultWaitMs;
+}
+
+void CScanner::TakeFocusBack()
+{
+    m_adultInputAt.reset();
+    m_bAway = false;
+    // On where the scan was, shown a whole pace before it steps on.
+    Sync();
+    NextStepFromNow();
 }
 
 void CScanner::ToGroup(QWidget* group)
@@ -309,13 +338,19 @@ CScanner::Press CScanner::MousePress(Qt::MouseButton button) const
     return Press::Pick;
 }
 
-bool CScanner::TakePress(Press press)
+bool CScanner::TakePress(Press press, bool away)
 {
     if (press == Press::None)
         return false;
     // A shaking hand presses twice where it meant once.
     if (!m_filter.Take(Settings().tremorMs))
         return true;
+    // The ring is on something the scan does not offer: the switch only brings it back.
+    if (away)
+    {
+        TakeFocusBack();
+        return true;
+    }
     if (press == Press::Pick)
         Pick();
     else
@@ -345,11 +380,15 @@ bool CScanner::eventFilter(QObject* watched, QEvent* event)
             return false;
         const Press press = KeyPress(key->key());
         if (press == Press::None)
+        {
+            // The adult's keys: the scan follows them, or waits where they lead.
+            m_adultInputAt = platform::SteadyMillis();
             return false;
+        }
         if (!key->isAutoRepeat())
         {
             m_swallowedKeys << key->key();
-            TakePress(press);
+            TakePress(press, FocusOutsideGroups());
         }
         return true;
     }
@@ -362,14 +401,20 @@ bool CScanner::eventFilter(QObject* watched, QEvent* event)
             return false;
         const Press press = MousePress(static_cast<QMouseEvent*>(event)->button());
         if (press == Press::None)
+        {
+            if (event->type() != QEvent::MouseButtonRelease)
+                m_adultInputAt = platform::SteadyMillis();
             return false;
+        }
         if (event->type() == QEvent::MouseButtonRelease)
             return true;
         // The press has already given the focus to what is under the pointer:
         // the switch acts where the ring is, wherever the pointer happens to be.
+        // Where the ring was is known from the last look of the timer.
+        const bool away = m_bAway;
         if (m_pGroup != nullptr && m_pGroup->isVisible() && m_pGroup->isEnabled())
             m_pGroup->setFocus(Qt::OtherFocusReason);
-        TakePress(press);
+        TakePress(press, away);
         return true;
     }
     default:

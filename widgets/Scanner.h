@@ -20,6 +20,13 @@
 // symbol is moved with two picks on the places). There the step after a pick
 // offers the way out at once, and the one after that goes on from the item
 // after the one picked: a child need not wait through a long row to leave.
+//
+// The adult's buttons are never offered, but Tab and the pointer reach them.
+// While the focus is on one of them (or on anything else the scan leaves
+// out) the scan waits, for kAdultWaitMs after the adult's last key or press
+// of the pointer; then it takes the focus back. A press of a switch in that
+// time only brings the ring back to the scan, so that it never acts on
+// something the ring was not shown on.
 
 #include "widgets/TapFilter.h"
 
@@ -56,6 +63,8 @@ class CScanner : public QObject
     static constexpr int kPollInterval = 50;
     // Rounds of a group's items without a pick before the scan goes back to the groups.
     static constexpr int kRoundsInGroup = 2;
+    // How long the scan leaves the focus where the adult's keys or pointer put it (milliseconds).
+    static constexpr int kAdultWaitMs = 5000;
 
     enum class Level
     {
@@ -105,7 +114,8 @@ class CScanner : public QObject
     };
     Press KeyPress(int key) const;
     Press MousePress(Qt::MouseButton button) const;
-    bool TakePress(Press press);
+    // `away`: the ring was on something the scan does not offer.
+    bool TakePress(Press press, bool away);
     void Activate(bool on);
     QList<QWidget*> Groups() const;
     // The number of items in a group; none for a single control such as a button.
@@ -117,6 +127,12 @@ class CScanner : public QObject
     void NextStepFromNow();
     // The group still offered, or the scan moves to the focus or the first group.
     bool Sync();
+    // The focus is on something the scan does not offer (an adult's button).
+    bool FocusOutsideGroups() const;
+    // A key or pointer press that is no switch came less than kAdultWaitMs ago.
+    bool AdultAtWork() const;
+    // Back on the group the scan was on, as it was offered.
+    void TakeFocusBack();
 
     QPointer<QWidget> m_pWindow;
     CFocusRing& m_ring;
@@ -131,7 +147,9 @@ class CScanner : public QObject
     int m_nResumeAt = -1;     // and after it, this item
     std::int64_t m_nextStep = 0;
     int m_nRestarts = 0;
-    bool m_bActing = false;     // the scan hands Enter to a widget
-    QList<int> m_swallowedKeys; // switch keys down, whose release is kept from the widgets
+    bool m_bActing = false;                     // the scan hands Enter to a widget
+    std::optional<std::int64_t> m_adultInputAt; // the last key or pointer press that is no switch
+    bool m_bAway = false;                       // the focus was outside the groups at the last look
+    QList<int> m_swallowedKeys;                 // switch keys down, whose release is kept from the widgets
     CTapFilter m_filter;
 };

@@ -9,10 +9,10 @@
 #include "platform/gui/AccessSettings.h"
 #include "platform/gui/Speech.h"
 #include "screens/start/StartScreen.h"
+#include "users/AccessDlg.h"
 #include "users/HeldMailDlg.h"
 #include "users/NewUserWizard.h"
 #include "users/ServerDlg.h"
-#include "users/AccessDlg.h"
 #include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
 #include "widgets/PictureButton.h"
@@ -408,6 +408,9 @@ class UserSetupDlgTest : public QObject
             << QByteArray("scanning=on\nswitches=2\npick=enter\n")
             << QStringList{"oneSwitch", "pace most", "pick space", "scanning", "ok"}
             << QByteArray("tap=on\ntremor=400\nscanning=off\npace=10000\nswitches=1\npick=space\n");
+        QTest::newRow("a pace typed in with a decimal comma")
+            << QByteArray("scanning=on\n") << QStringList{"pace typed 2,5", "ok"}
+            << QByteArray("tap=on\ntremor=400\nscanning=on\npace=2500\nswitches=1\npick=space\n");
         QTest::newRow("a pace the box cannot show is kept")
             << QByteArray("scanning=on\npace=1234\n") << QStringList{"ok"}
             << QByteArray("tap=on\ntremor=400\nscanning=on\npace=1234\nswitches=1\npick=space\n");
@@ -438,6 +441,9 @@ class UserSetupDlgTest : public QObject
         QCOMPARE(scanning->isChecked(), inUse.scanning);
         QCOMPARE(access->findChild<QRadioButton*>("twoSwitches")->isChecked(), inUse.switches == 2);
         QCOMPARE(qRound(pace->value() * 10), qRound(inUse.paceMs / 100.0));
+        // Seconds written as in Norwegian, with a decimal comma.
+        const int tenths = qRound(inUse.paceMs / 100.0);
+        QCOMPARE(pace->text(), QString("%1,%2 s").arg(tenths / 10).arg(tenths % 10));
         // The scanning controls are for scanning only; the pace for one switch only.
         QCOMPARE(pick->isEnabled(), inUse.scanning);
         QCOMPARE(pace->isEnabled(), inUse.scanning && inUse.switches == 1);
@@ -447,6 +453,11 @@ class UserSetupDlgTest : public QObject
                 Click(access->findChild<QCheckBox*>(step));
             else if (step == "oneSwitch" || step == "twoSwitches")
                 Click(access->findChild<QRadioButton*>(step));
+            else if (step.startsWith("pace typed "))
+            {
+                pace->selectAll();
+                QTest::keyClicks(pace, step.mid(QString("pace typed ").size()));
+            }
             else if (step.startsWith("pace "))
             {
                 const bool up = step.endsWith("up") || step.endsWith("most");
@@ -603,6 +614,28 @@ class UserSetupDlgTest : public QObject
                  qPrintable(install.prompts.told[0]));
         QCOMPARE(platform::GetSpeechSettings(), (CSpeechSettings{false, 150}));
         platform::SetSpeechSettings({});
+    }
+
+    void accessSettingsThatCannotBeWrittenAreToldButUsed()
+    {
+        CInstallation install;
+        platform::SetAccessSettings({});
+        // A file where the settings folder should be.
+        QDir(install.Folder()).mkpath("config");
+        QFile blocker(install.Folder() + "config/vimlo");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        users::CAccessDlg access(nullptr);
+        access.show();
+        Click(access.findChild<QCheckBox*>("scanning"));
+        Click(access.findChild<QPushButton*>("ok"));
+        QCOMPARE(install.prompts.told.size(), 1);
+        QVERIFY2(
+            install.prompts.told[0].startsWith("Innstillingene for tilgjengelighet kunne ikke lagres:\n"),
+            qPrintable(install.prompts.told[0]));
+        QVERIFY(platform::GetAccessSettings().scanning);
+        QVERIFY(!access.isVisible());
+        platform::SetAccessSettings({});
     }
 
     // The held mail's dialog, from its button: the choice to hold mail from

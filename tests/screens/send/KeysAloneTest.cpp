@@ -66,6 +66,16 @@ class KeysAloneTest : public QObject
         QCOMPARE(ring.Target(), QRect(widget->mapTo(&Dialog(), part.topLeft()), part.size()));
     }
 
+    // The whole window looks as the stored picture does (the ring seen on the blue screen).
+    void WindowLooksLike(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        const QString problem = CompareWithBaseline(Dialog().grab().toImage(),
+                                                    QStringLiteral(VIMLO_TEST_DATA "/baseline/") + name,
+                                                    QCoreApplication::applicationDirPath());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
   private slots:
     void initTestCase()
     {
@@ -114,10 +124,12 @@ class KeysAloneTest : public QObject
         QCOMPARE(children->GetCurSel(), 0);
         RingIsAround(children, QRect(children->viewport()->mapTo(children, QPoint(0, 0)),
                                      QSize(children->viewport()->width(), CPictureListBox::kRowHeight)));
+        WindowLooksLike("ring-row.png");
         // Tab reaches Next at once; Enter presses it.
         Keys({Qt::Key_Tab});
         QCOMPARE(Focus(), Dialog().GetNextButton());
         RingIsAround(Dialog().GetNextButton(), Dialog().GetNextButton()->rect());
+        WindowLooksLike("ring-button.png");
         Keys({Qt::Key_Return});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Task));
 

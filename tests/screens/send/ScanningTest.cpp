@@ -568,6 +568,118 @@ class ScanningTest : public QObject
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
+    // The adult's buttons are never offered, but Tab reaches them at an
+    // adult's pace: the scan waits while the keys have the focus there, and
+    // Space or Enter (whichever is no switch) presses the button.
+    void tabReachesTheAdultsButtons_data()
+    {
+        QTest::addColumn<int>("switches");
+        QTest::addColumn<int>("pick");
+        QTest::addColumn<int>("press"); // the key that presses the quit button
+        QTest::newRow("one switch, Space picks")
+            << 1 << int(platform::ScanSwitch::Space) << int(Qt::Key_Return);
+        QTest::newRow("one switch, Enter picks")
+            << 1 << int(platform::ScanSwitch::Enter) << int(Qt::Key_Space);
+        QTest::newRow("two switches, a mouse button picks")
+            << 2 << int(platform::ScanSwitch::Mouse) << int(Qt::Key_Space);
+    }
+
+    void tabReachesTheAdultsButtons()
+    {
+        QFETCH(int, switches);
+        QFETCH(int, pick);
+        QFETCH(int, press);
+        platform::FakeSteadyClock clock;
+        SetScanning(true, switches, platform::ScanSwitch(pick));
+        Scanner().Poll();
+        QCOMPARE(Scanner().GetGroup(), ListOf(screens::Start));
+        Keys({Qt::Key_Tab});
+        QCOMPARE(Dialog().focusWidget(), Start()->GetSetupButton());
+        // A key a second and a half: the ring stays where the keys put it.
+        Wait(clock, 2);
+        QCOMPARE(Dialog().focusWidget(), Start()->GetSetupButton());
+        RingAroundWhole(Start()->GetSetupButton());
+        Keys({Qt::Key_Tab});
+        Wait(clock, 3);
+        QCOMPARE(Dialog().focusWidget(), Start()->GetQuitButton());
+        RingAroundWhole(Start()->GetQuitButton());
+        QVERIFY(Dialog().isVisible());
+        Keys({press});
+        QVERIFY(!Dialog().isVisible());
+        QCOMPARE(Dialog().result(), int(QDialog::Accepted));
+    }
+
+    // Once the adult has left the keys alone a while, the scan takes the
+    // focus back; a switch pressed before that brings it back at once and
+    // does nothing else, since the ring was not on what the scan offers.
+    void theScanTakesTheFocusBack_data()
+    {
+        QTest::addColumn<bool>("byTheSwitch");
+        QTest::newRow("after the wait") << false;
+        QTest::newRow("at a press of the switch") << true;
+    }
+
+    void theScanTakesTheFocusBack()
+    {
+        QFETCH(bool, byTheSwitch);
+        platform::FakeSteadyClock clock;
+        int setups = 0;
+        Start()->SetUserSetup([&setups] { ++setups; });
+        SetScanning(true);
+        Scanner().Poll();
+        CPictureListBox* children = ListOf(screens::Start);
+        Keys({Qt::Key_Tab});
+        QCOMPARE(Dialog().focusWidget(), Start()->GetSetupButton());
+        if (byTheSwitch)
+            Keys({Qt::Key_Space});
+        else
+        {
+            clock.Advance(CScanner::kAdultWaitMs - 1);
+            Scanner().Poll();
+            QCOMPARE(Dialog().focusWidget(), Start()->GetSetupButton());
+            clock.Advance(1);
+            Scanner().Poll();
+        }
+        QCOMPARE(Dialog().focusWidget(), children);
+        QCOMPARE(Scanner().GetGroup(), children);
+        QCOMPARE(Scanner().GetLevel(), CScanner::Level::Groups);
+        RingAroundWhole(children);
+        QCOMPARE(setups, 0);
+        // The scan goes on as before: the switch picks the list.
+        clock.Advance(1000);
+        Keys({Qt::Key_Space});
+        QCOMPARE(Scanner().GetLevel(), CScanner::Level::Items);
+        QCOMPARE(setups, 0);
+    }
+
+    // With two switches nothing steps by itself: after the adult's set-up,
+    // opened with the pointer, the ring does not stay on the set-up button.
+    void twoSwitchesTakeTheFocusBackAfterTheSetUp()
+    {
+        platform::FakeSteadyClock clock;
+        int setups = 0;
+        Start()->SetUserSetup(
+            [this, &setups]
+            {
+                ++setups;
+                // The adult's dialog, closed again by the adult.
+                QDialog setup(&Dialog());
+                QTimer::singleShot(0, &setup, &QDialog::accept);
+                setup.exec();
+            });
+        SetScanning(true, 2);
+        Scanner().Poll();
+        Click(Start()->GetSetupButton()->mapTo(&Dialog(), QPoint(10, 10)));
+        QCOMPARE(setups, 1);
+        QTRY_COMPARE(Dialog().focusWidget(), Start()->GetSetupButton());
+        Scanner().Poll();
+        QCOMPARE(Dialog().focusWidget(), Start()->GetSetupButton());
+        clock.Advance(CScanner::kAdultWaitMs);
+        Scanner().Poll();
+        QCOMPARE(Dialog().focusWidget(), ListOf(screens::Start));
+        RingAroundWhole(ListOf(screens::Start));
+    }
+
     // With one switch alone, from the start screen to a sent message, and
     // the message says what was picked.
     void writeAndSendWithOneSwitch()
