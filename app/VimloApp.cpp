@@ -1,16 +1,16 @@
 #include "app/VimloApp.h"
 
-#include "platform/MessageBox.h"
-#include "platform/ProgramLock.h"
-#include "platform/Windows1252.h"
-#include "resources/ResourceIds.h"
-#include "platform/gui/Text.h"
 #include "app/DataImport.h"
 #include "app/FirstStart.h"
 #include "app/ProgramEnd.h"
 #include "app/ScreenFactory.h"
 #include "app/SplashWnd.h"
 #include "app/VimloDlg.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramLock.h"
+#include "platform/Windows1252.h"
+#include "platform/gui/Text.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QEvent>
@@ -42,10 +42,12 @@ class CExitWhenShown : public QObject
         {
             m_bPainted = true;
             // The painted window reaches the screen when this paint is done.
-            QTimer::singleShot(0, [] {
-                std::fflush(nullptr);
-                std::_Exit(0);
-            });
+            QTimer::singleShot(0,
+                               []
+                               {
+                                   std::fflush(nullptr);
+                                   std::_Exit(0);
+                               });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -137,8 +139,7 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
     m_stores.session.SetShippedFolder(folders.shipped);
     CSplashWnd splash(vimlo::res::kSplash);
     splash.ShowSplash();
-    WaitForFonts();
-    dialog.OnInitDialog(dataFolder, &splash);
+    dialog.OnInitDialog(dataFolder, &splash, [this] { WaitForFonts(); });
 
     // Maximised; without a window manager that alone does nothing, so the
     // window is also given the whole available screen.

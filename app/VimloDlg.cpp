@@ -97,7 +97,8 @@ CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
 
 CVimloDlg::~CVimloDlg() = default;
 
-void CVimloDlg::OnInitDialog(const QString& programFolder, CSplashWnd* splash)
+void CVimloDlg::OnInitDialog(const QString& programFolder, CSplashWnd* splash,
+                             const std::function<void()>& fontsReady)
 {
     // The splash stays above every window: a message of the start-up would
     // open under it, out of sight. The first message closes it.
@@ -122,6 +123,8 @@ void CVimloDlg::OnInitDialog(const QString& programFolder, CSplashWnd* splash)
 
     m_stores.session.SetFolder(platform::ToFilePath(programFolder));
     LoadStores();
+    if (fontsReady)
+        fontsReady();
     CreateScreens();
     if (splash != nullptr)
         splash->Close();

@@ -27,15 +27,17 @@ class CVimloDlg : public QDialog, public CScreenHost
 
     // Makes the screen with an index; the main window owns it. The start
     // screen is asked for first.
-    using ScreenFactory =
-        std::function<CScreen*(int index, CScreenHost& host, QWidget* parent)>;
+    using ScreenFactory = std::function<CScreen*(int index, CScreenHost& host, QWidget* parent)>;
 
     CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent = nullptr);
     ~CVimloDlg() override;
 
     // The start of the run: find the program folder, load the stores in their
     // order, then build the start screen and close the splash (when there is one).
-    void OnInitDialog(const QString& programFolder, CSplashWnd* splash = nullptr);
+    // `fontsReady`, when given, is called between the two: the stores need no
+    // fonts, so they are read while the run's fonts are still being prepared.
+    void OnInitDialog(const QString& programFolder, CSplashWnd* splash = nullptr,
+                      const std::function<void()>& fontsReady = {});
 
     // Back and Next (commands 1001 and 1002).
     void OnBack();

@@ -740,6 +740,25 @@ class MainWindowTest : public QObject
         QVERIFY(!splash.isVisible());
     }
 
+    // The stores are read while the fonts are still being prepared; the
+    // start screen, which measures its fonts, is made only once they are ready.
+    void storesAreReadBeforeTheFontsAreNeeded()
+    {
+        CStores stores;
+        CVimloDlg dialog(stores, MakeProgramScreens(stores));
+        int usersWhenAsked = -1;
+        bool startScreenWhenAsked = true;
+        dialog.OnInitDialog(Folder(), nullptr,
+                            [&]
+                            {
+                                usersWhenAsked = stores.users.GetCount();
+                                startScreenWhenAsked = dialog.GetScreen(screens::Start) != nullptr;
+                            });
+        QCOMPARE(usersWhenAsked, 4); // the whole user list, the adult among them
+        QVERIFY(!startScreenWhenAsked);
+        QVERIFY(dialog.GetScreen(screens::Start) != nullptr);
+    }
+
     void noLanguageFilesIsReported()
     {
         QFile::remove(m_dir.filePath("Languages/norsk.language"));
