@@ -124,6 +124,8 @@ class Script
     }
     Script& Store(const QString& set) { return Exchange("UID STORE " + set + " +FLAGS.SILENT (\\Seen)", {}, "OK Store completed"); }
     Script& Logout() { return Exchange("LOGOUT", {"* BYE Logging out"}, "OK Logout completed"); }
+    // The client's next command, refused.
+    Script& Refuse(const QString& command) { return Exchange(command, {}, "NO Cannot do that now"); }
     // The client's next command, then the line drops.
     Script& DropAt(const QString& command)
     {
@@ -158,8 +160,10 @@ class Script
     int m_tag = 0;
 };
 
-// The whole fetch of every message from `from` on, marked once saved.
-QStringList FetchAll(uint validity, const QList<Boxed>& box, uint from)
+// The whole fetch of every message from `from` on, marked once saved with
+// those stored before but never marked (`unmarked`).
+QStringList FetchAll(uint validity, const QList<Boxed>& box, uint from,
+                     const std::vector<std::uint32_t>& unmarked = {})
 {
     Script script;
     script.Login().Select(validity, box.size()).List(from, box);
@@ -173,6 +177,7 @@ QStringList FetchAll(uint validity, const QList<Boxed>& box, uint from)
         }
     if (!taken.empty())
         script.Fetch(box, positions);
+    taken.insert(taken.end(), unmarked.begin(), unmarked.end());
     if (!taken.empty())
         script.Store(QString::fromStdString(ImapUidSet(taken)));
     return script.Logout().rows;
@@ -269,26 +274,43 @@ class ImapReceiveTest : public QObject
 };
 
 // Each row: the first fetch's conversation, breaking somewhere; what it
-// stored; the UID the next fetch lists from. The next fetch then takes the
-// rest, and the mailbox holds both messages once.
+// stored; the UID the next fetch lists from, and the UIDs it stored that the
+// server was never told about. The next fetch then takes the rest and marks
+// those too, and the mailbox holds both messages once.
 void ImapReceiveTest::brokenConnection_data()
 {
     QTest::addColumn<QStringList>("first");
     QTest::addColumn<int>("storedFirst");
     QTest::addColumn<uint>("nextFrom");
+    QTest::addColumn<std::vector<std::uint32_t>>("unmarked");
 
     const QList<Boxed> box{{1, 1}, {2, 2}};
-    QTest::newRow("after LOGIN") << Script().Login().Drop().rows << 0 << 1u;
-    QTest::newRow("after SELECT") << Script().Login().Select(7, 2).Drop().rows << 0 << 1u;
+    const std::vector<std::uint32_t> none;
+    QTest::newRow("after LOGIN") << Script().Login().Drop().rows << 0 << 1u << none;
+    QTest::newRow("after SELECT") << Script().Login().Select(7, 2).Drop().rows << 0 << 1u << none;
     QTest::newRow("inside a FETCH literal")
-        << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}, {}, true).rows << 1 << 2u;
-    QTest::newRow("before STORE")
-        << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}).DropAt(
-               "UID STORE 1:2 +FLAGS.SILENT (\\Seen)").rows
-        << 2 << 3u;
+        << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}, {}, true).rows << 1 << 2u
+        << std::vector<std::uint32_t>{1};
+    QTest::newRow("before STORE") << Script()
+                                         .Login()
+                                         .Select(7, 2)
+                                         .List(1, box)
+                                         .Fetch(box, {0, 1})
+                                         .DropAt("UID STORE 1:2 +FLAGS.SILENT (\\Seen)")
+                                         .rows
+                                  << 2 << 3u << std::vector<std::uint32_t>{1, 2};
+    QTest::newRow("STORE refused") << Script()
+                                          .Login()
+                                          .Select(7, 2)
+                                          .List(1, box)
+                                          .Fetch(box, {0, 1})
+                                          .Refuse("UID STORE 1:2 +FLAGS.SILENT (\\Seen)")
+                                          .Logout()
+                                          .rows
+                                   << 2 << 3u << std::vector<std::uint32_t>{1, 2};
     QTest::newRow("before LOGOUT")
         << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}).Store("1:2").DropAt("LOGOUT").rows
-        << 2 << 3u;
+        << 2 << 3u << none;
 }
 
 void ImapReceiveTest::brokenConnection()
@@ -296,6 +318,7 @@ void ImapReceiveTest::brokenConnection()
     QFETCH(QStringList, first);
     QFETCH(int, storedFirst);
     QFETCH(uint, nextFrom);
+    QFETCH(std::vector<std::uint32_t>, unmarked);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -310,10 +333,12 @@ void ImapReceiveTest::brokenConnection()
 
     // A new worker run: the rest, once.
     shown.clear();
-    QVERIFY2(NoFaults(FetchFromScript(FetchAll(7, {{1, 1}, {2, 2}}, nextFrom), folder, bodies, shown)), qPrintable(g_faults));
+    QVERIFY2(
+        NoFaults(FetchFromScript(FetchAll(7, {{1, 1}, {2, 2}}, nextFrom, unmarked), folder, bodies, shown)),
+        qPrintable(g_faults));
     QCOMPARE(bodies, Bodies({1, 2}));
     QCOMPARE(shown, QStringList());
-    // And again: nothing.
+    // And again: nothing to take, nothing to mark.
     QVERIFY2(NoFaults(FetchFromScript(FetchAll(7, {{1, 1}, {2, 2}}, 3), folder, bodies, shown)), qPrintable(g_faults));
     QCOMPARE(bodies, Bodies({1, 2}));
 }
