@@ -209,6 +209,31 @@ void MailProviderChoiceTest::accountChoicesKeptPerAccount()
     }
     QVERIFY(AccountFile(install).contains("\nola@pop.gmail.com=keep-on-server\n"));
     {
+        // Per reads Ola's mailbox too. His fields changed to that account
+        // show its choices, and OK keeps them as they were.
+        CUser* per = install.AddUser("Per", true);
+        per->SetLogin("ola");
+        per->SetPop3Server("pop3s://pop.post.test");
+        install.stores.users.Save();
+        CServerDlg dialog(nullptr, install.stores, false, per);
+        dialog.show();
+        auto* keep = dialog.findChild<QCheckBox*>("keepOnServer");
+        QVERIFY(!keep->isChecked());
+        TypeInto(dialog.findChild<QLineEdit*>("pop3Server"), "POP.gmail.com:995");
+        QVERIFY(keep->isChecked());
+        Click(dialog.findChild<QPushButton*>("ok"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(AccountFile(install).contains("\nola@pop.gmail.com=keep-on-server\n"));
+        // An account with no choices of its own takes what the boxes show.
+        CServerDlg again(nullptr, install.stores, false, per);
+        again.show();
+        TypeInto(again.findChild<QLineEdit*>("pop3Server"), "pop3s://pop.ny.test");
+        QVERIFY(again.findChild<QCheckBox*>("keepOnServer")->isChecked());
+        Click(again.findChild<QPushButton*>("ok"));
+        QVERIFY(AccountFile(install).contains("\nola@pop.ny.test=keep-on-server\n"));
+        QVERIFY(AccountFile(install).contains("\nola@pop.gmail.com=keep-on-server\n"));
+    }
+    {
         // The defaults have no account: no boxes, a note where they would be.
         CServerDlg dialog(nullptr, install.stores, true, nullptr);
         QVERIFY(dialog.findChild<QCheckBox*>("keepOnServer") == nullptr);
