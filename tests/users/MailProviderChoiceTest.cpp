@@ -78,6 +78,7 @@ class MailProviderChoiceTest : public QObject
     void brokenTableStillWorksByHand_data();
     void brokenTableStillWorksByHand();
     void wizardPageFillsInAndKeepsTheChoice();
+    void wizardListFollowsTheAdvancedDialog();
 };
 
 // Each row: the providers chosen in turn, the servers then in the fields (and
@@ -340,6 +341,49 @@ void MailProviderChoiceTest::wizardPageFillsInAndKeepsTheChoice()
     QCOMPARE(stored.value("pop3Server").toString(), QString("imaps://imap.mail.me.com"));
     QVERIFY(AccountFile(install).contains("\nola@icloud.com@imap.mail.me.com=move-to-vimlo\n"));
     QCOMPARE(install.prompts.told.size(), 2);
+}
+
+// The advanced dialog sets the servers last: cancelled, the new user takes
+// the defaults, and the list no longer claims the provider chosen before;
+// with a provider's servers typed there, the list shows that provider.
+void MailProviderChoiceTest::wizardListFollowsTheAdvancedDialog()
+{
+    CInstallation install;
+    ShipTable(install);
+    install.SetDefaults("smtp.skole.test", "pop.skole.test");
+    users::CNewUserWizard wizard(nullptr, install.stores, std::make_unique<CUser>());
+    wizard.show();
+    TypeInto(wizard.findChild<QLineEdit*>("name"), "Ola");
+    TypeInto(wizard.findChild<QLineEdit*>("email"), "ola@skole.test");
+    while (wizard.currentId() != users::CNewUserWizard::ServerPage)
+        Click(wizard.button(QWizard::NextButton));
+    QWidget* page = wizard.findChild<QWidget*>("serverPage");
+    TypeInto(page->findChild<QLineEdit*>("login"), "ola");
+    TypeInto(page->findChild<QLineEdit*>("password"), "hemmelig");
+    auto* provider = page->findChild<QComboBox*>("provider");
+    QVERIFY(Choose(provider, "iCloud"));
+
+    Click(page->findChild<QPushButton*>("advanced"));
+    auto* cancelled = wizard.findChild<CServerDlg*>();
+    QVERIFY(cancelled != nullptr);
+    Click(cancelled->findChild<QPushButton*>("cancel"));
+    QCOMPARE(provider->currentText(), QString("Annen"));
+
+    QTRY_VERIFY(wizard.findChild<CServerDlg*>() == nullptr);
+    Click(page->findChild<QPushButton*>("advanced"));
+    auto* typed = wizard.findChild<CServerDlg*>();
+    QVERIFY(typed != nullptr);
+    TypeInto(typed->findChild<QLineEdit*>("pop3Server"), "pop3s://pop.gmail.com");
+    Click(typed->findChild<QPushButton*>("ok"));
+    QCOMPARE(provider->currentText(), QString("Gmail"));
+    // Shown, not chosen: only iCloud's help was told.
+    QCOMPARE(install.prompts.told.size(), 1);
+
+    Click(wizard.button(QWizard::FinishButton));
+    QVERIFY(wizard.IsAdded());
+    const QJsonObject stored = install.DumpUser("Ola");
+    QCOMPARE(stored.value("smtpServer").toString(), QString("smtp.skole.test"));
+    QCOMPARE(stored.value("pop3Server").toString(), QString("pop3s://pop.gmail.com"));
 }
 
 QTEST_MAIN(MailProviderChoiceTest)
