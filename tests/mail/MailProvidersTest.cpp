@@ -47,7 +47,8 @@ class LoopbackSocket : public PieceSocket
 
 platform::SocketFactory LoopbackFactory(bool pretendTls, unsigned port)
 {
-    const auto limit = std::chrono::seconds(2);
+    // The silent peers are given up after this; the others answer at once.
+    const auto limit = std::chrono::seconds(1);
     auto inner = pretendTls ? PretendTlsFactory(0, limit, nullptr) : PieceSocketFactory(0, limit);
     return [inner, port] { return std::make_unique<LoopbackSocket>(inner(), port); };
 }
