@@ -123,6 +123,16 @@ class Script
         return *this;
     }
     Script& Store(const QString& set) { return Exchange("UID STORE " + set + " +FLAGS.SILENT (\\Seen)", {}, "OK Store completed"); }
+    // Into the folder "Vimlo": made (or there already), the messages marked and moved.
+    Script& Create(bool there)
+    {
+        return Exchange("CREATE \"Vimlo\"", {},
+                        there ? "NO [ALREADYEXISTS] Mailbox exists" : "OK Create completed");
+    }
+    Script& Move(const QString& set)
+    {
+        return Exchange("UID MOVE " + set + " \"Vimlo\"", {}, "OK Move completed");
+    }
     Script& Logout() { return Exchange("LOGOUT", {"* BYE Logging out"}, "OK Logout completed"); }
     // The client's next command, refused.
     Script& Refuse(const QString& command) { return Exchange(command, {}, "NO Cannot do that now"); }
@@ -207,8 +217,9 @@ ReceiveJob MakeImapJob(CStores& stores, const std::string& server, const std::st
 
 // One fetch from a scripted peer into the stores of `folder`; the faults the
 // peer found, and the bodies the mailbox then holds.
-QStringList FetchFromScript(const QStringList& script, const std::string& folder, std::vector<std::string>& bodies,
-                            QStringList& shown, bool mailboxWritable = true)
+QStringList FetchFromScript(const QStringList& script, const std::string& folder,
+                            std::vector<std::string>& bodies, QStringList& shown, bool mailboxWritable = true,
+                            bool moveToVimlo = false)
 {
     ScriptedServer server(script);
     CStores stores;
@@ -217,7 +228,8 @@ QStringList FetchFromScript(const QStringList& script, const std::string& folder
         stores.mailbox.Load();
     QList<int> posted;
     // The same account each time, wherever the peer listens.
-    const ReceiveJob job = MakeImapJob(stores, "imaps://127.0.0.1", "bjorn-pass", server.Port());
+    ReceiveJob job = MakeImapJob(stores, "imaps://127.0.0.1", "bjorn-pass", server.Port());
+    job.moveToVimloFolder = moveToVimlo;
     if (RunFetch(stores, job, posted, shown) != 0)
         return {"worker did not return 0"};
     bodies.clear();
@@ -268,6 +280,7 @@ class ImapReceiveTest : public QObject
     void storedFoundAgain_data();
     void storedFoundAgain();
     void messageNotGivenStaysAndIsTold();
+    void moveBrokenOffIsDoneNextTime();
     void unsavedMailboxLeavesServerUntold();
     void realServer_data();
     void realServer();
@@ -414,6 +427,36 @@ void ImapReceiveTest::messageNotGivenStaysAndIsTold()
     shown.clear();
     QVERIFY2(NoFaults(FetchFromScript(second.rows, folder, bodies, shown)), qPrintable(g_faults));
     QCOMPARE(bodies, Bodies({1, 3, 2}));
+    QCOMPARE(shown, QStringList());
+}
+
+// Mail to be moved into "Vimlo": a connection that breaks before the move
+// leaves the messages in INBOX, and the next fetch moves them without
+// storing them again.
+void ImapReceiveTest::moveBrokenOffIsDoneNextTime()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    const QList<Boxed> box{{1, 1}, {2, 2}};
+    Script first;
+    first.Login()
+        .Select(7, 2)
+        .List(1, box)
+        .Fetch(box, {0, 1})
+        .Create(false)
+        .Store("1:2")
+        .DropAt("UID MOVE 1:2 \"Vimlo\"");
+    std::vector<std::string> bodies;
+    QStringList shown;
+    QVERIFY2(NoFaults(FetchFromScript(first.rows, folder, bodies, shown, true, true)), qPrintable(g_faults));
+    QCOMPARE(bodies, Bodies({1, 2}));
+
+    const QList<Boxed> next{{1, 1}, {2, 2}, {3, 3}};
+    Script second;
+    second.Login().Select(7, 3).List(1, next).Fetch(next, {2}).Create(true).Store("1:3").Move("1:3").Logout();
+    QVERIFY2(NoFaults(FetchFromScript(second.rows, folder, bodies, shown, true, true)), qPrintable(g_faults));
+    QCOMPARE(bodies, Bodies({1, 2, 3}));
     QCOMPARE(shown, QStringList());
 }
 
