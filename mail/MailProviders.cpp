@@ -148,9 +148,11 @@ std::string PortAdvice(const MailError& error, const MailServer& server, MailPro
                                ", men svarte ikke. Sjekk at navnet og porten er skrevet riktig";
     if (error.kind == MailErrorKind::Tls && error.text == platform::kNoAnswerToTls)
         return silent + ", eller pr\xf8v igjen senere.";
-    // No greeting, or bytes that are no greeting, from a port that speaks
-    // TLS from the first byte.
-    const bool noGreeting = error.kind == MailErrorKind::NoGreeting || error.kind == MailErrorKind::Protocol;
+    // No greeting (silence, or a hang-up once the server tires of waiting
+    // for the handshake), or bytes that are no greeting, from a port that
+    // speaks TLS from the first byte.
+    const bool noGreeting = error.kind == MailErrorKind::NoGreeting || error.kind == MailErrorKind::Socket ||
+                            error.kind == MailErrorKind::Protocol || error.text == "Server didn't respond.";
     if (noGreeting && server.security != MailSecurity::Tls && tlsPort)
     {
         return "Port " + port +

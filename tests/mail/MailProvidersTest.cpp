@@ -331,6 +331,10 @@ void MailProvidersTest::adviceFromPeers_data()
         << QString("imaps://imap.example.test:143") << false << QStringList{"S: * OK Dovecot ready.", "X:"}
         << false << QString("TLS handshake failed")
         << QStringList{"svarte ikke med TLS p\u00e5 port 143", "imap+starttls://", "993"};
+    // A TLS port that tires of waiting for the handshake and hangs up.
+    QTest::newRow("plain spoken to the IMAP TLS port, which hangs up")
+        << QString("imap+starttls://imap.example.test:993") << false << QStringList{"X:"} << false
+        << QString("Socket Error") << QStringList{"Port 993 er for TLS", "imaps://imap.example.test:993"};
     // A server that takes the connection and says nothing: not one that
     // speaks plainly where TLS was asked for.
     QTest::newRow("silent server asked for TLS")
