@@ -378,6 +378,8 @@ bool CImapClient::Connect()
 
     imap::Response greeting;
     bool ok = ReadResponse(greeting, IMAP_GREETING) != Read::Failed;
+    if (!ok && m_lastError.kind == MailErrorKind::Socket && !m_connection.ClosedByServer())
+        m_lastError.kind = MailErrorKind::NoGreeting;
     if (ok && (greeting.kind != imap::Response::Kind::Untagged ||
                (greeting.name != "OK" && greeting.name != "PREAUTH")))
     {

@@ -1,5 +1,6 @@
 #include "mail/ImapMemory.h"
 
+#include "mail/ServerText.h"
 #include "platform/FileIo.h"
 
 #include <algorithm>
@@ -53,6 +54,35 @@ std::vector<std::string_view> Fields(std::string_view row)
     }
 }
 
+// "uid,uid,..." (or nothing) into `uids`; false when damaged.
+bool ReadUidList(std::string_view text, std::set<std::uint32_t>& uids)
+{
+    for (std::string_view rest = text; !rest.empty();)
+    {
+        const std::size_t comma = rest.find(',');
+        const auto uid = ReadUid(rest.substr(0, comma));
+        if (!uid)
+            return false;
+        uids.insert(*uid);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return true;
+}
+
+void AppendUidList(std::string& out, const std::set<std::uint32_t>& uids, std::uint32_t above)
+{
+    bool first = true;
+    for (const std::uint32_t uid : uids)
+    {
+        if (uid <= above)
+            continue;
+        if (!first)
+            out += ',';
+        out += std::to_string(uid);
+        first = false;
+    }
+}
+
 // "uids TAB validity TAB last TAB done,done" into `seen`; false when damaged.
 bool ReadState(const std::vector<std::string_view>& fields, ImapSeen& seen)
 {
@@ -63,15 +93,8 @@ bool ReadState(const std::vector<std::string_view>& fields, ImapSeen& seen)
     if (!validity || *validity == 0 || !last)
         return false;
     std::set<std::uint32_t> done;
-    for (std::string_view rest = fields[5]; !rest.empty();)
-    {
-        const std::size_t comma = rest.find(',');
-        const auto uid = ReadUid(rest.substr(0, comma));
-        if (!uid || *uid <= *last)
-            return false;
-        done.insert(*uid);
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    }
+    if (!ReadUidList(fields[5], done) || (!done.empty() && *done.begin() <= *last))
+        return false;
     seen.uidValidity = *validity;
     seen.lastUid = *last;
     seen.doneUids = std::move(done);
@@ -105,6 +128,9 @@ bool IsWellFormed(std::string_view row)
     const std::vector<std::string_view> fields = Fields(row);
     if (fields.size() == 4 && fields[2] == "key")
         return IsKey(fields[3]);
+    std::set<std::uint32_t> uids;
+    if (fields.size() == 4 && fields[2] == "unmarked")
+        return ReadUidList(fields[3], uids);
     ImapSeen seen;
     return fields.size() == 6 && fields[2] == "uids" && ReadState(fields, seen);
 }
@@ -112,29 +138,50 @@ bool IsWellFormed(std::string_view row)
 } // namespace
 
 ImapMemory::ImapMemory(std::string path, const std::string& server, const std::string& login)
-    : m_path(std::move(path)), m_account(server + '\t' + login + '\t'),
-      m_usable(!HasSeparator(server) && !HasSeparator(login))
+    : m_path(std::move(path)), m_account(AccountHost(server) + '\t' + login + '\t'),
+      m_accountByText(server + '\t' + login + '\t'), m_usable(!HasSeparator(server) && !HasSeparator(login))
 {
 }
 
 ImapSeen ImapMemory::Load() const
 {
-    ImapSeen seen;
     if (!m_usable)
-        return seen;
+        return {};
+    // The account's rows by its host, and those an earlier version wrote
+    // under the whole server text: the state by the host wins, the keys of both count.
+    ImapSeen seen;
+    ImapSeen byText;
     std::unordered_set<std::string_view> known;
     const std::string text = ReadAll(m_path);
     ForLines(text,
              [&](std::string_view row)
              {
-                 if (row.compare(0, m_account.size(), m_account) != 0)
+                 const bool byHost = row.compare(0, m_account.size(), m_account) == 0;
+                 if (!byHost && row.compare(0, m_accountByText.size(), m_accountByText) != 0)
                      return;
+                 ImapSeen& state = byHost ? seen : byText;
                  const std::vector<std::string_view> fields = Fields(row);
                  if (fields.size() == 4 && fields[2] == "key" && IsKey(fields[3]) && known.insert(fields[3]).second)
                      seen.keys.emplace_back(fields[3]);
+                 else if (fields.size() == 4 && fields[2] == "unmarked")
+                 {
+                     std::set<std::uint32_t> uids;
+                     if (ReadUidList(fields[3], uids))
+                         state.unmarked = std::move(uids);
+                 }
                  else if (fields.size() == 6 && fields[2] == "uids")
-                     ReadState(fields, seen);
+                     ReadState(fields, state);
              });
+    if (seen.uidValidity == 0 && byText.uidValidity != 0)
+    {
+        seen.uidValidity = byText.uidValidity;
+        seen.lastUid = byText.lastUid;
+        seen.doneUids = std::move(byText.doneUids);
+        seen.unmarked = std::move(byText.unmarked);
+    }
+    // UIDs mean nothing without their mailbox's UIDVALIDITY.
+    if (seen.uidValidity == 0)
+        seen.unmarked.clear();
     return seen;
 }
 
@@ -148,24 +195,23 @@ bool ImapMemory::Save(const ImapSeen& seen) const
     ForLines(text,
              [&](std::string_view row)
              {
-                 if (row.compare(0, m_account.size(), m_account) != 0 && IsWellFormed(row))
+                 const bool own = row.compare(0, m_account.size(), m_account) == 0 ||
+                                  row.compare(0, m_accountByText.size(), m_accountByText) == 0;
+                 if (!own && IsWellFormed(row))
                      out.append(row).append("\n");
              });
     if (seen.uidValidity != 0)
     {
         out.append(m_account).append("uids\t").append(std::to_string(seen.uidValidity));
         out.append("\t").append(std::to_string(seen.lastUid)).append("\t");
-        bool first = true;
-        for (const std::uint32_t uid : seen.doneUids)
-        {
-            if (uid <= seen.lastUid)
-                continue;
-            if (!first)
-                out += ',';
-            out += std::to_string(uid);
-            first = false;
-        }
+        AppendUidList(out, seen.doneUids, seen.lastUid);
         out += '\n';
+        if (!seen.unmarked.empty())
+        {
+            out.append(m_account).append("unmarked\t");
+            AppendUidList(out, seen.unmarked, 0);
+            out += '\n';
+        }
     }
     const std::size_t skip = seen.keys.size() > kMaxKeys ? seen.keys.size() - kMaxKeys : 0;
     for (std::size_t i = skip; i < seen.keys.size(); ++i)

@@ -2,12 +2,17 @@
 // What this machine has fetched from an IMAP account, kept beside the
 // mailbox: the mailbox's UIDVALIDITY, the highest UID up to which every
 // message is stored (and the stored UIDs above it, when one below was left
-// on the server), and the Message-IDs of the messages stored. Mail stays on
-// the server, so the next fetch takes only what lies above; when the server
-// gives its mailbox a new UIDVALIDITY, the Message-IDs tell which messages
-// are stored already. One side file for every account of this machine, one
-// line "server TAB login TAB uids TAB validity TAB last TAB uid,uid,..." and
-// lines "server TAB login TAB key TAB message-key" per account.
+// on the server), the stored messages the server has not been told about yet
+// (marked \Seen or moved), and the Message-IDs of the messages stored. Mail
+// stays on the server, so the next fetch takes only what lies above; when the
+// server gives its mailbox a new UIDVALIDITY, the Message-IDs tell which
+// messages are stored already. One side file for every account of this
+// machine, one line "host TAB login TAB uids TAB validity TAB last TAB
+// uid,uid,...", one "host TAB login TAB unmarked TAB uid,uid,..." and lines
+// "host TAB login TAB key TAB message-key" per account. The host is the
+// receiving server's (AccountHost in ServerText.h), so what was fetched holds
+// however the server is written; lines that name the server by the whole
+// server text, as earlier versions wrote them, are read as the account's too.
 
 #include <cstdint>
 #include <set>
@@ -20,6 +25,9 @@ struct ImapSeen
     std::uint32_t uidValidity = 0; // 0: nothing known by UID (a first fetch, or a damaged file)
     std::uint32_t lastUid = 0;     // every message up to this UID is stored
     std::set<std::uint32_t> doneUids; // stored messages above lastUid
+    // Stored messages not yet marked \Seen (or moved) on the server: the
+    // connection broke before it was told. The next fetch tells it.
+    std::set<std::uint32_t> unmarked;
     std::vector<std::string> keys;    // the stored messages' keys (ImapMessageKey), oldest first
 
     bool IsDone(std::uint32_t uid) const { return uid <= lastUid || doneUids.count(uid) != 0; }
@@ -45,7 +53,8 @@ class ImapMemory
 
   private:
     std::string m_path;
-    std::string m_account; // "server TAB login TAB"
+    std::string m_account;       // "host TAB login TAB"
+    std::string m_accountByText; // "server text TAB login TAB", as earlier versions named it
     bool m_usable;
 };
 

@@ -33,7 +33,7 @@ std::string DescribeMessage(CImapClient& imap, const ImapMessage& message)
 // What one fetch came to on the server.
 struct ImapFetch
 {
-    ImapSeen next;                    // the side file after the fetch
+    ImapSeen next;                     // the side file after the fetch
     std::vector<std::uint32_t> toMark; // to mark \Seen (or move) once the mail is saved
 };
 
@@ -80,7 +80,11 @@ bool TakeMessages(CReceiveChannel& channel, CImapClient& imap, const ReceiveJob&
 
     fetch.next.uidValidity = imap.GetUidValidity();
     fetch.next.keys = seen.keys;
-    fetch.toMark.assign(before.begin(), before.end());
+    // What is stored but was never marked: found again in INBOX, or left
+    // unmarked by a connection that broke after an earlier fetch was saved.
+    std::set<std::uint32_t> toMark = before;
+    if (sameMailbox && !job.moveToVimloFolder)
+        toMark.insert(seen.unmarked.begin(), seen.unmarked.end());
     mail.idsToReserve = static_cast<std::uint32_t>(listed.size() - before.size());
     std::set<std::uint32_t> stored = before;
     const auto take = [&](std::uint32_t uid, CInternetMessage& taken)
@@ -92,7 +96,7 @@ bool TakeMessages(CReceiveChannel& channel, CImapClient& imap, const ReceiveJob&
             fetch.next.keys.push_back(key);
         mail.messages.push_back(FetchedMessage{std::move(taken.m_sender), static_cast<std::uint32_t>(taken.m_date),
                                                std::move(taken.m_body), MimeHeaderLines(taken.m_headerText)});
-        fetch.toMark.push_back(uid);
+        toMark.insert(uid);
     };
     // In batches, one command each: a round trip per message would cost more
     // than the messages themselves on a distant server.
@@ -152,6 +156,9 @@ bool TakeMessages(CReceiveChannel& channel, CImapClient& imap, const ReceiveJob&
         for (const std::uint32_t uid : seen.doneUids)
             if (uid > last)
                 fetch.next.doneUids.insert(uid);
+    // Until the server is told, the side file on disk says they are unmarked.
+    fetch.next.unmarked = toMark;
+    fetch.toMark.assign(toMark.begin(), toMark.end());
     return true;
 }
 
@@ -198,10 +205,14 @@ void ReceiveByImap(const ReceiveJob& job, CReceiveChannel& channel)
         case FinishWith::Quit:
             if (!fetch.toMark.empty() && !imap->IsSessionLost())
             {
-                if (job.moveToVimloFolder)
-                    imap->MoveTo(fetch.toMark, kVimloFolder);
-                else
-                    imap->MarkSeen(fetch.toMark);
+                const bool told = job.moveToVimloFolder ? imap->MoveTo(fetch.toMark, kVimloFolder)
+                                                        : imap->MarkSeen(fetch.toMark);
+                // The window thread has saved the side file with them unmarked.
+                if (told && memory.IsUsable())
+                {
+                    fetch.next.unmarked.clear();
+                    memory.Save(fetch.next);
+                }
             }
             imap->Disconnect();
             break;

@@ -63,6 +63,9 @@ class MailConnection
     ReplyReader::Status SkipThrough(std::string_view terminator, std::string_view before);
     ReplyReader::Status ReadCount(std::string& text, std::size_t count);
     ReplyReader::Status SkipCount(std::size_t count);
+    // After a read that was Broken: the server had closed the connection
+    // (rather than staying silent), also once the connection is given up.
+    bool ClosedByServer() const { return m_reply.ClosedByServer(); }
 
   private:
     std::unique_ptr<platform::StreamSocket> m_socket;

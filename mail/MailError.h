@@ -18,6 +18,9 @@ enum class MailErrorKind
     Protocol,  // a reply that is not what the protocol allows here
     Refused,   // the server refused another step
     Input,     // our own input cannot be sent: line breaks, no recipient, not connected
+    // Connected, but no greeting came: the server said nothing in time (a
+    // server that hangs up instead is Socket).
+    NoGreeting,
 };
 
 struct MailError

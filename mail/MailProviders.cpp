@@ -1,6 +1,7 @@
 #include "mail/MailProviders.h"
 
 #include "platform/Windows1252.h"
+#include "platform/net/Socket.h"
 
 #include <algorithm>
 #include <fstream>
@@ -142,10 +143,16 @@ std::string PortAdvice(const MailError& error, const MailServer& server, MailPro
         return "Serverens sertifikat ble ikke godtatt. Sjekk at servernavnet er skrevet n\xf8yaktig slik "
                "tilbyderen oppgir det.";
     }
-    // No greeting, or bytes that are no greeting, from a port that speaks
-    // TLS from the first byte.
-    const bool noGreeting = error.kind == MailErrorKind::Socket || error.kind == MailErrorKind::Protocol ||
-                            error.text == "Server didn't respond.";
+    // A server that takes the connection and then says nothing at all.
+    const std::string silent = "Serveren " + server.host + " tok imot tilkoblingen p\xe5 port " + port +
+                               ", men svarte ikke. Sjekk at navnet og porten er skrevet riktig";
+    if (error.kind == MailErrorKind::Tls && error.text == platform::kNoAnswerToTls)
+        return silent + ", eller pr\xf8v igjen senere.";
+    // No greeting (silence, or a hang-up once the server tires of waiting
+    // for the handshake), or bytes that are no greeting, from a port that
+    // speaks TLS from the first byte.
+    const bool noGreeting = error.kind == MailErrorKind::NoGreeting || error.kind == MailErrorKind::Socket ||
+                            error.kind == MailErrorKind::Protocol || error.text == "Server didn't respond.";
     if (noGreeting && server.security != MailSecurity::Tls && tlsPort)
     {
         return "Port " + port +
@@ -153,6 +160,14 @@ std::string PortAdvice(const MailError& error, const MailServer& server, MailPro
                "der f\xf8rst. Skriv " +
                tlsText + server.host + ":" + port + " i stedet.";
     }
+    if (error.kind == MailErrorKind::NoGreeting && server.security != MailSecurity::Tls)
+    {
+        // A port that waits for TLS is silent too.
+        return silent + ". Hvis tilbyderen oppgir TLS fra f\xf8rste byte for denne porten, skriv " + tlsText +
+               server.host + ":" + port + "; ellers kan du pr\xf8ve igjen senere.";
+    }
+    if (error.kind == MailErrorKind::NoGreeting)
+        return silent + ", eller pr\xf8v igjen senere.";
     return {};
 }
 

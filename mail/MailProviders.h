@@ -76,8 +76,9 @@ std::string MailAccountKey(const std::string& login, const std::string& receivin
 // `serverText` (the SMTP text for Send, the receiving text otherwise), in
 // Norwegian (Windows-1252); "" when there is nothing to add. A refused login
 // names the likely cause for the provider the server belongs to; a TLS port
-// spoken to as plain, or a plain port spoken to with TLS, and a server that
-// does not answer are told as such.
+// spoken to as plain, or a plain port spoken to with TLS, a server that
+// cannot be reached and one that takes the connection but says nothing
+// (which may be a TLS port spoken to as plain) are told as such.
 std::string MailSetupAdvice(MailTask task, const MailError& error, const std::string& serverText,
                             const std::vector<MailProvider>& providers);
 

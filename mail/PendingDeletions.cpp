@@ -1,5 +1,6 @@
 #include "mail/PendingDeletions.h"
 
+#include "mail/ServerText.h"
 #include "platform/FileIo.h"
 
 #include <algorithm>
@@ -34,9 +35,15 @@ bool IsUniqueId(std::string_view id)
 } // namespace
 
 PendingDeletions::PendingDeletions(std::string path, const std::string& server, const std::string& login)
-    : m_path(std::move(path)), m_account(server + '\t' + login + '\t'),
-      m_usable(!HasSeparator(server) && !HasSeparator(login))
+    : m_path(std::move(path)), m_account(AccountHost(server) + '\t' + login + '\t'),
+      m_accountByText(server + '\t' + login + '\t'), m_usable(!HasSeparator(server) && !HasSeparator(login))
 {
+}
+
+bool PendingDeletions::IsOwnRow(std::string_view row) const
+{
+    return row.compare(0, m_account.size(), m_account) == 0 ||
+           row.compare(0, m_accountByText.size(), m_accountByText) == 0;
 }
 
 std::string PendingDeletions::ReadAll() const
@@ -66,9 +73,15 @@ std::set<std::string> PendingDeletions::Load() const
     for (std::size_t line = 0, end; (end = text.find('\n', line)) != std::string::npos; line = end + 1)
     {
         const std::string_view row = std::string_view(text).substr(line, end - line);
-        if (row.size() > m_account.size() && row.compare(0, m_account.size(), m_account) == 0 &&
-            IsUniqueId(row.substr(m_account.size())))
-            ids.emplace(row.substr(m_account.size()));
+        for (const std::string& account : {m_account, m_accountByText})
+        {
+            if (row.size() > account.size() && row.compare(0, account.size(), account) == 0 &&
+                IsUniqueId(row.substr(account.size())))
+            {
+                ids.emplace(row.substr(account.size()));
+                break;
+            }
+        }
     }
     return ids;
 }
@@ -87,7 +100,7 @@ bool PendingDeletions::Save(const std::set<std::string>& ids) const
         const std::size_t idStart = row.rfind('\t') + 1;
         const bool wellFormed =
             std::count(row.begin(), row.end(), '\t') == 2 && IsUniqueId(row.substr(idStart));
-        if (wellFormed && row.compare(0, m_account.size(), m_account) != 0)
+        if (wellFormed && !IsOwnRow(row))
             out.append(row).append("\n");
     }
     for (const std::string& id : ids)

@@ -4,10 +4,15 @@
 // connection breaks before the server answers QUIT, the server keeps the
 // messages; the next fetch finds them here and deletes them without storing
 // them again. Kept in a side file beside the mailbox, one line
-// "server TAB login TAB id" per message, for every account of this machine.
+// "host TAB login TAB id" per message, for every account of this machine;
+// the host is the receiving server's (AccountHost in ServerText.h), so the
+// ids hold however the server is written. Lines that name the server by the
+// whole server text, as earlier versions wrote them, are read as the
+// account's too, and replaced at the next save.
 
 #include <set>
 #include <string>
+#include <string_view>
 
 class PendingDeletions
 {
@@ -28,8 +33,11 @@ class PendingDeletions
 
   private:
     std::string ReadAll() const;
+    // A row of this account's, by its host or by its whole server text.
+    bool IsOwnRow(std::string_view row) const;
 
     std::string m_path;
-    std::string m_account; // "server TAB login TAB"
+    std::string m_account;       // "host TAB login TAB"
+    std::string m_accountByText; // "server text TAB login TAB", as earlier versions named it
     bool m_usable;
 };

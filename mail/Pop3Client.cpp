@@ -202,6 +202,8 @@ bool CPop3Client::Connect()
         return false;
 
     bool ok = CheckReply(POP3_GREETING);
+    if (!ok && m_lastError.kind == MailErrorKind::Socket && !m_connection.ClosedByServer())
+        m_lastError.kind = MailErrorKind::NoGreeting;
     if (ok && m_security == MailSecurity::StartTls)
         ok = StartTls();
     if (ok)

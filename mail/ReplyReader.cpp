@@ -27,6 +27,13 @@ void ReplyReader::Reset()
     m_pos = 0;
 }
 
+long ReplyReader::Receive(platform::StreamSocket& socket)
+{
+    const long n = socket.Receive(m_chunk.data(), m_chunk.size());
+    m_closed = n == 0;
+    return n;
+}
+
 void ReplyReader::Compact()
 {
     if (m_pos == m_buffer.size())
@@ -46,7 +53,7 @@ bool ReplyReader::Fill(platform::StreamSocket& socket)
     Compact();
     if (m_chunk.empty())
         m_chunk.resize(kChunk);
-    const long n = socket.Receive(m_chunk.data(), m_chunk.size());
+    const long n = Receive(socket);
     if (n <= 0)
         return false;
     m_buffer.append(m_chunk.data(), static_cast<std::size_t>(n));
@@ -96,7 +103,7 @@ ReplyReader::Status ReplyReader::SkipThrough(platform::StreamSocket& socket, std
             return Status::Ok;
         }
         window.erase(0, window.size() > keep ? window.size() - keep : 0);
-        const long n = socket.Receive(m_chunk.data(), m_chunk.size());
+        const long n = Receive(socket);
         if (n <= 0)
             return Status::Broken;
         window.append(m_chunk.data(), static_cast<std::size_t>(n));
@@ -128,7 +135,7 @@ ReplyReader::Status ReplyReader::ReadThrough(platform::StreamSocket& socket, std
             return Status::TooLong;
         if (text.size() >= terminator.size())
             searchFrom = std::max(searchFrom, text.size() - terminator.size() + 1);
-        const long n = socket.Receive(m_chunk.data(), m_chunk.size());
+        const long n = Receive(socket);
         if (n <= 0)
             return Status::Broken;
         MakeRoom(text, static_cast<std::size_t>(n));
@@ -148,7 +155,7 @@ ReplyReader::Status ReplyReader::ReadCount(platform::StreamSocket& socket, std::
         m_chunk.resize(kChunk);
     while (missing > 0)
     {
-        const long n = socket.Receive(m_chunk.data(), m_chunk.size());
+        const long n = Receive(socket);
         if (n <= 0)
             return Status::Broken;
         const std::size_t got = static_cast<std::size_t>(n);
@@ -171,7 +178,7 @@ ReplyReader::Status ReplyReader::SkipCount(platform::StreamSocket& socket, std::
         m_chunk.resize(kChunk);
     while (missing > 0)
     {
-        const long n = socket.Receive(m_chunk.data(), m_chunk.size());
+        const long n = Receive(socket);
         if (n <= 0)
             return Status::Broken;
         const std::size_t got = static_cast<std::size_t>(n);

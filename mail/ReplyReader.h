@@ -40,11 +40,18 @@ class ReplyReader
     // Reads and drops exactly `count` bytes, keeping none of them.
     Status SkipCount(platform::StreamSocket& socket, std::size_t count);
 
+    // After a read that was Broken: true when the server had closed the
+    // connection, false when the receive failed or nothing came in time.
+    // Kept through Reset, so that it can be asked after giving up.
+    bool ClosedByServer() const { return m_closed; }
+
   private:
+    long Receive(platform::StreamSocket& socket);
     bool Fill(platform::StreamSocket& socket);
     void Compact();
 
     std::vector<char> m_chunk; // receive buffer
     std::string m_buffer;
     std::size_t m_pos = 0; // start of the unread bytes in m_buffer
+    bool m_closed = false; // the last receive found the connection closed
 };

@@ -159,6 +159,16 @@ ServerTextProblem ParseServerText(const std::string& text, MailProtocol protocol
     return ServerTextProblem::None;
 }
 
+std::string AccountHost(const std::string& receivingServerText)
+{
+    MailServer server;
+    if (ParseServerText(receivingServerText, MailProtocol::Pop3, server) != ServerTextProblem::None)
+        return receivingServerText;
+    std::transform(server.host.begin(), server.host.end(), server.host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return server.host;
+}
+
 std::string ServerTextError(const std::string& text, MailProtocol protocol)
 {
     MailServer server;

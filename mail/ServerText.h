@@ -53,6 +53,13 @@ enum class ServerTextProblem
 // Reads a server text. `server` is set only when the result is None.
 ServerTextProblem ParseServerText(const std::string& text, MailProtocol protocol, MailServer& server);
 
+// The host a receiving server text names, in lower case: what the side files
+// beside the mailbox know an account by (with its login), so that the same
+// server written another way (with a scheme or a port, in capitals, as a
+// provider's ready text) keeps what was fetched from it. The text itself when
+// it cannot be read.
+std::string AccountHost(const std::string& receivingServerText);
+
 // For the dialogs that edit the server fields: "" for a valid text, else a
 // Norwegian message (Windows-1252) that says what is wrong, to show before
 // anything is stored.

@@ -225,7 +225,9 @@ bool CSMTP::Connect()
         return false;
     if (!ReadReply(SMTP_CONNECT))
     {
-        m_lastError = {MailErrorKind::Connect, "Server didn't respond."};
+        // Said as for a refusing greeting; the kind tells that none came.
+        const bool silent = m_lastError.kind == MailErrorKind::Socket && !m_connection.ClosedByServer();
+        m_lastError = {silent ? MailErrorKind::NoGreeting : MailErrorKind::Connect, "Server didn't respond."};
         m_connection.Close();
         return false;
     }

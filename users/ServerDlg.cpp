@@ -51,7 +51,7 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     {
         // The choices belong to each user's account, not to the defaults.
         AddText(this, du,
-                QStringLiteral("Om e-posten skal ligge igjen på serveren, velges for hver bruker "
+                QStringLiteral("Om e-posten skal ligge igjen på serveren, velger du for hver bruker "
                                "(Avansert... hos brukeren)."),
                 7, 128, 189, 20)
             ->setObjectName(QStringLiteral("choicesNote"));
@@ -112,7 +112,14 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     {
         SetAccountChoice(platform::LoadMailAccountChoice(platform::MailAccountSettingsPath(),
                                                          MailAccountKey(m_pUser->GetLogin(), pop3)));
-        connect(m_pPop3, &QLineEdit::textChanged, this, &CServerDlg::EnableChoices);
+        connect(m_pPop3, &QLineEdit::textChanged, this,
+                [this]
+                {
+                    ShowAccountChoice();
+                    EnableChoices();
+                });
+        for (QCheckBox* box : {m_pKeepOnServer, m_pMoveToVimlo})
+            connect(box, &QCheckBox::clicked, this, [this] { m_ownChoice = GetAccountChoice(); });
     }
     EnableChoices();
     m_pSmtp->setFocus();
@@ -127,10 +134,28 @@ platform::MailAccountChoice CServerDlg::GetAccountChoice() const
 
 void CServerDlg::SetAccountChoice(const platform::MailAccountChoice& choice)
 {
+    m_ownChoice = choice;
+    ShowBoxes(choice);
+}
+
+void CServerDlg::ShowBoxes(const platform::MailAccountChoice& choice)
+{
     if (m_pKeepOnServer == nullptr)
         return;
     m_pKeepOnServer->setChecked(choice.keepOnServer);
     m_pMoveToVimlo->setChecked(choice.moveToVimloFolder);
+}
+
+void CServerDlg::ShowAccountChoice()
+{
+    // Saved at OK under the account the fields name: another account's
+    // choices must not be written over with what the boxes showed before.
+    const std::string key = MailAccountKey(m_pUser->GetLogin(), platform::ToCp1252(m_pPop3->text()));
+    const platform::MailAccountChoice kept =
+        platform::IsMailAccountKey(key)
+            ? platform::LoadMailAccountChoice(platform::MailAccountSettingsPath(), key)
+            : platform::MailAccountChoice();
+    ShowBoxes(kept != platform::MailAccountChoice() ? kept : m_ownChoice);
 }
 
 void CServerDlg::EnableChoices()

@@ -44,6 +44,10 @@ class CServerDlg : public QDialog
     void ShowProviderHelp(const MailProvider* provider);
     // Which box can be ticked follows the receiving server's protocol.
     void EnableChoices();
+    // The boxes show the choices of the account the fields name: those kept
+    // for it, or, for an account with none, the adult's own.
+    void ShowAccountChoice();
+    void ShowBoxes(const platform::MailAccountChoice& choice);
     bool IsUserListed() const;
     bool SaveAccountChoice();
 
@@ -52,6 +56,7 @@ class CServerDlg : public QDialog
     QLabel* m_pProviderHelp;
     QCheckBox* m_pKeepOnServer = nullptr;
     QCheckBox* m_pMoveToVimlo = nullptr;
+    platform::MailAccountChoice m_ownChoice; // as loaded, given or last ticked
     CStores& m_stores;
     bool m_bDefault;
     CUser* m_pUser;

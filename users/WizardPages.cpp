@@ -352,15 +352,38 @@ void CServerPage::OnAdvanced()
     auto* servers = new CServerDlg(this, m_newUser.stores, false, &m_newUser.user);
     servers->setAttribute(Qt::WA_DeleteOnClose);
     servers->SetAccountChoice(m_choice);
-    connect(servers, &QDialog::accepted, this, [this, servers] { m_choice = servers->GetAccountChoice(); });
+    connect(servers, &QDialog::accepted, this,
+            [this, servers]
+            {
+                m_choice = servers->GetAccountChoice();
+                ShowProviderOfServers();
+            });
     connect(servers, &QDialog::rejected, this,
             [this]
             {
                 // Without servers of his or her own the user takes the defaults as they are now.
                 m_newUser.user.SetSmtpServer(m_newUser.stores.session.GetSmtpServer());
                 m_newUser.user.SetPop3Server(m_newUser.stores.session.GetPop3Server());
+                ShowProviderOfServers();
             });
     servers->open();
+}
+
+void CServerPage::ShowProviderOfServers()
+{
+    const std::vector<MailProvider>& providers = m_providers.providers;
+    const MailProvider* shown = FindMailProvider(providers, m_newUser.user.GetPop3Server());
+    if (shown == nullptr)
+        shown = FindMailProvider(providers, m_newUser.user.GetSmtpServer());
+    for (std::size_t i = 0; i < providers.size(); ++i)
+    {
+        if (&providers[i] == shown || (shown == nullptr && providers[i].ByHand()))
+        {
+            // Set, not chosen: nothing is filled in or told.
+            m_pProvider->setCurrentIndex(static_cast<int>(i));
+            return;
+        }
+    }
 }
 
 bool CServerPage::validatePage()

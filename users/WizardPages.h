@@ -132,6 +132,9 @@ class CServerPage : public CNewUserPage
     void OnAdvanced();
     // A ready provider fills in the new user's servers; what it needs is told.
     void OnProvider(int index);
+    // The list shows the provider the new user's servers belong to, or the
+    // one by hand, once the advanced dialog has set them.
+    void ShowProviderOfServers();
 
   protected:
     // The arrows on the closed list of providers open it instead of choosing.

@@ -56,7 +56,8 @@ class StreamSocket
     virtual std::string ConnectFailure() const { return {}; }
     // Turns the open connection into a TLS one, checking the server's
     // certificate against the trusted authorities and `host`. On failure the
-    // connection is closed and `error` holds the client's text for it.
+    // connection is closed and `error` holds the client's text for it
+    // (kNoAnswerToTls for a server that sent nothing back).
     virtual bool StartTls(const std::string& host, std::string& error)
     {
         (void)host;
@@ -65,6 +66,9 @@ class StreamSocket
         return false;
     }
 };
+
+// The failure of a TLS handshake to which the server sent nothing back in time.
+inline constexpr const char* kNoAnswerToTls = "No answer to the TLS handshake";
 
 // How a client makes the socket for each connection it opens.
 using SocketFactory = std::function<std::unique_ptr<StreamSocket>()>;

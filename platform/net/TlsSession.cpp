@@ -1,5 +1,7 @@
 #include "platform/net/TlsSession.h"
 
+#include "platform/net/Socket.h"
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -39,6 +41,7 @@ namespace
     X(BIO_meth_set_read)                                                                                     \
     X(BIO_meth_set_write)                                                                                    \
     X(BIO_new)                                                                                               \
+    X(BIO_number_read)                                                                                       \
     X(BIO_s_socket)                                                                                          \
     X(BIO_set_flags)                                                                                         \
     X(ERR_clear_error)                                                                                       \
@@ -52,6 +55,7 @@ namespace
     X(SSL_get0_param)                                                                                        \
     X(SSL_get1_peer_certificate)                                                                             \
     X(SSL_get_error)                                                                                         \
+    X(SSL_get_rbio)                                                                                          \
     X(SSL_get_verify_result)                                                                                 \
     X(SSL_is_init_finished)                                                                                  \
     X(SSL_new)                                                                                               \
@@ -222,13 +226,21 @@ bool TlsSession::Handshake(const std::string& host, std::string& error)
         const int rc = SSL_connect(m_ssl);
         if (rc == 1)
             break;
+        const int reason = SSL_get_error(m_ssl, rc);
         if (rc < 0 && WaitAfter(rc))
             continue;
         const long verify = SSL_get_verify_result(m_ssl);
+        const bool waiting = reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE;
         if (verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH)
             error = "Server certificate is for another host";
         else if (verify != X509_V_OK)
             error = "Server certificate not trusted";
+        else if (waiting && BIO_number_read(SSL_get_rbio(m_ssl)) == 0)
+        {
+            // Not a byte came back: the server is silent, not one that
+            // speaks something else than TLS.
+            error = kNoAnswerToTls;
+        }
         ERR_clear_error();
         return false;
     }

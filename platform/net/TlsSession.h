@@ -28,7 +28,8 @@ class TlsSession
 
     // The handshake and the certificate checks. On failure `error` holds
     // "Server certificate not trusted", "Server certificate is for another
-    // host" or "TLS handshake failed".
+    // host", kNoAnswerToTls (Socket.h) when the server sent nothing back before the time
+    // ran out (or the owner was stopped), or "TLS handshake failed".
     bool Handshake(const std::string& host, std::string& error);
 
     // As StreamSocket's SendAll and Receive.

@@ -81,6 +81,8 @@ class ImapPeerTest : public QObject
     void messageKeys_data();
     void messageKeys();
     void memoryKeepsAccountsApart();
+    void memoryFollowsTheAccount_data();
+    void memoryFollowsTheAccount();
     void damagedMemory_data();
     void damagedMemory();
 };
@@ -266,6 +268,7 @@ void ImapPeerTest::memoryKeepsAccountsApart()
     seen.uidValidity = 3857529045u;
     seen.lastUid = 12;
     seen.doneUids = {14, 20};
+    seen.unmarked = {3, 12, 14};
     seen.keys = {"<1@vimlo.test>", "#0123456789abcdef"};
     QVERIFY(bjorn.Save(seen));
     ImapSeen other;
@@ -287,6 +290,64 @@ void ImapPeerTest::memoryKeepsAccountsApart()
     QCOMPARE(anna.Load(), other);
 
     QVERIFY(!ImapMemory(path, "imaps://mail.vimlo.test", "tab\tin login").IsUsable());
+}
+
+// Each row: the server text the account was fetched from, another text, and
+// whether both name the same account.
+void ImapPeerTest::memoryFollowsTheAccount_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("port written out") << "imaps://imap.mail.me.com"
+                                      << "imaps://imap.mail.me.com:993" << true;
+    QTest::newRow("bare port 993") << "imaps://imap.mail.me.com"
+                                   << "imap.mail.me.com:993" << true;
+    QTest::newRow("capitals, a slash") << "imaps://imap.mail.me.com"
+                                       << "IMAPS://IMAP.Mail.Me.com/" << true;
+    QTest::newRow("STARTTLS instead") << "imaps://imap.mail.me.com"
+                                      << "imap+starttls://imap.mail.me.com" << true;
+    QTest::newRow("another host") << "imaps://imap.mail.me.com"
+                                  << "imaps://imap.gmail.com" << false;
+}
+
+void ImapPeerTest::memoryFollowsTheAccount()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, same);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath("emails.vimlo.imap").toStdString();
+    ImapSeen seen;
+    seen.uidValidity = 7;
+    seen.lastUid = 4;
+    seen.unmarked = {4};
+    seen.keys = {"<1@vimlo.test>"};
+    QVERIFY(ImapMemory(path, first.toStdString(), "bjorn").Save(seen));
+    QCOMPARE(ImapMemory(path, second.toStdString(), "bjorn").Load() == seen, same);
+    QCOMPARE(ImapMemory(path, second.toStdString(), "anna").Load(), ImapSeen());
+
+    // A file an earlier version wrote names the account by the whole text:
+    // read all the same under that text, and rewritten by the host at its
+    // next save, from when on the other text finds it too.
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        const std::string account = first.toStdString() + "\tbjorn\t";
+        file << account << "uids\t7\t4\t\n" << account << "key\t<1@vimlo.test>\n";
+    }
+    ImapSeen written = seen;
+    written.unmarked.clear();
+    const ImapMemory byFirst(path, first.toStdString(), "bjorn");
+    QCOMPARE(byFirst.Load(), written);
+    written.lastUid = 5;
+    QVERIFY(byFirst.Save(written));
+    QCOMPARE(byFirst.Load(), written);
+    QCOMPARE(ImapMemory(path, second.toStdString(), "bjorn").Load() == written, same);
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains(first.toUtf8() + "\t"));
 }
 
 // Each row: the file's text; what Bjorn's account reads from it; and the

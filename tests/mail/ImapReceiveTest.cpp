@@ -123,7 +123,19 @@ class Script
         return *this;
     }
     Script& Store(const QString& set) { return Exchange("UID STORE " + set + " +FLAGS.SILENT (\\Seen)", {}, "OK Store completed"); }
+    // Into the folder "Vimlo": made (or there already), the messages marked and moved.
+    Script& Create(bool there)
+    {
+        return Exchange("CREATE \"Vimlo\"", {},
+                        there ? "NO [ALREADYEXISTS] Mailbox exists" : "OK Create completed");
+    }
+    Script& Move(const QString& set)
+    {
+        return Exchange("UID MOVE " + set + " \"Vimlo\"", {}, "OK Move completed");
+    }
     Script& Logout() { return Exchange("LOGOUT", {"* BYE Logging out"}, "OK Logout completed"); }
+    // The client's next command, refused.
+    Script& Refuse(const QString& command) { return Exchange(command, {}, "NO Cannot do that now"); }
     // The client's next command, then the line drops.
     Script& DropAt(const QString& command)
     {
@@ -158,8 +170,10 @@ class Script
     int m_tag = 0;
 };
 
-// The whole fetch of every message from `from` on, marked once saved.
-QStringList FetchAll(uint validity, const QList<Boxed>& box, uint from)
+// The whole fetch of every message from `from` on, marked once saved with
+// those stored before but never marked (`unmarked`).
+QStringList FetchAll(uint validity, const QList<Boxed>& box, uint from,
+                     const std::vector<std::uint32_t>& unmarked = {})
 {
     Script script;
     script.Login().Select(validity, box.size()).List(from, box);
@@ -173,6 +187,7 @@ QStringList FetchAll(uint validity, const QList<Boxed>& box, uint from)
         }
     if (!taken.empty())
         script.Fetch(box, positions);
+    taken.insert(taken.end(), unmarked.begin(), unmarked.end());
     if (!taken.empty())
         script.Store(QString::fromStdString(ImapUidSet(taken)));
     return script.Logout().rows;
@@ -202,8 +217,9 @@ ReceiveJob MakeImapJob(CStores& stores, const std::string& server, const std::st
 
 // One fetch from a scripted peer into the stores of `folder`; the faults the
 // peer found, and the bodies the mailbox then holds.
-QStringList FetchFromScript(const QStringList& script, const std::string& folder, std::vector<std::string>& bodies,
-                            QStringList& shown, bool mailboxWritable = true)
+QStringList FetchFromScript(const QStringList& script, const std::string& folder,
+                            std::vector<std::string>& bodies, QStringList& shown, bool mailboxWritable = true,
+                            bool moveToVimlo = false)
 {
     ScriptedServer server(script);
     CStores stores;
@@ -212,7 +228,8 @@ QStringList FetchFromScript(const QStringList& script, const std::string& folder
         stores.mailbox.Load();
     QList<int> posted;
     // The same account each time, wherever the peer listens.
-    const ReceiveJob job = MakeImapJob(stores, "imaps://127.0.0.1", "bjorn-pass", server.Port());
+    ReceiveJob job = MakeImapJob(stores, "imaps://127.0.0.1", "bjorn-pass", server.Port());
+    job.moveToVimloFolder = moveToVimlo;
     if (RunFetch(stores, job, posted, shown) != 0)
         return {"worker did not return 0"};
     bodies.clear();
@@ -263,32 +280,50 @@ class ImapReceiveTest : public QObject
     void storedFoundAgain_data();
     void storedFoundAgain();
     void messageNotGivenStaysAndIsTold();
+    void moveBrokenOffIsDoneNextTime();
     void unsavedMailboxLeavesServerUntold();
     void realServer_data();
     void realServer();
 };
 
 // Each row: the first fetch's conversation, breaking somewhere; what it
-// stored; the UID the next fetch lists from. The next fetch then takes the
-// rest, and the mailbox holds both messages once.
+// stored; the UID the next fetch lists from, and the UIDs it stored that the
+// server was never told about. The next fetch then takes the rest and marks
+// those too, and the mailbox holds both messages once.
 void ImapReceiveTest::brokenConnection_data()
 {
     QTest::addColumn<QStringList>("first");
     QTest::addColumn<int>("storedFirst");
     QTest::addColumn<uint>("nextFrom");
+    QTest::addColumn<std::vector<std::uint32_t>>("unmarked");
 
     const QList<Boxed> box{{1, 1}, {2, 2}};
-    QTest::newRow("after LOGIN") << Script().Login().Drop().rows << 0 << 1u;
-    QTest::newRow("after SELECT") << Script().Login().Select(7, 2).Drop().rows << 0 << 1u;
+    const std::vector<std::uint32_t> none;
+    QTest::newRow("after LOGIN") << Script().Login().Drop().rows << 0 << 1u << none;
+    QTest::newRow("after SELECT") << Script().Login().Select(7, 2).Drop().rows << 0 << 1u << none;
     QTest::newRow("inside a FETCH literal")
-        << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}, {}, true).rows << 1 << 2u;
-    QTest::newRow("before STORE")
-        << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}).DropAt(
-               "UID STORE 1:2 +FLAGS.SILENT (\\Seen)").rows
-        << 2 << 3u;
+        << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}, {}, true).rows << 1 << 2u
+        << std::vector<std::uint32_t>{1};
+    QTest::newRow("before STORE") << Script()
+                                         .Login()
+                                         .Select(7, 2)
+                                         .List(1, box)
+                                         .Fetch(box, {0, 1})
+                                         .DropAt("UID STORE 1:2 +FLAGS.SILENT (\\Seen)")
+                                         .rows
+                                  << 2 << 3u << std::vector<std::uint32_t>{1, 2};
+    QTest::newRow("STORE refused") << Script()
+                                          .Login()
+                                          .Select(7, 2)
+                                          .List(1, box)
+                                          .Fetch(box, {0, 1})
+                                          .Refuse("UID STORE 1:2 +FLAGS.SILENT (\\Seen)")
+                                          .Logout()
+                                          .rows
+                                   << 2 << 3u << std::vector<std::uint32_t>{1, 2};
     QTest::newRow("before LOGOUT")
         << Script().Login().Select(7, 2).List(1, box).Fetch(box, {0, 1}).Store("1:2").DropAt("LOGOUT").rows
-        << 2 << 3u;
+        << 2 << 3u << none;
 }
 
 void ImapReceiveTest::brokenConnection()
@@ -296,6 +331,7 @@ void ImapReceiveTest::brokenConnection()
     QFETCH(QStringList, first);
     QFETCH(int, storedFirst);
     QFETCH(uint, nextFrom);
+    QFETCH(std::vector<std::uint32_t>, unmarked);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -310,10 +346,12 @@ void ImapReceiveTest::brokenConnection()
 
     // A new worker run: the rest, once.
     shown.clear();
-    QVERIFY2(NoFaults(FetchFromScript(FetchAll(7, {{1, 1}, {2, 2}}, nextFrom), folder, bodies, shown)), qPrintable(g_faults));
+    QVERIFY2(
+        NoFaults(FetchFromScript(FetchAll(7, {{1, 1}, {2, 2}}, nextFrom, unmarked), folder, bodies, shown)),
+        qPrintable(g_faults));
     QCOMPARE(bodies, Bodies({1, 2}));
     QCOMPARE(shown, QStringList());
-    // And again: nothing.
+    // And again: nothing to take, nothing to mark.
     QVERIFY2(NoFaults(FetchFromScript(FetchAll(7, {{1, 1}, {2, 2}}, 3), folder, bodies, shown)), qPrintable(g_faults));
     QCOMPARE(bodies, Bodies({1, 2}));
 }
@@ -389,6 +427,36 @@ void ImapReceiveTest::messageNotGivenStaysAndIsTold()
     shown.clear();
     QVERIFY2(NoFaults(FetchFromScript(second.rows, folder, bodies, shown)), qPrintable(g_faults));
     QCOMPARE(bodies, Bodies({1, 3, 2}));
+    QCOMPARE(shown, QStringList());
+}
+
+// Mail to be moved into "Vimlo": a connection that breaks before the move
+// leaves the messages in INBOX, and the next fetch moves them without
+// storing them again.
+void ImapReceiveTest::moveBrokenOffIsDoneNextTime()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    const QList<Boxed> box{{1, 1}, {2, 2}};
+    Script first;
+    first.Login()
+        .Select(7, 2)
+        .List(1, box)
+        .Fetch(box, {0, 1})
+        .Create(false)
+        .Store("1:2")
+        .DropAt("UID MOVE 1:2 \"Vimlo\"");
+    std::vector<std::string> bodies;
+    QStringList shown;
+    QVERIFY2(NoFaults(FetchFromScript(first.rows, folder, bodies, shown, true, true)), qPrintable(g_faults));
+    QCOMPARE(bodies, Bodies({1, 2}));
+
+    const QList<Boxed> next{{1, 1}, {2, 2}, {3, 3}};
+    Script second;
+    second.Login().Select(7, 3).List(1, next).Fetch(next, {2}).Create(true).Store("1:3").Move("1:3").Logout();
+    QVERIFY2(NoFaults(FetchFromScript(second.rows, folder, bodies, shown, true, true)), qPrintable(g_faults));
+    QCOMPARE(bodies, Bodies({1, 2, 3}));
     QCOMPARE(shown, QStringList());
 }
 

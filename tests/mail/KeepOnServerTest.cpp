@@ -4,8 +4,9 @@
 // A server without unique ids gets nothing fetched and the adult is told why.
 // Against scripted POP3 peers for the broken connections and the missing
 // UIDL, and against the real Dovecot: the mail stays, a restart fetches
-// nothing twice, a message that comes later is fetched once, and turning the
-// choice off deletes what was stored without storing it again.
+// nothing twice, a message that comes later is fetched once, the server
+// written another way fetches nothing again, and turning the choice off
+// deletes what was stored without storing it again.
 
 #include "mail/Pop3Client.h"
 #include "mail/ReceiveThread.h"
@@ -284,6 +285,14 @@ void KeepOnServerTest::realServer()
         QCOMPARE(MaildirCount(maildir), 3);
     }
     QCOMPARE(StoredBodies(folder), QStringList({"VIMLO: sol 1", "VIMLO: sol 2", "VIMLO: sol 3"}));
+
+    // The same account written another way (its TLS port, in capitals, as a
+    // provider's ready text might put it) still knows what it stored.
+    QVERIFY(TrustTestAuthority(*info));
+    const std::string sameServer = "POP3S://127.0.0.1:" + info->Value("POP3S_PORT").toStdString() + "/";
+    QCOMPARE(RunFetch(folder, MakeJob(folder, sameServer, password, true), stored), QStringList());
+    QCOMPARE(stored, 3);
+    QCOMPARE(MaildirCount(maildir), 3);
 
     // With the choice turned off, the mail already stored is deleted from the
     // server and not stored a second time.

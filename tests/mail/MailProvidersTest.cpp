@@ -2,14 +2,18 @@
 // every server text readable, Outlook.com / Microsoft 365 filling in nothing.
 // A table with faults keeps its good lines and names the first bad one. And
 // the advice the adult gets for the usual set-up mistakes, from the real
-// clients' failures against scripted peers: a refused login (with the cause
-// for the provider the server belongs to), a TLS port spoken to as plain and
-// a plain port spoken to with TLS, STARTTLS refused, a server that does not
-// answer. The clients' English texts stay as they were.
+// clients' failures against scripted peers (SMTP, POP3 and IMAP): a refused
+// login (with the cause for the provider the server belongs to), a TLS port
+// spoken to as plain and a plain port spoken to with TLS, STARTTLS refused, a
+// server that cannot be reached and one that takes the connection but says
+// nothing. The clients' English texts stay as they were.
 
 #include "mail/MailProviders.h"
+#include "mail/ImapClient.h"
+#include "mail/ImapReceive.h"
 #include "mail/Pop3Client.h"
 #include "mail/Smtp.h"
+#include "platform/net/Socket.h"
 
 #include "mail/ScriptedServer.h"
 #include <QtTest>
@@ -43,7 +47,8 @@ class LoopbackSocket : public PieceSocket
 
 platform::SocketFactory LoopbackFactory(bool pretendTls, unsigned port)
 {
-    const auto limit = std::chrono::seconds(2);
+    // The silent peers are given up after this; the others answer at once.
+    const auto limit = std::chrono::seconds(1);
     auto inner = pretendTls ? PretendTlsFactory(0, limit, nullptr) : PieceSocketFactory(0, limit);
     return [inner, port] { return std::make_unique<LoopbackSocket>(inner(), port); };
 }
@@ -313,6 +318,35 @@ void MailProvidersTest::adviceFromPeers_data()
                                   << QString("POP3 server refused STLS")
                                   << QStringList{"tilbyr ikke STARTTLS p\u00e5 port 110",
                                                  "pop3s://pop.example.test"};
+    QTest::newRow("iCloud refuses the password over IMAP: app-specific password")
+        << QString("imaps://imap.mail.me.com") << false
+        << QStringList{"S: * OK [CAPABILITY IMAP4rev1 AUTH=PLAIN] ready", "C: A1 LOGIN \"anna\" ***",
+                       "S: A1 NO [AUTHENTICATIONFAILED] Authentication failed."}
+        << true << QString("Invalid username/password combination")
+        << QStringList{"avviste", "iCloud krever et app-passord", "app-spesifikt passord"};
+    QTest::newRow("plain spoken to the IMAP TLS port")
+        << QString("imap+starttls://imap.example.test:993") << false << QStringList{"W:"} << false
+        << QString("Socket Error") << QStringList{"Port 993 er for TLS", "imaps://imap.example.test:993"};
+    QTest::newRow("TLS asked of a plain IMAP port")
+        << QString("imaps://imap.example.test:143") << false << QStringList{"S: * OK Dovecot ready.", "X:"}
+        << false << QString("TLS handshake failed")
+        << QStringList{"svarte ikke med TLS p\u00e5 port 143", "imap+starttls://", "993"};
+    // A TLS port that tires of waiting for the handshake and hangs up.
+    QTest::newRow("plain spoken to the IMAP TLS port, which hangs up")
+        << QString("imap+starttls://imap.example.test:993") << false << QStringList{"X:"} << false
+        << QString("Socket Error") << QStringList{"Port 993 er for TLS", "imaps://imap.example.test:993"};
+    // A server that takes the connection and says nothing: not one that
+    // speaks plainly where TLS was asked for.
+    QTest::newRow("silent server asked for TLS")
+        << QString("imaps://imap.example.test") << false << QStringList{"Q:"} << false
+        << QString(platform::kNoAnswerToTls)
+        << QStringList{"Serveren imap.example.test tok imot tilkoblingen p\u00e5 port 993, men svarte ikke"};
+    // Silent on a port of its own: it may wait for TLS, or not work at all.
+    QTest::newRow("silent server, STARTTLS on another port")
+        << QString("imap+starttls://imap.example.test:1143") << false << QStringList{"W:"} << false
+        << QString("Socket Error")
+        << QStringList{"tok imot tilkoblingen p\u00e5 port 1143, men svarte ikke", "TLS fra f\u00f8rste byte",
+                       "imaps://imap.example.test:1143"};
     // A plain server on a plain port that breaks off: nothing to say about ports.
     QTest::newRow("plain port breaks off: no advice")
         << QString("pop3://pop.example.test:110") << false << QStringList{"X:"} << false
@@ -333,6 +367,13 @@ void MailProvidersTest::adviceFromPeers()
     if (smtp)
     {
         CSMTP client(server.toStdString(), "anna", "secret");
+        client.SetSocketFactory(LoopbackFactory(pretend, peer.Port()));
+        QVERIFY(!client.Connect());
+        error = client.GetError();
+    }
+    else if (IsImapServer(server.toStdString()))
+    {
+        CImapClient client(server.toStdString(), "anna", "secret");
         client.SetSocketFactory(LoopbackFactory(pretend, peer.Port()));
         QVERIFY(!client.Connect());
         error = client.GetError();

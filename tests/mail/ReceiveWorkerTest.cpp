@@ -9,6 +9,7 @@
 // is asked for. Then the same against the real
 // Dovecot, with a message beyond the size limit between two small ones.
 
+#include "mail/PendingDeletions.h"
 #include "mail/Pop3Client.h"
 #include "mail/ReceiveThread.h"
 #include "model/Stores.h"
@@ -21,6 +22,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -164,6 +166,8 @@ class ReceiveWorkerTest : public QObject
     void fetch();
     void lostQuitReply_data();
     void lostQuitReply();
+    void idsFollowTheAccount_data();
+    void idsFollowTheAccount();
     void largeMessageOnRealServer();
     void senderProfiles_data();
     void senderProfiles();
@@ -278,7 +282,8 @@ void ReceiveWorkerTest::lostQuitReply_data()
     const QStringList firstFetch = Login(2) + Uidl(ids) + Retrieve(1, "VIMLO: sol ") +
                                    Retrieve(2, "VIMLO: hus ") + Deleted({1, 2}) +
                                    QStringList{"C: QUIT", "X:"};
-    const QByteArray account = "pop3://127.0.0.1:PORT\tbjorn\t";
+    // The account as the side file names it: by the server's host.
+    const QByteArray account = "127.0.0.1\tbjorn\t";
 
     QTest::newRow("kept messages deleted, not stored again")
         << firstFetch << Login(2) + Uidl(ids) + Deleted({1, 2}) + kQuit << QByteArray() << 2 << QByteArray();
@@ -315,8 +320,8 @@ void ReceiveWorkerTest::lostQuitReply()
     const std::string folder = dir.path().toStdString() + "/";
     const QString sideFile = dir.filePath(QString("emails.vimlo") + kPendingDeletionsSuffix);
 
-    // The account is named by the server text, whose port changes from peer
-    // to peer: the fixtures say PORT, and both peers listen on one port.
+    // The server text names the first peer's port (PORT in the fixtures); the
+    // second peer is reached through the same text.
     ScriptedServer firstPeer(first);
     const QByteArray port = QByteArray::number(firstPeer.Port());
     if (!sideFileBefore.isEmpty())
@@ -363,6 +368,56 @@ void ReceiveWorkerTest::lostQuitReply()
     if (file.open(QIODevice::ReadOnly))
         after = file.readAll();
     QCOMPARE(after, QByteArray(sideFileAfter).replace("PORT", port));
+}
+
+// Each row: the server text the ids were kept under, another text, and
+// whether both name the same account.
+void ReceiveWorkerTest::idsFollowTheAccount_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("typed by hand, then the provider's ready text") << "pop.gmail.com:995"
+                                                                   << "pop3s://pop.gmail.com" << true;
+    QTest::newRow("capitals, a slash") << "pop3s://pop.gmail.com"
+                                       << "POP3S://Pop.Gmail.COM/" << true;
+    QTest::newRow("STLS on port 110 instead") << "pop3s://pop.gmail.com"
+                                              << "pop3+stls://pop.gmail.com" << true;
+    QTest::newRow("another host") << "pop3s://pop.gmail.com"
+                                  << "pop3s://pop.mail.yahoo.com" << false;
+}
+
+void ReceiveWorkerTest::idsFollowTheAccount()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, same);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath(QString("emails.vimlo") + kPendingDeletionsSuffix).toStdString();
+    const std::set<std::string> ids{"id1", "id2"};
+    QVERIFY(PendingDeletions(path, first.toStdString(), "bjorn").Save(ids));
+    QCOMPARE(PendingDeletions(path, second.toStdString(), "bjorn").Load() == ids, same);
+    QVERIFY(PendingDeletions(path, second.toStdString(), "anna").Load().empty());
+
+    // Ids an earlier version kept under the whole server text are read all
+    // the same under that text, and kept by the host from its next save on,
+    // when the other text finds them too; other accounts' lines stay.
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << first.toStdString() << "\tbjorn\tid1\n"
+             << first.toStdString() << "\tbjorn\tid2\n"
+             << "other.test\tcarl\tX1\n";
+    }
+    const PendingDeletions byFirst(path, first.toStdString(), "bjorn");
+    QCOMPARE(byFirst.Load(), ids);
+    QVERIFY(byFirst.Save({"id1", "id3"}));
+    QCOMPARE(byFirst.Load(), (std::set<std::string>{"id1", "id3"}));
+    QCOMPARE(PendingDeletions(path, second.toStdString(), "bjorn").Load() ==
+                 std::set<std::string>({"id1", "id3"}),
+             same);
+    QCOMPARE(PendingDeletions(path, "other.test", "carl").Load(), std::set<std::string>{"X1"});
 }
 
 void ReceiveWorkerTest::largeMessageOnRealServer()

@@ -168,6 +168,7 @@ void ScriptedServer::Run()
     };
 
     bool closed = false;
+    bool anythingGoes = false; // "Q:": the client may send what it likes
     for (int row = 0; row < m_script.size() && !closed; ++row)
     {
         const std::string text = m_script[row].toLatin1().toStdString();
@@ -216,8 +217,9 @@ void ScriptedServer::Run()
         {
             continue;
         }
-        else if (kind == "W:")
+        else if (kind == "W:" || kind == "Q:")
         {
+            anythingGoes = kind == "Q:";
             break; // silent: fall through to waiting for the hang-up
         }
         else
@@ -243,7 +245,7 @@ void ScriptedServer::Run()
                 break;
             extra.append(buffer, static_cast<std::size_t>(n));
         }
-        if (!extra.empty())
+        if (!extra.empty() && !anythingGoes)
             Fault(QStringLiteral("the client sent more: \"%1\"")
                       .arg(QString::fromLatin1(Visible(extra).c_str())));
     }

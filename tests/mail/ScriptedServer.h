@@ -8,6 +8,8 @@
 //   "# text"   a note, skipped
 //   "X:"       the server closes the connection
 //   "W:"       the server stays silent until the client hangs up
+//   "Q:"       as "W:", and what the client sends meanwhile is no fault (a
+//              TLS handshake that gets no answer)
 //
 // After the last row the server waits for the client to hang up; anything it
 // sends then is a fault. Faults are collected and returned by Finish().

@@ -78,6 +78,7 @@ class MailProviderChoiceTest : public QObject
     void brokenTableStillWorksByHand_data();
     void brokenTableStillWorksByHand();
     void wizardPageFillsInAndKeepsTheChoice();
+    void wizardListFollowsTheAdvancedDialog();
 };
 
 // Each row: the providers chosen in turn, the servers then in the fields (and
@@ -209,6 +210,31 @@ void MailProviderChoiceTest::accountChoicesKeptPerAccount()
     }
     QVERIFY(AccountFile(install).contains("\nola@pop.gmail.com=keep-on-server\n"));
     {
+        // Per reads Ola's mailbox too. His fields changed to that account
+        // show its choices, and OK keeps them as they were.
+        CUser* per = install.AddUser("Per", true);
+        per->SetLogin("ola");
+        per->SetPop3Server("pop3s://pop.post.test");
+        install.stores.users.Save();
+        CServerDlg dialog(nullptr, install.stores, false, per);
+        dialog.show();
+        auto* keep = dialog.findChild<QCheckBox*>("keepOnServer");
+        QVERIFY(!keep->isChecked());
+        TypeInto(dialog.findChild<QLineEdit*>("pop3Server"), "POP.gmail.com:995");
+        QVERIFY(keep->isChecked());
+        Click(dialog.findChild<QPushButton*>("ok"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(AccountFile(install).contains("\nola@pop.gmail.com=keep-on-server\n"));
+        // An account with no choices of its own takes what the boxes show.
+        CServerDlg again(nullptr, install.stores, false, per);
+        again.show();
+        TypeInto(again.findChild<QLineEdit*>("pop3Server"), "pop3s://pop.ny.test");
+        QVERIFY(again.findChild<QCheckBox*>("keepOnServer")->isChecked());
+        Click(again.findChild<QPushButton*>("ok"));
+        QVERIFY(AccountFile(install).contains("\nola@pop.ny.test=keep-on-server\n"));
+        QVERIFY(AccountFile(install).contains("\nola@pop.gmail.com=keep-on-server\n"));
+    }
+    {
         // The defaults have no account: no boxes, a note where they would be.
         CServerDlg dialog(nullptr, install.stores, true, nullptr);
         QVERIFY(dialog.findChild<QCheckBox*>("keepOnServer") == nullptr);
@@ -315,6 +341,49 @@ void MailProviderChoiceTest::wizardPageFillsInAndKeepsTheChoice()
     QCOMPARE(stored.value("pop3Server").toString(), QString("imaps://imap.mail.me.com"));
     QVERIFY(AccountFile(install).contains("\nola@icloud.com@imap.mail.me.com=move-to-vimlo\n"));
     QCOMPARE(install.prompts.told.size(), 2);
+}
+
+// The advanced dialog sets the servers last: cancelled, the new user takes
+// the defaults, and the list no longer claims the provider chosen before;
+// with a provider's servers typed there, the list shows that provider.
+void MailProviderChoiceTest::wizardListFollowsTheAdvancedDialog()
+{
+    CInstallation install;
+    ShipTable(install);
+    install.SetDefaults("smtp.skole.test", "pop.skole.test");
+    users::CNewUserWizard wizard(nullptr, install.stores, std::make_unique<CUser>());
+    wizard.show();
+    TypeInto(wizard.findChild<QLineEdit*>("name"), "Ola");
+    TypeInto(wizard.findChild<QLineEdit*>("email"), "ola@skole.test");
+    while (wizard.currentId() != users::CNewUserWizard::ServerPage)
+        Click(wizard.button(QWizard::NextButton));
+    QWidget* page = wizard.findChild<QWidget*>("serverPage");
+    TypeInto(page->findChild<QLineEdit*>("login"), "ola");
+    TypeInto(page->findChild<QLineEdit*>("password"), "hemmelig");
+    auto* provider = page->findChild<QComboBox*>("provider");
+    QVERIFY(Choose(provider, "iCloud"));
+
+    Click(page->findChild<QPushButton*>("advanced"));
+    auto* cancelled = wizard.findChild<CServerDlg*>();
+    QVERIFY(cancelled != nullptr);
+    Click(cancelled->findChild<QPushButton*>("cancel"));
+    QCOMPARE(provider->currentText(), QString("Annen"));
+
+    QTRY_VERIFY(wizard.findChild<CServerDlg*>() == nullptr);
+    Click(page->findChild<QPushButton*>("advanced"));
+    auto* typed = wizard.findChild<CServerDlg*>();
+    QVERIFY(typed != nullptr);
+    TypeInto(typed->findChild<QLineEdit*>("pop3Server"), "pop3s://pop.gmail.com");
+    Click(typed->findChild<QPushButton*>("ok"));
+    QCOMPARE(provider->currentText(), QString("Gmail"));
+    // Shown, not chosen: only iCloud's help was told.
+    QCOMPARE(install.prompts.told.size(), 1);
+
+    Click(wizard.button(QWizard::FinishButton));
+    QVERIFY(wizard.IsAdded());
+    const QJsonObject stored = install.DumpUser("Ola");
+    QCOMPARE(stored.value("smtpServer").toString(), QString("smtp.skole.test"));
+    QCOMPARE(stored.value("pop3Server").toString(), QString("pop3s://pop.gmail.com"));
 }
 
 QTEST_MAIN(MailProviderChoiceTest)

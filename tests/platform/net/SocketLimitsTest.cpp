@@ -70,7 +70,7 @@ class SocketLimitsTest : public QObject
                                      {
                                          std::string error;
                                          const bool secured = socket.StartTls("localhost", error);
-                                         return !secured && error == "TLS handshake failed" ? 0 : -2;
+                                         return !secured && error == platform::kNoAnswerToTls ? 0 : -2;
                                      }
                                      // Receives until the socket gives up; counts the bytes.
                                      int bytes = 0;
