@@ -35,7 +35,7 @@ class CNameRow : public QListWidgetItem
     using QListWidgetItem::QListWidgetItem;
     bool operator<(const QListWidgetItem& other) const override
     {
-        static const QCollator collator(QLocale(QLocale::NorwegianBokmal));
+        static const QCollator collator{QLocale(QLocale::NorwegianBokmal)};
         return collator.compare(text(), other.text()) < 0;
     }
 };
