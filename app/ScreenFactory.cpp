@@ -2,9 +2,9 @@
 
 #include "screens/compose/ComposeScreen.h"
 #include "screens/compose/RecipientScreen.h"
-#include "screens/send/SendScreen.h"
 #include "screens/inbox/InboxScreen.h"
 #include "screens/inbox/MessageScreen.h"
+#include "screens/send/SendScreen.h"
 #include "screens/start/StartScreen.h"
 #include "screens/start/TaskScreen.h"
 #include "users/AdultLockDlg.h"
@@ -19,8 +19,8 @@ CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores, SymbolLoadStart loa
 {
     // The start screen is made first, at the start of the run; the compose
     // screen, made when first needed, shows the pictures of the load.
-    return [&stores, loadStart, load = std::shared_ptr<CSymbolLoad>()](
-               int index, CScreenHost& host, QWidget* parent) mutable -> CScreen*
+    return [&stores, loadStart, load = std::shared_ptr<CSymbolLoad>()](int index, CScreenHost& host,
+                                                                       QWidget* parent) mutable -> CScreen*
     {
         switch (index)
         {

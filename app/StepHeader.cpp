@@ -1,8 +1,8 @@
 #include "app/StepHeader.h"
 
 #include "platform/gui/ResourceBitmap.h"
-#include "screens/ScreenIndex.h"
 #include "resources/ResourceIds.h"
+#include "screens/ScreenIndex.h"
 #include "widgets/DialogUnits.h"
 
 namespace

@@ -1,5 +1,7 @@
 // Vimlo: e-mail in pictures for children who cannot yet read or write.
 
+#include "app/CommandLine.h"
+#include "app/VimloApp.h"
 #include "platform/ProgramFolders.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Prompts.h"
@@ -7,8 +9,6 @@
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
-#include "app/CommandLine.h"
-#include "app/VimloApp.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -28,7 +28,7 @@ const MailError kStepErrors[] = {
 };
 
 // What each step answers, to name it when the reply makes no sense.
-const char* const kStepNames[] = {"greeting",  "CAPABILITY", "STARTTLS", "LOGIN",  "SELECT",
+const char* const kStepNames[] = {"greeting",  "CAPABILITY", "STARTTLS",  "LOGIN",     "SELECT",
                                   "UID FETCH", "UID FETCH",  "UID FETCH", "UID STORE", "CREATE",
                                   "UID MOVE",  "EXPUNGE",    "LOGOUT"};
 
@@ -63,10 +63,12 @@ std::optional<std::uint32_t> CodeNumber(const std::string& code, const std::stri
     if (code.size() <= name.size() + 1 || Upper(code.substr(0, name.size() + 1)) != name + " ")
         return std::nullopt;
     const std::string digits = code.substr(name.size() + 1);
-    if (digits.empty() || digits.size() > 10 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.empty() || digits.size() > 10 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const unsigned long long number = std::stoull(digits);
-    return number > UINT32_MAX ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(number));
+    return number > UINT32_MAX ? std::nullopt
+                               : std::optional<std::uint32_t>(static_cast<std::uint32_t>(number));
 }
 
 // The item named `name` in a FETCH response's list ("UID 7 RFC822.SIZE 2101").
@@ -92,8 +94,8 @@ std::optional<std::uint32_t> FetchUid(imap::Response& response)
 
 // A login string as IMAP writes it: quoted when it is plain 7-bit text,
 // otherwise a literal (the piece is then cut after "{n}").
-void AppendAstring(std::vector<std::string>& pieces, std::vector<std::string>& logged, const std::string& text,
-                   bool secret)
+void AppendAstring(std::vector<std::string>& pieces, std::vector<std::string>& logged,
+                   const std::string& text, bool secret)
 {
     const bool plain = std::all_of(text.begin(), text.end(),
                                    [](char c) { return c > 0 && static_cast<unsigned char>(c) < 128; });
@@ -124,7 +126,8 @@ template <typename Run> bool ForUidSets(const std::vector<std::uint32_t>& uids, 
 {
     for (std::size_t i = 0; i < uids.size(); i += kUidsPerCommand)
     {
-        const auto end = uids.begin() + static_cast<std::ptrdiff_t>(std::min(uids.size(), i + kUidsPerCommand));
+        const auto end =
+            uids.begin() + static_cast<std::ptrdiff_t>(std::min(uids.size(), i + kUidsPerCommand));
         if (!run(ImapUidSet(std::vector<std::uint32_t>(uids.begin() + static_cast<std::ptrdiff_t>(i), end))))
             return false;
     }
@@ -191,8 +194,9 @@ CImapClient::Read CImapClient::ReadResponse(imap::Response& response, ImapStep s
         const auto status = m_connection.ReadLine(line, limit);
         if (status != ReplyReader::Status::Ok)
         {
-            Fail(status == ReplyReader::Status::TooLong ? MailError{MailErrorKind::TooLong, "Server reply too long"}
-                                                        : kSocketError);
+            Fail(status == ReplyReader::Status::TooLong
+                     ? MailError{MailErrorKind::TooLong, "Server reply too long"}
+                     : kSocketError);
             m_connection.Abandon();
             return Read::Failed;
         }
@@ -441,8 +445,9 @@ bool CImapClient::Login()
         std::string credentials;
         credentials.append(1, '\0').append(m_login).append(1, '\0').append(m_password);
         std::string encoded = EncodeBase64Lines(credentials);
-        encoded.erase(std::remove_if(encoded.begin(), encoded.end(), [](char c) { return c == '\r' || c == '\n'; }),
-                      encoded.end());
+        encoded.erase(
+            std::remove_if(encoded.begin(), encoded.end(), [](char c) { return c == '\r' || c == '\n'; }),
+            encoded.end());
         ok = Command({"AUTHENTICATE PLAIN\r\n", encoded}, {"AUTHENTICATE PLAIN\r\n", "***"}, IMAP_LOGIN);
     }
     else
@@ -493,16 +498,16 @@ bool CImapClient::ListMessages(std::uint32_t fromUid, std::vector<ImapMessage>& 
         return true;
     std::map<std::uint32_t, std::uint64_t> found;
     // "n:*" names the last message even when its UID is below n: filtered.
-    const bool ok = Command("UID FETCH " + std::to_string(std::max<std::uint32_t>(fromUid, 1)) +
-                                ":* (UID RFC822.SIZE)",
-                            IMAP_LIST,
-                            [&](imap::Response& response)
-                            {
-                                const auto uid = FetchUid(response);
-                                const imap::Value* size = FetchItem(response, "RFC822.SIZE");
-                                if (uid && *uid >= fromUid)
-                                    found[*uid] = size ? Number(*size).value_or(0) : 0;
-                            });
+    const bool ok =
+        Command("UID FETCH " + std::to_string(std::max<std::uint32_t>(fromUid, 1)) + ":* (UID RFC822.SIZE)",
+                IMAP_LIST,
+                [&](imap::Response& response)
+                {
+                    const auto uid = FetchUid(response);
+                    const imap::Value* size = FetchItem(response, "RFC822.SIZE");
+                    if (uid && *uid >= fromUid)
+                        found[*uid] = size ? Number(*size).value_or(0) : 0;
+                });
     if (!ok)
         return false;
     for (const auto& [uid, size] : found)
@@ -559,7 +564,8 @@ bool CImapClient::FetchMessages(const std::vector<std::uint32_t>& uids, const Ta
                                              imap::Value* body = FetchItem(response, "BODY[]");
                                              const auto uid = FetchUid(response);
                                              // A literal dropped as too large came as an empty one.
-                                             if (!body || !uid || wanted.count(*uid) == 0 || m_lastReadTooLarge)
+                                             if (!body || !uid || wanted.count(*uid) == 0 ||
+                                                 m_lastReadTooLarge)
                                                  return;
                                              CInternetMessage message;
                                              ReadMessage(std::move(body->text), message);
@@ -593,7 +599,8 @@ bool CImapClient::FetchMessage(std::uint32_t uid, CInternetMessage& message)
     return true;
 }
 
-bool CImapClient::FetchHeaders(const std::vector<std::uint32_t>& uids, std::map<std::uint32_t, std::string>& headers)
+bool CImapClient::FetchHeaders(const std::vector<std::uint32_t>& uids,
+                               std::map<std::uint32_t, std::string>& headers)
 {
     return ForUidSets(uids,
                       [&](const std::string& set)
@@ -629,14 +636,17 @@ bool CImapClient::MoveTo(const std::vector<std::uint32_t>& uids, const std::stri
     if (!MarkSeen(uids))
         return false;
     if (HasCapability("MOVE"))
-        return ForUidSets(uids, [&](const std::string& set) { return Command("UID MOVE " + set + " " + name, IMAP_MOVE); });
-    if (!ForUidSets(uids, [&](const std::string& set) { return Command("UID COPY " + set + " " + name, IMAP_MOVE); }))
+        return ForUidSets(uids, [&](const std::string& set)
+                          { return Command("UID MOVE " + set + " " + name, IMAP_MOVE); });
+    if (!ForUidSets(uids, [&](const std::string& set)
+                    { return Command("UID COPY " + set + " " + name, IMAP_MOVE); }))
         return false;
     if (!ForUidSets(uids, [&](const std::string& set)
                     { return Command("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)", IMAP_STORE); }))
         return false;
     if (HasCapability("UIDPLUS"))
-        return ForUidSets(uids, [&](const std::string& set) { return Command("UID EXPUNGE " + set, IMAP_EXPUNGE); });
+        return ForUidSets(uids, [&](const std::string& set)
+                          { return Command("UID EXPUNGE " + set, IMAP_EXPUNGE); });
     // A plain EXPUNGE takes every message marked \Deleted: only when those
     // are ours alone.
     std::set<std::uint32_t> deleted;

@@ -135,8 +135,8 @@ class CImapClient
     void Fail(MailError error);
 
     MailError m_lastError;
-    std::string m_lastStatus; // NO or BAD of the last refused command
-    bool m_sawTooLarge = false;     // a literal was dropped during the last command
+    std::string m_lastStatus;        // NO or BAD of the last refused command
+    bool m_sawTooLarge = false;      // a literal was dropped during the last command
     bool m_lastReadTooLarge = false; // ... in the response being handed on
     bool m_connected = false;
     bool m_validServer = false;

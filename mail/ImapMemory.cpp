@@ -161,7 +161,8 @@ ImapSeen ImapMemory::Load() const
                      return;
                  ImapSeen& state = byHost ? seen : byText;
                  const std::vector<std::string_view> fields = Fields(row);
-                 if (fields.size() == 4 && fields[2] == "key" && IsKey(fields[3]) && known.insert(fields[3]).second)
+                 if (fields.size() == 4 && fields[2] == "key" && IsKey(fields[3]) &&
+                     known.insert(fields[3]).second)
                      seen.keys.emplace_back(fields[3]);
                  else if (fields.size() == 4 && fields[2] == "unmarked")
                  {
@@ -244,9 +245,10 @@ std::string ImapMessageKey(std::string_view block)
             end = block.size();
         constexpr std::string_view kName = "message-id:";
         const std::string_view row = block.substr(line, end - line);
-        const bool match = row.size() >= kName.size() &&
-                           std::equal(kName.begin(), kName.end(), row.begin(),
-                                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b + 32 : b); });
+        const bool match =
+            row.size() >= kName.size() &&
+            std::equal(kName.begin(), kName.end(), row.begin(),
+                       [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b + 32 : b); });
         if (match)
         {
             std::string value(row.substr(kName.size()));
@@ -257,8 +259,9 @@ std::string ImapMessageKey(std::string_view block)
                 value.append(block.substr(end + 2, next - end - 2));
                 end = next;
             }
-            value.erase(std::remove_if(value.begin(), value.end(), [](char c) { return c == ' ' || c == '\t'; }),
-                        value.end());
+            value.erase(
+                std::remove_if(value.begin(), value.end(), [](char c) { return c == ' ' || c == '\t'; }),
+                value.end());
             if (IsKey(value) && value[0] != '#')
                 return value;
             break;

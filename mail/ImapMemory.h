@@ -22,13 +22,13 @@
 
 struct ImapSeen
 {
-    std::uint32_t uidValidity = 0; // 0: nothing known by UID (a first fetch, or a damaged file)
-    std::uint32_t lastUid = 0;     // every message up to this UID is stored
+    std::uint32_t uidValidity = 0;    // 0: nothing known by UID (a first fetch, or a damaged file)
+    std::uint32_t lastUid = 0;        // every message up to this UID is stored
     std::set<std::uint32_t> doneUids; // stored messages above lastUid
     // Stored messages not yet marked \Seen (or moved) on the server: the
     // connection broke before it was told. The next fetch tells it.
     std::set<std::uint32_t> unmarked;
-    std::vector<std::string> keys;    // the stored messages' keys (ImapMessageKey), oldest first
+    std::vector<std::string> keys; // the stored messages' keys (ImapMessageKey), oldest first
 
     bool IsDone(std::uint32_t uid) const { return uid <= lastUid || doneUids.count(uid) != 0; }
     bool operator==(const ImapSeen&) const = default;

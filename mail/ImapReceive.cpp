@@ -94,7 +94,8 @@ bool TakeMessages(CReceiveChannel& channel, CImapClient& imap, const ReceiveJob&
         const std::string key = ImapMessageKey(taken.m_headerText);
         if (keys.insert(key).second)
             fetch.next.keys.push_back(key);
-        mail.messages.push_back(FetchedMessage{std::move(taken.m_sender), static_cast<std::uint32_t>(taken.m_date),
+        mail.messages.push_back(FetchedMessage{std::move(taken.m_sender),
+                                               static_cast<std::uint32_t>(taken.m_date),
                                                std::move(taken.m_body), MimeHeaderLines(taken.m_headerText)});
         toMark.insert(uid);
     };
@@ -142,8 +143,9 @@ bool TakeMessages(CReceiveChannel& channel, CImapClient& imap, const ReceiveJob&
     // Every message up to the first one not stored is done with; the stored
     // ones above it are kept by UID.
     std::uint32_t last = sameMailbox ? seen.lastUid : 0;
-    const auto notStored = std::find_if(listed.begin(), listed.end(),
-                                        [&](const ImapMessage& message) { return stored.count(message.uid) == 0; });
+    const auto notStored =
+        std::find_if(listed.begin(), listed.end(),
+                     [&](const ImapMessage& message) { return stored.count(message.uid) == 0; });
     if (notStored != listed.end())
         last = std::max(last, notStored->uid - 1);
     else if (!listed.empty())
@@ -172,9 +174,9 @@ bool IsImapServer(const std::string& serverText)
 
 void ReceiveByImap(const ReceiveJob& job, CReceiveChannel& channel)
 {
-    std::unique_ptr<CImapClient> imap = job.makeImapClient
-                                            ? job.makeImapClient(job)
-                                            : std::make_unique<CImapClient>(job.server, job.login, job.password);
+    std::unique_ptr<CImapClient> imap =
+        job.makeImapClient ? job.makeImapClient(job)
+                           : std::make_unique<CImapClient>(job.server, job.login, job.password);
     if (!job.makeImapClient)
         imap->SetSocketFactory(platform::TcpSocketFactory(job.limits));
     imap->SetStopToken(channel.Token());
@@ -191,7 +193,8 @@ void ReceiveByImap(const ReceiveJob& job, CReceiveChannel& channel)
         channel.Post(ReceiveConnected);
         if (!imap->SelectInbox())
             mail.failures.push_back({MailTask::Count, imap->GetError()});
-        else if (TakeMessages(channel, *imap, job, seen, fetch, mail) && memory.IsUsable() && fetch.next != seen)
+        else if (TakeMessages(channel, *imap, job, seen, fetch, mail) && memory.IsUsable() &&
+                 fetch.next != seen)
             mail.imapSeen = fetch.next;
     }
     mail.awaitsAnswer = connected;

@@ -130,6 +130,7 @@ ReplyReader::Status MailConnection::SkipCount(std::size_t count)
     if (!m_socket || m_stop.StopRequested())
         return ReplyReader::Status::Broken;
     const auto status = m_reply.SkipCount(*m_socket, count);
-    m_log.Note(status == ReplyReader::Status::Ok ? std::to_string(count) + " bytes dropped" : "connection broken");
+    m_log.Note(status == ReplyReader::Status::Ok ? std::to_string(count) + " bytes dropped"
+                                                 : "connection broken");
     return status;
 }

@@ -40,8 +40,11 @@ bool IsUtf8WithLetters(std::string_view text)
     for (std::size_t i = 0; i < text.size();)
     {
         const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = byte < 0x80 ? 1 : (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3
-                                                 : (byte & 0xF8) == 0xF0 ? 4 : 0;
+        const std::size_t length = byte < 0x80             ? 1
+                                   : (byte & 0xE0) == 0xC0 ? 2
+                                   : (byte & 0xF0) == 0xE0 ? 3
+                                   : (byte & 0xF8) == 0xF0 ? 4
+                                                           : 0;
         if (length == 0 || i + length > text.size() || (length == 2 && byte < 0xC2))
             return false;
         for (std::size_t k = 1; k < length; ++k)

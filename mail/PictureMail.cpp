@@ -18,11 +18,20 @@ std::string HtmlEscaped(const std::string& utf8)
     {
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -33,7 +42,8 @@ std::string Domain(const std::string& address)
     const std::size_t at = address.rfind('@');
     std::string domain = at == std::string::npos ? std::string() : address.substr(at + 1);
     for (const char c : domain)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '-'))
             return "vimlo.invalid";
     return domain.empty() ? "vimlo.invalid" : domain;
 }
@@ -46,9 +56,10 @@ std::string MessageId(const std::string& senderAddress, const std::string& uniqu
 std::string HtmlPage(const std::vector<SymbolPicture>& pictures, const std::vector<std::string>& ids,
                      const std::string& senderName)
 {
-    std::string html = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Vimlo</title></head>\r\n"
-                       "<body style=\"margin:16px;background:#ffffff;color:#1a2a6c;"
-                       "font-family:Andika,Verdana,sans-serif\">\r\n";
+    std::string html =
+        "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Vimlo</title></head>\r\n"
+        "<body style=\"margin:16px;background:#ffffff;color:#1a2a6c;"
+        "font-family:Andika,Verdana,sans-serif\">\r\n";
     html += "<p style=\"font-size:22px;font-weight:bold;margin:0 0 12px 0\">" +
             HtmlEscaped(platform::Cp1252ToUtf8(senderName)) + "</p>\r\n";
     html += "<table cellspacing=\"8\" cellpadding=\"4\" style=\"border-collapse:separate\">\r\n<tr>";
@@ -58,8 +69,10 @@ std::string HtmlPage(const std::vector<SymbolPicture>& pictures, const std::vect
             html += "</tr>\r\n<tr>";
         const std::string word = HtmlEscaped(platform::Cp1252ToUtf8(pictures[i].word));
         html += "<td align=\"center\" style=\"background:#eef3ff;border-radius:8px;width:110px\">"
-                "<img src=\"cid:" + ids[i] + "\" width=\"100\" height=\"100\" alt=\"" + word +
-                "\" style=\"display:block;margin:0 auto\"><span style=\"font-size:18px\">" + word + "</span></td>";
+                "<img src=\"cid:" +
+                ids[i] + "\" width=\"100\" height=\"100\" alt=\"" + word +
+                "\" style=\"display:block;margin:0 auto\"><span style=\"font-size:18px\">" + word +
+                "</span></td>";
     }
     html += "</tr>\r\n</table>\r\n</body></html>\r\n";
     return html;
@@ -75,7 +88,8 @@ std::string EncodeBase64Lines(const std::string& data)
     std::size_t column = 0;
     for (std::size_t i = 0; i < data.size(); i += 3)
     {
-        const auto byte = [&](std::size_t k) { return k < data.size() ? static_cast<unsigned char>(data[k]) : 0u; };
+        const auto byte = [&](std::size_t k)
+        { return k < data.size() ? static_cast<unsigned char>(data[k]) : 0u; };
         const std::uint32_t bits = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
         out += kAlphabet[(bits >> 18) & 63];
         out += kAlphabet[(bits >> 12) & 63];
@@ -104,7 +118,8 @@ std::string NewUniqueText()
     return text;
 }
 
-PictureMail BuildPlainMail(const std::string& line, const std::string& senderAddress, const std::string& uniqueText)
+PictureMail BuildPlainMail(const std::string& line, const std::string& senderAddress,
+                           const std::string& uniqueText)
 {
     return {"MIME-Version: 1.0\r\nContent-Type: text/plain; charset=windows-1252\r\n"
             "Content-Transfer-Encoding: 8bit\r\n" +
@@ -144,13 +159,15 @@ PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPi
     // From here on, no spaces: see the header.
     body += "\r\n--" + alternative + "\r\nContent-Type:multipart/related;type=\"text/html\";boundary=\"" +
             related + "\"\r\n\r\n";
-    body += "--" + related + "\r\nContent-Type:text/html;charset=utf-8\r\nContent-Transfer-Encoding:base64\r\n\r\n";
+    body += "--" + related +
+            "\r\nContent-Type:text/html;charset=utf-8\r\nContent-Transfer-Encoding:base64\r\n\r\n";
     body += EncodeBase64Lines(HtmlPage(pictures, ids, senderName));
     for (std::size_t part = 0; part < firstOf.size(); ++part)
     {
-        body += "--" + related + "\r\nContent-Type:image/png\r\nContent-Transfer-Encoding:base64\r\nContent-ID:<" +
-                ids[firstOf[part]] + ">\r\nContent-Disposition:inline;filename=\"symbol" + std::to_string(part + 1) +
-                ".png\"\r\n\r\n";
+        body += "--" + related +
+                "\r\nContent-Type:image/png\r\nContent-Transfer-Encoding:base64\r\nContent-ID:<" +
+                ids[firstOf[part]] + ">\r\nContent-Disposition:inline;filename=\"symbol" +
+                std::to_string(part + 1) + ".png\"\r\n\r\n";
         body += EncodeBase64Lines(pictures[firstOf[part]].png);
     }
     body += "--" + related + "--\r\n--" + alternative + "--\r\n";

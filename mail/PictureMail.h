@@ -34,7 +34,8 @@ PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPi
 
 // The line alone, as a plain-text message labelled with its charset, for
 // recipients whose mail program takes no more.
-PictureMail BuildPlainMail(const std::string& line, const std::string& senderAddress, const std::string& uniqueText);
+PictureMail BuildPlainMail(const std::string& line, const std::string& senderAddress,
+                           const std::string& uniqueText);
 
 // Base64 in lines of 76 characters, each ended by CR LF.
 std::string EncodeBase64Lines(const std::string& data);

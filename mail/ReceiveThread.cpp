@@ -76,10 +76,9 @@ void TakeMessages(CReceiveChannel& channel, CPop3Client& pop3, int count, Fetch&
             }
             continue;
         }
-        mail.messages.push_back(FetchedMessage{std::move(message.m_sender),
-                                               static_cast<std::uint32_t>(message.m_date),
-                                               std::move(message.m_body),
-                                               MimeHeaderLines(message.m_headerText)});
+        mail.messages.push_back(
+            FetchedMessage{std::move(message.m_sender), static_cast<std::uint32_t>(message.m_date),
+                           std::move(message.m_body), MimeHeaderLines(message.m_headerText)});
         if (!fetch.keepOnServer)
             fetch.toDelete.push_back(i);
         if (id != fetch.ids.end())

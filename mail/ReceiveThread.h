@@ -170,7 +170,8 @@ struct AppliedMail
 AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const ReceivedMail& mail);
 
 // The boxes to show once the fetch is over, in order: the server's failures
-// (MailFailureText), the side file's and the saving errors, and one box about the messages left on the server.
+// (MailFailureText), the side file's and the saving errors, and one box about the messages left on the
+// server.
 std::vector<std::string> ReceiveBoxes(const ReceivedMail& mail, const AppliedMail& applied);
 
 // What is shown when the fetched mail cannot be saved.

@@ -143,7 +143,8 @@ ReplyReader::Status ReplyReader::ReadThrough(platform::StreamSocket& socket, std
     }
 }
 
-ReplyReader::Status ReplyReader::ReadCount(platform::StreamSocket& socket, std::string& text, std::size_t count)
+ReplyReader::Status ReplyReader::ReadCount(platform::StreamSocket& socket, std::string& text,
+                                           std::size_t count)
 {
     const std::size_t buffered = std::min(count, m_buffer.size() - m_pos);
     MakeRoom(text, count);

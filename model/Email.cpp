@@ -2,9 +2,9 @@
 
 #include "model/Archive.h"
 #include "model/LanguageList.h"
+#include "model/MessageWords.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
-#include "model/MessageWords.h"
 #include "model/User.h"
 
 #include <unordered_map>
@@ -46,17 +46,16 @@ void CEmail::DecodeSymbolsIn(const std::string& readerLanguage, const CLanguageL
     std::unordered_map<std::string_view, std::uint32_t> symbolOfWord;
     ForEachMessageWord(m_strMimeHeaders, m_strBody,
                        [&](std::string_view word)
-                          {
-                              auto [known, isNew] = symbolOfWord.try_emplace(word, 0);
-                              if (isNew)
-                              {
-                                  const std::string name =
-                                      languages.WordToSymbol(language, std::string(word));
-                                  if (const CSymbol* symbol = library.FindByName(name))
-                                      known->second = symbol->GetId();
-                              }
-                              if (known->second != 0)
-                                  AddSymbol(known->second);
-                              return GetSymbolCount() < kMaxSymbols;
-                          });
+                       {
+                           auto [known, isNew] = symbolOfWord.try_emplace(word, 0);
+                           if (isNew)
+                           {
+                               const std::string name = languages.WordToSymbol(language, std::string(word));
+                               if (const CSymbol* symbol = library.FindByName(name))
+                                   known->second = symbol->GetId();
+                           }
+                           if (known->second != 0)
+                               AddSymbol(known->second);
+                           return GetSymbolCount() < kMaxSymbols;
+                       });
 }

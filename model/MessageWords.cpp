@@ -15,8 +15,16 @@ bool IsWordByte(char c)
         return true;
     switch (byte)
     {
-    case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
-    case 0xAA: case 0xB5: case 0xBA:
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+    case 0x9A:
+    case 0x9C:
+    case 0x9E:
+    case 0x9F:
+    case 0xAA:
+    case 0xB5:
+    case 0xBA:
         return true;
     default:
         return byte >= 0xC0 && byte != 0xD7 && byte != 0xF7;
@@ -62,7 +70,8 @@ void ForEachMessageWord(std::string_view mimeHeaders, std::string_view body,
         lineWords(body);
         return;
     }
-    const std::string own = OwnText(mimeHeaders.empty() ? std::string(body) : MimeMessageText(mimeHeaders, body));
+    const std::string own =
+        OwnText(mimeHeaders.empty() ? std::string(body) : MimeMessageText(mimeHeaders, body));
     if (own.find(kSymbolLinePrefix) != std::string::npos)
         lineWords(own);
     else

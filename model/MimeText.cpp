@@ -61,7 +61,8 @@ template <typename Visit> void ForEachLine(std::string_view text, Visit&& visit)
     while (pos < text.size())
     {
         const std::size_t lf = text.find('\n', pos);
-        std::string_view line = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
+        std::string_view line =
+            text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (!visit(line))
@@ -97,7 +98,8 @@ std::vector<Field> ParseFields(std::string_view block)
                     const std::size_t colon = line.find(':');
                     if (colon == std::string_view::npos)
                         return true;
-                    fields.push_back({LowerAscii(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
+                    fields.push_back(
+                        {LowerAscii(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
                     return true;
                 });
     return fields;
@@ -149,7 +151,8 @@ ContentType ParseContentType(std::string_view value)
         else
         {
             pos = value.find(';', at);
-            parameter = Trim(value.substr(at, pos == std::string_view::npos ? std::string_view::npos : pos - at));
+            parameter =
+                Trim(value.substr(at, pos == std::string_view::npos ? std::string_view::npos : pos - at));
         }
         if (name == "boundary")
             result.boundary = parameter;
@@ -348,15 +351,24 @@ char Latin9ToWindows1252(unsigned char byte)
 {
     switch (byte)
     {
-    case 0xA4: return '\x80'; // euro sign
-    case 0xA6: return '\x8A';
-    case 0xA8: return '\x9A';
-    case 0xB4: return '\x8E';
-    case 0xB8: return '\x9E';
-    case 0xBC: return '\x8C';
-    case 0xBD: return '\x9C';
-    case 0xBE: return '\x9F';
-    default: return static_cast<char>(byte);
+    case 0xA4:
+        return '\x80'; // euro sign
+    case 0xA6:
+        return '\x8A';
+    case 0xA8:
+        return '\x9A';
+    case 0xB4:
+        return '\x8E';
+    case 0xB8:
+        return '\x9E';
+    case 0xBC:
+        return '\x8C';
+    case 0xBD:
+        return '\x9C';
+    case 0xBE:
+        return '\x9F';
+    default:
+        return static_cast<char>(byte);
     }
 }
 
@@ -367,11 +379,11 @@ struct Entity
 };
 
 constexpr std::array kEntities{
-    Entity{"amp", U'&'},     Entity{"lt", U'<'},       Entity{"gt", U'>'},      Entity{"quot", U'"'},
-    Entity{"apos", U'\''},   Entity{"nbsp", U' '},     Entity{"aring", 0xE5},   Entity{"Aring", 0xC5},
-    Entity{"oslash", 0xF8},  Entity{"Oslash", 0xD8},   Entity{"aelig", 0xE6},   Entity{"AElig", 0xC6},
-    Entity{"auml", 0xE4},    Entity{"Auml", 0xC4},     Entity{"ouml", 0xF6},    Entity{"Ouml", 0xD6},
-    Entity{"uuml", 0xFC},    Entity{"Uuml", 0xDC},     Entity{"eacute", 0xE9},  Entity{"Eacute", 0xC9},
+    Entity{"amp", U'&'},    Entity{"lt", U'<'},     Entity{"gt", U'>'},     Entity{"quot", U'"'},
+    Entity{"apos", U'\''},  Entity{"nbsp", U' '},   Entity{"aring", 0xE5},  Entity{"Aring", 0xC5},
+    Entity{"oslash", 0xF8}, Entity{"Oslash", 0xD8}, Entity{"aelig", 0xE6},  Entity{"AElig", 0xC6},
+    Entity{"auml", 0xE4},   Entity{"Auml", 0xC4},   Entity{"ouml", 0xF6},   Entity{"Ouml", 0xD6},
+    Entity{"uuml", 0xFC},   Entity{"Uuml", 0xDC},   Entity{"eacute", 0xE9}, Entity{"Eacute", 0xC9},
 };
 
 // The code point of the entity at the start of `text` ("&amp;", "&#229;",
@@ -522,8 +534,10 @@ std::string ToWindows1252(std::string_view text, std::string_view charset)
     const std::string name = LowerAscii(Trim(charset));
     if (name == "utf-8" || name == "utf8")
         return Utf8ToWindows1252(text);
-    const bool latin1 = name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" || name == "iso_8859-1";
-    const bool latin9 = name == "iso-8859-15" || name == "iso8859-15" || name == "latin-9" || name == "latin9";
+    const bool latin1 =
+        name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" || name == "iso_8859-1";
+    const bool latin9 =
+        name == "iso-8859-15" || name == "iso8859-15" || name == "latin-9" || name == "latin9";
     if (!latin1 && !latin9)
         return std::string(text); // Windows-1252, US-ASCII and anything unknown
     std::string out;
@@ -618,20 +632,24 @@ std::string OwnText(std::string_view text)
                     const std::string_view trimmed = Trim(line);
                     if (!trimmed.empty() && trimmed.front() == '>')
                         return true;
-                    const auto names = [](std::string_view line)
-                    { return line.find(" skrev ") != std::string_view::npos || line.find(" wrote ") != std::string_view::npos; };
+                    const auto names = [](std::string_view line) {
+                        return line.find(" skrev ") != std::string_view::npos ||
+                               line.find(" wrote ") != std::string_view::npos;
+                    };
                     const auto opens = [](std::string_view line)
                     { return StartsWithNoCase(Trim(line), "On ") || StartsWithNoCase(Trim(line), "Den "); };
                     // "On ..., Anna <a@b> wrote:" and "Den ... skrev Anna <a@b>:",
                     // which mail programs often break over two lines.
-                    const bool endsAttribution = EndsWithNoCase(trimmed, "wrote:") || EndsWithNoCase(trimmed, "skrev:");
+                    const bool endsAttribution =
+                        EndsWithNoCase(trimmed, "wrote:") || EndsWithNoCase(trimmed, "skrev:");
                     const bool endsAddress = trimmed.size() > 2 && EndsWithNoCase(trimmed, ">:");
                     const bool brokenBefore =
                         !lines.empty() && ((endsAttribution && !opens(trimmed) && opens(lines.back())) ||
                                            (endsAddress && !names(trimmed) && names(lines.back())));
-                    const bool original = trimmed.find("-----Original Message-----") != std::string_view::npos ||
-                                          trimmed.find("-----Opprinnelig melding-----") != std::string_view::npos ||
-                                          (trimmed.size() >= 10 && trimmed.find_first_not_of('_') == std::string_view::npos);
+                    const bool original =
+                        trimmed.find("-----Original Message-----") != std::string_view::npos ||
+                        trimmed.find("-----Opprinnelig melding-----") != std::string_view::npos ||
+                        (trimmed.size() >= 10 && trimmed.find_first_not_of('_') == std::string_view::npos);
                     if (endsAttribution || (endsAddress && names(trimmed)) || brokenBefore || original)
                     {
                         if (brokenBefore)

@@ -29,7 +29,8 @@ void MakeFolders(const std::string& folder)
     {
         const std::string part = folder.substr(0, slash);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            throw FileError("Cannot make the folder \"" + PathInMessage(part) + "\": " + std::strerror(errno));
+            throw FileError("Cannot make the folder \"" + PathInMessage(part) +
+                            "\": " + std::strerror(errno));
         if (slash == std::string::npos)
             return;
     }

@@ -5,44 +5,45 @@
 #include <array>
 #include <string_view>
 
-namespace vimlo::res {
+namespace vimlo::res
+{
 
 // Bitmaps, by the number the screens and buttons use.
-constexpr int kStartPicture = 140; // 419 x 335
-constexpr int kWizardSide = 184; // 125 x 200
-constexpr int kSplash = 209; // 500 x 312
-constexpr int kSetupNormal = 256; // 200 x 69
-constexpr int kSetupPressed = 257; // 200 x 69
-constexpr int kNextPressed = 258; // 130 x 65
-constexpr int kNextDisabled = 259; // 130 x 65
-constexpr int kNextNormal = 260; // 130 x 65
-constexpr int kBackNormal = 261; // 130 x 65
-constexpr int kBackDisabled = 262; // 130 x 65
-constexpr int kQuitPressed = 263; // 200 x 69
-constexpr int kQuitNormal = 264; // 200 x 69
-constexpr int kTaskPicture = 269; // 496 x 440
-constexpr int kRecipientPicture = 270; // 530 x 500
-constexpr int kInboxEnvelopes = 271; // 497 x 439
-constexpr int kEnvelope = 272; // 100 x 59
-constexpr int kLaptop = 273; // 245 x 236
-constexpr int kGlobe = 274; // 245 x 236
-constexpr int kStep2Colour = 279; // 142 x 135
-constexpr int kStep2Grey = 280; // 142 x 135
-constexpr int kStep3WritingGrey = 281; // 142 x 135
+constexpr int kStartPicture = 140;       // 419 x 335
+constexpr int kWizardSide = 184;         // 125 x 200
+constexpr int kSplash = 209;             // 500 x 312
+constexpr int kSetupNormal = 256;        // 200 x 69
+constexpr int kSetupPressed = 257;       // 200 x 69
+constexpr int kNextPressed = 258;        // 130 x 65
+constexpr int kNextDisabled = 259;       // 130 x 65
+constexpr int kNextNormal = 260;         // 130 x 65
+constexpr int kBackNormal = 261;         // 130 x 65
+constexpr int kBackDisabled = 262;       // 130 x 65
+constexpr int kQuitPressed = 263;        // 200 x 69
+constexpr int kQuitNormal = 264;         // 200 x 69
+constexpr int kTaskPicture = 269;        // 496 x 440
+constexpr int kRecipientPicture = 270;   // 530 x 500
+constexpr int kInboxEnvelopes = 271;     // 497 x 439
+constexpr int kEnvelope = 272;           // 100 x 59
+constexpr int kLaptop = 273;             // 245 x 236
+constexpr int kGlobe = 274;              // 245 x 236
+constexpr int kStep2Colour = 279;        // 142 x 135
+constexpr int kStep2Grey = 280;          // 142 x 135
+constexpr int kStep3WritingGrey = 281;   // 142 x 135
 constexpr int kStep3WritingColour = 282; // 142 x 135
-constexpr int kStep3ReadingGrey = 283; // 142 x 135
+constexpr int kStep3ReadingGrey = 283;   // 142 x 135
 constexpr int kStep3ReadingColour = 284; // 142 x 135
-constexpr int kStep4Grey = 285; // 142 x 135
-constexpr int kStep4Colour = 286; // 142 x 135
-constexpr int kStepArrow = 288; // 30 x 31
-constexpr int kStep1Colour = 289; // 142 x 142
-constexpr int kStep1Grey = 291; // 142 x 142
-constexpr int kMessageArrow = 294; // 32 x 31
+constexpr int kStep4Grey = 285;          // 142 x 135
+constexpr int kStep4Colour = 286;        // 142 x 135
+constexpr int kStepArrow = 288;          // 30 x 31
+constexpr int kStep1Colour = 289;        // 142 x 142
+constexpr int kStep1Grey = 291;          // 142 x 142
+constexpr int kMessageArrow = 294;       // 32 x 31
 
 // Icons: the program icon and the three dialog icons.
 constexpr int kProgramIcon = 128;
-constexpr int kServersIcon = 253; // user set-up dialog, default servers
-constexpr int kUsersIcon = 254; // user set-up dialog, user list
+constexpr int kServersIcon = 253;    // user set-up dialog, default servers
+constexpr int kUsersIcon = 254;      // user set-up dialog, user list
 constexpr int kMailServerIcon = 255; // mail-server dialog
 
 struct Picture
@@ -54,36 +55,21 @@ struct Picture
 };
 
 inline constexpr std::array<Picture, 30> kBitmaps{{
-    {140, 419, 335, ":/bitmaps/140.pixels"},
-    {184, 125, 200, ":/bitmaps/184.pixels"},
-    {209, 500, 312, ":/bitmaps/209.pixels"},
-    {256, 200, 69, ":/bitmaps/256.pixels"},
-    {257, 200, 69, ":/bitmaps/257.pixels"},
-    {258, 130, 65, ":/bitmaps/258.pixels"},
-    {259, 130, 65, ":/bitmaps/259.pixels"},
-    {260, 130, 65, ":/bitmaps/260.pixels"},
-    {261, 130, 65, ":/bitmaps/261.pixels"},
-    {262, 130, 65, ":/bitmaps/262.pixels"},
-    {263, 200, 69, ":/bitmaps/263.pixels"},
-    {264, 200, 69, ":/bitmaps/264.pixels"},
-    {269, 496, 440, ":/bitmaps/269.pixels"},
-    {270, 530, 500, ":/bitmaps/270.pixels"},
-    {271, 497, 439, ":/bitmaps/271.pixels"},
-    {272, 100, 59, ":/bitmaps/272.pixels"},
-    {273, 245, 236, ":/bitmaps/273.pixels"},
-    {274, 245, 236, ":/bitmaps/274.pixels"},
-    {279, 142, 135, ":/bitmaps/279.pixels"},
-    {280, 142, 135, ":/bitmaps/280.pixels"},
-    {281, 142, 135, ":/bitmaps/281.pixels"},
-    {282, 142, 135, ":/bitmaps/282.pixels"},
-    {283, 142, 135, ":/bitmaps/283.pixels"},
-    {284, 142, 135, ":/bitmaps/284.pixels"},
-    {285, 142, 135, ":/bitmaps/285.pixels"},
-    {286, 142, 135, ":/bitmaps/286.pixels"},
-    {288, 30, 31, ":/bitmaps/288.pixels"},
-    {289, 142, 142, ":/bitmaps/289.pixels"},
-    {291, 142, 142, ":/bitmaps/291.pixels"},
-    {294, 32, 31, ":/bitmaps/294.pixels"},
+    {140, 419, 335, ":/bitmaps/140.pixels"}, {184, 125, 200, ":/bitmaps/184.pixels"},
+    {209, 500, 312, ":/bitmaps/209.pixels"}, {256, 200, 69, ":/bitmaps/256.pixels"},
+    {257, 200, 69, ":/bitmaps/257.pixels"},  {258, 130, 65, ":/bitmaps/258.pixels"},
+    {259, 130, 65, ":/bitmaps/259.pixels"},  {260, 130, 65, ":/bitmaps/260.pixels"},
+    {261, 130, 65, ":/bitmaps/261.pixels"},  {262, 130, 65, ":/bitmaps/262.pixels"},
+    {263, 200, 69, ":/bitmaps/263.pixels"},  {264, 200, 69, ":/bitmaps/264.pixels"},
+    {269, 496, 440, ":/bitmaps/269.pixels"}, {270, 530, 500, ":/bitmaps/270.pixels"},
+    {271, 497, 439, ":/bitmaps/271.pixels"}, {272, 100, 59, ":/bitmaps/272.pixels"},
+    {273, 245, 236, ":/bitmaps/273.pixels"}, {274, 245, 236, ":/bitmaps/274.pixels"},
+    {279, 142, 135, ":/bitmaps/279.pixels"}, {280, 142, 135, ":/bitmaps/280.pixels"},
+    {281, 142, 135, ":/bitmaps/281.pixels"}, {282, 142, 135, ":/bitmaps/282.pixels"},
+    {283, 142, 135, ":/bitmaps/283.pixels"}, {284, 142, 135, ":/bitmaps/284.pixels"},
+    {285, 142, 135, ":/bitmaps/285.pixels"}, {286, 142, 135, ":/bitmaps/286.pixels"},
+    {288, 30, 31, ":/bitmaps/288.pixels"},   {289, 142, 142, ":/bitmaps/289.pixels"},
+    {291, 142, 142, ":/bitmaps/291.pixels"}, {294, 32, 31, ":/bitmaps/294.pixels"},
 }};
 
 inline constexpr std::array<Picture, 16> kIcons{{
@@ -106,18 +92,18 @@ inline constexpr std::array<Picture, 16> kIcons{{
 }};
 
 // The embedded bitmap with this number, or nullptr when there is none.
-constexpr const Picture *findBitmap(int id)
+constexpr const Picture* findBitmap(int id)
 {
-    for (const Picture &p : kBitmaps)
+    for (const Picture& p : kBitmaps)
         if (p.id == id)
             return &p;
     return nullptr;
 }
 
 // The embedded copy of icon `id` at `size` pixels square, or nullptr.
-constexpr const Picture *findIcon(int id, int size)
+constexpr const Picture* findIcon(int id, int size)
 {
-    for (const Picture &p : kIcons)
+    for (const Picture& p : kIcons)
         if (p.id == id && p.width == size)
             return &p;
     return nullptr;

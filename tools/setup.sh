@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libxcb1-dev libfontconfig-dev
     libsodium-dev libssl-dev libbenchmark-dev
     libespeak-ng-dev espeak-ng-data
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-format
     fonts-dejavu-core python3
     dovecot-imapd
 )

@@ -7,6 +7,12 @@ build="$root/build-test"
 
 "$root/tools/setup.sh"
 
+# The tree follows .clang-format; a difference fails the run before anything is built.
+(cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror) || {
+    echo "Formatting differs from .clang-format: run clang-format -i on the files named above." >&2
+    exit 1
+}
+
 # The mail servers, plain and TLS ports, with a throw-away certificate
 # authority that install and start make in the servers' state folder; the
 # TLS tests find it and the ports through "mailserver.sh info".

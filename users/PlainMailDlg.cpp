@@ -54,7 +54,8 @@ void CPlainMailDlg::accept()
     for (int i = 0; i < m_pList->count(); ++i)
     {
         const QListWidgetItem* row = m_pList->item(i);
-        const std::string address = platform::ToLowerCp1252(row->data(Qt::UserRole).toByteArray().toStdString());
+        const std::string address =
+            platform::ToLowerCp1252(row->data(Qt::UserRole).toByteArray().toStdString());
         if (row->checkState() == Qt::Checked)
             addresses.insert(address);
         else
@@ -67,7 +68,8 @@ void CPlainMailDlg::accept()
     catch (const platform::FileError& error)
     {
         // The dialog stays open: the adult may try again or cancel.
-        platform::Tell(this, QStringLiteral("Valget kunne ikke lagres:\n%1").arg(platform::FromCp1252(error.what())));
+        platform::Tell(
+            this, QStringLiteral("Valget kunne ikke lagres:\n%1").arg(platform::FromCp1252(error.what())));
         return;
     }
     QDialog::accept();

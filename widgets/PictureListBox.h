@@ -15,7 +15,7 @@
 // The record behind each row; the list owns it and frees it with its row.
 struct PictureItem
 {
-    int m_nItemId = 0;   // the caller's id: a user id, an e-mail id, a choice number
+    int m_nItemId = 0; // the caller's id: a user id, an e-mail id, a choice number
     // The picture and its stored size are read from `m_strPictureFile` when the
     // row is first drawn or asked for (GetItemData), not when it is added: a
     // long list shows only a few rows at a time.

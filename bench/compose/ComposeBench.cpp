@@ -5,10 +5,10 @@
 //
 //   bench_compose --benchmark_repetitions=5
 
-#include "screens/compose/ComposeScreen.h"
 #include "model/Stores.h"
 #include "platform/FileIo.h"
 #include "platform/gui/BitmapFile.h"
+#include "screens/compose/ComposeScreen.h"
 
 #include <QApplication>
 #include <QDir>

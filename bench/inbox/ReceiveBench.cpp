@@ -10,9 +10,9 @@
 // Once the fetch has ended, the rest of the envelope's pass runs without
 // waiting: that wait is the animation's, not the fetch's.
 
+#include "model/Stores.h"
 #include "screens/compose/SymbolLoader.h"
 #include "screens/inbox/InboxScreen.h"
-#include "model/Stores.h"
 #include "widgets/PictureListBox.h"
 
 #include "bench/common/BareClient.h"

@@ -180,7 +180,8 @@ long long FetchWithBareClient(bool oneCommand)
             return -1;
         bytes += static_cast<long long>(literals[0].size());
     }
-    if (uids.empty() || !client.Command("UID STORE " + uids.front() + ":" + uids.back() + " +FLAGS.SILENT (\\Seen)"))
+    if (uids.empty() ||
+        !client.Command("UID STORE " + uids.front() + ":" + uids.back() + " +FLAGS.SILENT (\\Seen)"))
         return -1;
     client.Command("LOGOUT");
     return bytes;
@@ -198,7 +199,8 @@ long long ReceiveWithWorker()
     fs::remove(job.imapMemoryFile);
     auto channel = std::make_shared<CReceiveChannel>([](int) {});
     std::thread worker(ReceiveThreadProc, job, channel);
-    const bool handedOver = channel->WaitForResultOrEnd(CReceiveChannel::Clock::now() + std::chrono::minutes(10));
+    const bool handedOver =
+        channel->WaitForResultOrEnd(CReceiveChannel::Clock::now() + std::chrono::minutes(10));
     std::optional<ReceivedMail> mail = channel->TakeResult();
     long long bytes = -1;
     if (handedOver && mail && mail->failures.empty() && mail->imapSeen &&

@@ -25,10 +25,12 @@ class ExitWhenShown : public QObject
         if (event->type() == QEvent::Paint && !m_painted)
         {
             m_painted = true;
-            QTimer::singleShot(0, [] {
-                std::fflush(nullptr);
-                std::_Exit(0);
-            });
+            QTimer::singleShot(0,
+                               []
+                               {
+                                   std::fflush(nullptr);
+                                   std::_Exit(0);
+                               });
         }
         return QObject::eventFilter(watched, event);
     }

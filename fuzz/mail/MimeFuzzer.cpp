@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (split == std::string_view::npos)
         split = input.find('\n');
     const std::string_view block = split == std::string_view::npos ? input : input.substr(0, split);
-    const std::string_view body = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+    const std::string_view body =
+        split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
 
     const std::string headers = MimeHeaderLines(block);
     Check(headers.size() <= block.size() + 64 * (block.size() / 2 + 1));

@@ -86,7 +86,8 @@ std::string AccessSettingsPath()
 CAccessSettings ParseAccessSettings(const std::string& text)
 {
     CAccessSettings settings;
-    ForEachSetting(text, [&](std::string_view key, std::string_view value) { ApplyLine(key, value, settings); });
+    ForEachSetting(text,
+                   [&](std::string_view key, std::string_view value) { ApplyLine(key, value, settings); });
     return settings;
 }
 

@@ -388,11 +388,13 @@ BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_
                       { return PaletteIndexColour(table, (src[x / 8] >> (7 - x % 8)) & 1); });
             break;
         case 4:
-            eachPixel([&](const std::uint8_t* src, std::uint64_t x)
-                      { return PaletteIndexColour(table, x % 2 == 0 ? src[x / 2] >> 4 : src[x / 2] & 0x0F); });
+            eachPixel(
+                [&](const std::uint8_t* src, std::uint64_t x)
+                { return PaletteIndexColour(table, x % 2 == 0 ? src[x / 2] >> 4 : src[x / 2] & 0x0F); });
             break;
         case 8:
-            eachPixel([&](const std::uint8_t* src, std::uint64_t x) { return PaletteIndexColour(table, src[x]); });
+            eachPixel([&](const std::uint8_t* src, std::uint64_t x)
+                      { return PaletteIndexColour(table, src[x]); });
             break;
         case 16:
             eachPixel(

@@ -43,7 +43,8 @@ std::string SpeechSettingsPath()
 CSpeechSettings ParseSpeechSettings(const std::string& text)
 {
     CSpeechSettings settings;
-    ForEachSetting(text, [&](std::string_view key, std::string_view value) { ApplyLine(key, value, settings); });
+    ForEachSetting(text,
+                   [&](std::string_view key, std::string_view value) { ApplyLine(key, value, settings); });
     return settings;
 }
 

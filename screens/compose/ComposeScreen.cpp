@@ -1,17 +1,16 @@
 #include "screens/compose/ComposeScreen.h"
 
-#include "screens/ScreenIndex.h"
 #include "model/EncodeSymbolLine.h"
-#include "screens/compose/SymbolItemDelegate.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/AccessSettings.h"
 #include "platform/gui/Speech.h"
+#include "screens/ScreenIndex.h"
+#include "screens/compose/SymbolItemDelegate.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ScreenPainting.h"
 
 #include <QKeyEvent>
-
 
 namespace
 {

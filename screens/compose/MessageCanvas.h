@@ -119,9 +119,9 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     bool m_bDragging = false;
     int m_nDragSlot = -1;
     int m_nDragImage = -1;
-    int m_nHighlighted = -1; // the place outlined green or red; -1 for none
-    int m_nSelected = -1;    // the place chosen by a tap; -1 for none
-    int m_nCurrent = 0;      // the place the keys act on
+    int m_nHighlighted = -1;     // the place outlined green or red; -1 for none
+    int m_nSelected = -1;        // the place chosen by a tap; -1 for none
+    int m_nCurrent = 0;          // the place the keys act on
     bool m_bTapPossible = false; // the left button is down and has hardly moved
     QPoint m_tapPressPos;
     platform::CDragImage m_dragImage;

@@ -1,6 +1,5 @@
 #include "screens/compose/RecipientScreen.h"
 
-#include "screens/ScreenIndex.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/gui/ResourceBitmap.h"
@@ -8,6 +7,7 @@
 #include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
+#include "screens/ScreenIndex.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/PictureListBox.h"
 #include "widgets/ScreenPainting.h"

@@ -1,7 +1,7 @@
 #include "screens/compose/SymbolListCtrl.h"
 
-#include "screens/compose/SymbolItemDelegate.h"
 #include "platform/gui/ImageList.h"
+#include "screens/compose/SymbolItemDelegate.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -27,14 +27,14 @@ void CSymbolLoad::StartWorker()
 {
     if (m_loading.valid() || m_bHandedOver)
         return;
-    m_loading = std::async(std::launch::async,
-                           [this, folder = m_stores.session.GetShippedFolder() + "Symbols"]
-                           {
-                               CSymbolPictures pictures = ReadSymbolPictures(folder);
-                               QMetaObject::invokeMethod(this, &CSymbolLoad::OnPicturesRead,
-                                                         Qt::QueuedConnection);
-                               return pictures;
-                           });
+    m_loading =
+        std::async(std::launch::async,
+                   [this, folder = m_stores.session.GetShippedFolder() + "Symbols"]
+                   {
+                       CSymbolPictures pictures = ReadSymbolPictures(folder);
+                       QMetaObject::invokeMethod(this, &CSymbolLoad::OnPicturesRead, Qt::QueuedConnection);
+                       return pictures;
+                   });
 }
 
 void CSymbolLoad::OnPicturesRead()

@@ -39,7 +39,7 @@ bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSym
 // `images`. The two together do exactly what LoadSymbolPictures does.
 struct CSymbolPictures
 {
-    bool found = false; // the folder held at least one picture file name
+    bool found = false;                            // the folder held at least one picture file name
     std::vector<std::unique_ptr<CSymbol>> symbols; // without ids, in library order
     CSymbolImages images;
 };

@@ -9,9 +9,9 @@
 // the message to send it again.
 
 #include "mail/SendChannel.h"
+#include "platform/net/Socket.h"
 #include "widgets/EnvelopeFlight.h"
 #include "widgets/Screen.h"
-#include "platform/net/Socket.h"
 
 #include <QFont>
 #include <QImage>
@@ -82,16 +82,16 @@ class CSendScreen : public CScreen
 
     CStores& m_stores;
     CEnvelopeFlight m_flight{*this, kEnvelopeStartX, kEnvelopeLastX, kEnvelopeTop};
-    bool m_bDone = false;    // the thread delivered the message
-    bool m_bFailed = false;  // the thread gave up and its text has been shown
-    bool m_bSending = false; // the thread has not reported its outcome yet
-    bool m_bEnded = false;   // the animation is over and Next is on
+    bool m_bDone = false;            // the thread delivered the message
+    bool m_bFailed = false;          // the thread gave up and its text has been shown
+    bool m_bSending = false;         // the thread has not reported its outcome yet
+    bool m_bEnded = false;           // the animation is over and Next is on
     std::optional<QFont> m_nameFont; // made when the screen is first shown
     QImage m_senderPicture;
     QImage m_recipientPicture;
     QString m_strSenderName;
     QString m_strRecipientName;
-    MailError m_failure; // the thread's reason, when it gave up
+    MailError m_failure;     // the thread's reason, when it gave up
     std::string m_strServer; // the SMTP server of the send under way, for the advice on a failure
     std::chrono::milliseconds m_tickInterval{15};
     platform::SocketFactory m_socketFactory;

@@ -1,6 +1,5 @@
 #include "screens/start/StartScreen.h"
 
-#include "screens/ScreenIndex.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/gui/Prompts.h"
@@ -9,6 +8,7 @@
 #include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
+#include "screens/ScreenIndex.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"

@@ -1,12 +1,12 @@
 #include "screens/start/TaskScreen.h"
 
-#include "screens/ScreenIndex.h"
 #include "model/Stores.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
+#include "screens/ScreenIndex.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/PictureListBox.h"
 #include "widgets/ScreenPainting.h"

@@ -23,13 +23,13 @@ class CommandLineTest : public QObject
         QTest::newRow("none") << QStringList{"vimlo"} << int(A::Run) << QString();
         QTest::newRow("--help") << QStringList{"vimlo", "--help"} << int(A::ShowHelp) << QString();
         QTest::newRow("-h") << QStringList{"vimlo", "-h"} << int(A::ShowHelp) << QString();
-        QTest::newRow("help after unknown") << QStringList{"vimlo", "--xyz", "--help"} << int(A::Error)
-                                            << QString("Ukjent valg: --xyz");
+        QTest::newRow("help after unknown")
+            << QStringList{"vimlo", "--xyz", "--help"} << int(A::Error) << QString("Ukjent valg: --xyz");
         QTest::newRow("unknown") << QStringList{"vimlo", "bl\u00e5"} << int(A::Error)
                                  << QString("Ukjent valg: bl\u00e5");
         QTest::newRow("--reset-pin") << QStringList{"vimlo", "--reset-pin"} << int(A::ResetPin) << QString();
-        QTest::newRow("--reset-pin and more") << QStringList{"vimlo", "--reset-pin", "--tull"} << int(A::Error)
-                                              << QString("Ukjent valg: --tull");
+        QTest::newRow("--reset-pin and more") << QStringList{"vimlo", "--reset-pin", "--tull"}
+                                              << int(A::Error) << QString("Ukjent valg: --tull");
     }
     void readsTheOptions()
     {
@@ -121,7 +121,8 @@ class CommandLineTest : public QObject
         QVERIFY(vimlo.waitForFinished(30000));
         QCOMPARE(vimlo.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vimlo.exitCode(), exitCode);
-        const QString printed = QString::fromLocal8Bit(vimlo.readAllStandardOutput() + vimlo.readAllStandardError());
+        const QString printed =
+            QString::fromLocal8Bit(vimlo.readAllStandardOutput() + vimlo.readAllStandardError());
         QVERIFY2(printed.contains(output), qPrintable(printed));
         QVERIFY2(printed.contains("--help"), qPrintable(printed));
         QVERIFY2(printed.contains("--reset-pin"), qPrintable(printed));
@@ -135,12 +136,14 @@ class CommandLineTest : public QObject
         QTest::addColumn<QString>("before"); // "pin", "none" or "folder" (where the file should be)
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output");
-        QTest::newRow("a PIN is set") << "pin" << 0
-                                      << QString::fromUtf8("PIN-koden for voksenlåsen er fjernet (<file>). "
-                                                           "Programoppsett og Avslutt spør ikke lenger etter den.\n");
+        QTest::newRow("a PIN is set")
+            << "pin" << 0
+            << QString::fromUtf8("PIN-koden for voksenlåsen er fjernet (<file>). "
+                                 "Programoppsett og Avslutt spør ikke lenger etter den.\n");
         QTest::newRow("no PIN") << "none" << 0
-                                << QString::fromUtf8("Ingen PIN-kode var satt (<file> finnes ikke), så det var "
-                                                     "ingenting å fjerne.\n");
+                                << QString::fromUtf8(
+                                       "Ingen PIN-kode var satt (<file> finnes ikke), så det var "
+                                       "ingenting å fjerne.\n");
         QTest::newRow("cannot be removed") << "folder" << 1
                                            << QString::fromUtf8("PIN-koden kunne ikke fjernes: Cannot remove "
                                                                 "\"<file>\": Is a directory\n");

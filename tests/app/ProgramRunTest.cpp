@@ -5,8 +5,8 @@
 // voices installed. Only one copy runs per program folder, and a copy told to
 // end from outside (logging out, its window destroyed) ends as Avslutt does.
 
-#include "model/Stores.h"
 #include "app/VimloApp.h"
+#include "model/Stores.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,10 +9,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QString>
-#include <QFile>
 #include <QStringList>
 #include <QTest>
 

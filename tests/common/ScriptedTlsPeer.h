@@ -27,8 +27,7 @@ inline platform::SocketFactory ScriptedTlsPeerSockets(bool pretend, int piece,
 
 // Two rows a case, "NAME / whole" and "NAME / pieces of 1": `columns(row, case)`
 // fills in the case's columns, and the piece size (0 or 1) comes last.
-template <class Case, class Columns>
-void NewRowsWholeAndInPieces(const QList<Case>& cases, Columns columns)
+template <class Case, class Columns> void NewRowsWholeAndInPieces(const QList<Case>& cases, Columns columns)
 {
     for (const Case& c : cases)
     {

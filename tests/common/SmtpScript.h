@@ -29,7 +29,8 @@ inline QStringList SmtpStartTls()
 }
 
 // From Anna to Bjørn, both accepted, and DATA answered with `dataReply`.
-inline QStringList SmtpEnvelope(const QString& dataReply = QStringLiteral("354 End data with <CR><LF>.<CR><LF>"))
+inline QStringList
+SmtpEnvelope(const QString& dataReply = QStringLiteral("354 End data with <CR><LF>.<CR><LF>"))
 {
     return {"C: MAIL From: <anna@vimlo.test>",
             "S: 250 2.1.0 Ok",

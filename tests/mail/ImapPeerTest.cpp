@@ -100,69 +100,105 @@ void ImapPeerTest::session_data()
     QTest::addColumn<QString>("error");
 
     const QStringList whole = kLogin + kSelect + kList + FetchRows(kMessage) + kLogout;
-    QTest::newRow("whole session") << whole << "bjorn" << "bjorn-pass" << false << 5 << MailErrorKind::None << "OK";
+    QTest::newRow("whole session") << whole << "bjorn"
+                                   << "bjorn-pass" << false << 5 << MailErrorKind::None << "OK";
     QTest::newRow("capabilities asked for, quotes and backslashes quoted")
-        << QStringList{"S: * OK ready", "C: A1 CAPABILITY", "S: * CAPABILITY IMAP4rev1", "S: A1 OK done",
-                       "C: A2 LOGIN \"bj\\\"orn\" \"pa\\\\ss\"", "S: A2 OK Logged in", "C: A3 CAPABILITY",
-                       "S: * CAPABILITY IMAP4rev1 MOVE", "S: A3 OK done", "C: A4 LOGOUT", "S: A4 OK bye"}
-        << "bj\"orn" << "pa\\ss" << true << 5 << MailErrorKind::None << "OK";
-    QTest::newRow("8-bit password as a literal")
-        << QStringList{kGreeting, "C: A1 LOGIN \"bjorn\" {6}", "S: + go on", QString::fromLatin1("C: bl\xe5" "b\xe6r"),
-                       "S: A1 OK [CAPABILITY IMAP4rev1] Logged in", "C: A2 LOGOUT", "S: A2 OK bye"}
-        << "bjorn" << QString::fromLatin1("bl\xe5" "b\xe6r") << true << 5 << MailErrorKind::None << "OK";
+        << QStringList{"S: * OK ready",
+                       "C: A1 CAPABILITY",
+                       "S: * CAPABILITY IMAP4rev1",
+                       "S: A1 OK done",
+                       "C: A2 LOGIN \"bj\\\"orn\" \"pa\\\\ss\"",
+                       "S: A2 OK Logged in",
+                       "C: A3 CAPABILITY",
+                       "S: * CAPABILITY IMAP4rev1 MOVE",
+                       "S: A3 OK done",
+                       "C: A4 LOGOUT",
+                       "S: A4 OK bye"}
+        << "bj\"orn"
+        << "pa\\ss" << true << 5 << MailErrorKind::None << "OK";
+    QTest::newRow("8-bit password as a literal") << QStringList{kGreeting,
+                                                                "C: A1 LOGIN \"bjorn\" {6}",
+                                                                "S: + go on",
+                                                                QString::fromLatin1("C: bl\xe5"
+                                                                                    "b\xe6r"),
+                                                                "S: A1 OK [CAPABILITY IMAP4rev1] Logged in",
+                                                                "C: A2 LOGOUT",
+                                                                "S: A2 OK bye"}
+                                                 << "bjorn"
+                                                 << QString::fromLatin1("bl\xe5"
+                                                                        "b\xe6r")
+                                                 << true << 5 << MailErrorKind::None << "OK";
     QTest::newRow("yes before the password was sent")
         << QStringList{kGreeting, "C: A1 LOGIN \"bjorn\" {6}", "S: A1 OK Logged in"} << "bjorn"
-        << QString::fromLatin1("bl\xe5" "b\xe6r") << false << 0 << MailErrorKind::Protocol
-        << "Unexpected server reply to LOGIN";
+        << QString::fromLatin1("bl\xe5"
+                               "b\xe6r")
+        << false << 0 << MailErrorKind::Protocol << "Unexpected server reply to LOGIN";
     QTest::newRow("LOGIN disabled: AUTHENTICATE PLAIN")
-        << QStringList{"S: * OK [CAPABILITY IMAP4rev1 LOGINDISABLED AUTH=PLAIN] ready", "C: A1 AUTHENTICATE PLAIN",
-                       "S: + ", "C: AGJqb3JuAGJqb3JuLXBhc3M=", "S: A1 OK [CAPABILITY IMAP4rev1] Logged in",
-                       "C: A2 LOGOUT", "S: A2 OK bye"}
-        << "bjorn" << "bjorn-pass" << true << 5 << MailErrorKind::None << "OK";
+        << QStringList{"S: * OK [CAPABILITY IMAP4rev1 LOGINDISABLED AUTH=PLAIN] ready",
+                       "C: A1 AUTHENTICATE PLAIN",
+                       "S: + ",
+                       "C: AGJqb3JuAGJqb3JuLXBhc3M=",
+                       "S: A1 OK [CAPABILITY IMAP4rev1] Logged in",
+                       "C: A2 LOGOUT",
+                       "S: A2 OK bye"}
+        << "bjorn"
+        << "bjorn-pass" << true << 5 << MailErrorKind::None << "OK";
     QTest::newRow("LOGIN disabled, no PLAIN")
         << QStringList{"S: * OK [CAPABILITY IMAP4rev1 LOGINDISABLED AUTH=GSSAPI] ready"} << "bjorn"
         << "bjorn-pass" << false << 0 << MailErrorKind::Login << "IMAP server offers no login we know";
     QTest::newRow("NO on LOGIN") << QStringList{kGreeting, "C: A1 LOGIN *",
                                                 "S: A1 NO [AUTHENTICATIONFAILED] Authentication failed."}
-                                 << "bjorn" << "wrong" << false << 0 << MailErrorKind::Login
+                                 << "bjorn"
+                                 << "wrong" << false << 0 << MailErrorKind::Login
                                  << "Invalid username/password combination";
-    QTest::newRow("BAD on LOGIN") << QStringList{kGreeting, "C: A1 LOGIN *", "S: A1 BAD Error in IMAP command"}
-                                  << "bjorn" << "wrong" << false << 0 << MailErrorKind::Login
+    QTest::newRow("BAD on LOGIN") << QStringList{kGreeting, "C: A1 LOGIN *",
+                                                 "S: A1 BAD Error in IMAP command"}
+                                  << "bjorn"
+                                  << "wrong" << false << 0 << MailErrorKind::Login
                                   << "IMAP server rejected the login";
-    QTest::newRow("BYE as greeting") << QStringList{"S: * BYE Too many connections"} << "bjorn" << "bjorn-pass"
-                                     << false << 0 << MailErrorKind::Connect << "Server didn't connect";
-    QTest::newRow("not IMAP") << QStringList{"S: +OK POP3 ready"} << "bjorn" << "bjorn-pass" << false << 0
-                              << MailErrorKind::Protocol << "Unexpected server reply to greeting";
-    QTest::newRow("line break in password")
-        << QStringList() << "bjorn" << "pass\r\nA9 DELETE INBOX" << false << 0 << MailErrorKind::Input
-        << "Line break in login or password";
-    QTest::newRow("SELECT refused")
-        << kLogin + QStringList{"C: A2 SELECT INBOX", "S: A2 NO Mailbox doesn't exist: INBOX", "C: A3 LOGOUT", "S: A3 OK"} << "bjorn"
-        << "bjorn-pass" << false << 1 << MailErrorKind::Refused << "INBOX couldn't be selected";
+    QTest::newRow("BYE as greeting") << QStringList{"S: * BYE Too many connections"} << "bjorn"
+                                     << "bjorn-pass" << false << 0 << MailErrorKind::Connect
+                                     << "Server didn't connect";
+    QTest::newRow("not IMAP") << QStringList{"S: +OK POP3 ready"} << "bjorn"
+                              << "bjorn-pass" << false << 0 << MailErrorKind::Protocol
+                              << "Unexpected server reply to greeting";
+    QTest::newRow("line break in password") << QStringList() << "bjorn"
+                                            << "pass\r\nA9 DELETE INBOX" << false << 0 << MailErrorKind::Input
+                                            << "Line break in login or password";
+    QTest::newRow("SELECT refused") << kLogin + QStringList{"C: A2 SELECT INBOX",
+                                                            "S: A2 NO Mailbox doesn't exist: INBOX",
+                                                            "C: A3 LOGOUT", "S: A3 OK"}
+                                    << "bjorn"
+                                    << "bjorn-pass" << false << 1 << MailErrorKind::Refused
+                                    << "INBOX couldn't be selected";
     QTest::newRow("SELECT without UIDVALIDITY")
-        << kLogin + QStringList{"C: A2 SELECT INBOX", "S: * 1 EXISTS", "S: A2 OK done", "C: A3 LOGOUT", "S: A3 OK"} << "bjorn"
+        << kLogin +
+               QStringList{"C: A2 SELECT INBOX", "S: * 1 EXISTS", "S: A2 OK done", "C: A3 LOGOUT", "S: A3 OK"}
+        << "bjorn"
         << "bjorn-pass" << false << 1 << MailErrorKind::Protocol << "No UIDVALIDITY for INBOX";
     QTest::newRow("connection closed after SELECT")
-        << kLogin + QStringList{"C: A2 SELECT INBOX", "X:"} << "bjorn" << "bjorn-pass" << false << 1
-        << MailErrorKind::Socket << "Socket Error";
+        << kLogin + QStringList{"C: A2 SELECT INBOX", "X:"} << "bjorn"
+        << "bjorn-pass" << false << 1 << MailErrorKind::Socket << "Socket Error";
     QTest::newRow("reply out of step")
-        << kLogin + kSelect + QStringList{"C: A3 UID FETCH *", "S: A9 OK not yours"} << "bjorn" << "bjorn-pass"
-        << false << 2 << MailErrorKind::Protocol << "Unexpected server reply to UID FETCH";
+        << kLogin + kSelect + QStringList{"C: A3 UID FETCH *", "S: A9 OK not yours"} << "bjorn"
+        << "bjorn-pass" << false << 2 << MailErrorKind::Protocol << "Unexpected server reply to UID FETCH";
     QTest::newRow("literal cut short")
         << kLogin + kSelect + kList +
                QStringList{"C: A4 UID FETCH 4 (UID BODY.PEEK[])", "S: * 1 FETCH (UID 4 BODY[] {97}",
                            "S: From: anna@vimlo.test", "X:"}
-        << "bjorn" << "bjorn-pass" << false << 3 << MailErrorKind::Socket << "Socket Error";
+        << "bjorn"
+        << "bjorn-pass" << false << 3 << MailErrorKind::Socket << "Socket Error";
     QTest::newRow("message gone meanwhile")
         << kLogin + kSelect + kList +
                QStringList{"C: A4 UID FETCH 4 (UID BODY.PEEK[])", "S: A4 OK Fetch completed"} + kLogout
-        << "bjorn" << "bjorn-pass" << false << 3 << MailErrorKind::Refused << "FETCH failed";
+        << "bjorn"
+        << "bjorn-pass" << false << 3 << MailErrorKind::Refused << "FETCH failed";
     // Beyond the limit set below: dropped as it comes, and the session goes on.
     QByteArray large = kMessage;
     large.insert(large.size() - 2, QByteArray(3000, 'x'));
     QTest::newRow("message beyond the limit")
-        << kLogin + kSelect + kList + FetchRows(large) + kLogout << "bjorn" << "bjorn-pass" << false << 3
-        << MailErrorKind::TooLarge << "Message too large";
+        << kLogin + kSelect + kList + FetchRows(large) + kLogout << "bjorn"
+        << "bjorn-pass" << false << 3 << MailErrorKind::TooLarge << "Message too large";
 }
 
 void ImapPeerTest::session()
@@ -209,8 +245,8 @@ void ImapPeerTest::uidSets_data()
     QTest::addColumn<QString>("set");
     QTest::newRow("one") << QList<uint>{7} << "7";
     QTest::newRow("run") << QList<uint>{3, 1, 2} << "1:3";
-    QTest::newRow("runs and singles, twice named") << QList<uint>{9, 1, 2, 5, 10, 2, 4294967295u}
-                                                   << "1:2,5,9:10,4294967295";
+    QTest::newRow("runs and singles, twice named")
+        << QList<uint>{9, 1, 2, 5, 10, 2, 4294967295u} << "1:2,5,9:10,4294967295";
 }
 
 void ImapPeerTest::uidSets()
@@ -228,14 +264,16 @@ void ImapPeerTest::messageKeys_data()
     QTest::addColumn<QString>("key"); // of the first; "#" for a digest
 
     QTest::newRow("Message-ID, in any letter case, header block with or without its empty line")
-        << QByteArray("From: a@b\r\nMessage-ID: <1@vimlo.test>") << QByteArray("message-id:  <1@vimlo.test>\r\n\r\n")
-        << true << "<1@vimlo.test>";
-    QTest::newRow("folded Message-ID") << QByteArray("Message-Id:\r\n <2@vimlo.test>\r\nTo: c@d")
-                                       << QByteArray("Message-Id: <2@vimlo.test>") << true << "<2@vimlo.test>";
-    QTest::newRow("other Message-IDs") << QByteArray("Message-ID: <1@vimlo.test>")
-                                       << QByteArray("Message-ID: <2@vimlo.test>") << false << "<1@vimlo.test>";
-    QTest::newRow("no Message-ID: the same headers") << QByteArray("From: a@b\r\nDate: x")
-                                                     << QByteArray("From: a@b\r\nDate: x\r\n\r\n") << true << "#";
+        << QByteArray("From: a@b\r\nMessage-ID: <1@vimlo.test>")
+        << QByteArray("message-id:  <1@vimlo.test>\r\n\r\n") << true << "<1@vimlo.test>";
+    QTest::newRow("folded Message-ID")
+        << QByteArray("Message-Id:\r\n <2@vimlo.test>\r\nTo: c@d") << QByteArray("Message-Id: <2@vimlo.test>")
+        << true << "<2@vimlo.test>";
+    QTest::newRow("other Message-IDs")
+        << QByteArray("Message-ID: <1@vimlo.test>") << QByteArray("Message-ID: <2@vimlo.test>") << false
+        << "<1@vimlo.test>";
+    QTest::newRow("no Message-ID: the same headers")
+        << QByteArray("From: a@b\r\nDate: x") << QByteArray("From: a@b\r\nDate: x\r\n\r\n") << true << "#";
     QTest::newRow("no Message-ID: other headers")
         << QByteArray("From: a@b\r\nDate: x") << QByteArray("From: a@b\r\nDate: y") << false << "#";
 }
@@ -367,8 +405,8 @@ void ImapPeerTest::damagedMemory_data()
     QTest::newRow("state line damaged: known by keys alone")
         << QByteArray("s\tbjorn\tuids\t7\tseven\t\ns\tbjorn\tkey\t<1@x>\n") + annaKey << 0u << 0u
         << QStringList{"<1@x>"} << annaKey;
-    QTest::newRow("done UID below the last") << QByteArray("s\tbjorn\tuids\t7\t3\t2\n") << 0u << 0u
-                                              << QStringList() << QByteArray();
+    QTest::newRow("done UID below the last")
+        << QByteArray("s\tbjorn\tuids\t7\t3\t2\n") << 0u << 0u << QStringList() << QByteArray();
     QTest::newRow("binary rubbish") << QByteArray("\x01\x02\tbjorn\n\xff\xfe\n", 9) + annaKey +
                                            QByteArray("s\tanna\tkey\t<with space>\n")
                                     << 0u << 0u << QStringList() << annaKey;

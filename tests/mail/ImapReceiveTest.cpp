@@ -8,8 +8,8 @@
 // mailbox that cannot be saved leaves the server untold. vimlo-mail reads an
 // IMAP INBOX without changing it.
 
-#include "mail/ImapClient.h"
 #include "mail/ImapReceive.h"
+#include "mail/ImapClient.h"
 #include "mail/ReceiveThread.h"
 #include "model/Stores.h"
 
@@ -82,7 +82,8 @@ class Script
                               .arg(i + 1)
                               .arg(box[i].uid)
                               .arg(Mail(box[i].mail).size());
-        return Exchange(QStringLiteral("UID FETCH %1:* (UID RFC822.SIZE)").arg(from), answer, "OK Fetch completed");
+        return Exchange(QStringLiteral("UID FETCH %1:* (UID RFC822.SIZE)").arg(from), answer,
+                        "OK Fetch completed");
     }
     Script& Headers(const QString& set, const QList<Boxed>& box)
     {
@@ -90,7 +91,10 @@ class Script
         for (int i = 0; i < box.size(); ++i)
         {
             const QByteArray header = Mail(box[i].mail).left(Mail(box[i].mail).indexOf("\r\n\r\n") + 4);
-            answer << QStringLiteral("* %1 FETCH (UID %2 BODY[HEADER] {%3}").arg(i + 1).arg(box[i].uid).arg(header.size())
+            answer << QStringLiteral("* %1 FETCH (UID %2 BODY[HEADER] {%3}")
+                          .arg(i + 1)
+                          .arg(box[i].uid)
+                          .arg(header.size())
                    << Lines(header) << ")";
         }
         return Exchange("UID FETCH " + set + " (UID BODY.PEEK[HEADER])", answer, "OK Fetch completed");
@@ -98,7 +102,8 @@ class Script
     // The messages at `positions` of the box in one command, answered with
     // those at `answered` (all when empty); with `cut`, the line drops after
     // the first line of the last one's literal.
-    Script& Fetch(const QList<Boxed>& box, const QList<int>& positions, QList<int> answered = {}, bool cut = false)
+    Script& Fetch(const QList<Boxed>& box, const QList<int>& positions, QList<int> answered = {},
+                  bool cut = false)
     {
         std::vector<std::uint32_t> uids;
         for (const int i : positions)
@@ -109,7 +114,10 @@ class Script
         for (const int i : answered)
         {
             const QByteArray text = Mail(box[i].mail);
-            rows << QStringLiteral("S: * %1 FETCH (UID %2 BODY[] {%3}").arg(i + 1).arg(box[i].uid).arg(text.size());
+            rows << QStringLiteral("S: * %1 FETCH (UID %2 BODY[] {%3}")
+                        .arg(i + 1)
+                        .arg(box[i].uid)
+                        .arg(text.size());
             if (cut && i == answered.last())
             {
                 rows << "S: " + Lines(text).first() << "X:";
@@ -122,7 +130,10 @@ class Script
         rows << QStringLiteral("S: A%1 OK Fetch completed").arg(m_tag);
         return *this;
     }
-    Script& Store(const QString& set) { return Exchange("UID STORE " + set + " +FLAGS.SILENT (\\Seen)", {}, "OK Store completed"); }
+    Script& Store(const QString& set)
+    {
+        return Exchange("UID STORE " + set + " +FLAGS.SILENT (\\Seen)", {}, "OK Store completed");
+    }
     // Into the folder "Vimlo": made (or there already), the messages marked and moved.
     Script& Create(bool there)
     {
@@ -352,7 +363,8 @@ void ImapReceiveTest::brokenConnection()
     QCOMPARE(bodies, Bodies({1, 2}));
     QCOMPARE(shown, QStringList());
     // And again: nothing to take, nothing to mark.
-    QVERIFY2(NoFaults(FetchFromScript(FetchAll(7, {{1, 1}, {2, 2}}, 3), folder, bodies, shown)), qPrintable(g_faults));
+    QVERIFY2(NoFaults(FetchFromScript(FetchAll(7, {{1, 1}, {2, 2}}, 3), folder, bodies, shown)),
+             qPrintable(g_faults));
     QCOMPARE(bodies, Bodies({1, 2}));
 }
 
@@ -376,7 +388,8 @@ void ImapReceiveTest::storedFoundAgain()
     const std::string folder = dir.path().toStdString() + "/";
     std::vector<std::string> bodies;
     QStringList shown;
-    QVERIFY2(NoFaults(FetchFromScript(FetchAll(7, {{1, 1}, {2, 2}}, 1), folder, bodies, shown)), qPrintable(g_faults));
+    QVERIFY2(NoFaults(FetchFromScript(FetchAll(7, {{1, 1}, {2, 2}}, 1), folder, bodies, shown)),
+             qPrintable(g_faults));
     QCOMPARE(bodies, Bodies({1, 2}));
     const QString sideFile = QString::fromStdString(folder) + "emails.vimlo" + kImapMemorySuffix;
     if (uidsLost)
@@ -396,12 +409,19 @@ void ImapReceiveTest::storedFoundAgain()
     // all three are marked.
     const QList<Boxed> box{{11, 1}, {12, 2}, {13, 3}};
     Script second;
-    second.Login().Select(validity, 3).List(1, box).Headers("11:13", box).Fetch(box, {2}).Store("11:13").Logout();
+    second.Login()
+        .Select(validity, 3)
+        .List(1, box)
+        .Headers("11:13", box)
+        .Fetch(box, {2})
+        .Store("11:13")
+        .Logout();
     QVERIFY2(NoFaults(FetchFromScript(second.rows, folder, bodies, shown)), qPrintable(g_faults));
     QCOMPARE(bodies, Bodies({1, 2, 3}));
     QCOMPARE(shown, QStringList());
     // Known by UID again from now on.
-    QVERIFY2(NoFaults(FetchFromScript(FetchAll(validity, box, 14), folder, bodies, shown)), qPrintable(g_faults));
+    QVERIFY2(NoFaults(FetchFromScript(FetchAll(validity, box, 14), folder, bodies, shown)),
+             qPrintable(g_faults));
     QCOMPARE(bodies, Bodies({1, 2, 3}));
 }
 
@@ -414,7 +434,13 @@ void ImapReceiveTest::messageNotGivenStaysAndIsTold()
     // The server leaves the second out of its answer: it is told about, by its
     // headers, and the other two are stored and marked.
     Script first;
-    first.Login().Select(7, 3).List(1, box).Fetch(box, {0, 1, 2}, {0, 2}).Headers("2", {box[1]}).Store("1,3").Logout();
+    first.Login()
+        .Select(7, 3)
+        .List(1, box)
+        .Fetch(box, {0, 1, 2}, {0, 2})
+        .Headers("2", {box[1]})
+        .Store("1,3")
+        .Logout();
     std::vector<std::string> bodies;
     QStringList shown;
     QVERIFY2(NoFaults(FetchFromScript(first.rows, folder, bodies, shown)), qPrintable(g_faults));
@@ -484,9 +510,12 @@ void ImapReceiveTest::realServer_data()
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<QString>("portKey");
     QTest::addColumn<bool>("move");
-    QTest::newRow("imaps://") << "imaps" << "IMAPS_PORT" << false;
-    QTest::newRow("imap+starttls://") << "imap+starttls" << "IMAP_PORT" << false;
-    QTest::newRow("imaps://, moved into Vimlo") << "imaps" << "IMAPS_PORT" << true;
+    QTest::newRow("imaps://") << "imaps"
+                              << "IMAPS_PORT" << false;
+    QTest::newRow("imap+starttls://") << "imap+starttls"
+                                      << "IMAP_PORT" << false;
+    QTest::newRow("imaps://, moved into Vimlo") << "imaps"
+                                                << "IMAPS_PORT" << true;
 }
 
 void ImapReceiveTest::realServer()

@@ -10,7 +10,8 @@ Q_DECLARE_METATYPE(MailTask)
 namespace
 {
 
-const QByteArray kNotSent = "Beklager, klarte ikke \xe5 sende eposten. Sjekk om du er koblet opp til Internett";
+const QByteArray kNotSent =
+    "Beklager, klarte ikke \xe5 sende eposten. Sjekk om du er koblet opp til Internett";
 const QByteArray kNotFetched =
     "Beklager, klarte ikke \xe5 hente e-posten. Sjekk om du er koblet opp til Internett";
 const QByteArray kNotDeleted =
@@ -45,17 +46,20 @@ void MailErrorTest::failureText_data()
     QTest::newRow("fetch: login refused")
         << MailTask::Fetch << MailErrorKind::Login << QByteArray("Invalid username/password combination")
         << kNotFetched + "\n\n(Invalid username/password combination)";
-    QTest::newRow("fetch: broken connection") << MailTask::Fetch << MailErrorKind::Socket
-                                              << QByteArray("Socket Error") << kNotFetched + "\n\n(Socket Error)";
-    QTest::newRow("fetch: no reason") << MailTask::Fetch << MailErrorKind::Socket << QByteArray() << kNotFetched;
-    QTest::newRow("delete: refused")
-        << MailTask::Delete << MailErrorKind::Refused << QByteArray("Could not DELEte message")
-        << kNotDeleted + "\n\n(Could not DELEte message)";
-    QTest::newRow("delete: broken connection") << MailTask::Delete << MailErrorKind::Socket
-                                               << QByteArray("Socket Error") << kNotDeleted + "\n\n(Socket Error)";
+    QTest::newRow("fetch: broken connection")
+        << MailTask::Fetch << MailErrorKind::Socket << QByteArray("Socket Error")
+        << kNotFetched + "\n\n(Socket Error)";
+    QTest::newRow("fetch: no reason")
+        << MailTask::Fetch << MailErrorKind::Socket << QByteArray() << kNotFetched;
+    QTest::newRow("delete: refused") << MailTask::Delete << MailErrorKind::Refused
+                                     << QByteArray("Could not DELEte message")
+                                     << kNotDeleted + "\n\n(Could not DELEte message)";
+    QTest::newRow("delete: broken connection")
+        << MailTask::Delete << MailErrorKind::Socket << QByteArray("Socket Error")
+        << kNotDeleted + "\n\n(Socket Error)";
     // Counting the messages once connected is told in the client's words.
-    QTest::newRow("count: broken connection")
-        << MailTask::Count << MailErrorKind::Socket << QByteArray("Socket Error") << QByteArray("Socket Error");
+    QTest::newRow("count: broken connection") << MailTask::Count << MailErrorKind::Socket
+                                              << QByteArray("Socket Error") << QByteArray("Socket Error");
     QTest::newRow("count: out of step")
         << MailTask::Count << MailErrorKind::Protocol << QByteArray("Unexpected server reply to UIDL")
         << QByteArray("Unexpected server reply to UIDL");

@@ -185,9 +185,9 @@ void MailProvidersTest::faultyTables_data()
         << QByteArray("Selv | | | passord | Skriv selv.\n") + good << QStringList()
         << QStringList{"Selv", "Post"};
     // An editor that saves UTF-8 (with its mark) does not spoil the letters.
-    QTest::newRow("saved as UTF-8")
-        << QByteArray("\xef\xbb\xbfP\xc3\xa5 | smtps://a.test | pop3s://a.test | passord | Sl\xc3\xa5 p\xc3\xa5 POP.\n")
-        << QStringList() << QStringList{"P\u00e5", "Annen"};
+    QTest::newRow("saved as UTF-8") << QByteArray("\xef\xbb\xbfP\xc3\xa5 | smtps://a.test | pop3s://a.test | "
+                                                  "passord | Sl\xc3\xa5 p\xc3\xa5 POP.\n")
+                                    << QStringList() << QStringList{"P\u00e5", "Annen"};
     QTest::newRow("not a table at all")
         << QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 17) << QStringList{"Linje 1"} << QStringList{"Annen"};
 }

@@ -249,7 +249,8 @@ void PictureMailTest::plainLineAlone()
     QVERIFY(SendAndFetch(job, fetched));
     // The line is the whole body, as Vimlo always sent it (the client's end of
     // the data adds an empty line), now with its charset named.
-    QCOMPARE(QByteArray::fromStdString(fetched.m_body), QByteArray::fromStdString(job.m_strOutgoing + "\r\n\r\n"));
+    QCOMPARE(QByteArray::fromStdString(fetched.m_body),
+             QByteArray::fromStdString(job.m_strOutgoing + "\r\n\r\n"));
     const QJsonObject parsed =
         ParseWithPython(QByteArray::fromStdString(fetched.m_headerText + "\r\n\r\n" + fetched.m_body));
     QCOMPARE(parsed["type"].toString(), QString("text/plain"));

@@ -86,11 +86,9 @@ void Pop3SecurePeerTest::conversation_data()
         {"a plain server on a TLS port", "pop3s://127.0.0.1", false, greeting + QStringList{"X:"}, false,
          "TLS handshake failed", MailErrorKind::Tls, 0},
     };
-    NewRowsWholeAndInPieces(cases,
-                            [](QTestData& row, const Case& c) {
-                                row << c.serverText << c.pretend << c.script << c.fetches << c.error << c.kind
-                                    << c.tlsStarts;
-                            });
+    NewRowsWholeAndInPieces(
+        cases, [](QTestData& row, const Case& c)
+        { row << c.serverText << c.pretend << c.script << c.fetches << c.error << c.kind << c.tlsStarts; });
 }
 
 void Pop3SecurePeerTest::conversation()

@@ -59,7 +59,10 @@ class RealServerTest : public QObject
   private:
     QString Mailbox(const QString& user) const { return m_maildirBase + "/" + user; }
     // The files of a mailbox, waiting for `count` of them.
-    QStringList WaitForMessages(const QString& user, int count) { return WaitForMaildirFiles(Mailbox(user), count); }
+    QStringList WaitForMessages(const QString& user, int count)
+    {
+        return WaitForMaildirFiles(Mailbox(user), count);
+    }
     bool Send(const std::string& to, const std::string& body, CInternetMessage* sent = nullptr);
     std::string Password(const QString& user) const { return m_passwords.value(user).toStdString(); }
 

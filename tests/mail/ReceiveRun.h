@@ -54,4 +54,3 @@ inline int RunFetch(CStores& stores, const ReceiveJob& job, QList<int>& posted, 
             shown << QString::fromLatin1(text.c_str());
     return handedOver && mail ? returned : -1;
 }
-

@@ -188,7 +188,8 @@ void ReceiveWorkerTest::fetch_data()
     QTest::newRow("one deletion refused")
         << BothTaken() + QStringList{"C: DELE 1", "S: -ERR no such message", "C: DELE 2", "S: +OK"} + kQuit
         << true
-        << QStringList{"Beklager, e-posten er hentet, men kunne ikke slettes|(Could not DELEte message)"} << 2;
+        << QStringList{"Beklager, e-posten er hentet, men kunne ikke slettes|(Could not DELEte message)"}
+        << 2;
     QTest::newRow("mailbox not saved: deletions taken back")
         << BothTaken() + Deleted({1, 2}) + QStringList{"C: RSET", "S: +OK"} + kQuit << false
         << QStringList{"Cannot write"} << 0;
@@ -213,12 +214,9 @@ void ReceiveWorkerTest::fetch_data()
     // One box for all of them; without LIST and TOP the sender is unknown.
     QTest::newRow("two skipped: one box")
         << Login(3) + kNoUidl + Retrieve(1, "VIMLO: sol ") +
-               QStringList{"C: RETR 2",     "S: -ERR gone", "C: LIST 2",
-                           "S: +OK 2 1000", "C: TOP 2 0",   "S: -ERR no",
-                           "C: RETR 3",     "S: -ERR no",
-                           "C: LIST 3",     "S: -ERR no",   "C: TOP 3 0",
-                           "S: +OK",        "S: To: x",     "S: ",
-                           "S: ."} +
+               QStringList{"C: RETR 2",  "S: -ERR gone", "C: LIST 2",  "S: +OK 2 1000", "C: TOP 2 0",
+                           "S: -ERR no", "C: RETR 3",    "S: -ERR no", "C: LIST 3",     "S: -ERR no",
+                           "C: TOP 3 0", "S: +OK",       "S: To: x",   "S: ",           "S: ."} +
                Deleted({1}) + kQuit
         << true
         << QStringList{"Disse e-postene kunne ikke hentes og blir liggende p\u00e5 serveren:\n\nFra ukjent "

@@ -38,7 +38,8 @@ void ServerTextTest::accepted_data()
                                     << QByteArray("mail.example.com") << 25u << plain << false;
     QTest::newRow("bare POP3 host") << QByteArray("pop.example.com") << pop3 << QByteArray("pop.example.com")
                                     << 110u << plain << false;
-    QTest::newRow("bare IPv4") << QByteArray("127.0.0.1") << smtp << QByteArray("127.0.0.1") << 25u << plain << false;
+    QTest::newRow("bare IPv4") << QByteArray("127.0.0.1") << smtp << QByteArray("127.0.0.1") << 25u << plain
+                               << false;
     QTest::newRow("bare IPv6") << QByteArray("::1") << pop3 << QByteArray("::1") << 110u << plain << false;
     QTest::newRow("host:587") << QByteArray("smtp.example.com:587") << smtp << QByteArray("smtp.example.com")
                               << 587u << starttls << false;
@@ -46,14 +47,18 @@ void ServerTextTest::accepted_data()
                               << 465u << tls << false;
     QTest::newRow("host:2525 plain") << QByteArray("smtp.example.com:2525") << smtp
                                      << QByteArray("smtp.example.com") << 2525u << plain << false;
-    QTest::newRow("SMTP host:995 plain") << QByteArray("h:995") << smtp << QByteArray("h") << 995u << plain << false;
+    QTest::newRow("SMTP host:995 plain")
+        << QByteArray("h:995") << smtp << QByteArray("h") << 995u << plain << false;
     QTest::newRow("POP3 host:995") << QByteArray("pop.example.com:995") << pop3
                                    << QByteArray("pop.example.com") << 995u << tls << false;
-    QTest::newRow("POP3 host:587 plain") << QByteArray("h:587") << pop3 << QByteArray("h") << 587u << plain << false;
-    QTest::newRow("[ipv6]:port") << QByteArray("[::1]:2465") << smtp << QByteArray("::1") << 2465u << plain << false;
+    QTest::newRow("POP3 host:587 plain")
+        << QByteArray("h:587") << pop3 << QByteArray("h") << 587u << plain << false;
+    QTest::newRow("[ipv6]:port") << QByteArray("[::1]:2465") << smtp << QByteArray("::1") << 2465u << plain
+                                 << false;
     QTest::newRow("[ipv6]:465") << QByteArray("[2001:db8::5]:465") << smtp << QByteArray("2001:db8::5")
                                 << 465u << tls << false;
-    QTest::newRow("[ipv6] alone") << QByteArray("[::1]") << pop3 << QByteArray("::1") << 110u << plain << false;
+    QTest::newRow("[ipv6] alone") << QByteArray("[::1]") << pop3 << QByteArray("::1") << 110u << plain
+                                  << false;
     QTest::newRow("smtps") << QByteArray("smtps://smtp.example.com") << smtp << QByteArray("smtp.example.com")
                            << 465u << tls << false;
     QTest::newRow("smtps with port") << QByteArray("SMTPS://h:2465/") << smtp << QByteArray("h") << 2465u
@@ -62,26 +67,28 @@ void ServerTextTest::accepted_data()
                                    << starttls << false;
     QTest::newRow("smtp+starttls port 25")
         << QByteArray("smtp+starttls://h:25") << smtp << QByteArray("h") << 25u << starttls << false;
-    QTest::newRow("smtp plain scheme") << QByteArray("smtp://h") << smtp << QByteArray("h") << 25u << plain << false;
+    QTest::newRow("smtp plain scheme")
+        << QByteArray("smtp://h") << smtp << QByteArray("h") << 25u << plain << false;
     QTest::newRow("smtp scheme on 465 stays plain")
         << QByteArray("smtp://h:465") << smtp << QByteArray("h") << 465u << plain << false;
     QTest::newRow("pop3s") << QByteArray("pop3s://pop.example.com") << pop3 << QByteArray("pop.example.com")
                            << 995u << tls << false;
     QTest::newRow("pop3+stls") << QByteArray("pop3+stls://[::1]:2110") << pop3 << QByteArray("::1") << 2110u
                                << starttls << false;
-    QTest::newRow("pop3 plain scheme") << QByteArray("pop3://h") << pop3 << QByteArray("h") << 110u << plain << false;
+    QTest::newRow("pop3 plain scheme")
+        << QByteArray("pop3://h") << pop3 << QByteArray("h") << 110u << plain << false;
     QTest::newRow("imaps") << QByteArray("imaps://imap.mail.me.com") << pop3 << QByteArray("imap.mail.me.com")
                            << 993u << tls << true;
-    QTest::newRow("imaps with port") << QByteArray("IMAPS://[::1]:2993/") << pop3 << QByteArray("::1") << 2993u
-                                     << tls << true;
+    QTest::newRow("imaps with port") << QByteArray("IMAPS://[::1]:2993/") << pop3 << QByteArray("::1")
+                                     << 2993u << tls << true;
     QTest::newRow("imap+starttls") << QByteArray("imap+starttls://h") << pop3 << QByteArray("h") << 143u
                                    << starttls << true;
-    QTest::newRow("bare host:993 is IMAP") << QByteArray("h:993") << pop3 << QByteArray("h") << 993u << tls
-                                           << true;
-    QTest::newRow("bare host:143 is IMAP") << QByteArray("h:143") << pop3 << QByteArray("h") << 143u
-                                           << starttls << true;
-    QTest::newRow("SMTP host:993 plain") << QByteArray("h:993") << smtp << QByteArray("h") << 993u << plain
-                                         << false;
+    QTest::newRow("bare host:993 is IMAP")
+        << QByteArray("h:993") << pop3 << QByteArray("h") << 993u << tls << true;
+    QTest::newRow("bare host:143 is IMAP")
+        << QByteArray("h:143") << pop3 << QByteArray("h") << 143u << starttls << true;
+    QTest::newRow("SMTP host:993 plain")
+        << QByteArray("h:993") << smtp << QByteArray("h") << 993u << plain << false;
 }
 
 void ServerTextTest::accepted()
@@ -121,8 +128,8 @@ void ServerTextTest::refused_data()
         << QByteArray("smtp+starttls://h") << pop3 << ServerTextProblem::Scheme
         << QByteArray("Ugyldig tjeneradresse: \xABsmtp+starttls://h\xBB. Adressen kan begynne med pop3://, "
                       "pop3s://, pop3+stls://, imaps:// eller imap+starttls://.");
-    QTest::newRow("IMAP scheme for SMTP") << QByteArray("imaps://h") << smtp << ServerTextProblem::Scheme
-                                          << QByteArray();
+    QTest::newRow("IMAP scheme for SMTP")
+        << QByteArray("imaps://h") << smtp << ServerTextProblem::Scheme << QByteArray();
     QTest::newRow("unknown scheme") << QByteArray("imap://h") << pop3 << ServerTextProblem::Scheme
                                     << QByteArray();
     QTest::newRow("port 0") << QByteArray("h:0") << smtp << ServerTextProblem::Port

@@ -2,11 +2,11 @@
 // encodings and charsets undone, replies' quotes skipped, an adult's words
 // read as pictures, and mail without MIME read as it always was.
 
+#include "model/MimeText.h"
 #include "model/Email.h"
 #include "model/LanguageList.h"
 #include "model/Mailbox.h"
 #include "model/MessageWords.h"
-#include "model/MimeText.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
 #include "model/User.h"
@@ -239,19 +239,21 @@ void MimeTextTest::charsets_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("charset");
     QTest::addColumn<QByteArray>("cp1252");
-    QTest::newRow("UTF-8 letters and euro") << QByteArray("d\xc3\xa5rlig \xe2\x82\xac") << QByteArray("UTF-8")
-                                            << QByteArray("d\xe5rlig \x80");
-    QTest::newRow("UTF-8 without a byte, and broken")
-        << QByteArray("a\xe2\x98\x80" "b\xc3" "c\xf0\x9f\x90\xb6") << QByteArray("utf8") << QByteArray("abc");
+    QTest::newRow("UTF-8 letters and euro")
+        << QByteArray("d\xc3\xa5rlig \xe2\x82\xac") << QByteArray("UTF-8") << QByteArray("d\xe5rlig \x80");
+    QTest::newRow("UTF-8 without a byte, and broken") << QByteArray("a\xe2\x98\x80"
+                                                                    "b\xc3"
+                                                                    "c\xf0\x9f\x90\xb6")
+                                                      << QByteArray("utf8") << QByteArray("abc");
     QTest::newRow("ISO-8859-1 keeps letters, drops controls")
         << QByteArray("\xe6\xf8\xe5\x80\x9f") << QByteArray("iso-8859-1") << QByteArray("\xe6\xf8\xe5");
     QTest::newRow("ISO-8859-15 euro and ligature")
         << QByteArray("\xa4\xbd\xe5") << QByteArray("ISO-8859-15") << QByteArray("\x80\x9c\xe5");
-    QTest::newRow("Windows-1252 as it is") << QByteArray("\x80\x85\xe5") << QByteArray("windows-1252")
-                                           << QByteArray("\x80\x85\xe5");
+    QTest::newRow("Windows-1252 as it is")
+        << QByteArray("\x80\x85\xe5") << QByteArray("windows-1252") << QByteArray("\x80\x85\xe5");
     QTest::newRow("US-ASCII") << QByteArray("sol") << QByteArray("us-ascii") << QByteArray("sol");
-    QTest::newRow("unknown as Windows-1252") << QByteArray("\xe5\x80") << QByteArray("x-unknown")
-                                             << QByteArray("\xe5\x80");
+    QTest::newRow("unknown as Windows-1252")
+        << QByteArray("\xe5\x80") << QByteArray("x-unknown") << QByteArray("\xe5\x80");
 }
 
 void MimeTextTest::charsets()
@@ -267,20 +269,21 @@ void MimeTextTest::ownText_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("own");
     QTest::newRow("quotes dropped") << QByteArray("a\r\n> b\r\n  >c\r\nd") << QByteArray("a\r\nd\r\n");
-    QTest::newRow("English attribution") << QByteArray("sol\nOn Mon, Anna <a@b> wrote:\nkatt")
-                                         << QByteArray("sol\r\n");
+    QTest::newRow("English attribution")
+        << QByteArray("sol\nOn Mon, Anna <a@b> wrote:\nkatt") << QByteArray("sol\r\n");
     QTest::newRow("Norwegian attribution broken in two")
         << QByteArray("sol\r\nDen man. skrev Anna <\r\na@b>:\r\nkatt") << QByteArray("sol\r\n");
     QTest::newRow("Norwegian attribution, address on its own line")
-        << QByteArray("sol\r\nDen 14. des. skrev Anna Vimlo <\r\nanna@example.org>:\r\nkatt") << QByteArray("sol\r\n");
+        << QByteArray("sol\r\nDen 14. des. skrev Anna Vimlo <\r\nanna@example.org>:\r\nkatt")
+        << QByteArray("sol\r\n");
     QTest::newRow("Norwegian attribution with address, one line")
         << QByteArray("sol\r\n14. des. skrev Anna <anna@example.org>:\r\nkatt") << QByteArray("sol\r\n");
     QTest::newRow("Norwegian attribution on one line")
         << QByteArray("sol\r\nAnna skrev:\r\nkatt") << QByteArray("sol\r\n");
     QTest::newRow("a line of its own that starts with On stays")
         << QByteArray("On Sunday\r\nOn Mon, Anna wrote:\r\nkatt") << QByteArray("On Sunday\r\n");
-    QTest::newRow("Outlook original") << QByteArray("sol\r\n-----Original Message-----\r\nkatt")
-                                      << QByteArray("sol\r\n");
+    QTest::newRow("Outlook original")
+        << QByteArray("sol\r\n-----Original Message-----\r\nkatt") << QByteArray("sol\r\n");
 }
 
 void MimeTextTest::ownText()
@@ -299,11 +302,13 @@ void MimeTextTest::messageWords_data()
     QTest::newRow("line without MIME, exactly as always")
         << QByteArray() << QByteArray("> x\r\nVIMLO: sol  hund \r\n") << QByteArrayList{"sol", "", "hund"};
     QTest::newRow("words without MIME: punctuation off")
-        << QByteArray() << QByteArray("\"Sol,\" (hund)... \xe5! -- 5%") << QByteArrayList{"Sol", "hund", "\xe5", "5"};
+        << QByteArray() << QByteArray("\"Sol,\" (hund)... \xe5! -- 5%")
+        << QByteArrayList{"Sol", "hund", "\xe5", "5"};
     QTest::newRow("line with MIME, quotes skipped")
         << plain << QByteArray("> VIMLO: katt\r\nVIMLO: sol \r\n") << QByteArrayList{"sol"};
     QTest::newRow("words with MIME, letters kept inside")
-        << plain << QByteArray("l\xc3\xa6rer-sol og\xc2\xa0hund") << QByteArrayList{"l\xe6rer-sol", "og", "hund"};
+        << plain << QByteArray("l\xc3\xa6rer-sol og\xc2\xa0hund")
+        << QByteArrayList{"l\xe6rer-sol", "og", "hund"};
 }
 
 void MimeTextTest::messageWords()

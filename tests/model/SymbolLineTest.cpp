@@ -2,8 +2,8 @@
 // read back into symbols in the reader's language.
 
 #include "model/SymbolLine.h"
-#include "model/EncodeSymbolLine.h"
 #include "model/Email.h"
+#include "model/EncodeSymbolLine.h"
 #include "model/LanguageList.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"

@@ -65,10 +65,19 @@ class UntouchedPages
     UntouchedPages(const UntouchedPages&) = delete;
     UntouchedPages& operator=(const UntouchedPages&) = delete;
 
-    bool IsValid() const { return m_region != nullptr; }
+    bool IsValid() const
+    {
+        return m_region != nullptr;
+    }
     // The first usable page (after the guard).
-    char* Start() const { return m_region + PageSize(); }
-    std::size_t Count() const { return m_count; }
+    char* Start() const
+    {
+        return m_region + PageSize();
+    }
+    std::size_t Count() const
+    {
+        return m_count;
+    }
 
     // Which pages are present, guards included: 'P' present, '.' not.
     QByteArray Presence() const

@@ -4,13 +4,13 @@
 
 #include "UserTestKit.h"
 #include "platform/AdultPin.h"
+#include "users/AccessDlg.h"
 #include "users/AdultLockDlg.h"
 #include "users/HeldMailDlg.h"
 #include "users/ImportOfferDlg.h"
+#include "users/NewUserWizard.h"
 #include "users/PinSetupDlg.h"
 #include "users/PinTries.h"
-#include "users/NewUserWizard.h"
-#include "users/AccessDlg.h"
 #include "users/ServerDlg.h"
 #include "users/SpeechDlg.h"
 #include "users/UserEditDlg.h"
@@ -108,9 +108,8 @@ class DialogLookTest : public QObject
     void dialogsShowEveryTextWhole_data()
     {
         QTest::addColumn<QString>("dialog");
-        for (const char* name :
-             {"user-setup", "user-editor", "server", "server-defaults", "speech", "held-mail", "pin-setup",
-              "adult-lock", "access", "import-offer"})
+        for (const char* name : {"user-setup", "user-editor", "server", "server-defaults", "speech",
+                                 "held-mail", "pin-setup", "adult-lock", "access", "import-offer"})
             QTest::newRow(name) << name;
     }
 
@@ -134,10 +133,12 @@ class DialogLookTest : public QObject
         std::unique_ptr<QDialog> shown;
         users::CPinTries tries;
         if (dialog == "pin-setup")
-            shown = std::make_unique<users::CPinSetupDlg>(nullptr, platform::CAdultPin(platform::AdultPinPath()));
+            shown =
+                std::make_unique<users::CPinSetupDlg>(nullptr, platform::CAdultPin(platform::AdultPinPath()));
         else if (dialog == "adult-lock")
-            shown = std::make_unique<users::CAdultLockDlg>(nullptr, platform::CAdultPin(platform::AdultPinPath()),
-                                                           tries, "Programoppsett er bare for voksne.");
+            shown =
+                std::make_unique<users::CAdultLockDlg>(nullptr, platform::CAdultPin(platform::AdultPinPath()),
+                                                       tries, "Programoppsett er bare for voksne.");
         else if (dialog == "user-setup")
             shown = std::make_unique<users::CUserSetupDlg>(nullptr, install.stores);
         else if (dialog == "user-editor")
@@ -162,8 +163,8 @@ class DialogLookTest : public QObject
         else if (dialog == "access")
             shown = std::make_unique<users::CAccessDlg>(nullptr);
         else if (dialog == "import-offer")
-            shown = std::make_unique<users::CImportOfferDlg>(
-                nullptr, [](const QString&) { return users::CImportOfferDlg::Outcome{}; });
+            shown = std::make_unique<users::CImportOfferDlg>(nullptr, [](const QString&)
+                                                             { return users::CImportOfferDlg::Outcome{}; });
         else
             shown = std::make_unique<users::CServerDlg>(nullptr, install.stores, dialog == "server-defaults",
                                                         dialog == "server" ? ola : nullptr);

@@ -2,9 +2,9 @@
 // the user set-up dialog and kept in the configuration folder.
 
 #include "users/PlainMailDlg.h"
-#include "users/UserSetupDlg.h"
 #include "UserTestKit.h"
 #include "platform/gui/PlainMailList.h"
+#include "users/UserSetupDlg.h"
 
 #include <QFile>
 #include <QListWidget>

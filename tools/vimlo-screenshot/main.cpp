@@ -11,13 +11,13 @@
 // (a send under way reaches the server). The stores are read from the program
 // folder, which is also the working directory.
 
-#include "screens/compose/ComposeScreen.h"
+#include "app/ScreenFactory.h"
+#include "app/VimloDlg.h"
 #include "model/Stores.h"
 #include "platform/gui/Fonts.h"
-#include "app/ScreenFactory.h"
+#include "screens/compose/ComposeScreen.h"
 #include "screens/start/StartScreen.h"
 #include "screens/start/TaskScreen.h"
-#include "app/VimloDlg.h"
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 
@@ -59,7 +59,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() < 3)
     {
-        std::fprintf(stderr, "usage: vimlo-screenshot PROGRAM-FOLDER OUT.png [row N | next | back | wait MS]...\n");
+        std::fprintf(stderr,
+                     "usage: vimlo-screenshot PROGRAM-FOLDER OUT.png [row N | next | back | wait MS]...\n");
         return 2;
     }
     const QString folder = QDir(args[1]).absolutePath() + QLatin1Char('/');

@@ -3,8 +3,8 @@
 // remove symbols, and press Next; and what is said on the way.
 
 #include "screens/compose/ComposeScreen.h"
-#include "screens/compose/RecipientScreen.h"
-#include "screens/send/SendScreen.h"
+#include "app/ScreenFactory.h"
+#include "app/VimloDlg.h"
 #include "model/Stores.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
@@ -13,17 +13,17 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
-#include "app/ScreenFactory.h"
+#include "screens/compose/RecipientScreen.h"
+#include "screens/send/SendScreen.h"
 #include "screens/start/StartScreen.h"
 #include "screens/start/TaskScreen.h"
-#include "app/VimloDlg.h"
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 
 #include "common/Baseline.h"
+#include "common/ProgramWindow.h"
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
-#include "common/ProgramWindow.h"
 #include "common/WindowPointer.h"
 #include <QPainter>
 #include <QSet>
@@ -67,7 +67,10 @@ class ComposeScreenTest : public QObject
     {
         return static_cast<CComposeScreen*>(m_dialog->GetScreen(screens::Compose));
     }
-    QPoint At(const QWidget* widget, QPoint local) const { return PointInWindow(m_dialog.get(), widget, local); }
+    QPoint At(const QWidget* widget, QPoint local) const
+    {
+        return PointInWindow(m_dialog.get(), widget, local);
+    }
 
     QPoint ListItem(int item) const { return SymbolListItemPoint(m_dialog.get(), *Compose(), item); }
     QPoint Slot(int slot) const { return CanvasPlacePoint(m_dialog.get(), *Compose(), slot); }
@@ -281,7 +284,6 @@ class ComposeScreenTest : public QObject
         QCOMPARE(m_stores->symbols.GetCount(), 0);
     }
 
-
     // be written, or with the library's file unwritable: the failure is told
     // once, and the symbols load and show all the same.
     void symbolsShowWhenTheirFilesCannotBeSaved_data()
@@ -425,7 +427,7 @@ class ComposeScreenTest : public QObject
             else
                 to = Slot(words[3].toInt());
             DragWithPointer(Window(), from, to,
-                 words.size() > 4 && words[4] == "right" ? Qt::RightButton : Qt::LeftButton);
+                            words.size() > 4 && words[4] == "right" ? Qt::RightButton : Qt::LeftButton);
         }
         QCOMPARE(PlacedSymbols(), placed);
         QCOMPARE(m_sound->events.count("play drop.wav"), drops);

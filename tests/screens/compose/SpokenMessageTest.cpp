@@ -3,25 +3,25 @@
 // each word as it lands; Bjørn, who reads English, opens her message and
 // hears it read aloud in his language.
 
-#include "screens/compose/ComposeScreen.h"
-#include "screens/compose/RecipientScreen.h"
-#include "screens/inbox/InboxScreen.h"
-#include "screens/send/SendScreen.h"
+#include "app/ScreenFactory.h"
+#include "app/VimloDlg.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
-#include "app/ScreenFactory.h"
+#include "screens/compose/ComposeScreen.h"
+#include "screens/compose/RecipientScreen.h"
+#include "screens/inbox/InboxScreen.h"
+#include "screens/send/SendScreen.h"
 #include "screens/start/StartScreen.h"
 #include "screens/start/TaskScreen.h"
-#include "app/VimloDlg.h"
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 
+#include "common/ProgramWindow.h"
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
-#include "common/ProgramWindow.h"
 #include "common/WindowPointer.h"
 #include <QTemporaryDir>
 
@@ -41,7 +41,10 @@ class SpokenMessageTest : public QObject
     {
         return static_cast<CComposeScreen*>(m_dialog->GetScreen(screens::Compose));
     }
-    QPoint At(const QWidget* widget, QPoint local) const { return PointInWindow(m_dialog.get(), widget, local); }
+    QPoint At(const QWidget* widget, QPoint local) const
+    {
+        return PointInWindow(m_dialog.get(), widget, local);
+    }
 
     void Click(QAbstractButton* button) { ClickButton(button); }
     // Chooses a row of the screen's picture list and presses Next.

@@ -2,13 +2,13 @@
 // the image lists and icons, and the rules the shipped symbol set keeps in
 // every shipped language.
 
-#include "model/EncodeSymbolLine.h"
-#include "screens/compose/SymbolLoader.h"
 #include "model/Email.h"
+#include "model/EncodeSymbolLine.h"
 #include "model/LanguageList.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
 #include "model/User.h"
+#include "screens/compose/SymbolLoader.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,7 +194,8 @@ class SymbolLoadingTest : public QObject
             const auto c = static_cast<std::size_t>(category);
             QCOMPARE(imagesTwo.categories[c].GetImageCount(), imagesOne.categories[c].GetImageCount());
             for (int image = 0; image < imagesOne.categories[c].GetImageCount(); ++image)
-                QCOMPARE(imagesTwo.categories[c].GetPicture(image), imagesOne.categories[c].GetPicture(image));
+                QCOMPARE(imagesTwo.categories[c].GetPicture(image),
+                         imagesOne.categories[c].GetPicture(image));
             QCOMPARE(imagesTwo.icons.GetPicture(category), imagesOne.icons.GetPicture(category));
         }
         QFile libraryOne(one.filePath("symbols.vimlo")), libraryTwo(two.filePath("symbols.vimlo"));

@@ -1100,7 +1100,8 @@ class InboxScreenTest : public QObject
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(peer->BytesTrickled() >= 1);
         QCOMPARE(m_messages.size(), 1);
-        const QString notFetched = platform::FromCp1252(MailFailureText(MailTask::Fetch, {MailErrorKind::Socket, ""}));
+        const QString notFetched =
+            platform::FromCp1252(MailFailureText(MailTask::Fetch, {MailErrorKind::Socket, ""}));
         QVERIFY2(m_messages[0].startsWith(notFetched), qPrintable(m_messages[0]));
         QCOMPARE(m_stores->mailbox.GetCount(), 0);
         QCOMPARE(Listed(), QStringList());

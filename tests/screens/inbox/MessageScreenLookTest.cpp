@@ -1,9 +1,9 @@
 // The message screen as the reader sees it: both persons with their names on
 // the screen's blue, and a photo drawn in its own shape, not stretched to fit.
 
-#include "screens/inbox/MessageScreen.h"
 #include "model/Stores.h"
 #include "platform/gui/Fonts.h"
+#include "screens/inbox/MessageScreen.h"
 
 #include "common/Baseline.h"
 #include "common/NoScreenHost.h"

@@ -2,9 +2,9 @@
 // What the reading path shows, as text the inbox tests compare: the inbox
 // rows and the symbols on the message screen.
 
+#include "model/SymbolLibrary.h"
 #include "screens/inbox/InboxScreen.h"
 #include "screens/inbox/MessageScreen.h"
-#include "model/SymbolLibrary.h"
 #include "widgets/PictureListBox.h"
 
 #include <QListWidget>

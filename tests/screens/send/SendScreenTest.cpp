@@ -19,8 +19,8 @@
 #include "widgets/DialogUnits.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QMessageBox>
+#include <QTemporaryDir>
 
 #include <condition_variable>
 #include <mutex>
@@ -134,8 +134,8 @@ QByteArray Told(const QByteArray& reason)
 // (MailProviders.h), which names the server and its port.
 QByteArray ToldUnreachable(const std::string& server)
 {
-    const std::string advice = MailSetupAdvice(
-        MailTask::Send, {MailErrorKind::Connect, "Unable to connect to server"}, server, {});
+    const std::string advice =
+        MailSetupAdvice(MailTask::Send, {MailErrorKind::Connect, "Unable to connect to server"}, server, {});
     return Told("Unable to connect to server") + "\n\n" + QByteArray::fromStdString(advice);
 }
 

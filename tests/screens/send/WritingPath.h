@@ -5,17 +5,17 @@
 // Records what the user would see and hear: message texts, sounds, and every
 // change of Back and Next with what the send screen was doing at that moment.
 
-#include "screens/compose/ComposeScreen.h"
-#include "screens/compose/RecipientScreen.h"
-#include "screens/send/SendScreen.h"
+#include "app/ScreenFactory.h"
+#include "app/VimloDlg.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Sound.h"
-#include "app/ScreenFactory.h"
+#include "screens/compose/ComposeScreen.h"
+#include "screens/compose/RecipientScreen.h"
+#include "screens/send/SendScreen.h"
 #include "screens/start/StartScreen.h"
 #include "screens/start/TaskScreen.h"
-#include "app/VimloDlg.h"
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 
