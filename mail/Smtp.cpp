@@ -61,11 +61,11 @@ std::string Base64(const std::string& bytes)
     for (std::size_t i = 0; i < bytes.size(); i += 3)
     {
         const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
+        unsigned value = unsigned{static_cast<unsigned char>(bytes[i])} << 16;
         if (n > 1)
-            value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+            value |= unsigned{static_cast<unsigned char>(bytes[i + 1])} << 8;
         if (n > 2)
-            value |= static_cast<unsigned char>(bytes[i + 2]);
+            value |= unsigned{static_cast<unsigned char>(bytes[i + 2])};
         out += kDigits[(value >> 18) & 63];
         out += kDigits[(value >> 12) & 63];
         out += n > 1 ? kDigits[(value >> 6) & 63] : '=';

@@ -52,7 +52,7 @@ void CLanguageList::FindLanguages(const std::string& folder)
         return;
     }
     for (const std::string& name : listing.names)
-        m_arrLanguages.push_back(CLanguage{std::string(), folder + "/" + name, {}});
+        m_arrLanguages.push_back(CLanguage{std::string(), folder + "/" + name, {}, {}, {}});
     if (listing.status == Status::ReadError)
         platform::ShowMessage(kLanguageFilesError);
 }

@@ -216,7 +216,9 @@ bool TlsSession::Handshake(const std::string& host, std::string& error)
     else
     {
         X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-        if (SSL_set1_host(m_ssl, host.c_str()) != 1 || SSL_set_tlsext_host_name(m_ssl, host.c_str()) != 1)
+        if (SSL_set1_host(m_ssl, host.c_str()) != 1 ||
+            SSL_ctrl(m_ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                     const_cast<char*>(host.c_str())) != 1)
             return false;
     }
 

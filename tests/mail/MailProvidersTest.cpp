@@ -198,7 +198,8 @@ void MailProvidersTest::faultyTables()
     QFETCH(QStringList, error);
     QFETCH(QStringList, names);
 
-    const MailProviderTable table = ParseMailProviders(std::string_view(text.constData(), text.size()));
+    const MailProviderTable table =
+        ParseMailProviders(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     const QString told = QString::fromLatin1(table.error.c_str());
     QCOMPARE(told.isEmpty(), error.isEmpty());
     for (const QString& part : error)

@@ -20,8 +20,8 @@ users::CPlainMailDlg* OpenFromSetup(CUserSetupDlg& setup)
 {
     Click(setup.findChild<QPushButton*>("plainMail"));
     auto* dialog = setup.findChild<users::CPlainMailDlg*>();
-    if (dialog != nullptr)
-        QTest::qWaitFor([dialog] { return dialog->isVisible(); });
+    if (dialog != nullptr && !QTest::qWaitFor([dialog] { return dialog->isVisible(); }))
+        return nullptr;
     return dialog;
 }
 

@@ -468,7 +468,8 @@ class UserSetupDlgTest : public QObject
             else if (step.startsWith("pick "))
             {
                 // Chosen as an adult does: the list opened, then a click on the switch.
-                const int row = QStringList{"pick space", "pick enter", "pick mouse"}.indexOf(step);
+                const int row =
+                    static_cast<int>(QStringList{"pick space", "pick enter", "pick mouse"}.indexOf(step));
                 pick->showPopup();
                 QAbstractItemView* list = pick->view();
                 QTRY_VERIFY(list->isVisible());

@@ -262,8 +262,8 @@ class InboxScreenTest : public QObject
     void ResetMailboxes() { QVERIFY(RunMailServerScript({"reset"})); }
     int Waiting() const
     {
-        return QDir(m_maildir + "/new").entryList(QDir::Files).size() +
-               QDir(m_maildir + "/cur").entryList(QDir::Files).size();
+        return static_cast<int>(QDir(m_maildir + "/new").entryList(QDir::Files).size() +
+                                QDir(m_maildir + "/cur").entryList(QDir::Files).size());
     }
 
     void Start()

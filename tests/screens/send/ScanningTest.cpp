@@ -166,7 +166,7 @@ class ScanningTest : public QObject
             email->SetId(m_path.Stores().session.NewId());
             email->SetTo("bjorn@" + m_domain.toStdString());
             email->SetFrom(from + ("@" + m_domain.toStdString()));
-            email->SetTime(when += 60);
+            email->SetTime(static_cast<std::uint32_t>(when += 60));
             email->SetBody("VIMLO: anna \n");
             m_path.Stores().mailbox.Add(std::move(email));
         }
