@@ -166,8 +166,12 @@ void CVimloDlg::LoadStores()
                           m_stores.held.GetLargestId()}));
         });
     m_stores.session.SetSelected(false);
-    m_stores.languages.FindLanguages(m_stores.session.GetShippedFolder() + "Languages");
-    m_stores.languages.LoadWords();
+    // The language list says what went wrong; the adult is told here.
+    for (const std::string& problem :
+         m_stores.languages.FindLanguages(m_stores.session.GetShippedFolder() + "Languages"))
+        platform::ShowMessage(problem);
+    for (const std::string& problem : m_stores.languages.LoadWords())
+        platform::ShowMessage(problem);
 }
 
 void CVimloDlg::CreateScreens()
