@@ -29,7 +29,8 @@ CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores, SymbolLoadStart loa
             if (!load && loadStart == SymbolLoadStart::WithStartScreen)
                 load = std::make_shared<CSymbolLoad>(stores, parent->window());
             auto* start = new CStartScreen(stores, host, parent);
-            start->SetUserSetup([&stores, start] { users::RunUserSetup(stores, start); });
+            start->SetUserSetup([&stores, &host, start]
+                                { users::RunUserSetup(stores, host.AccessSettings(), start); });
             // The wrong tries are counted for the whole run, whichever button asked.
             start->SetAdultCheck(
                 [start, tries = std::make_shared<users::CPinTries>()](CStartScreen::AdultAction action)

@@ -58,7 +58,8 @@ QIcon ProgramWindowIcon()
 } // namespace
 
 CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_stores(stores), m_factory(std::move(factory))
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_stores(stores),
+      m_access(platform::LoadAccessSettings(platform::AccessSettingsPath())), m_factory(std::move(factory))
 {
     setWindowTitle(QStringLiteral("Vimlo"));
     // The icon is read once the window is on its way to the screen: the window
@@ -89,7 +90,7 @@ CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
         platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetShippedFolder()) +
                                 QStringLiteral("Sounds/tick.wav"));
     };
-    m_pScanner = new CScanner(this, *m_pFocusRing, std::move(scanning));
+    m_pScanner = new CScanner(this, *m_pFocusRing, m_access, std::move(scanning));
     connect(m_pBack, &QAbstractButton::clicked, this, &CVimloDlg::OnBack);
     connect(m_pNext, &QAbstractButton::clicked, this, &CVimloDlg::OnNext);
     resize(kStageWidth, kStageHeight);

@@ -67,7 +67,7 @@ MailProviderTable LoadMailProviders(const std::string& path);
 const MailProvider* FindMailProvider(const std::vector<MailProvider>& providers,
                                      const std::string& serverText);
 
-// The key of the adult's choices for an account (platform/MailAccountSettings.h):
+// The key of the adult's choices for an account (platform/settings/MailAccountSettings.h):
 // the login, "@", and the host of the receiving server text in lower case;
 // "" when the text cannot be read.
 std::string MailAccountKey(const std::string& login, const std::string& receivingServerText);

@@ -6,6 +6,8 @@
 // two buttons through their host; a screen's worker reports progress to it
 // with PostProgress, from any thread.
 
+#include "platform/settings/AccessSettings.h"
+
 #include <QWidget>
 
 // What a change of the Next button does to the Back button.
@@ -25,6 +27,9 @@ class CScreenHost
     virtual void DisableNext(BackButton back = BackButton::Keep) = 0;
     // The quit command: ends the program.
     virtual void Quit() = 0;
+    // How the child works the program, as the adult set it for this run: read
+    // at the start, changed by the set-up dialog.
+    virtual platform::CAccessSettings& AccessSettings() = 0;
 };
 
 class CScreen : public QWidget

@@ -3,8 +3,8 @@
 #include "model/EncodeSymbolLine.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
-#include "platform/gui/AccessSettings.h"
 #include "platform/gui/Speech.h"
+#include "platform/settings/AccessSettings.h"
 #include "screens/ScreenIndex.h"
 #include "screens/compose/SymbolItemDelegate.h"
 #include "widgets/DialogUnits.h"
@@ -169,12 +169,12 @@ void CComposeScreen::OnPickSymbol(int item)
 
 bool CComposeScreen::IsTapToPlace() const
 {
-    return platform::GetAccessSettings().tapToPlace;
+    return Host().AccessSettings().tapToPlace;
 }
 
 bool CComposeScreen::TakeTap()
 {
-    return m_tapFilter.Take(platform::GetAccessSettings().tremorMs);
+    return m_tapFilter.Take(Host().AccessSettings().tremorMs);
 }
 
 void CComposeScreen::OnCanvasEmptied()

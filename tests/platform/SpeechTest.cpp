@@ -5,8 +5,8 @@
 #include "platform/gui/Speech.h"
 #include "platform/FileIo.h"
 #include "platform/gui/EspeakSpeech.h"
+#include "platform/settings/SpeechSettings.h"
 #include "platform/speech/EspeakSynthesizer.h"
-#include "platform/speech/SpeechSettings.h"
 #include "platform/speech/Voices.h"
 
 #include "common/RecordingSpeech.h"

@@ -4,6 +4,7 @@
 
 #include "model/Stores.h"
 #include "platform/gui/Prompts.h"
+#include "platform/settings/AccessSettings.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -46,6 +47,8 @@ class CInstallation
     void LoadInto(CStores& stores) const;
 
     CStores stores;
+    // What the program works by, as the access dialog sets it.
+    platform::CAccessSettings access;
     platform::CPromptScript prompts;
 
   private:

@@ -9,10 +9,10 @@
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/MessageBox.h"
-#include "platform/gui/AccessSettings.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
+#include "platform/settings/AccessSettings.h"
 #include "screens/compose/RecipientScreen.h"
 #include "screens/send/SendScreen.h"
 #include "screens/start/StartScreen.h"
@@ -155,7 +155,7 @@ class ComposeScreenTest : public QObject
         QTRY_VERIFY(!Compose()->IsLoading());
         m_sound->events.clear();
         platform::SetSpeechSettings({});
-        platform::SetAccessSettings({});
+        m_dialog->AccessSettings() = {};
         m_speech->Clear();
     }
 
@@ -560,13 +560,13 @@ class ComposeScreenTest : public QObject
             {
                 platform::CAccessSettings settings;
                 settings.tapToPlace = false;
-                platform::SetAccessSettings(settings);
+                m_dialog->AccessSettings() = settings;
             }
             else if (words[0] == "tremor")
             {
                 platform::CAccessSettings settings;
                 settings.tremorMs = words[1].toInt();
-                platform::SetAccessSettings(settings);
+                m_dialog->AccessSettings() = settings;
             }
             else if (words[0] == "fill")
             {

@@ -12,13 +12,13 @@
 #include "mail/MailProviders.h"
 #include "mail/Pop3Client.h"
 #include "model/Stores.h"
-#include "platform/HeldMailSetting.h"
-#include "platform/MailAccountSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/HeldMailSetting.h"
+#include "platform/settings/MailAccountSettings.h"
 #include "screens/inbox/MessageScreen.h"
 #include "screens/start/StartScreen.h"
 #include "screens/start/TaskScreen.h"
@@ -907,7 +907,7 @@ class InboxScreenTest : public QObject
         QCOMPARE(HeldFrom(), QStringList({"", "carl@vimlo.test", "carl@vimlo.test"}));
         {
             platform::CPromptScript prompts;
-            users::CUserSetupDlg setup(m_dialog.get(), *m_stores);
+            users::CUserSetupDlg setup(m_dialog.get(), *m_stores, m_dialog->AccessSettings());
             setup.show();
             QVERIFY(QTest::qWaitForWindowExposed(&setup));
             auto* heldButton = setup.findChild<QPushButton*>("heldMail");

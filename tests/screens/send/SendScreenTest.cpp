@@ -10,11 +10,11 @@
 #include "common/TricklePeer.h"
 
 #include "mail/MailProviders.h"
-#include "platform/gui/PlainMailList.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Text.h"
 #include "platform/net/TcpSocket.h"
+#include "platform/settings/PlainMailList.h"
 #include "resources/ResourceIds.h"
 #include "widgets/DialogUnits.h"
 
