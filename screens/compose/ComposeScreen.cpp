@@ -36,7 +36,7 @@ int SymbolCount(const CSymbolLibrary& library, int category)
 
 CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* parent,
                                std::shared_ptr<CSymbolLoad> load)
-    : CScreen(host, parent), m_stores(stores), m_pLoad(std::move(load))
+    : CScreen(host, parent), m_stores(stores), m_pLoad(std::move(load)), m_taps(host.AccessSettings())
 {
     setObjectName(QStringLiteral("composeScreen"));
     resize(DialogX(682), DialogY(313));
@@ -59,12 +59,20 @@ CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* pare
     connect(m_pCategories, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ChooseCategory(m_pCategories->row(item)); });
 
-    m_pSymbols = new CSymbolListCtrl(*this, this);
+    m_pSymbols = new CSymbolListCtrl(this);
     m_pSymbols->setObjectName(QStringLiteral("symbols"));
     m_pSymbols->setGeometry(DialogRect(132, 7, 547, 90));
 
-    m_pCanvas = new CMessageCanvas(*this, m_pLoad->GetImages().categories, m_stores.session, this);
+    m_pCanvas = new CMessageCanvas(m_taps, m_pLoad->GetImages().categories, m_stores.session, this);
     m_pCanvas->setGeometry(DialogRect(135, 107, 546, 203));
+    m_pSymbols->SetCanvas(m_pCanvas);
+    m_pCanvas->SetSymbolList(m_pSymbols);
+    connect(m_pSymbols, &CSymbolListCtrl::DraggedOver, m_pCanvas, &CMessageCanvas::Hover);
+    connect(m_pSymbols, &CSymbolListCtrl::Dropped, this, &CComposeScreen::OnDropSymbol);
+    connect(m_pSymbols, &CSymbolListCtrl::Tapped, this, &CComposeScreen::OnTapSymbol);
+    connect(m_pSymbols, &CSymbolListCtrl::Picked, this, &CComposeScreen::OnPickSymbol);
+    connect(m_pCanvas, &CMessageCanvas::Emptied, this, [this] { OnActivate(false); });
+    connect(m_pCanvas, &CMessageCanvas::WordWanted, this, [this](CSymbolSlot slot) { SayWord(slot); });
 
     if (m_pLoad->IsLoaded())
         ShowLoadedSymbols();
@@ -132,21 +140,6 @@ int CComposeScreen::OnNext(bool forward)
     return screens::Send;
 }
 
-QRect CComposeScreen::CanvasGlobalRect() const
-{
-    return QRect(m_pCanvas->mapToGlobal(QPoint(0, 0)), m_pCanvas->size());
-}
-
-QRect CComposeScreen::SymbolListGlobalRect() const
-{
-    return QRect(m_pSymbols->mapToGlobal(QPoint(0, 0)), m_pSymbols->size());
-}
-
-void CComposeScreen::OnDragOver(QPoint globalPos)
-{
-    m_pCanvas->Hover(globalPos);
-}
-
 void CComposeScreen::OnDropSymbol(int item, QPoint globalPos)
 {
     m_pCanvas->DropFromList(item, globalPos);
@@ -155,7 +148,7 @@ void CComposeScreen::OnDropSymbol(int item, QPoint globalPos)
 
 void CComposeScreen::OnTapSymbol(int item)
 {
-    if (IsTapToPlace() && TakeTap())
+    if (m_taps.IsOn() && m_taps.Take())
         OnPickSymbol(item);
 }
 
@@ -165,26 +158,6 @@ void CComposeScreen::OnPickSymbol(int item)
         m_pCanvas->RemoveSelected();
     else if (item >= 0 && m_pCanvas->PlaceInFirstEmpty(item))
         Host().EnableNext();
-}
-
-bool CComposeScreen::IsTapToPlace() const
-{
-    return Host().AccessSettings().tapToPlace;
-}
-
-bool CComposeScreen::TakeTap()
-{
-    return m_tapFilter.Take(Host().AccessSettings().tremorMs);
-}
-
-void CComposeScreen::OnCanvasEmptied()
-{
-    OnActivate(false);
-}
-
-void CComposeScreen::SayWordOf(CSymbolSlot slot)
-{
-    SayWord(slot);
 }
 
 bool CComposeScreen::SayWord(CSymbolSlot slot)

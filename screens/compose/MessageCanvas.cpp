@@ -1,5 +1,7 @@
 #include "screens/compose/MessageCanvas.h"
 
+#include "widgets/GlobalRect.h"
+
 #include "model/Session.h"
 #include "model/User.h"
 #include "platform/gui/Fonts.h"
@@ -33,10 +35,10 @@ void Outline(QPainter& painter, const QRect& rect, int grow, const QColor& colou
 
 } // namespace
 
-CMessageCanvas::CMessageCanvas(CCanvasOwner& owner,
+CMessageCanvas::CMessageCanvas(CTapPlacing& taps,
                                const std::array<platform::CImageList, kCategoryCount>& lists,
                                CSession& session, QWidget* parent)
-    : QWidget(parent), m_owner(owner), m_lists(lists), m_session(session)
+    : QWidget(parent), m_taps(taps), m_lists(lists), m_session(session)
 {
     setObjectName(QStringLiteral("canvas"));
     setFocusPolicy(Qt::StrongFocus);
@@ -112,7 +114,7 @@ void CMessageCanvas::RemoveSelected()
     m_nSelected = -1;
     update();
     if (IsEmpty())
-        m_owner.OnCanvasEmptied();
+        emit Emptied();
 }
 
 void CMessageCanvas::DropFromList(int image, QPoint globalPos)
@@ -150,7 +152,7 @@ void CMessageCanvas::DropOn(int image, int category, int target, bool fromInside
     // Clicked, or put back where it was: the place keeps it, and it is said again.
     if (target == m_nDragSlot)
     {
-        m_owner.SayWordOf(CSymbolSlot{category, image});
+        emit WordWanted(CSymbolSlot{category, image});
         return;
     }
     CCanvasSlot& slot = m_arrSlots[static_cast<std::size_t>(target)];
@@ -159,7 +161,7 @@ void CMessageCanvas::DropOn(int image, int category, int target, bool fromInside
     slot.m_bEmpty = 0;
     platform::PlaySoundFile(platform::FromFilePath(m_session.GetShippedFolder()) +
                             QStringLiteral("Sounds/drop.wav"));
-    m_owner.SayWordOf(CSymbolSlot{category, image});
+    emit WordWanted(CSymbolSlot{category, image});
     if (fromInside)
     {
         CCanvasSlot& left = m_arrSlots[static_cast<std::size_t>(m_nDragSlot)];
@@ -186,7 +188,7 @@ void CMessageCanvas::Tap(int slot)
         const CCanvasSlot& tapped = m_arrSlots[static_cast<std::size_t>(slot)];
         m_nSelected = m_nSelected == slot ? -1 : slot;
         update();
-        m_owner.SayWordOf(CSymbolSlot{tapped.m_nCategory, tapped.m_nImage});
+        emit WordWanted(CSymbolSlot{tapped.m_nCategory, tapped.m_nImage});
         return;
     }
     const CCanvasSlot& chosen = m_arrSlots[static_cast<std::size_t>(m_nSelected)];
@@ -232,7 +234,7 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
         return;
     const bool tap = m_bTapPossible;
     m_bTapPossible = false;
-    if (tap && m_owner.IsTapToPlace())
+    if (tap && m_taps.IsOn())
     {
         // A press on a placed symbol began a drag; a tap is not one.
         if (m_bDragging)
@@ -245,7 +247,7 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
         m_nHighlighted = -1;
         update();
         const int slot = SlotAt(event->position().toPoint());
-        if (!m_owner.TakeTap())
+        if (!m_taps.Take())
             return;
         if (slot >= 0)
             m_nCurrent = slot;
@@ -261,7 +263,8 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
     {
         Drop(m_nDragImage, m_arrSlots[static_cast<std::size_t>(m_nDragSlot)].m_nCategory, point, true);
     }
-    else if (m_owner.SymbolListGlobalRect().contains(event->globalPosition().toPoint()))
+    else if (m_pSymbolList != nullptr &&
+             GlobalRect(*m_pSymbolList).contains(event->globalPosition().toPoint()))
     {
         CCanvasSlot& removed = m_arrSlots[static_cast<std::size_t>(m_nDragSlot)];
         removed.m_bEmpty = 1;
@@ -271,7 +274,7 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
         m_nSelected = -1;
         update();
         if (IsEmpty())
-            m_owner.OnCanvasEmptied();
+            emit Emptied();
     }
     m_nDragImage = -1;
     m_nDragSlot = -1;

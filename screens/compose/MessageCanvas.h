@@ -13,6 +13,7 @@
 #include "model/EncodeSymbolLine.h"
 #include "model/SymbolNames.h"
 #include "platform/gui/DragImage.h"
+#include "screens/compose/TapPlacing.h"
 #include "widgets/FocusRing.h"
 #include "widgets/Scanner.h"
 
@@ -38,23 +39,6 @@ struct CCanvasSlot
     int m_bEmpty = 1;     // 1 when the place holds no symbol
 };
 
-// What the canvas asks of the compose screen.
-class CCanvasOwner
-{
-  public:
-    virtual ~CCanvasOwner() = default;
-    // The symbol list, in screen coordinates: a symbol released there leaves.
-    virtual QRect SymbolListGlobalRect() const = 0;
-    // The last symbol has left the canvas.
-    virtual void OnCanvasEmptied() = 0;
-    // A symbol landed on a place, or the child clicked one: its word is said.
-    virtual void SayWordOf(CSymbolSlot slot) = 0;
-    // A click chooses and moves symbols, as the adult has set it.
-    virtual bool IsTapToPlace() const = 0;
-    // A click, when tapping is on: false when it follows the last one too closely.
-    virtual bool TakeTap() = 0;
-};
-
 class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
 {
     Q_OBJECT
@@ -65,8 +49,11 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     // Where the pointer holds the picture of a symbol moved on the canvas.
     static constexpr QPoint kDragHotspot{57, 44};
 
-    CMessageCanvas(CCanvasOwner& owner, const std::array<platform::CImageList, kCategoryCount>& lists,
+    CMessageCanvas(CTapPlacing& taps, const std::array<platform::CImageList, kCategoryCount>& lists,
                    CSession& session, QWidget* parent);
+
+    // The symbol list: a symbol released over it leaves the canvas.
+    void SetSymbolList(const QWidget* list) { m_pSymbolList = list; }
 
     // A symbol of the session's current category dropped from the list.
     void DropFromList(int image, QPoint globalPos);
@@ -98,6 +85,12 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     bool IsDragging() const { return m_bDragging; }
     const platform::CDragImage& GetDragImage() const { return m_dragImage; }
 
+  signals:
+    // The last symbol has left the canvas.
+    void Emptied();
+    // A symbol landed on a place, or the child clicked one: its word is to be said.
+    void WordWanted(CSymbolSlot slot);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -112,7 +105,8 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     void HighlightAt(QPoint point);
     int SlotAt(QPoint point) const; // -1 when the point is on no place
 
-    CCanvasOwner& m_owner;
+    CTapPlacing& m_taps;
+    const QWidget* m_pSymbolList = nullptr;
     const std::array<platform::CImageList, kCategoryCount>& m_lists;
     CSession& m_session;
     std::array<CCanvasSlot, kSlotCount> m_arrSlots;
