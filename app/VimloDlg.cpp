@@ -166,7 +166,6 @@ void CVimloDlg::LoadStores()
                 std::max({m_stores.users.GetLargestId(), m_stores.mailbox.GetLargestId(),
                           m_stores.held.GetLargestId()}));
         });
-    m_stores.session.SetSelected(false);
     // The language list says what went wrong; the adult is told here.
     for (const std::string& problem :
          m_stores.languages.FindLanguages(m_stores.session.GetShippedFolder() + "Languages"))
@@ -223,7 +222,7 @@ void CVimloDlg::ShowHeader()
 void CVimloDlg::OnNext()
 {
     const int next = m_apScreens[static_cast<std::size_t>(m_nCurrent)]->OnNext(true);
-    if (!m_stores.session.IsSelected() || next < 0 || next >= ScreenCount)
+    if (next == CScreen::kStay || next < 0 || next >= ScreenCount)
         return;
     PlayPageTurn();
     if (next == Inbox)

@@ -41,9 +41,11 @@ class CScreen : public QWidget
 
     // The screen has become current; `forward` when reached with Next.
     virtual void OnActivate(bool forward) = 0;
-    // The index of the screen Next (forward) or Back leads to. With Next, the
-    // screen first sets the session's selected flag.
+    // The index of the screen Next (forward) or Back leads to, having kept the
+    // choice made here in the session; with Next, kStay when no choice has
+    // been made yet and the window stays where it is.
     virtual int OnNext(bool forward) = 0;
+    static constexpr int kStay = -1;
     // A progress code from the screen's worker, on the window thread.
     virtual void OnProgress(int /*code*/) {}
     // What Tab steps through on this screen, in order, before Next and Back;

@@ -129,14 +129,12 @@ int CComposeScreen::OnNext(bool forward)
     const CUser* recipient = m_stores.session.GetRecipient();
     if (recipient != nullptr && m_stores.languages.FindLanguage(recipient->GetLanguage()) < 0)
     {
-        m_stores.session.SetSelected(false);
         platform::ShowMessage(MissingLanguageText(recipient->GetLanguage()));
-        return screens::Compose;
+        return kStay;
     }
     const auto placed = m_pCanvas->GetSymbols();
     m_stores.session.SetMessageText(
         EncodeSymbolLine(placed, m_stores.symbols, m_stores.session, m_stores.languages));
-    m_stores.session.SetSelected(true);
     return screens::Send;
 }
 

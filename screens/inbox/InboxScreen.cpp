@@ -260,7 +260,6 @@ bool CInboxScreen::SayItem(QWidget* group, int item)
 
 int CInboxScreen::OnNext(bool forward)
 {
-    m_stores.session.SetSelected(false);
     if (!forward)
     {
         Host().EnableNext();
@@ -268,12 +267,11 @@ int CInboxScreen::OnNext(bool forward)
     }
     const int row = m_listMail->GetCurSel();
     if (row < 0)
-        return -1;
+        return kStay;
     CEmail* email =
         m_stores.mailbox.FindById(static_cast<std::uint32_t>(m_listMail->GetItemData(row)->m_nItemId));
     if (email == nullptr)
-        return -1;
-    m_stores.session.SetSelected(true);
+        return kStay;
     m_stores.session.SetCurrentEmail(email);
     return screens::Message;
 }

@@ -153,7 +153,6 @@ int CMessageScreen::OnNext(bool forward)
     }
     if (!forward)
         return screens::Inbox;
-    m_stores.session.SetSelected(true);
     return screens::Start;
 }
 

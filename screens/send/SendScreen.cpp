@@ -158,8 +158,7 @@ int CSendScreen::OnNext(bool forward)
     // the compose screen, to be sent again.
     if (!forward)
         return screens::Compose;
-    m_stores.session.SetSelected(m_bEnded);
-    return screens::Start;
+    return m_bEnded ? screens::Start : kStay;
 }
 
 void CSendScreen::OnProgress(int code)
@@ -173,7 +172,6 @@ void CSendScreen::OnProgress(int code)
     case kSendComplete:
         m_bSending = false;
         m_bDone = true;
-        m_stores.session.SetSelected(true);
         break;
     case kSendFailed:
         // The envelope goes on; the Norwegian message, with the server's own

@@ -88,8 +88,7 @@ class CStandInScreen : public CScreen
         const auto [next, back] = RouteFrom(m_nIndex);
         if (!forward)
             return back;
-        m_stores.session.SetSelected(m_bChoiceMade);
-        return next;
+        return m_bChoiceMade ? next : kStay;
     }
 
     // Whether the screen lets Next go ahead (a choice has been made on it).
