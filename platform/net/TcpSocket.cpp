@@ -154,6 +154,18 @@ bool TcpSocket::ConnectTo(const void* address, unsigned addressLength, int famil
 bool TcpSocket::WaitFor(short events)
 {
     using namespace std::chrono;
+#ifdef TCP_QUICKACK
+    // Waiting for a reply: what arrives is acknowledged at once, not up to
+    // 40 ms later in the hope of a reply to carry the acknowledgement. A
+    // server that writes its answer in two pieces (a TLS session ticket, then
+    // the reply) holds the second until the first is acknowledged; with
+    // commands sent at once (TCP_NODELAY) nothing of ours would carry it.
+    if ((events & POLLIN) != 0)
+    {
+        int one = 1;
+        setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    }
+#endif
     // The stop token's descriptor beside the socket's: stopping wakes the wait.
     pollfd p[2] = {{m_fd, events, 0}, {m_stop.WakeDescriptor(), POLLIN, 0}};
     const nfds_t count = p[1].fd >= 0 ? 2 : 1;
