@@ -67,7 +67,6 @@ const SentenceRow kSentences[] = {
     {MailTrouble::CertificateUntrusted, kNotSecured},
     {MailTrouble::CertificateOtherHost, kNotSecured},
     {MailTrouble::Recipient, "Serveren godtok ikke mottakerens adresse."},
-    {MailTrouble::TooLarge, "E-posten er for stor."},
 };
 
 // What could not be done, for each task.

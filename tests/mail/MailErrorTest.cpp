@@ -1,7 +1,7 @@
 // What a mail failure tells the user and the adult, from failures made for
 // real: a port nobody listens on, a server that says nothing, TLS asked of a
 // plain port, certificates that must be refused, wrong passwords on the real
-// servers, and a connection that breaks once logged in. Each row checks the
+// servers, a refused recipient, and a connection that breaks once logged in. Each row checks the
 // kind and cause the client gives, the Norwegian sentence the user reads and
 // the advice the adult gets.
 
@@ -57,6 +57,7 @@ class MailErrorTest : public QObject
     void initTestCase();
     void realFailures_data();
     void realFailures();
+    void refusedRecipientIsToldAsSuch();
     void brokenWhileCountingIsToldInNorwegian();
     void deletionFailureSaysTheMailIsTaken();
     void noErrorYet();
@@ -249,6 +250,27 @@ void MailErrorTest::realFailures()
         QVERIFY2(adviceTold.contains(QString(part).replace("%1", QString::number(number))), qPrintable(told));
     for (const QString& word : never)
         QVERIFY2(!told.contains(word, Qt::CaseInsensitive), qPrintable(told));
+}
+
+// Postfix refuses a recipient it has no mailbox for: the connection works,
+// and the user is told what the server would not take.
+void MailErrorTest::refusedRecipientIsToldAsSuch()
+{
+    CSMTP smtp("127.0.0.1", m_info.Port("SMTP_PORT"));
+    smtp.SetSocketFactory(platform::TcpSocketFactory(10s));
+    QVERIFY(smtp.Connect());
+    CInternetMessage message;
+    message.m_sender = "anna@" + m_info.Value("DOMAIN").toStdString();
+    message.AddRecipientList("nobody@" + m_info.Value("DOMAIN").toStdString());
+    message.m_subject = "Vimlo mail";
+    message.m_body = "VIMLO: ";
+    QVERIFY(!smtp.SendMail(message));
+    const MailError error = smtp.GetError();
+    QCOMPARE(error.kind, MailErrorKind::Recipient);
+    QCOMPARE(QByteArray::fromStdString(MailFailureText(MailTask::Send, error)),
+             QByteArray("Beklager, klarte ikke \xe5 sende eposten. Serveren godtok ikke mottakerens adresse."
+                        "\n\n(550:SMTP server error)"));
+    QVERIFY(smtp.Disconnect());
 }
 
 // The receive worker tells a connection lost after the login as every other
