@@ -82,7 +82,7 @@ void MailErrorTest::initTestCase()
 }
 
 // Each row: the client and its server text (%1 the port), where the port
-// comes from ("unused", "silent", "gone while counting", or a key of the
+// comes from ("unused", "full", "silent", "gone while counting", or a key of the
 // servers' info), the password, what the user was doing; then the client's
 // kind and cause, the box's first part, parts the advice holds (%1 the port)
 // and words the whole box must not hold.
@@ -113,6 +113,15 @@ void MailErrorTest::realFailures_data()
         << "anna-pass" << MailTask::Send << MailErrorKind::Connect << NetError::Refused
         << kNotSent + "\n\n(Unable to connect to server)"
         << QStringList{"tar ikke imot tilkoblinger p\u00e5 port %1"} << QStringList{"Fant ikke"};
+    // A listener whose queue is full never answers the connection.
+    QTest::newRow("POP3: no answer to connecting")
+        << "pop3"
+        << "pop3://127.0.0.1:%1"
+        << "full"
+        << "anna-pass" << MailTask::Fetch << MailErrorKind::Connect << NetError::TimedOut
+        << kNotFetched + "\n\n(Unable to connect to server)"
+        << QStringList{"Fant ikke serveren 127.0.0.1 p\u00e5 port %1, eller den svarer ikke", "Internett"}
+        << QStringList{"tar ikke imot"};
     QTest::newRow("POP3: the server says nothing")
         << "pop3"
         << "pop3://127.0.0.1:%1"
@@ -192,9 +201,15 @@ void MailErrorTest::realFailures()
     QFETCH(QStringList, never);
 
     std::unique_ptr<ScriptedServer> peer;
+    std::unique_ptr<FullListener> full;
     unsigned number = 0;
     if (port == "unused")
         number = UnusedPort();
+    else if (port == "full")
+    {
+        full = std::make_unique<FullListener>();
+        number = full->Port();
+    }
     else if (port == "silent" || port == "gone while counting")
     {
         peer = std::make_unique<ScriptedServer>(port == "silent" ? QStringList{"W:"} : kGoneWhileCounting);
@@ -207,7 +222,7 @@ void MailErrorTest::realFailures()
     const std::string login = client == "smtp" ? "anna" : password == "bjorn-pass" ? "bjorn" : "anna";
     // Short enough for the silent peer, long enough for Dovecot's delay
     // after a wrong password.
-    const auto sockets = platform::TcpSocketFactory(port == "silent" ? 1s : 10s);
+    const auto sockets = platform::TcpSocketFactory(port == "silent" || port == "full" ? 1s : 10s);
 
     MailError error;
     if (client == "smtp")
