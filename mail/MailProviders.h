@@ -74,11 +74,14 @@ std::string MailAccountKey(const std::string& login, const std::string& receivin
 
 // What the adult can do about a failure of `task` on the server written as
 // `serverText` (the SMTP text for Send, the receiving text otherwise), in
-// Norwegian (Windows-1252); "" when there is nothing to add. A refused login
-// names the likely cause for the provider the server belongs to; a TLS port
-// spoken to as plain, or a plain port spoken to with TLS, a server that
-// cannot be reached and one that takes the connection but says nothing
-// (which may be a TLS port spoken to as plain) are told as such.
+// Norwegian (Windows-1252); "" when there is nothing to add. Chosen by the
+// failure's trouble (MailTroubleOf), never by its words: a refused login
+// names the likely cause for the provider the server belongs to; a name that
+// gives no address, a port that refuses, a server that cannot be reached, one
+// that takes the connection but says nothing (which may be a TLS port spoken
+// to as plain), a TLS port spoken to as plain or a plain port spoken to with
+// TLS, a missing STARTTLS, a certificate refused, and a connection lost while
+// the mail is counted are each told as such.
 std::string MailSetupAdvice(MailTask task, const MailError& error, const std::string& serverText,
                             const std::vector<MailProvider>& providers);
 
