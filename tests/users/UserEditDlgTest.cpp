@@ -185,6 +185,27 @@ class UserEditDlgTest : public QObject
         QCOMPARE(install.Reload()->users.GetAt(0)->GetPassword(), std::string("hemmelig-42"));
     }
 
+    // A profile in any shipped language opens with its language chosen, and
+    // another is chosen with the keys.
+    void everyShippedLanguageCanBeChosen()
+    {
+        CInstallation install;
+        install.UseLanguagesFrom(VIMLO_DATA "/Languages");
+        CUser* ola = install.AddUser("Ola", true);
+        ola->SetLanguage("Nynorsk");
+        install.stores.users.Save();
+        CUserEditDlg dialog(nullptr, install.stores, ola);
+        dialog.show();
+        auto* language = Find<QComboBox>(dialog, "language");
+        QCOMPARE(language->count(), 7);
+        QCOMPARE(language->currentText(), QString("Nynorsk"));
+        language->setFocus();
+        QTest::keyClick(language, Qt::Key_Down);
+        QCOMPARE(language->currentText(), QString("Suomi"));
+        Click(Button(dialog, "ok"));
+        QCOMPARE(install.DumpUser("Ola").value("language").toString(), QString("Suomi"));
+    }
+
     void aLanguageThatIsNotLoadedIsKept()
     {
         CInstallation install;

@@ -42,6 +42,10 @@ class CInstallation
     // Empty when the files hold what `expected` holds, else the difference.
     QString DifferenceOnDisk(const CStores& expected) const;
 
+    // Replaces the language files with those of `folder` (every
+    // "*.language") and loads them again into `stores`.
+    void UseLanguagesFrom(const QString& folder);
+
     // The stores as the program loads them from the folder.
     std::unique_ptr<CStores> Reload() const;
     void LoadInto(CStores& stores) const;
