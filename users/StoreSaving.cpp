@@ -1,6 +1,7 @@
 #include "users/StoreSaving.h"
 
 #include "model/Stores.h"
+#include "platform/WordsUnderPictures.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
 
@@ -38,6 +39,16 @@ bool SaveUserList(CStores& stores, QWidget* parent)
 bool SaveConfiguration(CStores& stores, QWidget* parent)
 {
     return SaveTelling(parent, [&] { stores.session.Save(); });
+}
+
+bool SaveWordsUnderPictures(CStores& stores, std::uint32_t userId, bool on, QWidget* parent)
+{
+    return SaveTelling(parent,
+                       [&]
+                       {
+                           platform::SaveWordsUnderPictures(
+                               platform::WordsUnderPicturesPath(stores.session.GetFolder()), userId, on);
+                       });
 }
 
 } // namespace users

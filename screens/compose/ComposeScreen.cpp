@@ -3,8 +3,10 @@
 #include "model/EncodeSymbolLine.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
+#include "platform/WordsUnderPictures.h"
 #include "platform/gui/AccessSettings.h"
 #include "platform/gui/Speech.h"
+#include "platform/gui/Text.h"
 #include "screens/ScreenIndex.h"
 #include "screens/compose/SymbolItemDelegate.h"
 #include "widgets/DialogUnits.h"
@@ -102,6 +104,11 @@ void CComposeScreen::OnActivate(bool forward)
 {
     // A child quicker than the worker waits here for the last pictures.
     FinishLoading();
+    const CUser* writer = m_stores.session.GetCurrentUser();
+    m_bWordsUnderPictures =
+        writer != nullptr &&
+        platform::HasWordsUnderPictures(platform::WordsUnderPicturesPath(m_stores.session.GetFolder()),
+                                        writer->GetId());
     // A new message starts on an empty canvas. Back from a send that failed
     // finds the symbols where the child left them, ready to be sent again.
     if (forward)
@@ -187,17 +194,33 @@ void CComposeScreen::SayWordOf(CSymbolSlot slot)
     SayWord(slot);
 }
 
-bool CComposeScreen::SayWord(CSymbolSlot slot)
+std::optional<std::string> CComposeScreen::WriterWord(CSymbolSlot slot) const
 {
     const CUser* writer = m_stores.session.GetCurrentUser();
     const CSymbol* symbol = SymbolInSlot(slot, m_stores.symbols);
     if (writer == nullptr || symbol == nullptr)
+        return std::nullopt;
+    return m_stores.languages.FindWord(m_stores.languages.FindLanguage(writer->GetLanguage()),
+                                       symbol->GetName());
+}
+
+bool CComposeScreen::SayWord(CSymbolSlot slot)
+{
+    const CUser* writer = m_stores.session.GetCurrentUser();
+    if (writer == nullptr || SymbolInSlot(slot, m_stores.symbols) == nullptr)
         return false;
-    const std::string language = writer->GetLanguage();
-    const auto word =
-        m_stores.languages.FindWord(m_stores.languages.FindLanguage(language), symbol->GetName());
-    platform::SayWords(word ? std::vector<std::string>{*word} : std::vector<std::string>{}, language);
+    const auto word = WriterWord(slot);
+    platform::SayWords(word ? std::vector<std::string>{*word} : std::vector<std::string>{},
+                       writer->GetLanguage());
     return word.has_value();
+}
+
+QString CComposeScreen::WordUnderPicture(CSymbolSlot slot) const
+{
+    if (!m_bWordsUnderPictures)
+        return QString();
+    const auto word = WriterWord(slot);
+    return word ? platform::FromCp1252(*word) : QString();
 }
 
 bool CComposeScreen::SayItem(QWidget* group, int item)

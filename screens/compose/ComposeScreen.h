@@ -11,6 +11,8 @@
 #include "widgets/TapFilter.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 struct CStores;
 
@@ -50,6 +52,7 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
     void SayWordOf(CSymbolSlot slot) override;
     bool IsTapToPlace() const override;
     bool TakeTap() override;
+    QString WordUnderPicture(CSymbolSlot slot) const override;
 
     // Shows the symbols of a category (a click on its icon).
     void ChooseCategory(int category);
@@ -72,11 +75,14 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
     void ShowLoadedSymbols();
     // Says the symbol's word; false when the writer or the symbol is unknown.
     bool SayWord(CSymbolSlot slot);
+    // The symbol's word in the writer's language; none when unknown.
+    std::optional<std::string> WriterWord(CSymbolSlot slot) const;
 
     CStores& m_stores;
     std::shared_ptr<CSymbolLoad> m_pLoad; // shared with the main window's screen maker
     QListWidget* m_pCategories;
     CSymbolListCtrl* m_pSymbols;
     CMessageCanvas* m_pCanvas;
-    CTapFilter m_tapFilter; // one for the list and the canvas: a shaking hand may hit either
+    CTapFilter m_tapFilter;             // one for the list and the canvas: a shaking hand may hit either
+    bool m_bWordsUnderPictures = false; // the writer's choice, read when the screen is entered
 };

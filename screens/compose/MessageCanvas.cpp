@@ -44,6 +44,9 @@ CMessageCanvas::CMessageCanvas(CCanvasOwner& owner,
     m_headingFont.setPixelSize(40);
     m_headingFont.setWeight(QFont::Thin);
     m_headingFont.setStyleHint(QFont::Decorative);
+    m_wordFont.setFamily(platform::KidsFamily());
+    m_wordFont.setPixelSize(kWordHeight);
+    m_wordFont.setStyleHint(QFont::Decorative);
     // Two rows of six, 130 pixels apart, the lower row 130 pixels below the upper.
     for (int i = 0; i < kSlotCount; ++i)
     {
@@ -324,6 +327,18 @@ void CMessageCanvas::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void CMessageCanvas::DrawWordUnder(QPainter& painter, const QRect& slot, const QString& word) const
+{
+    // In the gap below the place, as wide as the place and its arrow, so that
+    // a long word still fits; a longer one is cut with an ellipsis.
+    const QRect room(slot.left() - kWordOverhang, slot.bottom() + 2, kSlotSize + 2 * kWordOverhang,
+                     kWordHeight + 4);
+    painter.setFont(m_wordFont);
+    painter.setPen(kFrameBlue);
+    painter.drawText(room, Qt::AlignHCenter | Qt::AlignTop,
+                     painter.fontMetrics().elidedText(word, Qt::ElideRight, room.width()));
+}
+
 void CMessageCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -363,7 +378,12 @@ void CMessageCanvas::paintEvent(QPaintEvent*)
             Outline(painter, r, 0, kSlotGrey);
         }
         if (!slot.m_bEmpty && slot.m_nCategory >= 0 && slot.m_nCategory < kCategoryCount)
+        {
             m_lists[static_cast<std::size_t>(slot.m_nCategory)].Draw(painter, slot.m_nImage,
                                                                      r.topLeft() + QPoint(3, 3));
+            const QString word = m_owner.WordUnderPicture({slot.m_nCategory, slot.m_nImage});
+            if (!word.isEmpty())
+                DrawWordUnder(painter, r, word);
+        }
     }
 }

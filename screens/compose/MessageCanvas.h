@@ -9,6 +9,7 @@
 // (outlined in orange), a tap on another place then moves it there, and a tap
 // on the symbol list takes it away (the compose screen sees that tap). With
 // the keys, the arrows move between the places and Space or Enter taps one.
+// For a child who has them on, each placed symbol's word stands under it.
 
 #include "model/EncodeSymbolLine.h"
 #include "model/SymbolNames.h"
@@ -53,6 +54,9 @@ class CCanvasOwner
     virtual bool IsTapToPlace() const = 0;
     // A click, when tapping is on: false when it follows the last one too closely.
     virtual bool TakeTap() = 0;
+    // The word shown under a placed symbol's picture; empty when the writer
+    // has the words off, or the language has no word for it.
+    virtual QString WordUnderPicture(CSymbolSlot slot) const = 0;
 };
 
 class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
@@ -64,6 +68,11 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     static constexpr int kSlotSize = 106;
     // Where the pointer holds the picture of a symbol moved on the canvas.
     static constexpr QPoint kDragHotspot{57, 44};
+    // The words under the pictures: their height in pixels, and how far on
+    // each side of its place a word may reach (the rows are 24 pixels apart,
+    // the places 24 pixels apart within a row).
+    static constexpr int kWordHeight = 17;
+    static constexpr int kWordOverhang = 11;
 
     CMessageCanvas(CCanvasOwner& owner, const std::array<platform::CImageList, kCategoryCount>& lists,
                    CSession& session, QWidget* parent);
@@ -111,6 +120,7 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     void Tap(int slot);
     void HighlightAt(QPoint point);
     int SlotAt(QPoint point) const; // -1 when the point is on no place
+    void DrawWordUnder(QPainter& painter, const QRect& slot, const QString& word) const;
 
     CCanvasOwner& m_owner;
     const std::array<platform::CImageList, kCategoryCount>& m_lists;
@@ -126,4 +136,5 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     QPoint m_tapPressPos;
     platform::CDragImage m_dragImage;
     QFont m_headingFont; // "Til: " and the friend's name
+    QFont m_wordFont;    // the words under the pictures
 };

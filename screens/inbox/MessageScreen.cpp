@@ -3,6 +3,7 @@
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
+#include "platform/WordsUnderPictures.h"
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/ImageList.h"
@@ -23,6 +24,20 @@ namespace
 {
 
 constexpr int kSymbolSize = 100;
+constexpr int kSpacingWithoutWords = 6;
+// For a reader who has the words under the pictures on: the words' height in
+// pixels, and the pictures a little smaller, closer together and the list
+// reaching the screen's foot, so that two rows of a full canvas fit without
+// scrolling.
+constexpr int kWordHeight = 17;
+constexpr int kWordLineHeight = kWordHeight + 5;
+constexpr int kSymbolSizeWithWords = 92;
+constexpr int kSpacingWithWords = 3;
+
+QRect SymbolListRect(bool wordsUnder)
+{
+    return wordsUnder ? DialogRect(7, 158, 668, 155) : DialogRect(7, 158, 668, 148);
+}
 // Where a row keeps its symbol's word in the reader's language (Windows-1252).
 constexpr int kWordRole = Qt::UserRole + 1;
 
@@ -53,19 +68,29 @@ CMessageScreen::CMessageScreen(CStores& stores, CScreenHost& host, QWidget* pare
     arrow->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(vimlo::res::kMessageArrow)));
     arrow->setGeometry(QRect(DialogRect(329, 51, 21, 19).topLeft(), arrow->pixmap().size()));
 
-    // Large pictures without text, left to right in item order, wrapping.
+    // Large pictures, left to right in item order, wrapping.
     m_listSymbols = new QListWidget(this);
     m_listSymbols->setObjectName(QStringLiteral("symbols"));
-    m_listSymbols->setGeometry(DialogRect(7, 158, 668, 148));
+    m_listSymbols->setGeometry(SymbolListRect(false));
     m_listSymbols->setViewMode(QListView::IconMode);
     m_listSymbols->setIconSize(QSize(kSymbolSize, kSymbolSize));
     m_listSymbols->setFlow(QListView::LeftToRight);
     m_listSymbols->setWrapping(true);
     m_listSymbols->setResizeMode(QListView::Adjust);
     m_listSymbols->setMovement(QListView::Static);
-    m_listSymbols->setSpacing(6);
+    m_listSymbols->setSpacing(kSpacingWithoutWords);
     m_listSymbols->setSelectionMode(QAbstractItemView::NoSelection);
     m_listSymbols->setFocusPolicy(Qt::NoFocus);
+    // The words under the pictures, when the reader has them on.
+    QFont wordFont(platform::KidsFamily());
+    wordFont.setStyleHint(QFont::Decorative);
+    wordFont.setPixelSize(kWordHeight);
+    m_listSymbols->setFont(wordFont);
+    QPalette palette = m_listSymbols->palette();
+    palette.setColor(QPalette::Text, kFrameBlue);
+    m_listSymbols->setPalette(palette);
+    m_listSymbols->setTextElideMode(Qt::ElideRight);
+    m_listSymbols->setWordWrap(false);
     connect(m_listSymbols, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item)
             {
@@ -105,6 +130,16 @@ void CMessageScreen::OnActivate(bool)
     const CUser* reader = m_stores.session.GetCurrentUser();
     const int language =
         m_stores.languages.FindLanguage(reader != nullptr ? reader->GetLanguage() : std::string());
+    const bool wordsUnder =
+        reader != nullptr &&
+        platform::HasWordsUnderPictures(platform::WordsUnderPicturesPath(m_stores.session.GetFolder()),
+                                        reader->GetId());
+    m_listSymbols->setGeometry(SymbolListRect(wordsUnder));
+    m_listSymbols->setSpacing(wordsUnder ? kSpacingWithWords : kSpacingWithoutWords);
+    const int pictureSize = wordsUnder ? kSymbolSizeWithWords : kSymbolSize;
+    m_listSymbols->setIconSize(QSize(pictureSize, pictureSize));
+    const QSize cell = wordsUnder ? QSize(kSymbolSize + 8, pictureSize + 4 + kWordLineHeight)
+                                  : QSize(kSymbolSize + 8, kSymbolSize + 8);
     std::vector<std::string> words;
     for (int i = 0; i < email->GetSymbolCount(); ++i)
     {
@@ -120,11 +155,13 @@ void CMessageScreen::OnActivate(bool)
         const int index = images.AddMasked(picture, qRgb(0, 0, 0));
         auto* item = new QListWidgetItem(QIcon(images.GetImage(index)), QString(), m_listSymbols);
         item->setData(Qt::UserRole, static_cast<qulonglong>(id));
-        item->setSizeHint(QSize(kSymbolSize + 8, kSymbolSize + 8));
+        item->setSizeHint(cell);
         // What is shown is read aloud, in order; a symbol the language has no word for stays silent.
         if (const auto word = m_stores.languages.FindWord(language, symbol->GetName()))
         {
             item->setData(kWordRole, QByteArray::fromStdString(*word));
+            if (wordsUnder)
+                item->setText(platform::FromCp1252(*word));
             words.push_back(*word);
         }
     }
