@@ -8,8 +8,9 @@
 namespace
 {
 
-// The width of one picture's box on the page: the picture and a little room.
-constexpr int kBoxWidth = 110;
+// The width of one picture's box on the page, the picture's own: three boxes
+// and their room fit on a phone 390 pixels wide.
+constexpr int kBoxWidth = 100;
 
 std::string HtmlEscaped(const std::string& utf8)
 {
@@ -72,7 +73,7 @@ std::string HtmlPage(const std::vector<SymbolPicture>& pictures, const std::vect
         const std::string word = HtmlEscaped(platform::Cp1252ToUtf8(pictures[i].word));
         html +=
             "\r\n<div style=\"display:inline-block;vertical-align:top;width:" + std::to_string(kBoxWidth) +
-            "px;margin:0 8px 8px 0;padding:4px;background:#eef3ff;border-radius:8px;text-align:center\">"
+            "px;margin:0 6px 6px 0;padding:4px;background:#eef3ff;border-radius:8px;text-align:center\">"
             "<img src=\"cid:" +
             ids[i] + "\" width=\"100\" height=\"100\" alt=\"" + word +
             "\" style=\"display:block;margin:0 auto\"><span style=\"font-size:18px\">" + word +
