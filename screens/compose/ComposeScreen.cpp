@@ -109,6 +109,8 @@ void CComposeScreen::OnActivate(bool forward)
         writer != nullptr &&
         platform::HasWordsUnderPictures(platform::WordsUnderPicturesPath(m_stores.session.GetFolder()),
                                         writer->GetId());
+    if (m_bWordsUnderPictures)
+        m_pCanvas->PrepareWordFont();
     // A new message starts on an empty canvas. Back from a send that failed
     // finds the symbols where the child left them, ready to be sent again.
     if (forward)

@@ -7,6 +7,7 @@
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "widgets/Colours.h"
+#include "widgets/WordFont.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -44,9 +45,6 @@ CMessageCanvas::CMessageCanvas(CCanvasOwner& owner,
     m_headingFont.setPixelSize(40);
     m_headingFont.setWeight(QFont::Thin);
     m_headingFont.setStyleHint(QFont::Decorative);
-    m_wordFont.setFamily(platform::KidsFamily());
-    m_wordFont.setPixelSize(kWordHeight);
-    m_wordFont.setStyleHint(QFont::Decorative);
     // Two rows of six, 130 pixels apart, the lower row 130 pixels below the upper.
     for (int i = 0; i < kSlotCount; ++i)
     {
@@ -327,16 +325,27 @@ void CMessageCanvas::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void CMessageCanvas::PrepareWordFont()
+{
+    if (!m_wordFont)
+        m_wordFont = WordFont(kWordHeight);
+}
+
 void CMessageCanvas::DrawWordUnder(QPainter& painter, const QRect& slot, const QString& word) const
 {
     // In the gap below the place, as wide as the place and its arrow, so that
-    // a long word still fits; a longer one is cut with an ellipsis.
-    const QRect room(slot.left() - kWordOverhang, slot.bottom() + 2, kSlotSize + 2 * kWordOverhang,
-                     kWordHeight + 4);
-    painter.setFont(m_wordFont);
+    // a long word still fits; a longer one is cut with an ellipsis. The
+    // letters' ink, not the face's tall line, fills the gap.
+    if (!m_wordFont)
+        return;
+    const QRect room(slot.left() - kWordOverhang, slot.bottom() + 1, kSlotSize + 2 * kWordOverhang,
+                     kWordHeight);
+    painter.setFont(*m_wordFont);
     painter.setPen(kFrameBlue);
-    painter.drawText(room, Qt::AlignHCenter | Qt::AlignTop,
-                     painter.fontMetrics().elidedText(word, Qt::ElideRight, room.width()));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QString shown = metrics.elidedText(word, Qt::ElideRight, room.width());
+    const int x = room.left() + (room.width() - metrics.horizontalAdvance(shown)) / 2;
+    painter.drawText(QPoint(x, room.top() - WordInk(*m_wordFont).top()), shown);
 }
 
 void CMessageCanvas::paintEvent(QPaintEvent*)

@@ -68,10 +68,11 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     static constexpr int kSlotSize = 106;
     // Where the pointer holds the picture of a symbol moved on the canvas.
     static constexpr QPoint kDragHotspot{57, 44};
-    // The words under the pictures: their height in pixels, and how far on
-    // each side of its place a word may reach (the rows are 24 pixels apart,
-    // the places 24 pixels apart within a row).
-    static constexpr int kWordHeight = 17;
+    // The words under the pictures: the height of their letters, which fit
+    // between a place of the lower row and the canvas's border, and how far
+    // on each side of its place a word may reach (the places of a row are 24
+    // pixels apart).
+    static constexpr int kWordHeight = 20;
     static constexpr int kWordOverhang = 11;
 
     CMessageCanvas(CCanvasOwner& owner, const std::array<platform::CImageList, kCategoryCount>& lists,
@@ -88,6 +89,9 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     bool PlaceInFirstEmpty(int image);
     // Empties the chosen place, as a drag back onto the list does.
     void RemoveSelected();
+    // Measures the face of the words under the pictures, once: when the
+    // screen is entered, as the program's fonts are ready by then.
+    void PrepareWordFont();
 
     const CCanvasSlot& GetSlot(int index) const { return m_arrSlots.at(static_cast<std::size_t>(index)); }
     // The places in reading order, as the symbol line takes them.
@@ -135,6 +139,6 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     bool m_bTapPossible = false; // the left button is down and has hardly moved
     QPoint m_tapPressPos;
     platform::CDragImage m_dragImage;
-    QFont m_headingFont; // "Til: " and the friend's name
-    QFont m_wordFont;    // the words under the pictures
+    QFont m_headingFont;             // "Til: " and the friend's name
+    std::optional<QFont> m_wordFont; // the words under the pictures, once measured
 };

@@ -14,6 +14,7 @@
 #include "screens/ScreenIndex.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/WordFont.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -29,9 +30,7 @@ constexpr int kSpacingWithoutWords = 6;
 // pixels, and the pictures a little smaller, closer together and the list
 // reaching the screen's foot, so that two rows of a full canvas fit without
 // scrolling.
-constexpr int kWordHeight = 17;
-constexpr int kWordLineHeight = kWordHeight + 5;
-constexpr int kSymbolSizeWithWords = 92;
+constexpr int kWordHeight = 18;
 constexpr int kSpacingWithWords = 3;
 
 QRect SymbolListRect(bool wordsUnder)
@@ -82,10 +81,6 @@ CMessageScreen::CMessageScreen(CStores& stores, CScreenHost& host, QWidget* pare
     m_listSymbols->setSelectionMode(QAbstractItemView::NoSelection);
     m_listSymbols->setFocusPolicy(Qt::NoFocus);
     // The words under the pictures, when the reader has them on.
-    QFont wordFont(platform::KidsFamily());
-    wordFont.setStyleHint(QFont::Decorative);
-    wordFont.setPixelSize(kWordHeight);
-    m_listSymbols->setFont(wordFont);
     QPalette palette = m_listSymbols->palette();
     palette.setColor(QPalette::Text, kFrameBlue);
     m_listSymbols->setPalette(palette);
@@ -136,10 +131,21 @@ void CMessageScreen::OnActivate(bool)
                                         reader->GetId());
     m_listSymbols->setGeometry(SymbolListRect(wordsUnder));
     m_listSymbols->setSpacing(wordsUnder ? kSpacingWithWords : kSpacingWithoutWords);
-    const int pictureSize = wordsUnder ? kSymbolSizeWithWords : kSymbolSize;
+    // Measured here, not when the screen is made: the program's fonts are ready by now.
+    if (wordsUnder && !m_wordFont)
+    {
+        m_wordFont = WordFont(kWordHeight);
+        m_listSymbols->setFont(*m_wordFont);
+    }
+    // With the words, a row is half the list less its room, and the picture
+    // what the row leaves beside a line of the words.
+    const int wordLine = QFontMetrics(m_listSymbols->font()).height();
+    const int rowHeight =
+        (SymbolListRect(true).height() - 2 * m_listSymbols->frameWidth() - 3 * kSpacingWithWords) / 2;
+    const int pictureSize = wordsUnder ? std::min(kSymbolSize, rowHeight - 4 - wordLine) : kSymbolSize;
     m_listSymbols->setIconSize(QSize(pictureSize, pictureSize));
-    const QSize cell = wordsUnder ? QSize(kSymbolSize + 8, pictureSize + 4 + kWordLineHeight)
-                                  : QSize(kSymbolSize + 8, kSymbolSize + 8);
+    const QSize cell =
+        wordsUnder ? QSize(kSymbolSize + 8, rowHeight) : QSize(kSymbolSize + 8, kSymbolSize + 8);
     std::vector<std::string> words;
     for (int i = 0; i < email->GetSymbolCount(); ++i)
     {

@@ -20,6 +20,7 @@
 #include "screens/start/TaskScreen.h"
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
+#include "widgets/WordFont.h"
 
 #include "common/Baseline.h"
 #include "common/ProgramWindow.h"
@@ -837,23 +838,31 @@ class ComposeScreenTest : public QObject
         DragWithPointer(Window(), Slot(1), Slot(7));
         QCOMPARE(PlacedSymbols(), QString("0:0/3 7:0/4"));
         const QImage shot = Compose()->GetCanvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QFont font(QStringLiteral("Kids"));
-        font.setPixelSize(CMessageCanvas::kWordHeight);
+        // In the Kids face, its letters, descenders too, filling the room
+        // between the place and what lies below it: the next row, or the
+        // canvas's border.
+        const QFont font = WordFont(CMessageCanvas::kWordHeight);
+        QCOMPARE(QFontInfo(font).family(), QFontInfo(QFont(QStringLiteral("Kids"))).family());
+        QVERIFY(WordInk(font).height() <= CMessageCanvas::kWordHeight);
+        QVERIFY(WordInk(font).height() >= CMessageCanvas::kWordHeight - 2);
         for (const int place : {0, 7})
         {
             const QRect slot = Compose()->GetCanvas()->GetSlot(place).m_rect;
-            const QRect room(slot.left() - CMessageCanvas::kWordOverhang, slot.bottom() + 3,
-                             slot.width() + 2 * CMessageCanvas::kWordOverhang,
-                             CMessageCanvas::kWordHeight + 1);
-            QImage expected(room.width(), room.height() + 1, QImage::Format_RGB32);
+            const QRect room(slot.left() - CMessageCanvas::kWordOverhang, slot.bottom() + 1,
+                             slot.width() + 2 * CMessageCanvas::kWordOverhang, CMessageCanvas::kWordHeight);
+            QVERIFY(place >= 6 || room.bottom() < Compose()->GetCanvas()->GetSlot(place + 6).m_rect.top());
+            QVERIFY(room.bottom() < Compose()->GetCanvas()->height() - 4);
+            QImage expected(room.size(), QImage::Format_RGB32);
             expected.fill(Qt::white);
             QPainter painter(&expected);
             painter.setFont(font);
             painter.setPen(QColor(33, 81, 140));
-            painter.drawText(QRect(0, 0, room.width(), room.height() + 1), Qt::AlignHCenter | Qt::AlignTop,
-                             words[place == 0 ? 0 : 1]);
+            const QString word = words[place == 0 ? 0 : 1];
+            painter.drawText(
+                QPoint((room.width() - QFontMetrics(font).horizontalAdvance(word)) / 2, -WordInk(font).top()),
+                word);
             painter.end();
-            QCOMPARE(shot.copy(room), expected.copy(0, 1, room.width(), room.height()));
+            QCOMPARE(shot.copy(room), expected);
         }
         // The line still goes in the friend's language.
         Click(m_dialog->GetNextButton());

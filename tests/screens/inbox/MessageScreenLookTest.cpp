@@ -5,6 +5,7 @@
 #include "platform/WordsUnderPictures.h"
 #include "platform/gui/Fonts.h"
 #include "screens/inbox/MessageScreen.h"
+#include "widgets/WordFont.h"
 
 #include "common/Baseline.h"
 #include "common/NoScreenHost.h"
@@ -213,8 +214,12 @@ class MessageScreenLookTest : public QObject
         QCOMPARE(shownWords, on ? words : QStringList(12, QString()));
         QCOMPARE(list->verticalScrollBar()->maximum(), 0);
         QVERIFY(list->rect().bottom() + list->y() < screen.height());
-        // In the Kids face.
-        QCOMPARE(QFontInfo(list->font()).family(), QFontInfo(QFont(QStringLiteral("Kids"))).family());
+        // The words in the Kids face, as large as the row leaves room for.
+        if (on)
+        {
+            QCOMPARE(QFontInfo(list->font()).family(), QFontInfo(QFont(QStringLiteral("Kids"))).family());
+            QVERIFY(WordInk(list->font()).height() >= 16);
+        }
     }
 };
 
