@@ -4,7 +4,9 @@
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Speech.h"
+#include "platform/gui/Text.h"
 #include "platform/settings/AccessSettings.h"
+#include "platform/settings/WordsUnderPictures.h"
 #include "screens/ScreenIndex.h"
 #include "screens/compose/SymbolItemDelegate.h"
 #include "widgets/DialogUnits.h"
@@ -67,6 +69,7 @@ CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* pare
     m_pCanvas->setGeometry(DialogRect(135, 107, 546, 203));
     m_pSymbols->SetCanvas(m_pCanvas);
     m_pCanvas->SetSymbolList(m_pSymbols);
+    m_pCanvas->SetWordUnderPicture([this](CSymbolSlot slot) { return WordUnderPicture(slot); });
     connect(m_pSymbols, &CSymbolListCtrl::DraggedOver, m_pCanvas, &CMessageCanvas::Hover);
     connect(m_pSymbols, &CSymbolListCtrl::Dropped, this, &CComposeScreen::OnDropSymbol);
     connect(m_pSymbols, &CSymbolListCtrl::Tapped, this, &CComposeScreen::OnTapSymbol);
@@ -110,6 +113,13 @@ void CComposeScreen::OnActivate(bool forward)
 {
     // A child quicker than the worker waits here for the last pictures.
     FinishLoading();
+    const CUser* writer = m_stores.session.GetCurrentUser();
+    m_bWordsUnderPictures =
+        writer != nullptr &&
+        platform::HasWordsUnderPictures(platform::WordsUnderPicturesPath(m_stores.session.GetFolder()),
+                                        writer->GetId());
+    if (m_bWordsUnderPictures)
+        m_pCanvas->PrepareWordFont();
     // A new message starts on an empty canvas. Back from a send that failed
     // finds the symbols where the child left them, ready to be sent again.
     if (forward)
@@ -158,17 +168,33 @@ void CComposeScreen::OnPickSymbol(int item)
         Host().EnableNext();
 }
 
-bool CComposeScreen::SayWord(CSymbolSlot slot)
+std::optional<std::string> CComposeScreen::WriterWord(CSymbolSlot slot) const
 {
     const CUser* writer = m_stores.session.GetCurrentUser();
     const CSymbol* symbol = SymbolInSlot(slot, m_stores.symbols);
     if (writer == nullptr || symbol == nullptr)
+        return std::nullopt;
+    return m_stores.languages.FindWord(m_stores.languages.FindLanguage(writer->GetLanguage()),
+                                       symbol->GetName());
+}
+
+bool CComposeScreen::SayWord(CSymbolSlot slot)
+{
+    const CUser* writer = m_stores.session.GetCurrentUser();
+    if (writer == nullptr || SymbolInSlot(slot, m_stores.symbols) == nullptr)
         return false;
-    const std::string language = writer->GetLanguage();
-    const auto word =
-        m_stores.languages.FindWord(m_stores.languages.FindLanguage(language), symbol->GetName());
-    platform::SayWords(word ? std::vector<std::string>{*word} : std::vector<std::string>{}, language);
+    const auto word = WriterWord(slot);
+    platform::SayWords(word ? std::vector<std::string>{*word} : std::vector<std::string>{},
+                       writer->GetLanguage());
     return word.has_value();
+}
+
+QString CComposeScreen::WordUnderPicture(CSymbolSlot slot) const
+{
+    if (!m_bWordsUnderPictures)
+        return QString();
+    const auto word = WriterWord(slot);
+    return word ? platform::FromCp1252(*word) : QString();
 }
 
 bool CComposeScreen::SayItem(QWidget* group, int item)

@@ -11,6 +11,8 @@
 #include "widgets/Screen.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 struct CStores;
 
@@ -64,11 +66,17 @@ class CComposeScreen : public CScreen
     void ShowLoadedSymbols();
     // Says the symbol's word; false when the writer or the symbol is unknown.
     bool SayWord(CSymbolSlot slot);
+    // The symbol's word in the writer's language; none when unknown.
+    std::optional<std::string> WriterWord(CSymbolSlot slot) const;
+    // The word shown under a placed symbol's picture; empty when the writer
+    // has the words off, or the language has no word for it.
+    QString WordUnderPicture(CSymbolSlot slot) const;
 
     CStores& m_stores;
     std::shared_ptr<CSymbolLoad> m_pLoad; // shared with the main window's screen maker
     QListWidget* m_pCategories;
     CSymbolListCtrl* m_pSymbols;
     CMessageCanvas* m_pCanvas;
-    CTapPlacing m_taps; // one for the list and the canvas: a shaking hand may hit either
+    CTapPlacing m_taps;                 // one for the list and the canvas: a shaking hand may hit either
+    bool m_bWordsUnderPictures = false; // the writer's choice, read when the screen is entered
 };

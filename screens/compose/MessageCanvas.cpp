@@ -9,6 +9,7 @@
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "widgets/Colours.h"
+#include "widgets/WordFont.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -327,6 +328,29 @@ void CMessageCanvas::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void CMessageCanvas::PrepareWordFont()
+{
+    if (!m_wordFont)
+        m_wordFont = WordFont(kWordHeight);
+}
+
+void CMessageCanvas::DrawWordUnder(QPainter& painter, const QRect& slot, const QString& word) const
+{
+    // In the gap below the place, as wide as the place and its arrow, so that
+    // a long word still fits; a longer one is cut with an ellipsis. The
+    // letters' ink, not the face's tall line, fills the gap.
+    if (!m_wordFont)
+        return;
+    const QRect room(slot.left() - kWordOverhang, slot.bottom() + 1, kSlotSize + 2 * kWordOverhang,
+                     kWordHeight);
+    painter.setFont(*m_wordFont);
+    painter.setPen(kFrameBlue);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QString shown = metrics.elidedText(word, Qt::ElideRight, room.width());
+    const int x = room.left() + (room.width() - metrics.horizontalAdvance(shown)) / 2;
+    painter.drawText(QPoint(x, room.top() - WordInk(*m_wordFont).top()), shown);
+}
+
 void CMessageCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -366,7 +390,12 @@ void CMessageCanvas::paintEvent(QPaintEvent*)
             Outline(painter, r, 0, kSlotGrey);
         }
         if (!slot.m_bEmpty && slot.m_nCategory >= 0 && slot.m_nCategory < kCategoryCount)
+        {
             m_lists[static_cast<std::size_t>(slot.m_nCategory)].Draw(painter, slot.m_nImage,
                                                                      r.topLeft() + QPoint(3, 3));
+            const QString word = m_wordOf ? m_wordOf({slot.m_nCategory, slot.m_nImage}) : QString();
+            if (!word.isEmpty())
+                DrawWordUnder(painter, r, word);
+        }
     }
 }

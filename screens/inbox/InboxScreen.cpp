@@ -22,6 +22,9 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
@@ -209,11 +212,19 @@ void CInboxScreen::Finish()
 
     const CUser* reader = m_stores.session.GetCurrentUser();
     const std::string to = reader != nullptr ? reader->GetEmail() : std::string();
+    // The reader's letters, the last written first; the list then puts the
+    // new ones before the read ones and keeps this order within each.
+    std::vector<const CEmail*> letters;
     for (int i = 0; i < m_stores.mailbox.GetCount(); ++i)
     {
         const CEmail* email = m_stores.mailbox.GetAt(i);
-        if (reader == nullptr || !SameAddress(email->GetTo(), to))
-            continue;
+        if (reader != nullptr && SameAddress(email->GetTo(), to))
+            letters.push_back(email);
+    }
+    std::stable_sort(letters.begin(), letters.end(),
+                     [](const CEmail* a, const CEmail* b) { return a->GetTime() > b->GetTime(); });
+    for (const CEmail* email : letters)
+    {
         const std::string from = email->GetFrom();
         const bool usable = IsUsableAddress(from);
         const std::int64_t senderId = usable ? m_stores.users.FindIdByEmail(from) : -1;

@@ -136,6 +136,7 @@ void CSendScreen::OnActivate(bool)
     if (!job.m_bPlainOnly)
     {
         job.m_strSenderName = sender != nullptr ? sender->GetName() : std::string();
+        job.m_strRecipientLanguage = recipient != nullptr ? recipient->GetLanguage() : std::string();
         job.m_arrPictures = LinePictures(m_stores, recipient, job.m_strOutgoing);
     }
     job.m_socketFactory = m_socketFactory;
