@@ -27,9 +27,9 @@ xcb_connection_t* X11Connection()
 
 } // namespace
 
-CMapReminder::CMapReminder(QWidget& window, std::chrono::milliseconds interval) : m_window(window)
+CMapReminder::CMapReminder(QWidget& window) : m_window(window)
 {
-    m_ticks.setInterval(interval);
+    m_ticks.setInterval(kInterval);
     connect(&m_ticks, &QTimer::timeout, this, &CMapReminder::OnTick);
     m_window.installEventFilter(this);
 }
@@ -62,7 +62,7 @@ void CMapReminder::OnTick()
         m_ticks.stop();
         return;
     }
-    if (!Remind())
+    if (m_nSent >= kLimit || !Remind())
         m_ticks.stop();
 }
 

@@ -10,8 +10,9 @@
 // the window manager a harmless request for the window's frame extents
 // (_NET_REQUEST_FRAME_EXTENTS, meant for windows not yet mapped) at every
 // tick, so that it wakes, reads what it has queued and maps the window.
-// It does nothing on platforms other than X11 and once the window has been
-// exposed; with no window manager the request reaches no one.
+// It does nothing on platforms other than X11, once the window has been
+// exposed and after kLimit reminders; with no window manager the request
+// reaches no one.
 
 #include <QObject>
 #include <QTimer>
@@ -32,14 +33,15 @@ class CMapReminder : public QObject
     // A reminder every quarter second: a window manager that sat on the
     // request maps the window well within a second of its own start.
     static constexpr std::chrono::milliseconds kInterval{250};
+    // A window manager's own start is over within seconds; one that still
+    // has not mapped the window after this many reminders is not starting
+    // but keeps it unmapped on purpose, or cannot be woken.
+    static constexpr int kLimit = 240;
 
     // Watches `window` (a top-level widget) from its next show until it is
     // first exposed; must end before the window does.
-    explicit CMapReminder(QWidget& window, std::chrono::milliseconds interval = kInterval);
+    explicit CMapReminder(QWidget& window);
     ~CMapReminder() override;
-
-    // How many reminders have been sent.
-    int GetSent() const { return m_nSent; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
