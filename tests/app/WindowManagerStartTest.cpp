@@ -187,6 +187,8 @@ class WindowManagerStartTest : public QObject
         QVERIFY2(WaitForStartScreen(display), qPrintable(Described(display)));
         if (manager == Manager::HoldsRequests)
             QVERIFY(late->GetMapped() > 0);
+        if (manager == Manager::None || manager == Manager::StartsAfter)
+            QVERIFY(display.HasUnframedWindow("Vimlo"));
         if (manager == Manager::StartsAfter)
         {
             openbox.start(QStringLiteral("openbox"), {});
