@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramLock.h"
 #include "platform/Windows1252.h"
+#include "platform/gui/MapReminder.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
 
@@ -138,6 +139,9 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
     QDir::setCurrent(dataFolder);
     m_stores.session.SetShippedFolder(folders.shipped);
     CSplashWnd splash(vimlo::res::kSplash);
+    // A window manager still starting may sit on the windows' map requests.
+    const platform::CMapReminder splashMapped(splash);
+    const platform::CMapReminder dialogMapped(dialog);
     splash.ShowSplash();
     dialog.OnInitDialog(dataFolder, &splash, [this] { WaitForFonts(); });
 
