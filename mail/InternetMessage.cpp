@@ -63,20 +63,25 @@ const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// "%a, %d %b %y %H:%M:%S %Z" in local time with English names whatever the
-// process locale is (strftime would follow LC_TIME).
+// "Tue, 14 Nov 2023 23:13:20 +0100": local time with English names whatever
+// the process locale is (strftime would follow LC_TIME), a four-digit year and
+// the zone as its offset from UTC, as RFC 5322 asks of a sender. A zone's name
+// ("CET") is not understood by readers, who then take the time as UTC.
 std::string FormatDate(std::time_t when)
 {
     std::tm local{};
     localtime_r(&when, &local);
+    constexpr long kSecondsPerMinute = 60;
+    constexpr long kMinutesPerHour = 60;
+    const long offsetMinutes = local.tm_gmtoff / kSecondsPerMinute;
+    const long absoluteMinutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     char text[64];
-    std::snprintf(text, sizeof text, "%s, %02d %s %02d %02d:%02d:%02d ", kWeekdays[local.tm_wday % 7],
-                  local.tm_mday, kMonths[local.tm_mon % 12], (local.tm_year + 1900) % 100, local.tm_hour,
-                  local.tm_min, local.tm_sec);
-    std::string result = text;
-    if (local.tm_zone != nullptr)
-        result += local.tm_zone;
-    return result;
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                  kWeekdays[local.tm_wday % 7], local.tm_mday, kMonths[local.tm_mon % 12],
+                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                  offsetMinutes < 0 ? '-' : '+', absoluteMinutes / kMinutesPerHour,
+                  absoluteMinutes % kMinutesPerHour);
+    return text;
 }
 
 // The value of the first line that starts with `name`, at the start of the
