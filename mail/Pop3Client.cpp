@@ -28,15 +28,16 @@ const MailError kStepErrors[] = {
     {MailErrorKind::Refused, "Could not LIST the message"},
     {MailErrorKind::Refused, "Could not read the message's headers"},
     {MailErrorKind::Refused, "Unique ids (UIDL) not available"},
+    {MailErrorKind::Refused, "Capabilities (CAPA) not available"},
 };
 
 const MailError kSocketError{MailErrorKind::Socket, "Socket Error"};
 
 // What each step answers, to name it when the reply makes no sense.
 const char* const kStepNames[] = {"greeting", "USER", "PASS", "STAT", "RETR", "DELE",
-                                  "QUIT",     "RSET", "LIST", "TOP",  "UIDL"};
+                                  "QUIT",     "RSET", "LIST", "TOP",  "UIDL", "CAPA"};
 
-static_assert(std::size(kStepErrors) == POP3_UIDL + 1 && std::size(kStepNames) == POP3_UIDL + 1);
+static_assert(std::size(kStepErrors) == POP3_CAPA + 1 && std::size(kStepNames) == POP3_CAPA + 1);
 
 // The buffer for a message starts at most this large, whatever the server
 // announces; it grows as the bytes arrive. Large enough that a message of a
@@ -73,6 +74,26 @@ std::optional<std::uint64_t> ReadNumber(std::string_view text, std::size_t& pos,
     return value;
 }
 
+// Whether the lines of a CAPA reply (from its status line to the dot) name
+// STLS, in any case.
+bool OffersStls(std::string_view capabilities)
+{
+    for (std::size_t line = 0; line < capabilities.size();)
+    {
+        std::size_t end = capabilities.find("\r\n", line);
+        if (end == std::string_view::npos)
+            end = capabilities.size();
+        std::string_view name = capabilities.substr(line, end - line);
+        name = name.substr(0, name.find(' '));
+        const bool stls = name.size() == 4 && std::equal(name.begin(), name.end(), "STLS",
+                                                         [](char a, char b) { return (a & ~0x20) == b; });
+        if (stls)
+            return true;
+        line = end + 2;
+    }
+    return false;
+}
+
 // Larger than any message, small enough that ReadNumber cannot overflow.
 constexpr std::uint64_t kLargestSize = std::uint64_t(1) << 60;
 
@@ -94,6 +115,7 @@ CPop3Client::CPop3Client(const std::string& serverText, const std::string& login
     m_serverName = server.host;
     m_port = server.port;
     m_security = server.security;
+    m_startTlsWhenOffered = server.security == MailSecurity::Plain;
 }
 
 CPop3Client::~CPop3Client()
@@ -206,6 +228,8 @@ bool CPop3Client::Connect()
         m_lastError.kind = MailErrorKind::NoGreeting;
     if (ok && m_security == MailSecurity::StartTls)
         ok = StartTls();
+    else if (ok && m_startTlsWhenOffered)
+        ok = StartTlsWhenOffered();
     if (ok)
     {
         m_connection.Send("USER " + m_login + "\r\n");
@@ -237,6 +261,34 @@ bool CPop3Client::StartTls()
         return false;
     }
     return m_connection.StartTls(m_serverName, m_lastError);
+}
+
+bool CPop3Client::StartTlsWhenOffered()
+{
+    const MailError before = m_lastError;
+    m_connection.Send("CAPA\r\n");
+    if (!CheckReply(POP3_CAPA))
+    {
+        // A refusal is a server from before CAPA, which has no STLS either:
+        // nothing has failed.
+        if (m_lastError.kind != MailErrorKind::Refused)
+            return false;
+        m_lastError = before;
+        return true;
+    }
+    std::string capabilities;
+    const auto status = ReadMultiLine(capabilities);
+    if (status != ReplyReader::Status::Ok)
+    {
+        m_lastError = status == ReplyReader::Status::TooLong
+                          ? MailError{MailErrorKind::TooLong, "Server reply too long"}
+                          : kSocketError;
+        return false;
+    }
+    const std::size_t first = m_lastReply.size(); // after the status line
+    if (!OffersStls(std::string_view(capabilities).substr(first, capabilities.size() - first - 3)))
+        return true;
+    return StartTls();
 }
 
 int CPop3Client::GetMessageCount()

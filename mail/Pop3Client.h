@@ -1,8 +1,10 @@
 #pragma once
 // POP3 client: USER and PASS, STAT, RETR, DELE and QUIT. No APOP. On a server
 // written with TLS (see ServerText.h) the conversation runs over TLS from the
-// first byte or after STLS. Every failure leaves its kind and a short English
-// text that the caller shows unchanged.
+// first byte or after STLS. On a server text without TLS it asks CAPA first and
+// starts TLS with STLS when the server offers it, so that the password does
+// not cross the network in the clear where it need not. Every failure leaves
+// its kind and a short English text that the caller shows unchanged.
 
 #include "mail/InternetMessage.h"
 #include "mail/MailConnection.h"
@@ -29,16 +31,19 @@ enum Pop3Step
     POP3_LIST = 8,
     POP3_TOP = 9,
     POP3_UIDL = 10,
+    POP3_CAPA = 11,
 };
 
 class CPop3Client
 {
   public:
-    // A host name or address and a port: plain POP3.
+    // A host name or address and a port: plain POP3, USER right after the
+    // greeting.
     CPop3Client(const std::string& serverName, unsigned port, const std::string& login = std::string(),
                 const std::string& password = std::string());
     // The server field as stored (any form of ServerText.h). An invalid text
-    // makes Connect fail.
+    // makes Connect fail. A text that asks for no TLS still gets it when the
+    // server offers STLS.
     CPop3Client(const std::string& serverText, const std::string& login, const std::string& password);
     virtual ~CPop3Client();
     CPop3Client(const CPop3Client&) = delete;
@@ -99,6 +104,10 @@ class CPop3Client
     // dropped (the session goes on); Broken gives the connection up.
     ReplyReader::Status ReadMultiLine(std::string& text);
     bool StartTls();
+    // CAPA, and STLS when it is offered. A server without CAPA, or one that
+    // offers no STLS, stays plain; one that offers STLS and then fails it
+    // gets no password.
+    bool StartTlsWhenOffered();
 
     MailError m_lastError;
     std::string m_lastReply; // the last status line
@@ -108,6 +117,7 @@ class CPop3Client
     std::string m_login;
     std::string m_password;
     MailSecurity m_security = MailSecurity::Plain;
+    bool m_startTlsWhenOffered = false;
     bool m_validServer = true;
     MailConnection m_connection;
 };

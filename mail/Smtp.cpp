@@ -118,6 +118,12 @@ bool Offers(const std::vector<std::string>& extensions, const std::string& keywo
     return false;
 }
 
+bool HasEightBitBytes(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 std::string LocalHostName()
 {
     char name[81] = {};
@@ -143,6 +149,7 @@ CSMTP::CSMTP(const std::string& serverText, const std::string& login, const std:
     m_serverName = server.host;
     m_port = server.port;
     m_security = server.security;
+    m_startTlsWhenOffered = server.security == MailSecurity::Plain;
 }
 
 CSMTP::~CSMTP()
@@ -232,8 +239,13 @@ bool CSMTP::Connect()
         return false;
     }
 
+    m_loginWithheld = false;
     bool ok;
-    if (m_security == MailSecurity::Plain)
+    if (m_startTlsWhenOffered)
+    {
+        ok = SecureWhenOffered();
+    }
+    else if (m_security == MailSecurity::Plain)
     {
         m_connection.Send("HELO " + LocalHostName() + "\r\n");
         ok = ReadReply(SMTP_GENERAL);
@@ -269,21 +281,65 @@ bool CSMTP::SecureAndLogIn()
             m_lastError = {MailErrorKind::Tls, "SMTP server does not offer STARTTLS"};
             return false;
         }
-        m_connection.Send("STARTTLS\r\n");
-        const int code = ReadCode();
-        if (code < 0)
-            return false;
-        if (code != 220)
-        {
-            m_lastError = {MailErrorKind::Tls, std::to_string(code) + ":SMTP server refused STARTTLS"};
-            return false;
-        }
-        // What the server said before TLS may have been changed on the way:
-        // ask again.
-        if (!m_connection.StartTls(m_serverName, m_lastError) || !Ehlo(extensions))
+        if (!StartTlsAndEhlo(extensions))
             return false;
     }
     return Authenticate(extensions);
+}
+
+bool CSMTP::StartTlsAndEhlo(std::vector<std::string>& extensions)
+{
+    m_connection.Send("STARTTLS\r\n");
+    const int code = ReadCode();
+    if (code < 0)
+        return false;
+    if (code != 220)
+    {
+        m_lastError = {MailErrorKind::Tls, std::to_string(code) + ":SMTP server refused STARTTLS"};
+        return false;
+    }
+    // What the server said before TLS may have been changed on the way: ask
+    // again.
+    return m_connection.StartTls(m_serverName, m_lastError) && Ehlo(extensions);
+}
+
+bool CSMTP::SecureWhenOffered()
+{
+    std::vector<std::string> extensions;
+    m_connection.Send("EHLO " + LocalHostName() + "\r\n");
+    const int code = ReadCode(&extensions);
+    if (code < 0)
+        return false;
+    if (code != kExpected[SMTP_GENERAL].code)
+    {
+        // A server from before EHLO: HELO as always, and no login.
+        m_connection.Send("HELO " + LocalHostName() + "\r\n");
+        if (!ReadReply(SMTP_GENERAL))
+            return false;
+        m_loginWithheld = !m_login.empty() || !m_password.empty();
+        return true;
+    }
+    if (Offers(extensions, "STARTTLS") && !StartTlsAndEhlo(extensions))
+        return false;
+    if (!m_connection.IsSecure() || !Offers(extensions, "AUTH"))
+    {
+        // The server takes mail without a login, or says so at MAIL or RCPT.
+        m_loginWithheld = !m_connection.IsSecure() && (!m_login.empty() || !m_password.empty());
+        return true;
+    }
+    return Authenticate(extensions);
+}
+
+void CSMTP::TellWithheldLogin(const std::vector<std::string>& reply)
+{
+    if (!m_loginWithheld || m_lastError.kind != MailErrorKind::Refused || reply.empty())
+        return;
+    // 530 is "authentication required"; 5.7 the class of security and policy
+    // refusals ("relay access denied").
+    const std::string& line = reply.front();
+    const int code = ReplyCode(line);
+    if (code == 530 || (code >= 500 && line.size() >= 8 && line.compare(4, 4, "5.7.") == 0))
+        m_lastError = {MailErrorKind::Tls, "No TLS: password not sent"};
 }
 
 bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
@@ -392,9 +448,13 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
         return false;
     }
 
+    std::vector<std::string> reply;
     m_connection.Send("MAIL From: <" + message.m_sender + ">\r\n");
-    if (!ReadReply(SMTP_GENERAL))
+    if (!ReadReply(SMTP_GENERAL, &reply))
+    {
+        TellWithheldLogin(reply);
         return false;
+    }
 
     // A refused recipient does not stop the conversation, but the message
     // has not reached everyone it was written to: the send fails, and with
@@ -405,8 +465,9 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
         std::string address, name;
         message.GetRecipient(address, name, i);
         m_connection.Send("RCPT TO: <" + address + ">\r\n");
-        if (!ReadReply(SMTP_GENERAL))
+        if (!ReadReply(SMTP_GENERAL, &reply))
         {
+            TellWithheldLogin(reply);
             if (m_lastError.kind == MailErrorKind::Refused)
                 m_lastError.kind = MailErrorKind::Recipient;
             if (refusal.kind == MailErrorKind::None)

@@ -1,9 +1,14 @@
 #pragma once
 // SMTP client: HELO, then MAIL, RCPT and DATA for each message, then QUIT.
 // On a server written with TLS (see ServerText.h) it says EHLO instead, starts
-// TLS where asked and logs in with AUTH PLAIN or AUTH LOGIN before MAIL; a
-// password is never sent without TLS. Every failure leaves its kind and a
-// short English text that the caller shows unchanged.
+// TLS where asked and logs in with AUTH PLAIN or AUTH LOGIN before MAIL. On a
+// server text without TLS it says EHLO too (HELO when the server does not know
+// it), starts TLS when STARTTLS is offered and then logs in when AUTH is
+// offered; without STARTTLS it sends without a login, as such a server always
+// took mail. A password is never sent without TLS: when the server then
+// refuses the sender or a recipient for want of a login, that is the failure.
+// Every failure leaves its kind and a short English text that the caller shows
+// unchanged.
 
 #include "mail/InternetMessage.h"
 #include "mail/MailConnection.h"
@@ -67,13 +72,22 @@ class CSMTP
     int ReadCode(std::vector<std::string>* lines = nullptr);
     bool Ehlo(std::vector<std::string>& extensions);
     bool SecureAndLogIn();
+    // EHLO (or HELO for a server without it), STARTTLS when offered, and the
+    // login when TLS is on and AUTH is offered.
+    bool SecureWhenOffered();
+    bool StartTlsAndEhlo(std::vector<std::string>& extensions);
     bool Authenticate(const std::vector<std::string>& extensions);
+    // A refusal of the sender or a recipient that asks for a login we kept
+    // back becomes the failure of sending without TLS.
+    void TellWithheldLogin(const std::vector<std::string>& reply);
 
     MailError m_lastError;
     bool m_connected = false;
     unsigned m_port;
     std::string m_serverName;
     MailSecurity m_security = MailSecurity::Plain;
+    bool m_startTlsWhenOffered = false;
+    bool m_loginWithheld = false; // a login was given, but no TLS to send it over
     std::string m_login;
     std::string m_password;
     bool m_validServer = true;

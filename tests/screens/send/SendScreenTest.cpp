@@ -104,9 +104,10 @@ platform::SocketFactory GateSockets(std::shared_ptr<Gate> gate, std::chrono::mil
     return [gate, holdLimit] { return std::make_unique<GateSocket>(gate, holdLimit); };
 }
 
+// A plain server without extensions: no TLS.
 QStringList Greeting()
 {
-    return SmtpGreeting();
+    return SmtpGreetingAndEhlo();
 }
 
 // Anna's message to Bjørn with the symbol line, up to the final dot. Bjørn is
@@ -413,7 +414,7 @@ class SendScreenTest : public QObject
     {
         QFETCH(bool, programEnds);
         TricklePeer peer({{"", "220 mail.vimlo.test ESMTP\r\n"},
-                          {"HELO", "250 mail.vimlo.test\r\n"},
+                          {"EHLO", "250 mail.vimlo.test\r\n"},
                           {"MAIL", "250 2.1.0 Ok\r\n"},
                           {"RCPT", "250 2.1.5 Ok\r\n"},
                           {"DATA", "354 End data with <CR><LF>.<CR><LF>\r\n"},
