@@ -239,6 +239,7 @@ bool CSMTP::Connect()
         return false;
     }
 
+    m_eightBitMime = false;
     m_loginWithheld = false;
     bool ok;
     if (m_startTlsWhenOffered)
@@ -284,6 +285,7 @@ bool CSMTP::SecureAndLogIn()
         if (!StartTlsAndEhlo(extensions))
             return false;
     }
+    m_eightBitMime = Offers(extensions, "8BITMIME");
     return Authenticate(extensions);
 }
 
@@ -321,6 +323,7 @@ bool CSMTP::SecureWhenOffered()
     }
     if (Offers(extensions, "STARTTLS") && !StartTlsAndEhlo(extensions))
         return false;
+    m_eightBitMime = Offers(extensions, "8BITMIME");
     if (!m_connection.IsSecure() || !Offers(extensions, "AUTH"))
     {
         // The server takes mail without a login, or says so at MAIL or RCPT.
@@ -448,8 +451,11 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
         return false;
     }
 
+    // 8-bit bytes are declared to a server that takes them as such.
+    const bool eightBit =
+        m_eightBitMime && (HasEightBitBytes(message.m_headerText) || HasEightBitBytes(message.m_body));
     std::vector<std::string> reply;
-    m_connection.Send("MAIL From: <" + message.m_sender + ">\r\n");
+    m_connection.Send("MAIL From: <" + message.m_sender + ">" + (eightBit ? " BODY=8BITMIME" : "") + "\r\n");
     if (!ReadReply(SMTP_GENERAL, &reply))
     {
         TellWithheldLogin(reply);

@@ -44,6 +44,10 @@ class CSMTP
     // Sends one message; its header block, date and body are rewritten.
     bool SendMail(CInternetMessage& message);
     bool Disconnect();
+    // After Connect: whether the server takes 8-bit text declared as such
+    // (8BITMIME). A message with 8-bit bytes for one that does not should
+    // carry its text quoted-printable.
+    bool TakesEightBitMime() const { return m_eightBitMime; }
     MailError GetError() const { return m_lastError; }
     std::string GetErrorText() const { return m_lastError.text; }
     // Why connecting failed, in the system's words; for support tools.
@@ -88,6 +92,7 @@ class CSMTP
     MailSecurity m_security = MailSecurity::Plain;
     bool m_startTlsWhenOffered = false;
     bool m_loginWithheld = false; // a login was given, but no TLS to send it over
+    bool m_eightBitMime = false;
     std::string m_login;
     std::string m_password;
     bool m_validServer = true;

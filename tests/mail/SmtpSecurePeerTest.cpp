@@ -49,6 +49,8 @@ class SmtpSecurePeerTest : public QObject
   private slots:
     void conversation_data();
     void conversation();
+    void eightBitDeclared_data();
+    void eightBitDeclared();
     void repliesBeforeTlsAreDropped();
     void invalidServerTextConnectsNowhere();
 };
@@ -226,6 +228,66 @@ void SmtpSecurePeerTest::conversation()
     const QStringList faults = server.Finish();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     QCOMPARE(tlsHosts, QStringList(tlsStarts, "127.0.0.1"));
+}
+
+void SmtpSecurePeerTest::eightBitDeclared_data()
+{
+    QTest::addColumn<QString>("serverText");
+    QTest::addColumn<QStringList>("opening");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("mailFrom");
+    QTest::addColumn<bool>("takesEightBit");
+
+    const QString eightBit = QString::fromLatin1("VIMLO: \xe6"
+                                                 "ble ");
+    const QStringList greeting{"S: 220 mail.vimlo.test ESMTP"};
+    const QStringList withoutEhlo = greeting + QStringList{"C: EHLO *", "S: 500 5.5.1 Unknown command",
+                                                           "C: HELO *", "S: 250 mail.vimlo.test"};
+    QTest::newRow("8BITMIME and 8-bit text: declared")
+        << "127.0.0.1" << greeting + Ehlo({"8BITMIME"}) << eightBit
+        << "C: MAIL From: <anna@vimlo.test> BODY=8BITMIME" << true;
+    QTest::newRow("8BITMIME and ASCII text: nothing to declare")
+        << "127.0.0.1" << greeting + Ehlo({"8BITMIME"}) << "VIMLO: sol "
+        << "C: MAIL From: <anna@vimlo.test>" << true;
+    QTest::newRow("no 8BITMIME: not declared") << "127.0.0.1" << greeting + Ehlo({"PIPELINING"}) << eightBit
+                                               << "C: MAIL From: <anna@vimlo.test>" << false;
+    QTest::newRow("a server from before EHLO takes 7 bits")
+        << "127.0.0.1" << withoutEhlo << eightBit << "C: MAIL From: <anna@vimlo.test>" << false;
+    QTest::newRow("8BITMIME asked again after STARTTLS")
+        << "smtp+starttls://127.0.0.1" << greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"8BITMIME"})
+        << eightBit << "C: MAIL From: <anna@vimlo.test> BODY=8BITMIME" << true;
+    QTest::newRow("8BITMIME before STARTTLS only counts before it")
+        << "smtp+starttls://127.0.0.1" << greeting + Ehlo({"STARTTLS", "8BITMIME"}) + StartTls() + Ehlo({})
+        << eightBit << "C: MAIL From: <anna@vimlo.test>" << false;
+}
+
+void SmtpSecurePeerTest::eightBitDeclared()
+{
+    QFETCH(QString, serverText);
+    QFETCH(QStringList, opening);
+    QFETCH(QString, body);
+    QFETCH(QString, mailFrom);
+    QFETCH(bool, takesEightBit);
+
+    QStringList script = opening + SendAndQuit();
+    script[script.indexOf("C: MAIL From: <anna@vimlo.test>")] = mailFrom;
+    script[script.indexOf("C: VIMLO: sol ")] = "C: " + body;
+    ScriptedServer server(script);
+    {
+        CSMTP smtp(serverText.toStdString(), "", "");
+        smtp.SetSocketFactory(ScriptedTlsPeerSockets(true, 0, kTimeLimit, server.Port(), nullptr));
+        CInternetMessage message;
+        message.m_sender = "anna@vimlo.test";
+        QVERIFY(message.AddRecipientList("bjorn@vimlo.test"));
+        message.m_subject = "Vimlo mail";
+        message.m_body = body.toLatin1().toStdString();
+        QVERIFY(smtp.Connect());
+        QCOMPARE(smtp.TakesEightBitMime(), takesEightBit);
+        QVERIFY2(smtp.SendMail(message), smtp.GetErrorText().c_str());
+        QVERIFY(smtp.Disconnect());
+    }
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
 void SmtpSecurePeerTest::repliesBeforeTlsAreDropped()

@@ -104,7 +104,7 @@ platform::SocketFactory GateSockets(std::shared_ptr<Gate> gate, std::chrono::mil
     return [gate, holdLimit] { return std::make_unique<GateSocket>(gate, holdLimit); };
 }
 
-// A plain server without extensions: no TLS.
+// A plain server without extensions: no TLS, and no 8-bit text.
 QStringList Greeting()
 {
     return SmtpGreetingAndEhlo();
@@ -118,7 +118,7 @@ QStringList MessageData()
     QStringList rows = SmtpData({"VIMLO: bjarne anna "});
     const qsizetype subject = rows.indexOf("C: Subject: Vimlo mail") + 1;
     const QStringList mime{"C: MIME-Version: 1.0", "C: Content-Type: text/plain; charset=windows-1252",
-                           "C: Content-Transfer-Encoding: 8bit", "C: Message-ID: <*"};
+                           "C: Content-Transfer-Encoding: 7bit", "C: Message-ID: <*"};
     return SmtpEnvelope() + rows.mid(0, subject) + mime + rows.mid(subject);
 }
 
