@@ -169,6 +169,55 @@ bool CInternetMessage::ParseHeaders()
     return true;
 }
 
+void CInternetMessage::FromWire(std::string text, std::size_t begin, std::size_t end, WireLines lines)
+{
+    const auto appendLines = [lines](std::string& out, std::string_view part)
+    {
+        if (lines == WireLines::DotStuffed)
+            AppendUnstuffedLines(out, part);
+        else
+            out.append(part);
+    };
+    const auto keepLines = [lines](std::string& whole, std::size_t from, std::size_t to)
+    {
+        if (lines == WireLines::DotStuffed)
+        {
+            KeepUnstuffedLines(whole, from, to);
+            return;
+        }
+        whole.resize(to);
+        whole.erase(0, from);
+    };
+
+    m_headerText.clear();
+    m_body.clear();
+    const std::size_t separator = text.find("\r\n\r\n", begin);
+    if (separator != std::string::npos && separator + 4 <= end)
+    {
+        appendLines(m_headerText, std::string_view(text).substr(begin, separator - begin));
+        keepLines(text, separator + 4, end);
+        m_body = std::move(text);
+    }
+    else if (text.compare(begin, 2, "\r\n") == 0)
+    {
+        // No headers at all: the empty line comes first.
+        keepLines(text, begin + 2, end);
+        m_body = std::move(text);
+    }
+    else
+    {
+        // Headers only, with no empty line after them.
+        const bool lineEnd = end >= begin + 2 && text.compare(end - 2, 2, "\r\n") == 0;
+        appendLines(m_headerText, std::string_view(text).substr(begin, (lineEnd ? end - 2 : end) - begin));
+    }
+
+    m_sender.clear();
+    m_date = 0;
+    ParseHeaders();
+    if (m_date == 0)
+        m_date = platform::Now();
+}
+
 void CInternetMessage::StuffDotLines(std::string& text)
 {
     // Count first so the text is rewritten in one pass.

@@ -97,25 +97,28 @@ bool OffersStls(std::string_view capabilities)
 // Larger than any message, small enough that ReadNumber cannot overflow.
 constexpr std::uint64_t kLargestSize = std::uint64_t(1) << 60;
 
+UsableServer Pop3Server(const std::string& serverText)
+{
+    UsableServer server;
+    // An IMAP server text is for the IMAP client; POP3 must not talk to it.
+    server.usable =
+        ParseServerText(serverText, MailProtocol::Pop3, server.server) == ServerTextProblem::None &&
+        !server.server.imap;
+    return server;
+}
+
 } // namespace
 
 CPop3Client::CPop3Client(const std::string& serverName, unsigned port, const std::string& login,
                          const std::string& password)
-    : m_port(port), m_serverName(serverName), m_login(login), m_password(password)
+    : MailClient(serverName, port), m_login(login), m_password(password)
 {
 }
 
 CPop3Client::CPop3Client(const std::string& serverText, const std::string& login, const std::string& password)
-    : m_port(0), m_login(login), m_password(password)
+    : MailClient(Pop3Server(serverText)), m_login(login), m_password(password)
 {
-    MailServer server;
-    // An IMAP server text is for the IMAP client; POP3 must not talk to it.
-    m_validServer =
-        ParseServerText(serverText, MailProtocol::Pop3, server) == ServerTextProblem::None && !server.imap;
-    m_serverName = server.host;
-    m_port = server.port;
-    m_security = server.security;
-    m_startTlsWhenOffered = server.security == MailSecurity::Plain;
+    m_startTlsWhenOffered = m_security == MailSecurity::Plain;
 }
 
 CPop3Client::~CPop3Client()
@@ -212,15 +215,7 @@ bool CPop3Client::Connect()
         return false;
     }
 
-    if (!m_validServer)
-    {
-        m_lastError = {MailErrorKind::Connect, "Invalid server address"};
-        return false;
-    }
-
-    if (!m_connection.Open(m_serverName, m_port, m_lastError))
-        return false;
-    if (m_security == MailSecurity::Tls && !m_connection.StartTls(m_serverName, m_lastError))
+    if (!OpenConnection())
         return false;
 
     bool ok = CheckReply(POP3_GREETING);
@@ -332,46 +327,13 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
     }
 
     // The message lies between the status line and the ".\r\n" of the
-    // terminator, and ends with the line end of its last line. Header block
-    // and body are cut at the first empty line and lose the extra dot of every
-    // line that begins with one, in one pass over the bytes.
-    const std::size_t begin = statusLength;
+    // terminator, and ends with the line end of its last line.
     const std::size_t end = text.size() - 3;
-    const std::size_t separator = text.find("\r\n\r\n", begin);
-    message.m_headerText.clear();
-    message.m_body.clear();
-    if (separator != std::string::npos && separator + 4 <= end)
-    {
-        CInternetMessage::AppendUnstuffedLines(message.m_headerText,
-                                               std::string_view(text).substr(begin, separator - begin));
-        CInternetMessage::KeepUnstuffedLines(text, separator + 4, end);
-        message.m_body = std::move(text);
-    }
-    else if (text.compare(begin, 2, "\r\n") == 0)
-    {
-        // No headers at all: the empty line comes first.
-        CInternetMessage::KeepUnstuffedLines(text, begin + 2, end);
-        message.m_body = std::move(text);
-    }
-    else
-    {
-        // Headers only, with no empty line after them.
-        const bool lineEnd = end >= begin + 2 && text.compare(end - 2, 2, "\r\n") == 0;
-        CInternetMessage::AppendUnstuffedLines(
-            message.m_headerText, std::string_view(text).substr(begin, (lineEnd ? end - 2 : end) - begin));
-    }
+    message.FromWire(std::move(text), statusLength, end, WireLines::DotStuffed);
     // A large body that grew past what it holds gives the rest back.
     if (message.m_body.capacity() - message.m_body.size() >
         std::max<std::size_t>(64 * 1024, message.m_body.size() / 2))
         message.m_body.shrink_to_fit();
-
-    // A message missing a header is still kept: without a sender it is
-    // filed as from nobody known, without a date at the time it was read.
-    message.m_sender.clear();
-    message.m_date = 0;
-    message.ParseHeaders();
-    if (message.m_date == 0)
-        message.m_date = platform::Now();
     return true;
 }
 

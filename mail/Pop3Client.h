@@ -7,10 +7,7 @@
 // its kind and a short English text that the caller shows unchanged.
 
 #include "mail/InternetMessage.h"
-#include "mail/MailConnection.h"
-#include "mail/MailError.h"
-#include "mail/ServerText.h"
-#include "platform/net/Socket.h"
+#include "mail/MailClient.h"
 
 #include <cstdint>
 #include <map>
@@ -34,7 +31,7 @@ enum Pop3Step
     POP3_CAPA = 11,
 };
 
-class CPop3Client
+class CPop3Client : public MailClient
 {
   public:
     // A host name or address and a port: plain POP3, USER right after the
@@ -45,9 +42,7 @@ class CPop3Client
     // makes Connect fail. A text that asks for no TLS still gets it when the
     // server offers STLS.
     CPop3Client(const std::string& serverText, const std::string& login, const std::string& password);
-    virtual ~CPop3Client();
-    CPop3Client(const CPop3Client&) = delete;
-    CPop3Client& operator=(const CPop3Client&) = delete;
+    ~CPop3Client() override;
 
     // Replaces both only when both are given.
     void SetCredentials(const std::optional<std::string>& login, const std::optional<std::string>& password);
@@ -76,26 +71,10 @@ class CPop3Client
     bool Rset();
     // Closes the connection without QUIT: the server then deletes nothing.
     void Abort();
-    MailError GetError() const { return m_lastError; }
-    std::string GetErrorText() const { return m_lastError.text; }
     // True when the last failure broke the conversation (a broken or closed
     // connection, a reply out of step): nothing more can be done in this
     // session. False after a failure that concerned one message alone.
     bool IsSessionLost() const;
-    // Why connecting failed, in the system's words; for support tools.
-    std::string GetConnectFailure() const { return m_connection.GetConnectFailure(); }
-
-    // For tests and tools: how connections are made (time limit, test peers),
-    // and the largest reply or message taken in.
-    void SetSocketFactory(platform::SocketFactory factory)
-    {
-        m_connection.SetSocketFactory(std::move(factory));
-    }
-    void SetReplyLimit(std::size_t bytes) { m_connection.SetReplyLimit(bytes); }
-    // Writes the conversation to this file ("" for none); see MailLog.h.
-    void SetMailLog(std::string path) { m_connection.SetMailLog(std::move(path)); }
-    // The worker's stop token (see MailConnection::SetStopToken).
-    void SetStopToken(platform::StopToken stop) { m_connection.SetStopToken(std::move(stop)); }
 
   private:
     bool CheckReply(Pop3Step step);
@@ -109,15 +88,8 @@ class CPop3Client
     // gets no password.
     bool StartTlsWhenOffered();
 
-    MailError m_lastError;
     std::string m_lastReply; // the last status line
-    bool m_connected = false;
-    unsigned m_port;
-    std::string m_serverName;
     std::string m_login;
     std::string m_password;
-    MailSecurity m_security = MailSecurity::Plain;
     bool m_startTlsWhenOffered = false;
-    bool m_validServer = true;
-    MailConnection m_connection;
 };

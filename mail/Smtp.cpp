@@ -61,11 +61,13 @@ std::string Base64(const std::string& bytes)
     for (std::size_t i = 0; i < bytes.size(); i += 3)
     {
         const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
+        const auto byte = [&](std::size_t k)
+        { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
+        unsigned value = byte(i) << 16;
         if (n > 1)
-            value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+            value |= byte(i + 1) << 8;
         if (n > 2)
-            value |= static_cast<unsigned char>(bytes[i + 2]);
+            value |= byte(i + 2);
         out += kDigits[(value >> 18) & 63];
         out += kDigits[(value >> 12) & 63];
         out += n > 1 ? kDigits[(value >> 6) & 63] : '=';
@@ -137,19 +139,21 @@ std::string LocalHostName()
     return result;
 }
 
+UsableServer SmtpServer(const std::string& serverText)
+{
+    UsableServer server;
+    server.usable = ParseServerText(serverText, MailProtocol::Smtp, server.server) == ServerTextProblem::None;
+    return server;
+}
+
 } // namespace
 
-CSMTP::CSMTP(const std::string& serverName, unsigned port) : m_port(port), m_serverName(serverName) {}
+CSMTP::CSMTP(const std::string& serverName, unsigned port) : MailClient(serverName, port) {}
 
 CSMTP::CSMTP(const std::string& serverText, const std::string& login, const std::string& password)
-    : m_port(0), m_login(login), m_password(password)
+    : MailClient(SmtpServer(serverText)), m_login(login), m_password(password)
 {
-    MailServer server;
-    m_validServer = ParseServerText(serverText, MailProtocol::Smtp, server) == ServerTextProblem::None;
-    m_serverName = server.host;
-    m_port = server.port;
-    m_security = server.security;
-    m_startTlsWhenOffered = server.security == MailSecurity::Plain;
+    m_startTlsWhenOffered = m_security == MailSecurity::Plain;
 }
 
 CSMTP::~CSMTP()
@@ -220,15 +224,7 @@ bool CSMTP::Connect()
 {
     if (m_connected)
         return true;
-    if (!m_validServer)
-    {
-        m_lastError = {MailErrorKind::Connect, "Invalid server address"};
-        return false;
-    }
-
-    if (!m_connection.Open(m_serverName, m_port, m_lastError))
-        return false;
-    if (m_security == MailSecurity::Tls && !m_connection.StartTls(m_serverName, m_lastError))
+    if (!OpenConnection())
         return false;
     if (!ReadReply(SMTP_CONNECT))
     {

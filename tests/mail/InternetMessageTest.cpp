@@ -76,6 +76,8 @@ class InternetMessageTest : public QObject
     void stuffDots();
     void unstuffDots_data();
     void unstuffDots();
+    void fromWire_data();
+    void fromWire();
 };
 
 void InternetMessageTest::addRecipientList_data()
@@ -392,6 +394,70 @@ void InternetMessageTest::unstuffDots()
     message.m_body = received.toStdString();
     message.UnstuffDots();
     QCOMPARE(QByteArray::fromStdString(message.m_body), body);
+}
+
+void InternetMessageTest::fromWire_data()
+{
+    QTest::addColumn<QByteArray>("before"); // what lies in the text before the message
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QByteArray>("after"); // ... and after it
+    QTest::addColumn<bool>("dotStuffed");
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("sender");
+
+    const QByteArray status = "+OK 60 octets\r\n";
+    const QByteArray dot = ".\r\n";
+    QTest::newRow("POP3: headers, body, the extra dots off")
+        << status << QByteArray("From: a@x\r\n..Note: b\r\n\r\n..VIMLO: sol\r\n..\r\n") << dot << true
+        << QByteArray("From: a@x\r\n.Note: b") << QByteArray(".VIMLO: sol\r\n.\r\n") << QByteArray("a@x");
+    QTest::newRow("IMAP: the same bytes as they are")
+        << QByteArray() << QByteArray("From: a@x\r\n..Note: b\r\n\r\n..VIMLO: sol\r\n") << QByteArray()
+        << false << QByteArray("From: a@x\r\n..Note: b") << QByteArray("..VIMLO: sol\r\n")
+        << QByteArray("a@x");
+    QTest::newRow("POP3: no headers at all") << status << QByteArray("\r\nVIMLO: sol\r\n") << dot << true
+                                             << QByteArray() << QByteArray("VIMLO: sol\r\n") << QByteArray();
+    QTest::newRow("IMAP: no headers at all")
+        << QByteArray() << QByteArray("\r\nVIMLO: sol\r\n") << QByteArray() << false << QByteArray()
+        << QByteArray("VIMLO: sol\r\n") << QByteArray();
+    QTest::newRow("POP3: headers without the empty line")
+        << status << QByteArray("From: a@x\r\nSubject: s\r\n") << dot << true
+        << QByteArray("From: a@x\r\nSubject: s") << QByteArray() << QByteArray("a@x");
+    QTest::newRow("IMAP: headers without the empty line or a last line end")
+        << QByteArray() << QByteArray("From: a@x\r\nSubject: s") << QByteArray() << false
+        << QByteArray("From: a@x\r\nSubject: s") << QByteArray() << QByteArray("a@x");
+    QTest::newRow("POP3: an empty line only in what follows the message")
+        << status << QByteArray("From: a@x\r\n") << QByteArray("\r\n.\r\n") << true << QByteArray("From: a@x")
+        << QByteArray() << QByteArray("a@x");
+    QTest::newRow("an empty body") << QByteArray() << QByteArray("From: a@x\r\n\r\n") << QByteArray() << false
+                                   << QByteArray("From: a@x") << QByteArray() << QByteArray("a@x");
+}
+
+void InternetMessageTest::fromWire()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, wire);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, dotStuffed);
+    QFETCH(QByteArray, headers);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, sender);
+
+    const platform::FixedClock clock(1700000000);
+    CInternetMessage message;
+    message.m_headerText = "old";
+    message.m_body = "old";
+    message.m_sender = "old@x";
+    message.m_date = 5;
+    const std::string text = (before + wire + after).toStdString();
+    message.FromWire(text, static_cast<std::size_t>(before.size()),
+                     static_cast<std::size_t>(before.size() + wire.size()),
+                     dotStuffed ? WireLines::DotStuffed : WireLines::AsTheyAre);
+    QCOMPARE(QByteArray::fromStdString(message.m_headerText), headers);
+    QCOMPARE(QByteArray::fromStdString(message.m_body), body);
+    QCOMPARE(QByteArray::fromStdString(message.m_sender), sender);
+    // No Date line in any of these: the time it was read.
+    QCOMPARE(message.m_date, std::time_t(1700000000));
 }
 
 QTEST_GUILESS_MAIN(InternetMessageTest)
