@@ -8,10 +8,7 @@
 
 #include "mail/ImapResponse.h"
 #include "mail/InternetMessage.h"
-#include "mail/MailConnection.h"
-#include "mail/MailError.h"
-#include "mail/ServerText.h"
-#include "platform/net/Socket.h"
+#include "mail/MailClient.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,15 +41,13 @@ struct ImapMessage
     std::uint64_t size = 0;
 };
 
-class CImapClient
+class CImapClient : public MailClient
 {
   public:
     // The server field as stored (imaps:// or imap+starttls://, or a bare
     // host:993 / host:143). Any other text makes Connect fail.
     CImapClient(const std::string& serverText, const std::string& login, const std::string& password);
-    virtual ~CImapClient();
-    CImapClient(const CImapClient&) = delete;
-    CImapClient& operator=(const CImapClient&) = delete;
+    ~CImapClient() override;
 
     // Connects, secures the connection and logs in.
     bool Connect();
@@ -90,22 +85,9 @@ class CImapClient
     void Abort();
 
     bool HasCapability(const std::string& name) const { return m_capabilities.count(name) != 0; }
-    MailError GetError() const { return m_lastError; }
-    std::string GetErrorText() const { return m_lastError.text; }
     // True when the last failure broke the conversation: nothing more can be
     // done in this session. False after a failure that concerned one message.
     bool IsSessionLost() const { return !m_connection.IsUsable(); }
-    std::string GetConnectFailure() const { return m_connection.GetConnectFailure(); }
-
-    // For tests and tools, as the POP3 client's.
-    void SetSocketFactory(platform::SocketFactory factory)
-    {
-        m_connection.SetSocketFactory(std::move(factory));
-    }
-    void SetReplyLimit(std::size_t bytes) { m_connection.SetReplyLimit(bytes); }
-    std::size_t ReplyLimit() const { return m_connection.ReplyLimit(); }
-    void SetMailLog(std::string path) { m_connection.SetMailLog(std::move(path)); }
-    void SetStopToken(platform::StopToken stop) { m_connection.SetStopToken(std::move(stop)); }
 
   private:
     enum class Read
@@ -134,15 +116,9 @@ class CImapClient
     void Fail(ImapStep step);
     void Fail(MailError error);
 
-    MailError m_lastError;
     std::string m_lastStatus;        // NO or BAD of the last refused command
     bool m_sawTooLarge = false;      // a literal was dropped during the last command
     bool m_lastReadTooLarge = false; // ... in the response being handed on
-    bool m_connected = false;
-    bool m_validServer = false;
-    unsigned m_port = 0;
-    std::string m_serverName;
-    MailSecurity m_security = MailSecurity::Plain;
     std::string m_login;
     std::string m_password;
     unsigned m_tag = 0;
@@ -150,7 +126,6 @@ class CImapClient
     std::uint32_t m_uidValidity = 0;
     std::uint32_t m_uidNext = 0;
     std::uint32_t m_exists = 0;
-    MailConnection m_connection;
 };
 
 // A UID set in IMAP's syntax, runs of UIDs written as ranges: "1:4,7,9:10".

@@ -28,13 +28,10 @@ namespace
 
 QStringList Login(int count)
 {
-    return {"S: +OK ready",
-            "C: USER bjorn",
-            "S: +OK",
-            "C: PASS ***",
-            "S: +OK Logged in.",
-            "C: STAT",
-            QStringLiteral("S: +OK %1 200").arg(count)};
+    // A server without CAPA, so that the login stays plain.
+    return {"S: +OK ready",      "C: CAPA", "S: -ERR Unknown command.",
+            "C: USER bjorn",     "S: +OK",  "C: PASS ***",
+            "S: +OK Logged in.", "C: STAT", QStringLiteral("S: +OK %1 200").arg(count)};
 }
 
 QStringList Uidl(int count)
@@ -268,6 +265,8 @@ void KeepOnServerTest::realServer()
     const std::string password = info->passwords.value("bjorn").toStdString();
     const std::string server = "pop3://127.0.0.1:" + info->Value("POP3_PORT").toStdString();
     int stored = -1;
+    // Dovecot's POP3 port offers STLS, which the pop3:// form takes.
+    QVERIFY(TrustTestAuthority(*info));
 
     // The first fetch stores both and leaves them; a restart stores nothing again.
     for (int round = 0; round < 2; ++round)

@@ -36,13 +36,10 @@ namespace
 
 QStringList Login(int count)
 {
-    return {"S: +OK ready",
-            "C: USER bjorn",
-            "S: +OK",
-            "C: PASS ***",
-            "S: +OK Logged in.",
-            "C: STAT",
-            QStringLiteral("S: +OK %1 200").arg(count)};
+    // A server without CAPA, so that the login stays plain.
+    return {"S: +OK ready",      "C: CAPA", "S: -ERR Unknown command.",
+            "C: USER bjorn",     "S: +OK",  "C: PASS ***",
+            "S: +OK Logged in.", "C: STAT", QStringLiteral("S: +OK %1 200").arg(count)};
 }
 
 // A server without unique ids.
@@ -422,6 +419,8 @@ void ReceiveWorkerTest::largeMessageOnRealServer()
 {
     const std::optional<MailServerInfo> info = ReadMailServerInfo();
     QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+    // Dovecot's POP3 port offers STLS, which a server text without TLS takes.
+    QVERIFY(TrustTestAuthority(*info));
     QVERIFY(RunMailServerScript({"reset"}));
     const QString maildir = info->Value("MAILDIR_BASE") + "/bjorn";
     struct stat owner
@@ -641,6 +640,7 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
     QFETCH(bool, held);
     QFETCH(QStringList, ending);
     TricklePeer peer({{"", "+OK ready\r\n"},
+                      {"CAPA", "-ERR Unknown command\r\n"},
                       {"USER", "+OK\r\n"},
                       {"PASS", "+OK\r\n"},
                       {"STAT", "+OK 1 200\r\n"},
@@ -676,7 +676,7 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
     QCOMPARE(mail->messages.size(), std::size_t(1));
     QVERIFY(mail->awaitsAnswer);
     // The worker holds on: the deletion is marked, nothing after it is said.
-    QTRY_COMPARE(lines().size(), 6);
+    QTRY_COMPARE(lines().size(), 7);
     QTest::qWait(500);
     QCOMPARE(lines().last(), QString("DELE 1"));
     QVERIFY(!QFile::exists(QString::fromStdString(folder + "emails.vimlo")));
@@ -689,7 +689,7 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
     QCOMPARE(QFile::exists(QString::fromStdString(folder + "emails.vimlo")), mailboxWritable);
     channel->Answer(applied.saved ? FinishWith::Quit : FinishWith::Rset);
     worker.join();
-    QCOMPARE(lines().mid(5), ending);
+    QCOMPARE(lines().mid(6), ending);
     QTRY_VERIFY(peer.HungUp());
     QCOMPARE(posted, QList<int>({ReceiveStarted, ReceiveConnected, ReceiveFetched, ReceiveFinished}));
     if (mailboxWritable)

@@ -109,6 +109,7 @@ TricklePeer* TrickledRetrieve()
 {
     using namespace std::chrono_literals;
     return new TricklePeer({{"", "+OK ready\r\n"},
+                            {"CAPA", "-ERR Unknown command\r\n"},
                             {"USER", "+OK\r\n"},
                             {"PASS", "+OK Logged in.\r\n"},
                             {"STAT", "+OK 1 200\r\n"},
@@ -339,6 +340,8 @@ class InboxScreenTest : public QObject
 
         const std::optional<MailServerInfo> info = ReadMailServerInfo();
         QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+        // Dovecot's POP3 port offers STLS, which a server text without TLS takes.
+        QVERIFY(TrustTestAuthority(*info));
         m_pop3Port = info->Port("POP3_PORT");
         m_smtpPort = info->Port("SMTP_PORT");
         m_maildir = info->Value("MAILDIR_BASE") + "/bjorn";

@@ -130,6 +130,8 @@ class TwoMachinesTest : public QObject
     {
         const std::optional<MailServerInfo> info = ReadMailServerInfo();
         QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+        // Dovecot's POP3 port offers STLS, which a server text without TLS takes.
+        QVERIFY(TrustTestAuthority(*info));
         m_smtpPort = info->Port("SMTP_PORT");
         m_pop3Port = info->Port("POP3_PORT");
         m_domain = info->Value("DOMAIN");

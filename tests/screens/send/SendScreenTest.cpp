@@ -105,9 +105,10 @@ platform::SocketFactory GateSockets(std::shared_ptr<Gate> gate, std::chrono::mil
     return [gate, holdLimit] { return std::make_unique<GateSocket>(gate, holdLimit); };
 }
 
+// A plain server without extensions: no TLS, and no 8-bit text.
 QStringList Greeting()
 {
-    return SmtpGreeting();
+    return SmtpGreetingAndEhlo();
 }
 
 // Anna's message to Bjørn with the symbol line, up to the final dot. Bjørn is
@@ -118,7 +119,7 @@ QStringList MessageData()
     QStringList rows = SmtpData({"VIMLO: bjarne anna "});
     const qsizetype subject = rows.indexOf("C: Subject: Vimlo mail") + 1;
     const QStringList mime{"C: MIME-Version: 1.0", "C: Content-Type: text/plain; charset=windows-1252",
-                           "C: Content-Transfer-Encoding: 8bit", "C: Message-ID: <*"};
+                           "C: Content-Transfer-Encoding: 7bit", "C: Message-ID: <*"};
     return SmtpEnvelope() + rows.mid(0, subject) + mime + rows.mid(subject);
 }
 
@@ -415,7 +416,7 @@ class SendScreenTest : public QObject
     {
         QFETCH(bool, programEnds);
         TricklePeer peer({{"", "220 mail.vimlo.test ESMTP\r\n"},
-                          {"HELO", "250 mail.vimlo.test\r\n"},
+                          {"EHLO", "250 mail.vimlo.test\r\n"},
                           {"MAIL", "250 2.1.0 Ok\r\n"},
                           {"RCPT", "250 2.1.5 Ok\r\n"},
                           {"DATA", "354 End data with <CR><LF>.<CR><LF>\r\n"},
