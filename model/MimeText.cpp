@@ -1,5 +1,6 @@
 #include "model/MimeText.h"
 
+#include "platform/Utf8.h"
 #include "platform/Windows1252.h"
 
 #include <array>
@@ -73,6 +74,32 @@ template <typename Visit> void ForEachLine(std::string_view text, Visit&& visit)
     }
 }
 
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+int Base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
 struct Field
 {
     std::string name; // lower case
@@ -121,22 +148,124 @@ struct ContentType
     std::string charset;
 };
 
+// One parameter as written. RFC 2231 lets a value be split into numbered
+// sections ("name*0=", "name*1=") and percent-encoded behind a charset and a
+// language ("name*=utf-8''a%20b", "name*0*=..."): `section` is -1 for a plain
+// "name=", and `encoded` marks a percent-encoded value.
+struct Parameter
+{
+    std::string name; // lower case, without the section marks
+    int section = -1;
+    bool encoded = false;
+    std::string value;
+};
+
+// Sections beyond this are not joined; no real boundary needs them.
+constexpr int kMaxSections = 64;
+
+Parameter NameParameter(std::string_view written)
+{
+    Parameter parameter;
+    parameter.name = LowerAscii(written);
+    std::string_view name = parameter.name;
+    bool encoded = false;
+    if (!name.empty() && name.back() == '*')
+    {
+        encoded = true;
+        name.remove_suffix(1);
+    }
+    int section = -1;
+    const std::size_t star = name.find('*');
+    if (star != std::string_view::npos)
+    {
+        const std::string_view digits = name.substr(star + 1);
+        if (digits.empty() || digits.size() > 2 ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return parameter; // no form RFC 2231 knows: kept under its whole name
+        section = 0;
+        for (const char c : digits)
+            section = section * 10 + (c - '0');
+        name = name.substr(0, star);
+    }
+    parameter.section = section;
+    parameter.encoded = encoded;
+    parameter.name = std::string(name);
+    return parameter;
+}
+
+// "%41" escapes undone; for the first section of an encoded value, the
+// "charset'language'" in front is taken off (the text keeps its bytes).
+std::string UndoPercent(std::string_view value, bool first)
+{
+    if (first)
+    {
+        const std::size_t quote = value.find('\'');
+        const std::size_t second = quote == std::string_view::npos ? quote : value.find('\'', quote + 1);
+        if (second != std::string_view::npos)
+            value.remove_prefix(second + 1);
+    }
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i)
+    {
+        const int high = value[i] == '%' && i + 2 < value.size() ? HexValue(value[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(value[i + 2]) : -1;
+        if (low < 0)
+        {
+            out += value[i];
+            continue;
+        }
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+// The value of parameter `name`: a plain "name=" when there is one, else the
+// RFC 2231 sections 0, 1, ... joined in number order up to the first missing one.
+std::optional<std::string> ParameterValue(const std::vector<Parameter>& parameters, std::string_view name)
+{
+    for (const Parameter& parameter : parameters)
+        if (parameter.name == name && parameter.section < 0 && !parameter.encoded)
+            return parameter.value;
+    for (const Parameter& parameter : parameters)
+        if (parameter.name == name && parameter.section < 0 && parameter.encoded)
+            return UndoPercent(parameter.value, true);
+    std::optional<std::string> joined;
+    for (int section = 0; section < kMaxSections; ++section)
+    {
+        const Parameter* found = nullptr;
+        for (const Parameter& parameter : parameters)
+            if (parameter.name == name && parameter.section == section)
+            {
+                found = &parameter;
+                break;
+            }
+        if (found == nullptr)
+            break;
+        if (!joined)
+            joined.emplace();
+        *joined += found->encoded ? UndoPercent(found->value, section == 0) : found->value;
+    }
+    return joined;
+}
+
 ContentType ParseContentType(std::string_view value)
 {
     ContentType result;
     std::size_t pos = value.find(';');
     result.type = LowerAscii(Trim(value.substr(0, pos)));
+    std::vector<Parameter> parameters;
     while (pos != std::string_view::npos && pos < value.size())
     {
         ++pos;
         const std::size_t equals = value.find('=', pos);
         if (equals == std::string_view::npos)
             break;
-        const std::string name = LowerAscii(Trim(value.substr(pos, equals - pos)));
+        Parameter parameter = NameParameter(Trim(value.substr(pos, equals - pos)));
         std::size_t at = equals + 1;
         while (at < value.size() && IsBlank(value[at]))
             ++at;
-        std::string parameter;
         if (at < value.size() && value[at] == '"')
         {
             ++at;
@@ -144,21 +273,20 @@ ContentType ParseContentType(std::string_view value)
             {
                 if (value[at] == '\\' && at + 1 < value.size())
                     ++at;
-                parameter += value[at++];
+                parameter.value += value[at++];
             }
             pos = value.find(';', at);
         }
         else
         {
             pos = value.find(';', at);
-            parameter =
+            parameter.value =
                 Trim(value.substr(at, pos == std::string_view::npos ? std::string_view::npos : pos - at));
         }
-        if (name == "boundary")
-            result.boundary = parameter;
-        else if (name == "charset")
-            result.charset = LowerAscii(parameter);
+        parameters.push_back(std::move(parameter));
     }
+    result.boundary = ParameterValue(parameters, "boundary").value_or(std::string());
+    result.charset = LowerAscii(ParameterValue(parameters, "charset").value_or(std::string()));
     return result;
 }
 
@@ -207,29 +335,107 @@ std::vector<std::string_view> SplitParts(std::string_view body, std::string_view
     return parts;
 }
 
-// A part's header block and body, cut at its first empty line.
-std::pair<std::string_view, std::string_view> SplitEntity(std::string_view part)
+// Whether `line` can be a field of a header block: a name of printable
+// ASCII without blanks, then a colon.
+bool IsFieldLine(std::string_view line)
 {
-    if (part.compare(0, 2, "\r\n") == 0)
-        return {{}, part.substr(2)};
-    if (part.compare(0, 1, "\n") == 0)
-        return {{}, part.substr(1)};
-    const std::size_t crlf = part.find("\r\n\r\n");
-    const std::size_t lf = part.find("\n\n");
-    if (crlf == std::string_view::npos && lf == std::string_view::npos)
-        return {part, {}};
-    if (lf < crlf)
-        return {part.substr(0, lf), part.substr(lf + 2)};
-    return {part.substr(0, crlf), part.substr(crlf + 4)};
+    const std::size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos)
+        return false;
+    for (std::size_t i = 0; i < colon; ++i)
+        if (line[i] <= ' ' || line[i] > '~')
+            return false;
+    return true;
 }
 
-std::string DecodeTransfer(std::string_view body, const std::vector<Field>& fields)
+// A part's header block and body. The block ends at its first empty line, or,
+// when a mail program left that line out, before the first line that is
+// neither a field nor a field's continuation: that line starts the body.
+std::pair<std::string_view, std::string_view> SplitEntity(std::string_view part)
+{
+    std::size_t pos = 0;
+    while (pos < part.size())
+    {
+        const std::size_t lf = part.find('\n', pos);
+        const std::size_t lineEnd = lf == std::string_view::npos ? part.size() : lf;
+        std::string_view line = part.substr(pos, lineEnd - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty())
+            return {part.substr(0, pos),
+                    lf == std::string_view::npos ? std::string_view() : part.substr(lf + 1)};
+        const bool continuation = (line.front() == ' ' || line.front() == '\t') && pos > 0;
+        if (!continuation && !IsFieldLine(line))
+            return {part.substr(0, pos), part.substr(pos)};
+        if (lf == std::string_view::npos)
+            break;
+        pos = lf + 1;
+    }
+    return {part, {}};
+}
+
+// Whether `text` is written as base64 is: lines of the base64 alphabet,
+// blanks only at the ends of lines, "=" only as the padding at the end.
+bool IsBase64Text(std::string_view text)
+{
+    std::size_t letters = 0;
+    std::size_t padding = 0;
+    bool blankSeen = false;
+    for (const char c : text)
+    {
+        if (c == '\r' || c == '\n')
+        {
+            blankSeen = false;
+            continue;
+        }
+        if (c == ' ' || c == '\t')
+        {
+            blankSeen = true;
+            continue;
+        }
+        if (blankSeen)
+            return false; // a blank inside a line: words, not base64
+        if (c == '=')
+        {
+            if (++padding > 2)
+                return false;
+            continue;
+        }
+        if (padding > 0 || Base64Value(c) < 0)
+            return false;
+        ++letters;
+    }
+    return letters % 4 != 1 && (padding == 0 || (letters + padding) % 4 == 0);
+}
+
+// Whether decoded bytes can be the text of a part in `charset`: no control
+// characters but line ends and tabs, and well-formed UTF-8 when it says UTF-8.
+bool IsText(std::string_view bytes, std::string_view charset)
+{
+    for (const char c : bytes)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\r' && c != '\n' && c != '\t' && c != '\f')
+            return false;
+    }
+    const std::string name = LowerAscii(Trim(charset));
+    return (name != "utf-8" && name != "utf8") || platform::IsUtf8(bytes);
+}
+
+// The text of a part with its transfer encoding undone. A part labelled
+// base64 whose body is not base64, or does not decode to text, is a mail
+// program's mistake: its body is taken as the text it plainly is.
+std::string DecodeTransfer(std::string_view body, const std::vector<Field>& fields, std::string_view charset)
 {
     const std::string encoding = LowerAscii(Trim(FieldValue(fields, "content-transfer-encoding")));
     if (encoding == "quoted-printable")
         return DecodeQuotedPrintable(body);
-    if (encoding == "base64")
-        return DecodeBase64(body);
+    if (encoding == "base64" && IsBase64Text(body))
+    {
+        std::string decoded = DecodeBase64(body);
+        if (IsText(decoded, charset))
+            return decoded;
+    }
     return std::string(body);
 }
 
@@ -262,35 +468,9 @@ void Walk(std::string_view headers, std::string_view body, int depth, Found& fou
     if (StartsWithNoCase(Trim(FieldValue(fields, "content-disposition")), "attachment"))
         return;
     if (type.type == "text/plain")
-        found.plain = ToWindows1252(DecodeTransfer(body, fields), type.charset);
+        found.plain = ToWindows1252(DecodeTransfer(body, fields, type.charset), type.charset);
     else if (type.type == "text/html" && !found.html)
-        found.html = HtmlToText(ToWindows1252(DecodeTransfer(body, fields), type.charset));
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-int Base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
+        found.html = HtmlToText(ToWindows1252(DecodeTransfer(body, fields, type.charset), type.charset));
 }
 
 void AppendCodePoint(std::string& out, char32_t codePoint)
@@ -303,46 +483,6 @@ void AppendCodePoint(std::string& out, char32_t codePoint)
     const char byte = platform::UnicodeToCp1252(codePoint);
     if (byte != '?')
         out += byte;
-}
-
-std::string Utf8ToWindows1252(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size())
-    {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t codePoint = 0;
-        if (lead < 0x80)
-        {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0)
-            length = 2, codePoint = lead & 0x1F;
-        else if ((lead & 0xF0) == 0xE0)
-            length = 3, codePoint = lead & 0x0F;
-        else if ((lead & 0xF8) == 0xF0)
-            length = 4, codePoint = lead & 0x07;
-        bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-        for (int k = 1; valid && k < length; ++k)
-        {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            valid = (next & 0xC0) == 0x80;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        if (!valid)
-        {
-            ++i; // a stray byte drops out
-            continue;
-        }
-        AppendCodePoint(out, codePoint);
-        i += static_cast<std::size_t>(length);
-    }
-    return out;
 }
 
 // ISO-8859-15 differs from ISO-8859-1 in eight places, all of which
@@ -533,7 +673,7 @@ std::string ToWindows1252(std::string_view text, std::string_view charset)
 {
     const std::string name = LowerAscii(Trim(charset));
     if (name == "utf-8" || name == "utf8")
-        return Utf8ToWindows1252(text);
+        return platform::Utf8ToCp1252(text, platform::Unmappable::Drop);
     const bool latin1 =
         name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" || name == "iso_8859-1";
     const bool latin9 =

@@ -115,6 +115,8 @@ class MimeTextTest : public QObject
     void messageWords();
     void html_data();
     void html();
+    void mailProgramsMistakes_data();
+    void mailProgramsMistakes();
     void mailboxKeepsMimeLinesBeside();
 };
 
@@ -338,6 +340,52 @@ void MimeTextTest::html()
     QFETCH(QByteArray, html);
     QFETCH(QByteArray, text);
     QCOMPARE(QByteArray::fromStdString(HtmlToText(html.toStdString())), text);
+}
+
+void MimeTextTest::mailProgramsMistakes_data()
+{
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray part = "--b c\r\nContent-Type: text/plain\r\n\r\nsol\r\n--b c--\r\n";
+    QTest::newRow("RFC 2231 boundary, percent-encoded")
+        << QByteArray("Content-Type: multipart/mixed; boundary*=us-ascii'en'b%20c\r\n") << part
+        << QByteArray("sol");
+    QTest::newRow("RFC 2231 boundary in two sections, the second encoded")
+        << QByteArray("Content-Type: multipart/mixed; boundary*1*=%20c; boundary*0=\"b\"\r\n") << part
+        << QByteArray("sol");
+    QTest::newRow("a plain boundary beside sections wins")
+        << QByteArray("Content-Type: multipart/mixed; boundary*0=x; boundary=\"b c\"\r\n") << part
+        << QByteArray("sol");
+    QTest::newRow("RFC 2231 charset") << QByteArray("Content-Type: text/plain; charset*=''utf-8\r\n")
+                                      << QByteArray("s\xc3\xa5") << QByteArray("s\xe5");
+    QTest::newRow("labelled base64, written as words")
+        << QByteArray("Content-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n")
+        << QByteArray("Hei sol og hund\r\n") << QByteArray("Hei sol og hund\r\n");
+    QTest::newRow("labelled base64, one word that decodes to no text")
+        << QByteArray("Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n")
+        << QByteArray("sol\r\n") << QByteArray("sol\r\n");
+    QTest::newRow("labelled base64, with a letter outside the alphabet")
+        << QByteArray("Content-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n")
+        << QByteArray("hund!") << QByteArray("hund!");
+    QTest::newRow("real base64 still decoded")
+        << QByteArray("Content-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n")
+        << QByteArray("c29s\r\nIGh1\r\nbmQ=\r\n") << QByteArray("sol hund");
+    QTest::newRow("part header block without the empty line")
+        << QByteArray("Content-Type: multipart/mixed; boundary=b\r\n")
+        << QByteArray("--b\r\nContent-Type: text/plain;\r\n charset=utf-8\r\nS\xc3\xa5 sol\r\n--b--\r\n")
+        << QByteArray("S\xe5 sol");
+    QTest::newRow("part header block without the empty line, body starts with a colon word")
+        << QByteArray("Content-Type: multipart/mixed; boundary=b\r\n")
+        << QByteArray("--b\nContent-Type: text/plain\nHei sol: hund\n--b--\n") << QByteArray("Hei sol: hund");
+}
+
+void MimeTextTest::mailProgramsMistakes()
+{
+    QFETCH(QByteArray, headers);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, text);
+    QCOMPARE(QByteArray::fromStdString(MimeMessageText(headers.toStdString(), body.toStdString())), text);
 }
 
 void MimeTextTest::mailboxKeepsMimeLinesBeside()
