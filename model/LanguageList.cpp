@@ -1,5 +1,6 @@
 #include "model/LanguageList.h"
 
+#include "platform/AsciiText.h"
 #include "platform/FileIo.h"
 #include "platform/MessageBox.h"
 #include "platform/Windows1252.h"
@@ -16,11 +17,6 @@ const std::string kError = "error";
 const std::string kNoLanguageFiles = "Beklager, men klarte ikke \xE5 finne spr\xE5kfilene";
 const std::string kLanguageFilesError = "Beklager, men det oppsto en feil under lasting av spr\xE5kfilene";
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // Splits the text into white-space separated words, each cut to the longest
 // word the format allows, so that an over-long word never shifts the pairs.
 std::vector<std::string> Words(const std::string& text)
@@ -29,10 +25,10 @@ std::vector<std::string> Words(const std::string& text)
     std::size_t i = 0;
     while (i < text.size())
     {
-        while (i < text.size() && IsSpace(text[i]))
+        while (i < text.size() && platform::IsAsciiSpace(text[i]))
             ++i;
         const std::size_t start = i;
-        while (i < text.size() && !IsSpace(text[i]))
+        while (i < text.size() && !platform::IsAsciiSpace(text[i]))
             ++i;
         if (i > start)
             words.push_back(text.substr(start, std::min(i - start, CLanguageList::kMaxWordLength)));

@@ -1,7 +1,9 @@
 #include "model/MessageWords.h"
 
 #include "model/MimeText.h"
+#include "model/ReplyText.h"
 #include "model/SymbolLine.h"
+#include "platform/AsciiText.h"
 
 #include <string>
 
@@ -31,9 +33,10 @@ bool IsWordByte(char c)
     }
 }
 
+// White space, the no-break space of Windows-1252 too.
 bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '\xA0';
+    return platform::IsAsciiSpace(c) || c == '\xA0';
 }
 
 } // namespace

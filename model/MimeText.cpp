@@ -1,104 +1,24 @@
 #include "model/MimeText.h"
 
+#include "model/Charsets.h"
+#include "model/HtmlText.h"
+#include "model/TransferDecoding.h"
+#include "platform/AsciiText.h"
 #include "platform/Utf8.h"
-#include "platform/Windows1252.h"
 
-#include <array>
 #include <optional>
 #include <vector>
 
 namespace
 {
 
+using platform::ForEachLine;
+using platform::IsBlank;
+using platform::StartsWithNoCase;
+using platform::Trim;
+
 // Multiparts nested deeper than this are not looked into.
 constexpr int kMaxDepth = 16;
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = Lower(c);
-    return lower;
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view start)
-{
-    if (text.size() < start.size())
-        return false;
-    for (std::size_t i = 0; i < start.size(); ++i)
-        if (Lower(text[i]) != Lower(start[i]))
-            return false;
-    return true;
-}
-
-bool EndsWithNoCase(std::string_view text, std::string_view end)
-{
-    return text.size() >= end.size() && StartsWithNoCase(text.substr(text.size() - end.size()), end);
-}
-
-// Calls `visit` with each line of `text`, without its CR LF or LF.
-template <typename Visit> void ForEachLine(std::string_view text, Visit&& visit)
-{
-    std::size_t pos = 0;
-    while (pos < text.size())
-    {
-        const std::size_t lf = text.find('\n', pos);
-        std::string_view line =
-            text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!visit(line))
-            return;
-        if (lf == std::string_view::npos)
-            return;
-        pos = lf + 1;
-    }
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-int Base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
 
 struct Field
 {
@@ -125,8 +45,8 @@ std::vector<Field> ParseFields(std::string_view block)
                     const std::size_t colon = line.find(':');
                     if (colon == std::string_view::npos)
                         return true;
-                    fields.push_back(
-                        {LowerAscii(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
+                    fields.push_back({platform::ToLowerAscii(Trim(line.substr(0, colon))),
+                                      std::string(Trim(line.substr(colon + 1)))});
                     return true;
                 });
     return fields;
@@ -166,7 +86,7 @@ constexpr int kMaxSections = 64;
 Parameter NameParameter(std::string_view written)
 {
     Parameter parameter;
-    parameter.name = LowerAscii(written);
+    parameter.name = platform::ToLowerAscii(written);
     std::string_view name = parameter.name;
     bool encoded = false;
     if (!name.empty() && name.back() == '*')
@@ -208,8 +128,8 @@ std::string UndoPercent(std::string_view value, bool first)
     out.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i)
     {
-        const int high = value[i] == '%' && i + 2 < value.size() ? HexValue(value[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(value[i + 2]) : -1;
+        const int high = value[i] == '%' && i + 2 < value.size() ? platform::HexDigitValue(value[i + 1]) : -1;
+        const int low = high >= 0 ? platform::HexDigitValue(value[i + 2]) : -1;
         if (low < 0)
         {
             out += value[i];
@@ -254,7 +174,7 @@ ContentType ParseContentType(std::string_view value)
 {
     ContentType result;
     std::size_t pos = value.find(';');
-    result.type = LowerAscii(Trim(value.substr(0, pos)));
+    result.type = platform::ToLowerAscii(Trim(value.substr(0, pos)));
     std::vector<Parameter> parameters;
     while (pos != std::string_view::npos && pos < value.size())
     {
@@ -286,7 +206,7 @@ ContentType ParseContentType(std::string_view value)
         parameters.push_back(std::move(parameter));
     }
     result.boundary = ParameterValue(parameters, "boundary").value_or(std::string());
-    result.charset = LowerAscii(ParameterValue(parameters, "charset").value_or(std::string()));
+    result.charset = platform::ToLowerAscii(ParameterValue(parameters, "charset").value_or(std::string()));
     return result;
 }
 
@@ -374,40 +294,6 @@ std::pair<std::string_view, std::string_view> SplitEntity(std::string_view part)
     return {part, {}};
 }
 
-// Whether `text` is written as base64 is: lines of the base64 alphabet,
-// blanks only at the ends of lines, "=" only as the padding at the end.
-bool IsBase64Text(std::string_view text)
-{
-    std::size_t letters = 0;
-    std::size_t padding = 0;
-    bool blankSeen = false;
-    for (const char c : text)
-    {
-        if (c == '\r' || c == '\n')
-        {
-            blankSeen = false;
-            continue;
-        }
-        if (c == ' ' || c == '\t')
-        {
-            blankSeen = true;
-            continue;
-        }
-        if (blankSeen)
-            return false; // a blank inside a line: words, not base64
-        if (c == '=')
-        {
-            if (++padding > 2)
-                return false;
-            continue;
-        }
-        if (padding > 0 || Base64Value(c) < 0)
-            return false;
-        ++letters;
-    }
-    return letters % 4 != 1 && (padding == 0 || (letters + padding) % 4 == 0);
-}
-
 // Whether decoded bytes can be the text of a part in `charset`: no control
 // characters but line ends and tabs, and well-formed UTF-8 when it says UTF-8.
 bool IsText(std::string_view bytes, std::string_view charset)
@@ -418,7 +304,7 @@ bool IsText(std::string_view bytes, std::string_view charset)
         if (byte < 0x20 && c != '\r' && c != '\n' && c != '\t' && c != '\f')
             return false;
     }
-    const std::string name = LowerAscii(Trim(charset));
+    const std::string name = platform::ToLowerAscii(Trim(charset));
     return (name != "utf-8" && name != "utf8") || platform::IsUtf8(bytes);
 }
 
@@ -427,7 +313,8 @@ bool IsText(std::string_view bytes, std::string_view charset)
 // program's mistake: its body is taken as the text it plainly is.
 std::string DecodeTransfer(std::string_view body, const std::vector<Field>& fields, std::string_view charset)
 {
-    const std::string encoding = LowerAscii(Trim(FieldValue(fields, "content-transfer-encoding")));
+    const std::string encoding =
+        platform::ToLowerAscii(Trim(FieldValue(fields, "content-transfer-encoding")));
     if (encoding == "quoted-printable")
         return DecodeQuotedPrintable(body);
     if (encoding == "base64" && IsBase64Text(body))
@@ -473,98 +360,6 @@ void Walk(std::string_view headers, std::string_view body, int depth, Found& fou
         found.html = HtmlToText(ToWindows1252(DecodeTransfer(body, fields, type.charset), type.charset));
 }
 
-void AppendCodePoint(std::string& out, char32_t codePoint)
-{
-    if (codePoint < 0x80)
-    {
-        out += static_cast<char>(codePoint);
-        return;
-    }
-    const char byte = platform::UnicodeToCp1252(codePoint);
-    if (byte != '?')
-        out += byte;
-}
-
-// ISO-8859-15 differs from ISO-8859-1 in eight places, all of which
-// Windows-1252 has elsewhere.
-char Latin9ToWindows1252(unsigned char byte)
-{
-    switch (byte)
-    {
-    case 0xA4:
-        return '\x80'; // euro sign
-    case 0xA6:
-        return '\x8A';
-    case 0xA8:
-        return '\x9A';
-    case 0xB4:
-        return '\x8E';
-    case 0xB8:
-        return '\x9E';
-    case 0xBC:
-        return '\x8C';
-    case 0xBD:
-        return '\x9C';
-    case 0xBE:
-        return '\x9F';
-    default:
-        return static_cast<char>(byte);
-    }
-}
-
-struct Entity
-{
-    std::string_view name;
-    char32_t codePoint;
-};
-
-constexpr std::array kEntities{
-    Entity{"amp", U'&'},    Entity{"lt", U'<'},     Entity{"gt", U'>'},     Entity{"quot", U'"'},
-    Entity{"apos", U'\''},  Entity{"nbsp", U' '},   Entity{"aring", 0xE5},  Entity{"Aring", 0xC5},
-    Entity{"oslash", 0xF8}, Entity{"Oslash", 0xD8}, Entity{"aelig", 0xE6},  Entity{"AElig", 0xC6},
-    Entity{"auml", 0xE4},   Entity{"Auml", 0xC4},   Entity{"ouml", 0xF6},   Entity{"Ouml", 0xD6},
-    Entity{"uuml", 0xFC},   Entity{"Uuml", 0xDC},   Entity{"eacute", 0xE9}, Entity{"Eacute", 0xC9},
-};
-
-// The code point of the entity at the start of `text` ("&amp;", "&#229;",
-// "&#xE5;") and its length; none when it is not one.
-std::optional<std::pair<char32_t, std::size_t>> ReadEntity(std::string_view text)
-{
-    // Entities are short: looking further would make a page of "&" slow.
-    const std::size_t semicolon = text.substr(0, 12).find(';');
-    if (semicolon == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view name = text.substr(1, semicolon - 1);
-    if (!name.empty() && name.front() == '#')
-    {
-        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-        const std::string_view digits = name.substr(hex ? 2 : 1);
-        if (digits.empty())
-            return std::nullopt;
-        char32_t value = 0;
-        for (const char c : digits)
-        {
-            const int digit = hex ? HexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
-            if (digit < 0)
-                return std::nullopt;
-            value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
-        }
-        return std::pair{value, semicolon + 1};
-    }
-    for (const Entity& entity : kEntities)
-        if (entity.name == name)
-            return std::pair{entity.codePoint, semicolon + 1};
-    return std::nullopt;
-}
-
-bool IsBlockTag(std::string_view tag)
-{
-    for (const std::string_view block : {"br", "p", "div", "tr", "li", "td", "h1", "h2", "h3", "table"})
-        if (tag == block)
-            return true;
-    return false;
-}
-
 } // namespace
 
 std::string MimeHeaderLines(std::string_view headerBlock)
@@ -596,214 +391,4 @@ std::string MimeMessageText(std::string_view mimeHeaders, std::string_view body)
     if (found.html)
         return std::move(*found.html);
     return std::string(body);
-}
-
-std::string DecodeQuotedPrintable(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (c != '=')
-        {
-            out += c;
-            continue;
-        }
-        // A soft line break: "=" with only blanks after it on its line.
-        std::size_t after = i + 1;
-        while (after < text.size() && (text[after] == ' ' || text[after] == '\t'))
-            ++after;
-        if (after < text.size() && (text[after] == '\r' || text[after] == '\n'))
-        {
-            if (text[after] == '\r' && after + 1 < text.size() && text[after + 1] == '\n')
-                ++after;
-            i = after;
-            continue;
-        }
-        if (after == text.size())
-            break;
-        const int high = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
-        const int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
-        if (high < 0 || low < 0)
-        {
-            out += c; // not an escape: kept as written
-            continue;
-        }
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
-
-std::string DecodeBase64(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (const char c : text)
-    {
-        if (c == '=')
-            break;
-        const int value = Base64Value(c);
-        if (value < 0)
-            continue;
-        bits = (bits << 6) | static_cast<std::uint32_t>(value);
-        if (++count == 4)
-        {
-            out += static_cast<char>((bits >> 16) & 0xFF);
-            out += static_cast<char>((bits >> 8) & 0xFF);
-            out += static_cast<char>(bits & 0xFF);
-            bits = 0;
-            count = 0;
-        }
-    }
-    if (count == 3)
-    {
-        out += static_cast<char>((bits >> 10) & 0xFF);
-        out += static_cast<char>((bits >> 2) & 0xFF);
-    }
-    else if (count == 2)
-        out += static_cast<char>((bits >> 4) & 0xFF);
-    return out;
-}
-
-std::string ToWindows1252(std::string_view text, std::string_view charset)
-{
-    const std::string name = LowerAscii(Trim(charset));
-    if (name == "utf-8" || name == "utf8")
-        return platform::Utf8ToCp1252(text, platform::Unmappable::Drop);
-    const bool latin1 =
-        name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" || name == "iso_8859-1";
-    const bool latin9 =
-        name == "iso-8859-15" || name == "iso8859-15" || name == "latin-9" || name == "latin9";
-    if (!latin1 && !latin9)
-        return std::string(text); // Windows-1252, US-ASCII and anything unknown
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text)
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && byte < 0xA0)
-            continue; // control characters in the ISO sets
-        out += latin9 ? Latin9ToWindows1252(byte) : c;
-    }
-    return out;
-}
-
-std::string HtmlToText(std::string_view html)
-{
-    std::string out;
-    out.reserve(html.size() / 2);
-    std::size_t i = 0;
-    while (i < html.size())
-    {
-        const char c = html[i];
-        if (c == '<')
-        {
-            if (html.compare(i, 4, "<!--") == 0)
-            {
-                const std::size_t end = html.find("-->", i + 4);
-                i = end == std::string_view::npos ? html.size() : end + 3;
-                continue;
-            }
-            const std::size_t close = html.find('>', i);
-            if (close == std::string_view::npos)
-                break;
-            std::string_view inside = html.substr(i + 1, close - i - 1);
-            const bool ending = !inside.empty() && inside.front() == '/';
-            if (ending)
-                inside.remove_prefix(1);
-            std::size_t nameEnd = 0;
-            while (nameEnd < inside.size() && !IsBlank(inside[nameEnd]) && inside[nameEnd] != '/' &&
-                   inside[nameEnd] != '>')
-                ++nameEnd;
-            const std::string tag = LowerAscii(inside.substr(0, nameEnd));
-            i = close + 1;
-            // What is not shown, and what is quoted, is left out whole.
-            if (!ending && (tag == "head" || tag == "style" || tag == "script" || tag == "blockquote"))
-            {
-                int open = 1;
-                while (open > 0 && i < html.size())
-                {
-                    const std::size_t next = html.find('<', i);
-                    if (next == std::string_view::npos)
-                    {
-                        i = html.size();
-                        break;
-                    }
-                    const std::string_view rest = html.substr(next + 1);
-                    if (StartsWithNoCase(rest, "/" + tag))
-                        --open;
-                    else if (StartsWithNoCase(rest, tag))
-                        ++open;
-                    const std::size_t end = html.find('>', next);
-                    i = end == std::string_view::npos ? html.size() : end + 1;
-                }
-                out += '\n';
-                continue;
-            }
-            if (IsBlockTag(tag))
-                out += '\n';
-            continue;
-        }
-        if (c == '&')
-        {
-            if (const auto entity = ReadEntity(html.substr(i)))
-            {
-                AppendCodePoint(out, entity->first);
-                i += entity->second;
-                continue;
-            }
-        }
-        out += IsBlank(c) ? ' ' : c;
-        ++i;
-    }
-    return out;
-}
-
-std::string OwnText(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    ForEachLine(text,
-                [&](std::string_view line)
-                {
-                    const std::string_view trimmed = Trim(line);
-                    if (!trimmed.empty() && trimmed.front() == '>')
-                        return true;
-                    const auto names = [](std::string_view line) {
-                        return line.find(" skrev ") != std::string_view::npos ||
-                               line.find(" wrote ") != std::string_view::npos;
-                    };
-                    const auto opens = [](std::string_view line)
-                    { return StartsWithNoCase(Trim(line), "On ") || StartsWithNoCase(Trim(line), "Den "); };
-                    // "On ..., Anna <a@b> wrote:" and "Den ... skrev Anna <a@b>:",
-                    // which mail programs often break over two lines.
-                    const bool endsAttribution =
-                        EndsWithNoCase(trimmed, "wrote:") || EndsWithNoCase(trimmed, "skrev:");
-                    const bool endsAddress = trimmed.size() > 2 && EndsWithNoCase(trimmed, ">:");
-                    const bool brokenBefore =
-                        !lines.empty() && ((endsAttribution && !opens(trimmed) && opens(lines.back())) ||
-                                           (endsAddress && !names(trimmed) && names(lines.back())));
-                    const bool original =
-                        trimmed.find("-----Original Message-----") != std::string_view::npos ||
-                        trimmed.find("-----Opprinnelig melding-----") != std::string_view::npos ||
-                        (trimmed.size() >= 10 && trimmed.find_first_not_of('_') == std::string_view::npos);
-                    if (endsAttribution || (endsAddress && names(trimmed)) || brokenBefore || original)
-                    {
-                        if (brokenBefore)
-                            lines.pop_back();
-                        return false;
-                    }
-                    lines.push_back(line);
-                    return true;
-                });
-    std::string own;
-    for (const std::string_view line : lines)
-    {
-        own += line;
-        own += "\r\n";
-    }
-    return own;
 }

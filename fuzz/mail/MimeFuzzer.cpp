@@ -9,8 +9,12 @@
 // words reads back as exactly its line, with no space after it.
 
 #include "mail/PictureMail.h"
+#include "model/Charsets.h"
+#include "model/HtmlText.h"
 #include "model/MessageWords.h"
 #include "model/MimeText.h"
+#include "model/ReplyText.h"
+#include "model/TransferDecoding.h"
 
 #include <cstdint>
 #include <cstdlib>

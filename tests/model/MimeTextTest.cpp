@@ -3,12 +3,16 @@
 // read as pictures, and mail without MIME read as it always was.
 
 #include "model/MimeText.h"
+#include "model/Charsets.h"
 #include "model/Email.h"
+#include "model/HtmlText.h"
 #include "model/LanguageList.h"
 #include "model/Mailbox.h"
 #include "model/MessageWords.h"
+#include "model/ReplyText.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
+#include "model/TransferDecoding.h"
 #include "model/User.h"
 
 #include <QFile>

@@ -1,0 +1,59 @@
+#include "model/Charsets.h"
+
+#include "platform/AsciiText.h"
+#include "platform/Windows1252.h"
+
+namespace
+{
+
+// ISO-8859-15 differs from ISO-8859-1 in eight places, all of which
+// Windows-1252 has elsewhere.
+char Latin9ToWindows1252(unsigned char byte)
+{
+    switch (byte)
+    {
+    case 0xA4:
+        return '\x80'; // euro sign
+    case 0xA6:
+        return '\x8A';
+    case 0xA8:
+        return '\x9A';
+    case 0xB4:
+        return '\x8E';
+    case 0xB8:
+        return '\x9E';
+    case 0xBC:
+        return '\x8C';
+    case 0xBD:
+        return '\x9C';
+    case 0xBE:
+        return '\x9F';
+    default:
+        return static_cast<char>(byte);
+    }
+}
+
+} // namespace
+
+std::string ToWindows1252(std::string_view text, std::string_view charset)
+{
+    const std::string name = platform::ToLowerAscii(platform::Trim(charset));
+    if (name == "utf-8" || name == "utf8")
+        return platform::Utf8ToCp1252(text, platform::Unmappable::Drop);
+    const bool latin1 =
+        name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" || name == "iso_8859-1";
+    const bool latin9 =
+        name == "iso-8859-15" || name == "iso8859-15" || name == "latin-9" || name == "latin9";
+    if (!latin1 && !latin9)
+        return std::string(text); // Windows-1252, US-ASCII and anything unknown
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 && byte < 0xA0)
+            continue; // control characters in the ISO sets
+        out += latin9 ? Latin9ToWindows1252(byte) : c;
+    }
+    return out;
+}
