@@ -1,6 +1,8 @@
 #include "model/Charsets.h"
 
+#include "model/Emoji.h"
 #include "platform/AsciiText.h"
+#include "platform/Utf8.h"
 #include "platform/Windows1252.h"
 
 namespace
@@ -33,11 +35,50 @@ char Latin9ToWindows1252(unsigned char byte)
     }
 }
 
+// UTF-8 in Windows-1252 with every emoji as its mark; what else the code
+// page lacks, and malformed bytes, drop out.
+std::string Utf8ToWindows1252WithEmoji(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const char c = text[i];
+        const bool mayBeEmoji =
+            static_cast<unsigned char>(c) >= 0x80 || (c >= '0' && c <= '9') || c == '#' || c == '*';
+        if (mayBeEmoji)
+        {
+            if (const std::size_t taken = TakeUtf8Emoji(text, i, out))
+            {
+                i += taken;
+                continue;
+            }
+        }
+        const platform::Utf8Char read = platform::ReadUtf8(text, i);
+        i += read.length;
+        if (!read.valid || read.codePoint == static_cast<unsigned char>(kEmojiMark))
+            continue;
+        const char byte = platform::UnicodeToCp1252(read.codePoint);
+        if (byte != '?' || read.codePoint == U'?')
+            out += byte;
+    }
+    return out;
+}
+
+std::string WithoutMarkBytes(std::string text)
+{
+    std::erase(text, kEmojiMark);
+    return text;
+}
+
 } // namespace
 
-std::string ToWindows1252(std::string_view text, std::string_view charset)
+std::string ToWindows1252(std::string_view text, std::string_view charset, EmojiMarks emoji)
 {
     const std::string name = platform::ToLowerAscii(platform::Trim(charset));
+    if (emoji == EmojiMarks::Keep)
+        return name == "utf-8" || name == "utf8" ? Utf8ToWindows1252WithEmoji(text)
+                                                 : WithoutMarkBytes(ToWindows1252(text, charset));
     if (name == "utf-8" || name == "utf8")
         return platform::Utf8ToCp1252(text, platform::Unmappable::Drop);
     const bool latin1 =

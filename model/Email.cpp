@@ -1,6 +1,7 @@
 #include "model/Email.h"
 
 #include "model/Archive.h"
+#include "model/Emoji.h"
 #include "model/LanguageList.h"
 #include "model/MessageWords.h"
 #include "model/Session.h"
@@ -44,14 +45,27 @@ void CEmail::DecodeSymbolsIn(const std::string& readerLanguage, const CLanguageL
     // A long line repeats few words: each distinct word is looked up once.
     // Id 0 stands for "no symbol", as no symbol has it.
     std::unordered_map<std::string_view, std::uint32_t> symbolOfWord;
-    ForEachMessageWord(m_strMimeHeaders, m_strBody,
-                       [&](std::string_view word)
+    ForEachMessageItem(m_strMimeHeaders, m_strBody,
+                       [&](const MessageItem& item)
                        {
-                           auto [known, isNew] = symbolOfWord.try_emplace(word, 0);
+                           auto [known, isNew] = symbolOfWord.try_emplace(item.text, 0);
                            if (isNew)
                            {
-                               const std::string name = languages.WordToSymbol(language, std::string(word));
-                               if (const CSymbol* symbol = library.FindByName(name))
+                               const CSymbol* symbol = nullptr;
+                               const std::string text(item.text);
+                               switch (item.kind)
+                               {
+                               case MessageItem::Kind::SymbolLineWord:
+                                   symbol = library.FindByName(languages.WordToSymbol(language, text));
+                                   break;
+                               case MessageItem::Kind::Word:
+                                   symbol = library.FindByName(languages.MatchWord(language, text));
+                                   break;
+                               case MessageItem::Kind::Emoji:
+                                   symbol = library.FindByEmoji(EmojiOfMark(item.text));
+                                   break;
+                               }
+                               if (symbol != nullptr)
                                    known->second = symbol->GetId();
                            }
                            if (known->second != 0)

@@ -1,5 +1,6 @@
 #include "model/HtmlText.h"
 
+#include "model/Emoji.h"
 #include "platform/AsciiText.h"
 #include "platform/Windows1252.h"
 
@@ -12,8 +13,13 @@ namespace
 using platform::IsBlank;
 using platform::StartsWithNoCase;
 
-void AppendCodePoint(std::string& out, char32_t codePoint)
+void AppendCodePoint(std::string& out, char32_t codePoint, EmojiMarks emoji)
 {
+    if (emoji == EmojiMarks::Keep && IsEmojiStart(codePoint))
+    {
+        AppendEmojiMark(out, std::u32string(1, codePoint));
+        return;
+    }
     if (codePoint < 0x80)
     {
         out += static_cast<char>(codePoint);
@@ -79,7 +85,7 @@ bool IsBlockTag(std::string_view tag)
 
 } // namespace
 
-std::string HtmlToText(std::string_view html)
+std::string HtmlToText(std::string_view html, EmojiMarks emoji)
 {
     std::string out;
     out.reserve(html.size() / 2);
@@ -139,7 +145,7 @@ std::string HtmlToText(std::string_view html)
         {
             if (const auto entity = ReadEntity(html.substr(i)))
             {
-                AppendCodePoint(out, entity->first);
+                AppendCodePoint(out, entity->first, emoji);
                 i += entity->second;
                 continue;
             }

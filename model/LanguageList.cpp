@@ -48,7 +48,11 @@ void CLanguageList::FindLanguages(const std::string& folder)
         return;
     }
     for (const std::string& name : listing.names)
-        m_arrLanguages.push_back(CLanguage{std::string(), folder + "/" + name, {}});
+    {
+        CLanguage language;
+        language.m_strFile = folder + "/" + name;
+        m_arrLanguages.push_back(std::move(language));
+    }
     if (listing.status == Status::ReadError)
         platform::ShowMessage(kLanguageFilesError);
 }
@@ -75,13 +79,23 @@ void CLanguageList::ParseWords(const std::string& text, CLanguage& language)
     if (words.empty())
         return;
     language.m_strName = words[0];
+    const std::string algorithm = platform::StemmerForLanguage(language.m_strName);
+    if (!algorithm.empty())
+    {
+        auto stemmer = std::make_shared<const platform::CWordStemmer>(algorithm);
+        if (stemmer->IsValid())
+            language.m_stemmer = std::move(stemmer);
+    }
     for (std::size_t i = 1; i + 1 < words.size(); i += 2)
     {
         language.m_arrWords.push_back(
             CWordPair{platform::ToLowerCp1252(words[i + 1]), platform::ToLowerCp1252(words[i])});
         const std::size_t index = language.m_arrWords.size() - 1;
-        language.m_firstOfWord.emplace(language.m_arrWords.back().m_strWord, index);
-        language.m_firstOfSymbol.emplace(language.m_arrWords.back().m_strSymbol, index);
+        const CWordPair& pair = language.m_arrWords.back();
+        language.m_firstOfWord.emplace(pair.m_strWord, index);
+        language.m_firstOfSymbol.emplace(pair.m_strSymbol, index);
+        if (language.m_stemmer)
+            language.m_firstOfStem.emplace(language.m_stemmer->Stem(pair.m_strWord), index);
     }
 }
 
@@ -118,4 +132,18 @@ std::string CLanguageList::WordToSymbol(int language, const std::string& word) c
     const CLanguage& table = m_arrLanguages[static_cast<std::size_t>(language)];
     const auto found = table.m_firstOfWord.find(platform::ToLowerCp1252(word));
     return found != table.m_firstOfWord.end() ? table.m_arrWords[found->second].m_strSymbol : kError;
+}
+
+std::string CLanguageList::MatchWord(int language, const std::string& word) const
+{
+    if (language < 0 || language >= GetCount())
+        return kError;
+    const CLanguage& table = m_arrLanguages[static_cast<std::size_t>(language)];
+    const std::string lower = platform::ToLowerCp1252(word);
+    if (const auto found = table.m_firstOfWord.find(lower); found != table.m_firstOfWord.end())
+        return table.m_arrWords[found->second].m_strSymbol;
+    if (!table.m_stemmer)
+        return kError;
+    const auto found = table.m_firstOfStem.find(table.m_stemmer->Stem(lower));
+    return found != table.m_firstOfStem.end() ? table.m_arrWords[found->second].m_strSymbol : kError;
 }

@@ -2,6 +2,9 @@
 // The dictionaries that turn symbols into words of a language and back, one
 // "*.language" file each in the program's "Languages" folder.
 
+#include "platform/WordStemmer.h"
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -22,6 +25,10 @@ struct CLanguage
     // message does not walk the whole table for every word.
     std::unordered_map<std::string, std::size_t> m_firstOfWord;
     std::unordered_map<std::string, std::size_t> m_firstOfSymbol;
+    // The first pair of each word's stem, for words read in other forms;
+    // empty for a language that has no stemmer.
+    std::shared_ptr<const platform::CWordStemmer> m_stemmer;
+    std::unordered_map<std::string, std::size_t> m_firstOfStem;
 };
 
 class CLanguageList
@@ -45,6 +52,12 @@ class CLanguageList
     std::optional<std::string> FindWord(int language, const std::string& symbol) const;
     // The symbol for a word, or "error".
     std::string WordToSymbol(int language, const std::string& word) const;
+    // The symbol for a word of a received letter's own text, which may be
+    // written in any form ("hundene" for "hund"), or "error". The rule: a
+    // pair whose word is the word itself wins (the first in file order, as
+    // in WordToSymbol); otherwise the first pair in file order whose word
+    // has the same stem, by the language's Snowball stemmer.
+    std::string MatchWord(int language, const std::string& word) const;
 
     int GetCount() const { return static_cast<int>(m_arrLanguages.size()); }
     const CLanguage& GetAt(int index) const { return m_arrLanguages.at(static_cast<std::size_t>(index)); }

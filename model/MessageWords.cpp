@@ -1,5 +1,6 @@
 #include "model/MessageWords.h"
 
+#include "model/Emoji.h"
 #include "model/MimeText.h"
 #include "model/ReplyText.h"
 #include "model/SymbolLine.h"
@@ -43,6 +44,17 @@ bool IsSpace(char c)
 
 void ForEachPlainWord(std::string_view text, const std::function<bool(std::string_view)>& visit)
 {
+    // The words of one run without white space, punctuation taken off.
+    const auto word = [&visit](std::string_view run)
+    {
+        std::size_t first = 0;
+        std::size_t last = run.size();
+        while (first < last && !IsWordByte(run[first]))
+            ++first;
+        while (last > first && !IsWordByte(run[last - 1]))
+            --last;
+        return last == first || visit(run.substr(first, last - first));
+    };
     std::size_t pos = 0;
     while (pos < text.size())
     {
@@ -51,32 +63,68 @@ void ForEachPlainWord(std::string_view text, const std::function<bool(std::strin
         std::size_t end = pos;
         while (end < text.size() && !IsSpace(text[end]))
             ++end;
-        std::size_t first = pos;
-        std::size_t last = end;
-        while (first < last && !IsWordByte(text[first]))
-            ++first;
-        while (last > first && !IsWordByte(text[last - 1]))
-            --last;
-        if (last > first && !visit(text.substr(first, last - first)))
+        // Emoji stand among the words in their places: "kake!❤️🐶" is a word and two emoji.
+        std::size_t from = pos;
+        for (;;)
+        {
+            const std::size_t open = text.substr(0, end).find(kEmojiMark, from);
+            const std::size_t close =
+                open == std::string_view::npos ? open : text.substr(0, end).find(kEmojiMark, open + 1);
+            if (close == std::string_view::npos)
+                break;
+            if (!word(text.substr(from, open - from)))
+                return;
+            const std::string_view mark = text.substr(open, close + 1 - open);
+            if (IsEmojiMark(mark) && !visit(mark))
+                return;
+            from = close + 1;
+        }
+        if (!word(text.substr(from, end - from)))
             return;
         pos = end;
     }
 }
 
-void ForEachMessageWord(std::string_view mimeHeaders, std::string_view body,
-                        const std::function<bool(std::string_view)>& visit)
+std::string MessageOwnText(std::string_view mimeHeaders, std::string_view body)
+{
+    if (mimeHeaders.empty() && body.find(kSymbolLinePrefix) != std::string_view::npos)
+        return std::string(SymbolLineText(body));
+    return OwnText(mimeHeaders.empty() ? std::string(body)
+                                       : MimeMessageText(mimeHeaders, body, EmojiMarks::Keep));
+}
+
+void ForEachMessageItem(std::string_view mimeHeaders, std::string_view body,
+                        const std::function<bool(const MessageItem&)>& visit)
 {
     const auto lineWords = [&visit](std::string_view text)
-    { ForEachSymbolLineWord(text, [&visit](std::string_view word) { return visit(word); }); };
+    {
+        ForEachSymbolLineWord(text,
+                              [&visit](std::string_view word) {
+                                  return visit(MessageItem{word, MessageItem::Kind::SymbolLineWord});
+                              });
+    };
     if (mimeHeaders.empty() && body.find(kSymbolLinePrefix) != std::string_view::npos)
     {
         lineWords(body);
         return;
     }
-    const std::string own =
-        OwnText(mimeHeaders.empty() ? std::string(body) : MimeMessageText(mimeHeaders, body));
+    const std::string own = MessageOwnText(mimeHeaders, body);
     if (own.find(kSymbolLinePrefix) != std::string::npos)
+    {
         lineWords(own);
-    else
-        ForEachPlainWord(own, visit);
+        return;
+    }
+    ForEachPlainWord(
+        own,
+        [&visit](std::string_view word)
+        {
+            const bool emoji = !word.empty() && word.front() == kEmojiMark;
+            return visit(MessageItem{word, emoji ? MessageItem::Kind::Emoji : MessageItem::Kind::Word});
+        });
+}
+
+void ForEachMessageWord(std::string_view mimeHeaders, std::string_view body,
+                        const std::function<bool(std::string_view)>& visit)
+{
+    ForEachMessageItem(mimeHeaders, body, [&visit](const MessageItem& item) { return visit(item.text); });
 }

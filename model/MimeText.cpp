@@ -328,6 +328,7 @@ std::string DecodeTransfer(std::string_view body, const std::vector<Field>& fiel
 
 struct Found
 {
+    EmojiMarks emoji = EmojiMarks::Drop;
     std::optional<std::string> plain;
     std::optional<std::string> html;
 };
@@ -355,9 +356,11 @@ void Walk(std::string_view headers, std::string_view body, int depth, Found& fou
     if (StartsWithNoCase(Trim(FieldValue(fields, "content-disposition")), "attachment"))
         return;
     if (type.type == "text/plain")
-        found.plain = ToWindows1252(DecodeTransfer(body, fields, type.charset), type.charset);
+        found.plain = ToWindows1252(DecodeTransfer(body, fields, type.charset), type.charset, found.emoji);
     else if (type.type == "text/html" && !found.html)
-        found.html = HtmlToText(ToWindows1252(DecodeTransfer(body, fields, type.charset), type.charset));
+        found.html =
+            HtmlToText(ToWindows1252(DecodeTransfer(body, fields, type.charset), type.charset, found.emoji),
+                       found.emoji);
 }
 
 } // namespace
@@ -382,9 +385,10 @@ std::string MimeHeaderLines(std::string_view headerBlock)
     return lines;
 }
 
-std::string MimeMessageText(std::string_view mimeHeaders, std::string_view body)
+std::string MimeMessageText(std::string_view mimeHeaders, std::string_view body, EmojiMarks emoji)
 {
     Found found;
+    found.emoji = emoji;
     Walk(mimeHeaders, body, 0, found);
     if (found.plain)
         return std::move(*found.plain);

@@ -5,6 +5,8 @@
 // program's own code page (Charsets.h). Works on bytes only, so that damaged
 // mail cannot make it throw.
 
+#include "model/Charsets.h"
+
 #include <string>
 #include <string_view>
 
@@ -20,4 +22,6 @@ std::string MimeHeaderLines(std::string_view headerBlock);
 // as Windows-1252). Characters Windows-1252 has no byte for are left out.
 // Without a plain part, the first text/html part's text (HtmlText.h); without
 // either, or when a multipart's boundary is never found, the body as it is.
-std::string MimeMessageText(std::string_view mimeHeaders, std::string_view body);
+// Emoji in the parts are left out, or kept as their marks (Emoji.h).
+std::string MimeMessageText(std::string_view mimeHeaders, std::string_view body,
+                            EmojiMarks emoji = EmojiMarks::Drop);

@@ -57,6 +57,10 @@ struct Reader
             symbol->SetImage(static_cast<int>(symbols.size()));
             symbols.push_back(std::move(symbol));
         }
+        CEmojiTable emoji;
+        if (!emoji.Load(VIMLO_LANGUAGES "/../Symbols/emoji.txt"))
+            qFatal("no emoji table beside " VIMLO_LANGUAGES);
+        library.SetEmojiTable(std::move(emoji));
         library.AddAll(std::move(symbols));
         user.SetLanguage("Norsk");
         session.SetCurrentUser(&user);
@@ -129,9 +133,9 @@ void MimeTextTest::realMessages_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("symbols");
 
-    QTest::newRow("Gmail, plain UTF-8 quoted-printable, words of an adult")
-        << "gmail-plain-qp.eml"
-        << QStringList{"misc_hello", "hum_grandma", "mood_beaming", "hum_i", "natur_dog", "natur_sun"};
+    QTest::newRow("Gmail, plain UTF-8 quoted-printable, words of an adult in their forms")
+        << "gmail-plain-qp.eml" << QStringList{"misc_hello", "hum_grandma", "mood_beaming", "natur_dog",
+                                               "hum_i",      "natur_sun",   "natur_dog",    "natur_sun"};
     QTest::newRow("Gmail, multipart/alternative with base64 text")
         << "gmail-alternative-base64.eml" << QStringList{"natur_sun", "natur_dog"};
     QTest::newRow("Apple Mail reply: the quoted line is not read")
@@ -151,8 +155,8 @@ void MimeTextTest::realMessages_data()
         << "latin9-8bit.eml" << QStringList{"hum_teacher", "misc_five", "misc_bad", "natur_sun"};
     QTest::newRow("unknown charset read as Windows-1252")
         << "unknown-charset.eml" << QStringList{"misc_bad", "natur_sun"};
-    QTest::newRow("UTF-8 letters without a Windows-1252 byte drop out")
-        << "utf8-emoji.eml" << QStringList{"natur_sun", "natur_dog"};
+    QTest::newRow("UTF-8 letters without a Windows-1252 byte drop out, emoji are pictures")
+        << "utf8-emoji.eml" << QStringList{"natur_sun", "natur_sun", "natur_dog", "natur_dog"};
     QTest::newRow("an older Vimlo's mail without MIME")
         << "vimlo-without-mime.eml" << QStringList{"misc_bad", "natur_cat", "natur_sun"};
     QTest::newRow("without MIME the first line is read, quoted or not")
@@ -181,8 +185,8 @@ void MimeTextTest::largeAttachment()
     message.replace("@ATTACHMENT@\r\n", lines);
     QVERIFY(message.size() > 2 * 1024 * 1024);
     Reader reader;
-    // The Norwegian word for "our" is also the word for spring.
-    QCOMPARE(reader.Read(message), (QStringList{"house_picture", "natur_spring", "natur_dog"}));
+    // The Norwegian word for "our" is also the word for spring; "hunden" is the dog.
+    QCOMPARE(reader.Read(message), (QStringList{"house_picture", "natur_dog", "natur_spring", "natur_dog"}));
 }
 
 void MimeTextTest::headerLines_data()
