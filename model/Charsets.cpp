@@ -44,23 +44,30 @@ std::string Utf8ToWindows1252WithEmoji(std::string_view text)
     for (std::size_t i = 0; i < text.size();)
     {
         const char c = text[i];
-        const bool mayBeEmoji =
-            static_cast<unsigned char>(c) >= 0x80 || (c >= '0' && c <= '9') || c == '#' || c == '*';
-        if (mayBeEmoji)
+        const auto byte = static_cast<unsigned char>(c);
+        // Most of a letter is ASCII: a byte that starts no emoji goes straight
+        // in. A digit, '#' or '*' starts one only as a keycap, whose next byte
+        // is that of a variation selector (EF) or of the keycap sign (E2).
+        const bool keycapBase = (c >= '0' && c <= '9') || c == '#' || c == '*';
+        if (byte < 0x80 && c != kEmojiMark &&
+            (!keycapBase || i + 1 == text.size() || (text[i + 1] != '\xEF' && text[i + 1] != '\xE2')))
         {
-            if (const std::size_t taken = TakeUtf8Emoji(text, i, out))
-            {
-                i += taken;
-                continue;
-            }
+            out += c;
+            ++i;
+            continue;
+        }
+        if (const std::size_t taken = TakeUtf8Emoji(text, i, out))
+        {
+            i += taken;
+            continue;
         }
         const platform::Utf8Char read = platform::ReadUtf8(text, i);
         i += read.length;
         if (!read.valid || read.codePoint == static_cast<unsigned char>(kEmojiMark))
             continue;
-        const char byte = platform::UnicodeToCp1252(read.codePoint);
-        if (byte != '?' || read.codePoint == U'?')
-            out += byte;
+        const char converted = platform::UnicodeToCp1252(read.codePoint);
+        if (converted != '?' || read.codePoint == U'?')
+            out += converted;
     }
     return out;
 }

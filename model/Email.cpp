@@ -52,14 +52,14 @@ void CEmail::DecodeSymbolsIn(const std::string& readerLanguage, const CLanguageL
                            if (isNew)
                            {
                                const CSymbol* symbol = nullptr;
-                               const std::string text(item.text);
                                switch (item.kind)
                                {
                                case MessageItem::Kind::SymbolLineWord:
-                                   symbol = library.FindByName(languages.WordToSymbol(language, text));
+                                   symbol = library.FindByName(
+                                       languages.WordToSymbol(language, std::string(item.text)));
                                    break;
                                case MessageItem::Kind::Word:
-                                   symbol = library.FindByName(languages.MatchWord(language, text));
+                                   symbol = library.FindByName(languages.MatchWord(language, item.text));
                                    break;
                                case MessageItem::Kind::Emoji:
                                    symbol = library.FindByEmoji(EmojiOfMark(item.text));

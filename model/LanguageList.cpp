@@ -134,16 +134,31 @@ std::string CLanguageList::WordToSymbol(int language, const std::string& word) c
     return found != table.m_firstOfWord.end() ? table.m_arrWords[found->second].m_strSymbol : kError;
 }
 
-std::string CLanguageList::MatchWord(int language, const std::string& word) const
+std::string CLanguageList::MatchWord(int language, std::string_view word) const
 {
+    // Enough for every word of a big mailbox; a flood of made-up words
+    // starts the memory afresh instead of growing it.
+    static constexpr std::size_t kMaxRemembered = 50000;
     if (language < 0 || language >= GetCount())
         return kError;
     const CLanguage& table = m_arrLanguages[static_cast<std::size_t>(language)];
-    const std::string lower = platform::ToLowerCp1252(word);
+    std::string lower = platform::ToLowerCp1252(word);
     if (const auto found = table.m_firstOfWord.find(lower); found != table.m_firstOfWord.end())
         return table.m_arrWords[found->second].m_strSymbol;
     if (!table.m_stemmer)
         return kError;
+    CLanguage::MatchMemo& memo = *table.m_matched;
+    {
+        std::lock_guard lock(memo.mutex);
+        if (const auto known = memo.symbolOf.find(lower); known != memo.symbolOf.end())
+            return known->second;
+    }
     const auto found = table.m_firstOfStem.find(table.m_stemmer->Stem(lower));
-    return found != table.m_firstOfStem.end() ? table.m_arrWords[found->second].m_strSymbol : kError;
+    std::string symbol =
+        found != table.m_firstOfStem.end() ? table.m_arrWords[found->second].m_strSymbol : kError;
+    std::lock_guard lock(memo.mutex);
+    if (memo.symbolOf.size() >= kMaxRemembered)
+        memo.symbolOf.clear();
+    memo.symbolOf.emplace(std::move(lower), symbol);
+    return symbol;
 }

@@ -5,8 +5,10 @@
 #include "platform/WordStemmer.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +31,14 @@ struct CLanguage
     // empty for a language that has no stemmer.
     std::shared_ptr<const platform::CWordStemmer> m_stemmer;
     std::unordered_map<std::string, std::size_t> m_firstOfStem;
+    // What MatchWord found for the words it was asked before: letters repeat
+    // their little words, and a stem costs more than a look in a table.
+    struct MatchMemo
+    {
+        std::mutex mutex;
+        std::unordered_map<std::string, std::string> symbolOf;
+    };
+    std::shared_ptr<MatchMemo> m_matched = std::make_shared<MatchMemo>();
 };
 
 class CLanguageList
@@ -57,7 +67,7 @@ class CLanguageList
     // pair whose word is the word itself wins (the first in file order, as
     // in WordToSymbol); otherwise the first pair in file order whose word
     // has the same stem, by the language's Snowball stemmer.
-    std::string MatchWord(int language, const std::string& word) const;
+    std::string MatchWord(int language, std::string_view word) const;
 
     int GetCount() const { return static_cast<int>(m_arrLanguages.size()); }
     const CLanguage& GetAt(int index) const { return m_arrLanguages.at(static_cast<std::size_t>(index)); }

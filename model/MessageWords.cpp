@@ -89,8 +89,11 @@ std::string MessageOwnText(std::string_view mimeHeaders, std::string_view body)
 {
     if (mimeHeaders.empty() && body.find(kSymbolLinePrefix) != std::string_view::npos)
         return std::string(SymbolLineText(body));
-    return OwnText(mimeHeaders.empty() ? std::string(body)
-                                       : MimeMessageText(mimeHeaders, body, EmojiMarks::Keep));
+    std::string own = OwnText(mimeHeaders.empty() ? std::string(body)
+                                                  : MimeMessageText(mimeHeaders, body, EmojiMarks::Keep));
+    if (own.find(kSymbolLinePrefix) != std::string::npos)
+        return std::string(SymbolLineText(own));
+    return own;
 }
 
 void ForEachMessageItem(std::string_view mimeHeaders, std::string_view body,
@@ -108,7 +111,8 @@ void ForEachMessageItem(std::string_view mimeHeaders, std::string_view body,
         lineWords(body);
         return;
     }
-    const std::string own = MessageOwnText(mimeHeaders, body);
+    const std::string own = OwnText(
+        mimeHeaders.empty() ? std::string(body) : MimeMessageText(mimeHeaders, body, EmojiMarks::Keep));
     if (own.find(kSymbolLinePrefix) != std::string::npos)
     {
         lineWords(own);

@@ -32,7 +32,7 @@ void ForEachMessageWord(std::string_view mimeHeaders, std::string_view body,
                         const std::function<bool(std::string_view)>& visit);
 
 // The text the items come from, in Windows-1252 with emoji as marks: the
-// words of the "VIMLO: " line of mail without MIME, else what the writer
+// words of a "VIMLO: " line when the message has one, else what the writer
 // wrote himself, without quotes. This is what is read aloud.
 std::string MessageOwnText(std::string_view mimeHeaders, std::string_view body);
 

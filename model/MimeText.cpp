@@ -268,32 +268,6 @@ bool IsFieldLine(std::string_view line)
     return true;
 }
 
-// A part's header block and body. The block ends at its first empty line, or,
-// when a mail program left that line out, before the first line that is
-// neither a field nor a field's continuation: that line starts the body.
-std::pair<std::string_view, std::string_view> SplitEntity(std::string_view part)
-{
-    std::size_t pos = 0;
-    while (pos < part.size())
-    {
-        const std::size_t lf = part.find('\n', pos);
-        const std::size_t lineEnd = lf == std::string_view::npos ? part.size() : lf;
-        std::string_view line = part.substr(pos, lineEnd - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.empty())
-            return {part.substr(0, pos),
-                    lf == std::string_view::npos ? std::string_view() : part.substr(lf + 1)};
-        const bool continuation = (line.front() == ' ' || line.front() == '\t') && pos > 0;
-        if (!continuation && !IsFieldLine(line))
-            return {part.substr(0, pos), part.substr(pos)};
-        if (lf == std::string_view::npos)
-            break;
-        pos = lf + 1;
-    }
-    return {part, {}};
-}
-
 // Whether decoded bytes can be the text of a part in `charset`: no control
 // characters but line ends and tabs, and well-formed UTF-8 when it says UTF-8.
 bool IsText(std::string_view bytes, std::string_view charset)
@@ -346,7 +320,7 @@ void Walk(std::string_view headers, std::string_view body, int depth, Found& fou
             return;
         for (const std::string_view part : SplitParts(body, type.boundary))
         {
-            const auto [partHeaders, partBody] = SplitEntity(part);
+            const auto [partHeaders, partBody] = SplitHeaderAndBody(part);
             Walk(partHeaders, partBody, depth + 1, found);
             if (found.plain)
                 return;
@@ -364,6 +338,29 @@ void Walk(std::string_view headers, std::string_view body, int depth, Found& fou
 }
 
 } // namespace
+
+std::pair<std::string_view, std::string_view> SplitHeaderAndBody(std::string_view part)
+{
+    std::size_t pos = 0;
+    while (pos < part.size())
+    {
+        const std::size_t lf = part.find('\n', pos);
+        const std::size_t lineEnd = lf == std::string_view::npos ? part.size() : lf;
+        std::string_view line = part.substr(pos, lineEnd - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty())
+            return {part.substr(0, pos),
+                    lf == std::string_view::npos ? std::string_view() : part.substr(lf + 1)};
+        const bool continuation = (line.front() == ' ' || line.front() == '\t') && pos > 0;
+        if (!continuation && !IsFieldLine(line))
+            return {part.substr(0, pos), part.substr(pos)};
+        if (lf == std::string_view::npos)
+            break;
+        pos = lf + 1;
+    }
+    return {part, {}};
+}
 
 std::string MimeHeaderLines(std::string_view headerBlock)
 {

@@ -9,6 +9,13 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+
+// A message's or a part's header block and body. The block ends at its first
+// empty line, or, when a mail program left that line out, before the first
+// line that is neither a field nor a field's continuation: that line starts
+// the body.
+std::pair<std::string_view, std::string_view> SplitHeaderAndBody(std::string_view entity);
 
 // The MIME lines of a header block (MIME-Version, Content-Type and
 // Content-Transfer-Encoding), unfolded, each as "Name: value" ended by CR LF;

@@ -4,6 +4,7 @@
 // reader's language against the shipped symbols, as the receive step does.
 
 #include "model/Email.h"
+#include "model/EmojiTable.h"
 #include "model/LanguageList.h"
 #include "model/MimeText.h"
 #include "model/Session.h"
@@ -83,6 +84,9 @@ struct Reader
             symbol->SetName(SymbolNameOfFileName(entry.path().filename().string()));
             symbols.push_back(std::move(symbol));
         }
+        CEmojiTable emoji;
+        emoji.Load(VIMLO_DATA "/Symbols/emoji.txt");
+        library.SetEmojiTable(std::move(emoji));
         library.AddAll(std::move(symbols));
         const std::vector<Letter> shapes = Shapes();
         for (int i = 0; i < 1000; ++i)
