@@ -83,6 +83,27 @@ bool IsBlockTag(std::string_view tag)
     return false;
 }
 
+// Tags that have no end tag: a hidden one hides nothing after it.
+bool IsVoidTag(std::string_view tag)
+{
+    for (const std::string_view empty : {"br", "img", "hr", "input", "meta", "link", "area", "base", "col",
+                                         "embed", "source", "track", "wbr"})
+        if (tag == empty)
+            return true;
+    return false;
+}
+
+// Whether a tag's attributes hide it ("style='display: none'", as mail
+// programs hide a preview line), so that its text is not read.
+bool IsHidden(std::string_view inside)
+{
+    std::string compact;
+    for (const char c : inside)
+        if (!IsBlank(c))
+            compact += platform::ToLowerAscii(c);
+    return compact.find("display:none") != std::string::npos;
+}
+
 } // namespace
 
 std::string HtmlToText(std::string_view html, EmojiMarks emoji)
@@ -115,7 +136,9 @@ std::string HtmlToText(std::string_view html, EmojiMarks emoji)
             const std::string tag = platform::ToLowerAscii(inside.substr(0, nameEnd));
             i = close + 1;
             // What is not shown, and what is quoted, is left out whole.
-            if (!ending && (tag == "head" || tag == "style" || tag == "script" || tag == "blockquote"))
+            const bool selfClosing = !inside.empty() && inside.back() == '/';
+            if (!ending && (tag == "head" || tag == "style" || tag == "script" || tag == "blockquote" ||
+                            (!selfClosing && !IsVoidTag(tag) && IsHidden(inside))))
             {
                 int open = 1;
                 while (open > 0 && i < html.size())

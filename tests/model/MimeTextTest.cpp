@@ -294,6 +294,13 @@ void MimeTextTest::ownText_data()
         << QByteArray("On Sunday\r\nOn Mon, Anna wrote:\r\nkatt") << QByteArray("On Sunday\r\n");
     QTest::newRow("Outlook original")
         << QByteArray("sol\r\n-----Original Message-----\r\nkatt") << QByteArray("sol\r\n");
+    QTest::newRow("signature after its delimiter")
+        << QByteArray("sol\r\n-- \r\nOla Nordmann\r\nhund") << QByteArray("sol\r\n");
+    QTest::newRow("two dashes without the space are words")
+        << QByteArray("sol\r\n--\r\nhund") << QByteArray("sol\r\n--\r\nhund\r\n");
+    QTest::newRow("phone footers left out")
+        << QByteArray("sol\r\nSendt fra min iPhone\r\nSent from my Galaxy\r\nhund")
+        << QByteArray("sol\r\nhund\r\n");
 }
 
 void MimeTextTest::ownText()
@@ -341,6 +348,10 @@ void MimeTextTest::html_data()
                       "<blockquote>b<blockquote>c</blockquote>d</blockquote>e")
         << QByteArray("\n\na\ne");
     QTest::newRow("unfinished tag") << QByteArray("sol <b") << QByteArray("sol ");
+    QTest::newRow("hidden preview text left out, hidden void tags hide nothing")
+        << QByteArray("<div style=\"color:red; DISPLAY: none\">katt<div>hus</div></div>sol"
+                      "<img style=\"display:none\" src=x>hund<span style='display:none'/>eple")
+        << QByteArray("\nsolhundeple");
 }
 
 void MimeTextTest::html()
