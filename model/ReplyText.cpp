@@ -19,12 +19,12 @@ std::string OwnText(std::string_view text)
             const std::string_view trimmed = Trim(line);
             if (!trimmed.empty() && trimmed.front() == '>')
                 return true;
-            const auto names = [](std::string_view line) {
-                return line.find(" skrev ") != std::string_view::npos ||
-                       line.find(" wrote ") != std::string_view::npos;
+            const auto names = [](std::string_view text) {
+                return text.find(" skrev ") != std::string_view::npos ||
+                       text.find(" wrote ") != std::string_view::npos;
             };
-            const auto opens = [](std::string_view line)
-            { return StartsWithNoCase(Trim(line), "On ") || StartsWithNoCase(Trim(line), "Den "); };
+            const auto opens = [](std::string_view text)
+            { return StartsWithNoCase(Trim(text), "On ") || StartsWithNoCase(Trim(text), "Den "); };
             // "On ..., Anna <a@b> wrote:" and "Den ... skrev Anna <a@b>:",
             // which mail programs often break over two lines.
             const bool endsAttribution =
