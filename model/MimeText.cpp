@@ -6,6 +6,7 @@
 #include "platform/AsciiText.h"
 #include "platform/Utf8.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -66,6 +67,8 @@ struct ContentType
     std::string type; // lower case; empty when there was none
     std::string boundary;
     std::string charset;
+    std::string name;     // the "name" parameter, a picture's file name
+    std::string fileName; // the "filename" parameter of a Content-Disposition
 };
 
 // One parameter as written. RFC 2231 lets a value be split into numbered
@@ -207,6 +210,8 @@ ContentType ParseContentType(std::string_view value)
     }
     result.boundary = ParameterValue(parameters, "boundary").value_or(std::string());
     result.charset = platform::ToLowerAscii(ParameterValue(parameters, "charset").value_or(std::string()));
+    result.name = ParameterValue(parameters, "name").value_or(std::string());
+    result.fileName = ParameterValue(parameters, "filename").value_or(std::string());
     return result;
 }
 
@@ -282,62 +287,66 @@ bool IsText(std::string_view bytes, std::string_view charset)
     return (name != "utf-8" && name != "utf8") || platform::IsUtf8(bytes);
 }
 
-// The text of a part with its transfer encoding undone. A part labelled
-// base64 whose body is not base64, or does not decode to text, is a mail
-// program's mistake: its body is taken as the text it plainly is.
-std::string DecodeTransfer(std::string_view body, const std::vector<Field>& fields, std::string_view charset)
-{
-    const std::string encoding =
-        platform::ToLowerAscii(Trim(FieldValue(fields, "content-transfer-encoding")));
-    if (encoding == "quoted-printable")
-        return DecodeQuotedPrintable(body);
-    if (encoding == "base64" && IsBase64Text(body))
-    {
-        std::string decoded = DecodeBase64(body);
-        if (IsText(decoded, charset))
-            return decoded;
-    }
-    return std::string(body);
-}
-
-struct Found
-{
-    EmojiMarks emoji = EmojiMarks::Drop;
-    std::optional<std::string> plain;
-    std::optional<std::string> html;
-};
-
-void Walk(std::string_view headers, std::string_view body, int depth, Found& found)
+bool WalkParts(std::string_view headers, std::string_view body, int depth,
+               const std::function<bool(const MimePart&)>& visit)
 {
     const std::vector<Field> fields = ParseFields(headers);
-    const std::string typeValue = FieldValue(fields, "content-type");
-    ContentType type = ParseContentType(typeValue);
+    ContentType type = ParseContentType(FieldValue(fields, "content-type"));
     if (type.type.empty())
         type.type = "text/plain";
     if (type.type.compare(0, 10, "multipart/") == 0)
     {
         if (depth >= kMaxDepth)
-            return;
+            return true;
         for (const std::string_view part : SplitParts(body, type.boundary))
         {
             const auto [partHeaders, partBody] = SplitHeaderAndBody(part);
-            Walk(partHeaders, partBody, depth + 1, found);
-            if (found.plain)
-                return;
+            if (!WalkParts(partHeaders, partBody, depth + 1, visit))
+                return false;
         }
-        return;
+        return true;
     }
-    if (StartsWithNoCase(Trim(FieldValue(fields, "content-disposition")), "attachment"))
-        return;
-    if (type.type == "text/plain")
-        found.plain = ToWindows1252(DecodeTransfer(body, fields, type.charset), type.charset, found.emoji);
-    else if (type.type == "text/html" && !found.html)
-        found.html =
-            HtmlToText(ToWindows1252(DecodeTransfer(body, fields, type.charset), type.charset, found.emoji),
-                       found.emoji);
+    const ContentType disposition = ParseContentType(FieldValue(fields, "content-disposition"));
+    MimePart part;
+    part.type = std::move(type.type);
+    part.charset = std::move(type.charset);
+    part.fileName = !disposition.fileName.empty() ? disposition.fileName : type.name;
+    part.attachment = disposition.type == "attachment";
+    part.transferEncoding = platform::ToLowerAscii(Trim(FieldValue(fields, "content-transfer-encoding")));
+    part.body = body;
+    return visit(part);
 }
 
 } // namespace
+
+void ForEachMimePart(std::string_view mimeHeaders, std::string_view body,
+                     const std::function<bool(const MimePart&)>& visit)
+{
+    WalkParts(mimeHeaders, body, 0, visit);
+}
+
+std::string MimePartText(const MimePart& part, EmojiMarks emoji)
+{
+    std::string text = part.transferEncoding == "quoted-printable" ? DecodeQuotedPrintable(part.body)
+                       : part.transferEncoding == "base64" && IsBase64Text(part.body)
+                           ? DecodeBase64(part.body)
+                           : std::string(part.body);
+    // A part labelled base64 whose body does not decode to text is a mail
+    // program's mistake: its body is the text it plainly is.
+    if (part.transferEncoding == "base64" && !IsText(text, part.charset))
+        text = std::string(part.body);
+    text = ToWindows1252(text, part.charset, emoji);
+    return part.type == "text/html" ? HtmlToText(text, emoji) : text;
+}
+
+std::string MimePartBytes(const MimePart& part)
+{
+    if (part.transferEncoding == "base64")
+        return DecodeBase64(part.body);
+    if (part.transferEncoding == "quoted-printable")
+        return DecodeQuotedPrintable(part.body);
+    return std::string(part.body);
+}
 
 std::pair<std::string_view, std::string_view> SplitHeaderAndBody(std::string_view part)
 {
@@ -384,12 +393,25 @@ std::string MimeHeaderLines(std::string_view headerBlock)
 
 std::string MimeMessageText(std::string_view mimeHeaders, std::string_view body, EmojiMarks emoji)
 {
-    Found found;
-    found.emoji = emoji;
-    Walk(mimeHeaders, body, 0, found);
-    if (found.plain)
-        return std::move(*found.plain);
-    if (found.html)
-        return std::move(*found.html);
+    std::optional<std::string> html;
+    std::optional<std::string> plain;
+    ForEachMimePart(mimeHeaders, body,
+                    [&](const MimePart& part)
+                    {
+                        if (part.attachment)
+                            return true;
+                        if (part.type == "text/plain")
+                        {
+                            plain = MimePartText(part, emoji);
+                            return false;
+                        }
+                        if (part.type == "text/html" && !html)
+                            html = MimePartText(part, emoji);
+                        return true;
+                    });
+    if (plain)
+        return std::move(*plain);
+    if (html)
+        return std::move(*html);
     return std::string(body);
 }

@@ -7,6 +7,7 @@
 
 #include "model/Charsets.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,3 +33,23 @@ std::string MimeHeaderLines(std::string_view headerBlock);
 // Emoji in the parts are left out, or kept as their marks (Emoji.h).
 std::string MimeMessageText(std::string_view mimeHeaders, std::string_view body,
                             EmojiMarks emoji = EmojiMarks::Drop);
+
+// One leaf part of a message's MIME tree, as it is written.
+struct MimePart
+{
+    std::string type;             // lower case; "text/plain" when none is given
+    std::string charset;          // lower case
+    std::string fileName;         // Content-Disposition's filename, else Content-Type's name
+    bool attachment = false;      // Content-Disposition: attachment
+    std::string transferEncoding; // lower case
+    std::string_view body;        // still transfer-encoded
+};
+
+// Calls `visit` with each leaf part in order, nested multiparts too, until it
+// returns false. A message without a multipart is its one part.
+void ForEachMimePart(std::string_view mimeHeaders, std::string_view body,
+                     const std::function<bool(const MimePart&)>& visit);
+// A text part's text in Windows-1252, as MimeMessageText reads it.
+std::string MimePartText(const MimePart& part, EmojiMarks emoji);
+// A part's bytes with the transfer encoding undone, for pictures.
+std::string MimePartBytes(const MimePart& part);

@@ -13,6 +13,7 @@
 #include "model/Emoji.h"
 #include "model/EmojiTable.h"
 #include "model/HtmlText.h"
+#include "model/MailPictures.h"
 #include "model/MessageWords.h"
 #include "model/MimeText.h"
 #include "model/ReplyText.h"
@@ -84,6 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            Check(item.kind != MessageItem::Kind::Emoji || !EmojiOfMark(item.text).empty());
                            return true;
                        });
+    // Pictures: sizes from arbitrary headers stay within the limits, and the
+    // pictures of a letter are few and whole.
+    if (const auto size = ReadPictureSize(input))
+        Check(size->width <= kMaxPictureSide && size->height <= kMaxPictureSide &&
+              std::uint64_t{size->width} * size->height <= kMaxPicturePixels);
+    const std::vector<CMailPicture> pictures = MailPictures(headers, body);
+    Check(pictures.size() <= kMaxMailPictures);
+    for (const CMailPicture& picture : pictures)
+        Check(ReadPictureSize(picture.bytes).has_value());
+
     CEmojiTable table;
     table.Parse(input);
     for (const char32_t base : {U'\U0001F436', U'\u2764', U'\U0001F469'})

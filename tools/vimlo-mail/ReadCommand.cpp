@@ -4,6 +4,7 @@
 #include "model/Emoji.h"
 #include "model/EmojiTable.h"
 #include "model/LanguageList.h"
+#include "model/MailPictures.h"
 #include "model/MessageWords.h"
 #include "model/MimeText.h"
 #include "model/Session.h"
@@ -144,6 +145,18 @@ int ReadCommand(int argc, char** argv)
     for (int i = 0; i < email.GetSymbolCount(); ++i)
         if (const CSymbol* symbol = library.FindById(email.GetSymbolAt(i)))
             std::cout << "symbol " << platform::Cp1252ToUtf8(symbol->GetName()) << "\n";
+    // A picture is named as its part names it; a name with white space or
+    // control characters in it is shown with '_' there, so that it stays one word.
+    int unnamed = 0;
+    for (const CMailPicture& picture : MailPictures(email.GetMimeHeaders(), email.GetBody()))
+    {
+        std::string name =
+            picture.fileName.empty() ? "picture-" + std::to_string(++unnamed) : picture.fileName;
+        for (char& c : name)
+            if (static_cast<unsigned char>(c) <= ' ' || c == '\x7F')
+                c = '_';
+        std::cout << "picture " << name << " " << picture.size.width << "x" << picture.size.height << "\n";
+    }
     std::cout << "speak: "
               << EmojiTextToUtf8(OneLine(MessageOwnText(email.GetMimeHeaders(), email.GetBody()))) << "\n";
     std::filesystem::remove_all(scratch, error);
