@@ -52,8 +52,14 @@ std::string Utf8ToWindows1252WithEmoji(std::string_view text)
         if (byte < 0x80 && c != kEmojiMark &&
             (!keycapBase || i + 1 == text.size() || (text[i + 1] != '\xEF' && text[i + 1] != '\xE2')))
         {
-            out += c;
-            ++i;
+            // The run of plain ASCII up to the next byte that may start something else.
+            std::size_t end = i + 1;
+            while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 &&
+                   text[end] != kEmojiMark && !(text[end] >= '0' && text[end] <= '9') && text[end] != '#' &&
+                   text[end] != '*')
+                ++end;
+            out.append(text, i, end - i);
+            i = end;
             continue;
         }
         if (const std::size_t taken = TakeUtf8Emoji(text, i, out))

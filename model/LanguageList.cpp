@@ -134,19 +134,19 @@ std::string CLanguageList::WordToSymbol(int language, const std::string& word) c
     return found != table.m_firstOfWord.end() ? table.m_arrWords[found->second].m_strSymbol : kError;
 }
 
-std::string CLanguageList::MatchWord(int language, std::string_view word) const
+std::optional<std::string> CLanguageList::MatchWord(int language, std::string_view word) const
 {
     // Enough for every word of a big mailbox; a flood of made-up words
     // starts the memory afresh instead of growing it.
     static constexpr std::size_t kMaxRemembered = 50000;
     if (language < 0 || language >= GetCount())
-        return kError;
+        return std::nullopt;
     const CLanguage& table = m_arrLanguages[static_cast<std::size_t>(language)];
     std::string lower = platform::ToLowerCp1252(word);
     if (const auto found = table.m_firstOfWord.find(lower); found != table.m_firstOfWord.end())
         return table.m_arrWords[found->second].m_strSymbol;
     if (!table.m_stemmer)
-        return kError;
+        return std::nullopt;
     CLanguage::MatchMemo& memo = *table.m_matched;
     {
         std::lock_guard lock(memo.mutex);
@@ -154,8 +154,9 @@ std::string CLanguageList::MatchWord(int language, std::string_view word) const
             return known->second;
     }
     const auto found = table.m_firstOfStem.find(table.m_stemmer->Stem(lower));
-    std::string symbol =
-        found != table.m_firstOfStem.end() ? table.m_arrWords[found->second].m_strSymbol : kError;
+    std::optional<std::string> symbol;
+    if (found != table.m_firstOfStem.end())
+        symbol = table.m_arrWords[found->second].m_strSymbol;
     std::lock_guard lock(memo.mutex);
     if (memo.symbolOf.size() >= kMaxRemembered)
         memo.symbolOf.clear();

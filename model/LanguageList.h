@@ -36,7 +36,7 @@ struct CLanguage
     struct MatchMemo
     {
         std::mutex mutex;
-        std::unordered_map<std::string, std::string> symbolOf;
+        std::unordered_map<std::string, std::optional<std::string>> symbolOf;
     };
     std::shared_ptr<MatchMemo> m_matched = std::make_shared<MatchMemo>();
 };
@@ -63,11 +63,11 @@ class CLanguageList
     // The symbol for a word, or "error".
     std::string WordToSymbol(int language, const std::string& word) const;
     // The symbol for a word of a received letter's own text, which may be
-    // written in any form ("hundene" for "hund"), or "error". The rule: a
+    // written in any form ("hundene" for "hund"), or none. The rule: a
     // pair whose word is the word itself wins (the first in file order, as
     // in WordToSymbol); otherwise the first pair in file order whose word
     // has the same stem, by the language's Snowball stemmer.
-    std::string MatchWord(int language, std::string_view word) const;
+    std::optional<std::string> MatchWord(int language, std::string_view word) const;
 
     int GetCount() const { return static_cast<int>(m_arrLanguages.size()); }
     const CLanguage& GetAt(int index) const { return m_arrLanguages.at(static_cast<std::size_t>(index)); }

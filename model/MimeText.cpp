@@ -53,23 +53,14 @@ std::vector<Field> ParseFields(std::string_view block)
     return fields;
 }
 
-std::string FieldValue(const std::vector<Field>& fields, std::string_view name)
+// A view into `fields`, which must outlive it.
+std::string_view FieldValue(const std::vector<Field>& fields, std::string_view name)
 {
     for (const Field& field : fields)
         if (field.name == name)
             return field.value;
     return {};
 }
-
-// "type/subtype; name=value; name="value"" taken apart.
-struct ContentType
-{
-    std::string type; // lower case; empty when there was none
-    std::string boundary;
-    std::string charset;
-    std::string name;     // the "name" parameter, a picture's file name
-    std::string fileName; // the "filename" parameter of a Content-Disposition
-};
 
 // One parameter as written. RFC 2231 lets a value be split into numbered
 // sections ("name*0=", "name*1=") and percent-encoded behind a charset and a
@@ -81,6 +72,15 @@ struct Parameter
     int section = -1;
     bool encoded = false;
     std::string value;
+};
+
+// "type/subtype; name=value; name="value"" taken apart.
+struct ContentType
+{
+    std::string type; // lower case; empty when there was none
+    std::string boundary;
+    std::string charset;
+    std::vector<Parameter> parameters; // all of them, for the names a picture part gives
 };
 
 // Sections beyond this are not joined; no real boundary needs them.
@@ -210,8 +210,7 @@ ContentType ParseContentType(std::string_view value)
     }
     result.boundary = ParameterValue(parameters, "boundary").value_or(std::string());
     result.charset = platform::ToLowerAscii(ParameterValue(parameters, "charset").value_or(std::string()));
-    result.name = ParameterValue(parameters, "name").value_or(std::string());
-    result.fileName = ParameterValue(parameters, "filename").value_or(std::string());
+    result.parameters = std::move(parameters);
     return result;
 }
 
@@ -306,12 +305,18 @@ bool WalkParts(std::string_view headers, std::string_view body, int depth,
         }
         return true;
     }
-    const ContentType disposition = ParseContentType(FieldValue(fields, "content-disposition"));
+    const std::string_view dispositionValue = FieldValue(fields, "content-disposition");
     MimePart part;
+    part.attachment = StartsWithNoCase(Trim(dispositionValue), "attachment");
+    // Only what is no text is named by its file; text is read, never named.
+    if (type.type.compare(0, 5, "text/") != 0)
+    {
+        const ContentType disposition = ParseContentType(dispositionValue);
+        part.fileName = ParameterValue(disposition.parameters, "filename")
+                            .value_or(ParameterValue(type.parameters, "name").value_or(std::string()));
+    }
     part.type = std::move(type.type);
     part.charset = std::move(type.charset);
-    part.fileName = !disposition.fileName.empty() ? disposition.fileName : type.name;
-    part.attachment = disposition.type == "attachment";
     part.transferEncoding = platform::ToLowerAscii(Trim(FieldValue(fields, "content-transfer-encoding")));
     part.body = body;
     return visit(part);

@@ -169,8 +169,8 @@ class LanguageTest : public QObject
         QTest::newRow("extra word, another") << "Norsk" << QByteArray("blid") << QByteArray("mood_beaming");
         QTest::newRow("English extra word") << "English" << QByteArray("glad") << QByteArray("mood_beaming");
         QTest::newRow("extra word in a form") << "Norsk" << QByteArray("klemmene") << QByteArray("misc_hug");
-        QTest::newRow("no such word in any form") << "Norsk" << QByteArray("mormor") << QByteArray("error");
-        QTest::newRow("a little word stays itself") << "Norsk" << QByteArray("og") << QByteArray("error");
+        QTest::newRow("no such word in any form") << "Norsk" << QByteArray("mormor") << QByteArray("none");
+        QTest::newRow("a little word stays itself") << "Norsk" << QByteArray("og") << QByteArray("none");
     }
 
     void wordForms()
@@ -183,7 +183,8 @@ class LanguageTest : public QObject
         languages.LoadWords();
         const int index = languages.FindLanguage(language.toStdString());
         QVERIFY(index >= 0);
-        QCOMPARE(QByteArray::fromStdString(languages.MatchWord(index, word.toStdString())), symbol);
+        QCOMPARE(QByteArray::fromStdString(languages.MatchWord(index, word.toStdString()).value_or("none")),
+                 symbol);
     }
 
     // The extra words are further pairs of a symbol: its own word is still the
@@ -227,7 +228,8 @@ class LanguageTest : public QObject
         CLanguageList languages;
         languages.FindLanguages(dir.path().toStdString());
         languages.LoadWords();
-        QCOMPARE(QByteArray::fromStdString(languages.MatchWord(0, word.toStdString())), symbol);
+        QCOMPARE(QByteArray::fromStdString(languages.MatchWord(0, word.toStdString()).value_or("none")),
+                 symbol);
     }
 
     // A language without a stemmer reads its words exactly, as the spec's files did.
@@ -238,9 +240,9 @@ class LanguageTest : public QObject
         CLanguageList languages;
         languages.FindLanguages(dir.path().toStdString());
         languages.LoadWords();
-        QCOMPARE(languages.MatchWord(0, "HUND"), std::string("natur_dog"));
-        QCOMPARE(languages.MatchWord(0, "hunden"), std::string("error"));
-        QCOMPARE(languages.MatchWord(-1, "hund"), std::string("error"));
+        QCOMPARE(languages.MatchWord(0, "HUND"), std::optional<std::string>("natur_dog"));
+        QCOMPARE(languages.MatchWord(0, "hunden"), std::nullopt);
+        QCOMPARE(languages.MatchWord(-1, "hund"), std::nullopt);
     }
 
     void windows1252Conversions()
