@@ -2,8 +2,13 @@
 // The dictionaries that turn symbols into words of a language and back, one
 // "*.language" file each in the program's "Languages" folder.
 
+#include "platform/WordStemmer.h"
+
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +27,18 @@ struct CLanguage
     // message does not walk the whole table for every word.
     std::unordered_map<std::string, std::size_t> m_firstOfWord;
     std::unordered_map<std::string, std::size_t> m_firstOfSymbol;
+    // The first pair of each word's stem, for words read in other forms;
+    // empty for a language that has no stemmer.
+    std::shared_ptr<const platform::CWordStemmer> m_stemmer;
+    std::unordered_map<std::string, std::size_t> m_firstOfStem;
+    // What MatchWord found for the words it was asked before: letters repeat
+    // their little words, and a stem costs more than a look in a table.
+    struct MatchMemo
+    {
+        std::mutex mutex;
+        std::unordered_map<std::string, std::optional<std::string>> symbolOf;
+    };
+    std::shared_ptr<MatchMemo> m_matched = std::make_shared<MatchMemo>();
 };
 
 class CLanguageList
@@ -46,6 +63,12 @@ class CLanguageList
     std::optional<std::string> FindWord(int language, const std::string& symbol) const;
     // The symbol for a word, or "error".
     std::string WordToSymbol(int language, const std::string& word) const;
+    // The symbol for a word of a received letter's own text, which may be
+    // written in any form ("hundene" for "hund"), or none. The rule: a
+    // pair whose word is the word itself wins (the first in file order, as
+    // in WordToSymbol); otherwise the first pair in file order whose word
+    // has the same stem, by the language's Snowball stemmer.
+    std::optional<std::string> MatchWord(int language, std::string_view word) const;
 
     int GetCount() const { return static_cast<int>(m_arrLanguages.size()); }
     const CLanguage& GetAt(int index) const { return m_arrLanguages.at(static_cast<std::size_t>(index)); }
