@@ -273,8 +273,6 @@ void CImapClient::Note(const imap::Response& response)
         }
         if (const auto validity = CodeNumber(response.code, "UIDVALIDITY"))
             m_uidValidity = *validity;
-        if (const auto next = CodeNumber(response.code, "UIDNEXT"))
-            m_uidNext = *next;
     }
     if (response.kind == imap::Response::Kind::Untagged && response.number && response.name == "EXISTS")
         m_exists = *response.number;
@@ -375,7 +373,7 @@ bool CImapClient::Connect()
         return false;
     }
     m_capabilities.clear();
-    m_uidValidity = m_uidNext = m_exists = 0;
+    m_uidValidity = m_exists = 0;
     if (!OpenConnection())
         return false;
 
@@ -478,7 +476,7 @@ bool CImapClient::Login()
 
 bool CImapClient::SelectInbox()
 {
-    m_uidValidity = m_uidNext = m_exists = 0;
+    m_uidValidity = m_exists = 0;
     if (!Command("SELECT INBOX", IMAP_SELECT))
         return false;
     if (m_uidValidity == 0)
