@@ -94,9 +94,9 @@ bool TakeMessages(CReceiveChannel& channel, CImapClient& imap, const ReceiveJob&
         const std::string key = ImapMessageKey(taken.m_headerText);
         if (keys.insert(key).second)
             fetch.next.keys.push_back(key);
-        mail.messages.push_back(FetchedMessage{std::move(taken.m_sender),
-                                               static_cast<std::uint32_t>(taken.m_date),
-                                               std::move(taken.m_body), MimeHeaderLines(taken.m_headerText)});
+        FetchedMessage& message = mail.messages.emplace_back(TakeFetched(taken));
+        message.uid = uid;
+        message.key = key;
         toMark.insert(uid);
     };
     // In batches, one command each: a round trip per message would cost more
@@ -181,7 +181,7 @@ void ReceiveByImap(const ReceiveJob& job, CReceiveChannel& channel)
         imap->SetSocketFactory(platform::TcpSocketFactory(job.limits));
     imap->SetStopToken(channel.Token());
     const ImapMemory memory(job.imapMemoryFile, job.server, job.login);
-    const ImapSeen seen = memory.IsUsable() ? memory.Load() : ImapSeen();
+    const ImapSeen seen = memory.IsUsable() ? job.imapSeen : ImapSeen();
 
     ReceivedMail mail;
     ImapFetch fetch;

@@ -76,9 +76,9 @@ void TakeMessages(CReceiveChannel& channel, CPop3Client& pop3, int count, Fetch&
             }
             continue;
         }
-        mail.messages.push_back(
-            FetchedMessage{std::move(message.m_sender), static_cast<std::uint32_t>(message.m_date),
-                           std::move(message.m_body), MimeHeaderLines(message.m_headerText)});
+        FetchedMessage& taken = mail.messages.emplace_back(TakeFetched(message));
+        if (id != fetch.ids.end())
+            taken.uniqueId = id->second;
         if (!fetch.keepOnServer)
             fetch.toDelete.push_back(i);
         if (id != fetch.ids.end())
@@ -122,6 +122,36 @@ std::string SkippedText(const std::vector<std::string>& skipped)
     for (const std::string& line : skipped)
         text += "\n" + line;
     return text;
+}
+
+// Writes the side files as they are to be should a crash come before the
+// mail is saved, or after: what was stored before, and the new messages by
+// the e-mails they become (the first message's e-mail is `firstEmailId`,
+// the others follow in order).
+void WriteAboutToStore(const ReceiveJob& job, const ReceivedMail& mail, std::uint32_t firstEmailId)
+{
+    std::map<std::string, std::uint32_t> storing;
+    std::vector<ImapStoring> imapStoring;
+    std::uint32_t emailId = firstEmailId;
+    for (const FetchedMessage& message : mail.messages)
+    {
+        if (!message.uniqueId.empty())
+            storing.emplace(message.uniqueId, emailId);
+        if (mail.imapSeen && message.uid != 0)
+            imapStoring.push_back(ImapStoring{mail.imapSeen->uidValidity, message.uid, emailId, message.key});
+        ++emailId;
+    }
+    if (mail.saveRememberedIds && !storing.empty())
+    {
+        std::set<std::string> before = mail.rememberedIds;
+        for (const auto& [id, email] : storing)
+            before.erase(id);
+        PendingDeletions(job.pendingDeletionsFile, job.server, job.login).Save(before, storing);
+    }
+    // A side file that cannot be written now is reported when it is written
+    // after the save.
+    if (!imapStoring.empty())
+        ImapMemory(job.imapMemoryFile, job.server, job.login).Save(job.imapSeen, imapStoring);
 }
 
 // Saves the held mail, the mailbox and then the user list. Held mail or a
@@ -184,6 +214,31 @@ void SaveStores(CStores& stores, int countBefore, int heldBefore, AppliedMail& r
 
 } // namespace
 
+FetchedMessage TakeFetched(CInternetMessage& message)
+{
+    FetchedMessage fetched;
+    fetched.sender = std::move(message.m_sender);
+    fetched.time = static_cast<std::uint32_t>(message.m_date);
+    fetched.body = std::move(message.m_body);
+    fetched.mimeHeaders = MimeHeaderLines(message.m_headerText);
+    return fetched;
+}
+
+void ReadSideFiles(ReceiveJob& job, const CStores& stores)
+{
+    const IsStoredEmail isStored = [&stores](std::uint32_t emailId)
+    { return stores.mailbox.FindById(emailId) != nullptr || stores.held.FindById(emailId) != nullptr; };
+    bool storingFound = false;
+    const PendingDeletions pending(job.pendingDeletionsFile, job.server, job.login);
+    job.storedIds = pending.Load(isStored, &storingFound);
+    if (storingFound)
+        pending.Save(job.storedIds);
+    const ImapMemory memory(job.imapMemoryFile, job.server, job.login);
+    job.imapSeen = memory.Load(isStored, &storingFound);
+    if (storingFound)
+        memory.Save(job.imapSeen);
+}
+
 std::string SizeText(std::uint64_t bytes)
 {
     constexpr std::uint64_t kKilo = 1024;
@@ -225,7 +280,7 @@ int ReceiveThreadProc(ReceiveJob job, std::shared_ptr<CReceiveChannel> pChannel)
             // A server without unique ids is fetched as it always was.
             const bool haveIds = count > 0 && pendingFile.IsUsable() && pop3->GetUniqueIds(fetch.ids);
             if (haveIds)
-                fetch.pending = pendingFile.Load();
+                fetch.pending = job.storedIds;
             if (pop3->IsSessionLost())
                 mail.failures.push_back({MailTask::Count, pop3->GetError()});
             else if (count > 0 && job.keepOnServer && !haveIds)
@@ -294,11 +349,14 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
     AppliedMail result;
     const int countBefore = stores.mailbox.GetCount();
     const int heldBefore = stores.held.GetCount();
+    bool filed = false;
+    std::uint32_t firstId = 0;
     try
     {
         if (mail.idsToReserve > 0)
         {
-            std::uint32_t nextId = stores.session.ReserveIds(mail.idsToReserve);
+            firstId = stores.session.ReserveIds(mail.idsToReserve);
+            std::uint32_t nextId = firstId;
             for (const FetchedMessage& message : mail.messages)
             {
                 auto email = std::make_unique<CEmail>();
@@ -320,6 +378,7 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
                 email->DecodeSymbols(stores.session, stores.languages, stores.symbols);
                 stores.mailbox.AddWithReservedId(std::move(email), nextId++);
             }
+            filed = true;
         }
     }
     catch (const std::exception& error)
@@ -332,6 +391,8 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
         result.saved = false;
         result.errors.push_back(error.what());
     }
+    if (filed && !mail.messages.empty())
+        WriteAboutToStore(job, mail, firstId);
     SaveStores(stores, countBefore, heldBefore, result);
     if (result.saved && mail.saveRememberedIds &&
         !PendingDeletions(job.pendingDeletionsFile, job.server, job.login).Save(mail.rememberedIds) &&

@@ -32,6 +32,7 @@
 struct CStores;
 class CPop3Client;
 class CImapClient;
+class CInternetMessage;
 
 // Progress codes posted to the inbox screen.
 enum ReceiveProgress : int
@@ -67,6 +68,11 @@ struct ReceiveJob
     platform::SocketLimits limits;
     // The mailbox's side file of what was fetched from IMAP accounts (ImapMemory.h).
     std::string imapMemoryFile;
+    // What the side files hold for this account, read on the window thread
+    // (ReadSideFiles): the POP3 unique ids stored before, and what was
+    // fetched from the IMAP account.
+    std::set<std::string> storedIds;
+    ImapSeen imapSeen;
     // Make the POP3 and the IMAP client; tests put scripted peers behind them.
     std::function<std::unique_ptr<CPop3Client>(const ReceiveJob&)> makeClient;
     std::function<std::unique_ptr<CImapClient>(const ReceiveJob&)> makeImapClient;
@@ -79,7 +85,15 @@ struct FetchedMessage
     std::uint32_t time = 0;
     std::string body;
     std::string mimeHeaders; // MimeHeaderLines of its header block
+    // How the server knows it again: its POP3 unique id (empty without
+    // UIDL), or its IMAP UID and key (ImapMessageKey).
+    std::string uniqueId;
+    std::uint32_t uid = 0;
+    std::string key;
 };
+
+// The message as the mailbox keeps it, moved out of what the client read.
+FetchedMessage TakeFetched(CInternetMessage& message);
 
 // What one fetch took, handed to the window thread before the server is told
 // to delete anything.
@@ -153,6 +167,13 @@ class CReceiveChannel : public CWorkerChannel<ReceivedMail>
 // delivers the result and ends the connection as it is answered. Returns 0.
 int ReceiveThreadProc(ReceiveJob job, std::shared_ptr<CReceiveChannel> channel);
 
+// On the window thread, before the worker starts: reads what the side files
+// hold for the job's account into it. Messages a fetch was about to store
+// count as stored when their e-mail is in the mailbox or the held mail, and
+// are forgotten otherwise; a side file that held such rows is written again
+// without them.
+void ReadSideFiles(ReceiveJob& job, const CStores& stores);
+
 // What applying a result came to.
 struct AppliedMail
 {
@@ -166,7 +187,9 @@ struct AppliedMail
 // saves the held mail, the mailbox and then the user list, and keeps the
 // remembered ids in the side file. Held mail or a mailbox that cannot be saved
 // is cut back to what it held before, so the next fetch does not file the
-// same messages twice.
+// same messages twice. Before the held mail and the mailbox are saved, the
+// side file names the e-mails the new messages become, so that a crash
+// between any two of these saves neither stores a message twice nor loses one.
 AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const ReceivedMail& mail);
 
 // The boxes to show once the fetch is over, in order: the server's failures

@@ -118,6 +118,7 @@ void CInboxScreen::OnActivate(bool)
     m_job.imapMemoryFile = m_stores.mailbox.GetFileName() + kImapMemorySuffix;
     m_job.limits = m_socketLimits;
     m_job.makeClient = m_makeClient;
+    ReadSideFiles(m_job, m_stores);
 
     m_pChannel = std::make_shared<CReceiveChannel>([this](int code) { PostProgress(code); });
     m_mail.reset();

@@ -85,10 +85,12 @@ ReceiveJob MakeJob(const std::string& folder, const std::string& server, const s
 // One fetch as the inbox screen runs it, this thread in the window thread's
 // place; a fresh set of stores read from the folder, as after a restart.
 // Returns the boxes shown and sets `stored` to the e-mails on disk after it.
-QStringList RunFetch(const std::string& folder, const ReceiveJob& job, int& stored)
+QStringList RunFetch(const std::string& folder, const ReceiveJob& given, int& stored)
 {
     CStores stores;
     UseFolder(stores, folder);
+    ReceiveJob job = given;
+    ReadSideFiles(job, stores);
     auto channel = std::make_shared<CReceiveChannel>([](int) {});
     std::thread worker([&] { ReceiveThreadProc(job, channel); });
     const bool handedOver =

@@ -25,8 +25,10 @@ inline void UseFolder(CStores& stores, const std::string& folder, bool mailboxWr
 // stores, saves them and tells the worker how to end. `posted` gets the
 // progress codes, `shown` the boxes (Windows-1252 as the box shows them).
 // Returns the worker's return value.
-inline int RunFetch(CStores& stores, const ReceiveJob& job, QList<int>& posted, QStringList& shown)
+inline int RunFetch(CStores& stores, const ReceiveJob& given, QList<int>& posted, QStringList& shown)
 {
+    ReceiveJob job = given;
+    ReadSideFiles(job, stores);
     std::mutex mutex;
     auto channel = std::make_shared<CReceiveChannel>(
         [&](int code)

@@ -168,6 +168,7 @@ class ReceiveWorkerTest : public QObject
     void lostQuitReply();
     void idsFollowTheAccount_data();
     void idsFollowTheAccount();
+    void idsAboutToBeStored();
     void largeMessageOnRealServer();
     void senderProfiles_data();
     void senderProfiles();
@@ -418,6 +419,42 @@ void ReceiveWorkerTest::idsFollowTheAccount()
     QCOMPARE(PendingDeletions(path, "other.test", "carl").Load(), std::set<std::string>{"X1"});
 }
 
+// Ids written as about to be stored count once their e-mail is on disk, and
+// only then; other accounts' rows of both forms stay, and a file of the
+// earlier form reads as before.
+void ReceiveWorkerTest::idsAboutToBeStored()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath(QString("emails.vimlo") + kPendingDeletionsSuffix).toStdString();
+    const PendingDeletions bjorn(path, "pop3s://mail.vimlo.test", "bjorn");
+    const PendingDeletions anna(path, "pop3s://mail.vimlo.test", "anna");
+    QVERIFY(anna.Save({"a1"}, {{"a2", 7}}));
+    QVERIFY(bjorn.Save({"id1"}, {{"id2", 41}, {"id3", 42}}));
+    const IsStoredEmail only41 = [](std::uint32_t id) { return id == 41; };
+    bool storing = false;
+    QCOMPARE(bjorn.Load(only41, &storing), (std::set<std::string>{"id1", "id2"}));
+    QVERIFY(storing);
+    QCOMPARE(bjorn.Load(), std::set<std::string>{"id1"});
+    QCOMPARE(anna.Load([](std::uint32_t id) { return id == 7; }), (std::set<std::string>{"a1", "a2"}));
+
+    // Saved plainly, the rows about to be stored are gone; anna's stay.
+    QVERIFY(bjorn.Save({"id1", "id2"}));
+    QCOMPARE(bjorn.Load(only41, &storing), (std::set<std::string>{"id1", "id2"}));
+    QVERIFY(!storing);
+    QCOMPARE(anna.Load([](std::uint32_t id) { return id == 7; }), (std::set<std::string>{"a1", "a2"}));
+
+    // Damaged rows of the new form are dropped, not read as ids.
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << "mail.vimlo.test\tbjorn\tid1\n"
+             << "mail.vimlo.test\tbjorn\tid2\tx\n"
+             << "mail.vimlo.test\tbjorn\tid3\t0\n"
+             << "mail.vimlo.test\tbjorn\tid4\t5\t6\n";
+    }
+    QCOMPARE(bjorn.Load([](std::uint32_t) { return true; }), std::set<std::string>{"id1"});
+}
+
 void ReceiveWorkerTest::largeMessageOnRealServer()
 {
     const std::optional<MailServerInfo> info = ReadMailServerInfo();
@@ -659,6 +696,7 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
     job.holdStrangers = true;
     if (!held)
         job.friends = {"anna@vimlo.test"};
+    ReadSideFiles(job, stores);
     QList<int> posted;
     auto channel = std::make_shared<CReceiveChannel>([&posted](int code) { posted << code; });
     std::thread worker([&] { ReceiveThreadProc(job, channel); });
