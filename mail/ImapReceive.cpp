@@ -180,7 +180,7 @@ void ReceiveByImap(const ReceiveJob& job, CReceiveChannel& channel)
     if (!job.makeImapClient)
         imap->SetSocketFactory(platform::TcpSocketFactory(job.limits));
     imap->SetStopToken(channel.Token());
-    const ImapMemory memory(job.imapMemoryFile, job.server, job.login);
+    const ImapMemory memory(job.imapMemoryFile, job.server, job.login); // only asked whether usable
     const ImapSeen seen = memory.IsUsable() ? job.imapSeen : ImapSeen();
 
     ReceivedMail mail;
@@ -210,11 +210,12 @@ void ReceiveByImap(const ReceiveJob& job, CReceiveChannel& channel)
             {
                 const bool told = job.moveToVimloFolder ? imap->MoveTo(fetch.toMark, kVimloFolder)
                                                         : imap->MarkSeen(fetch.toMark);
-                // The window thread has saved the side file with them unmarked.
+                // The window thread has saved the side file with them
+                // unmarked; it writes it again without them.
                 if (told && memory.IsUsable())
                 {
                     fetch.next.unmarked.clear();
-                    memory.Save(fetch.next);
+                    channel.SetFinished({std::nullopt, fetch.next});
                 }
             }
             imap->Disconnect();

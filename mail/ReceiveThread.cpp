@@ -264,7 +264,7 @@ int ReceiveThreadProc(ReceiveJob job, std::shared_ptr<CReceiveChannel> pChannel)
     if (!job.makeClient)
         pop3->SetSocketFactory(platform::TcpSocketFactory(job.limits));
     pop3->SetStopToken(channel.Token());
-    const PendingDeletions pendingFile(job.pendingDeletionsFile, job.server, job.login);
+    const bool idsUsable = PendingDeletions(job.pendingDeletionsFile, job.server, job.login).IsUsable();
     Fetch fetch;
     fetch.keepOnServer = job.keepOnServer;
     ReceivedMail mail;
@@ -278,7 +278,7 @@ int ReceiveThreadProc(ReceiveJob job, std::shared_ptr<CReceiveChannel> pChannel)
         {
             const int count = pop3->GetMessageCount();
             // A server without unique ids is fetched as it always was.
-            const bool haveIds = count > 0 && pendingFile.IsUsable() && pop3->GetUniqueIds(fetch.ids);
+            const bool haveIds = count > 0 && idsUsable && pop3->GetUniqueIds(fetch.ids);
             if (haveIds)
                 fetch.pending = job.storedIds;
             if (pop3->IsSessionLost())
@@ -326,7 +326,7 @@ int ReceiveThreadProc(ReceiveJob job, std::shared_ptr<CReceiveChannel> pChannel)
         {
         case FinishWith::Quit:
             if (pop3->Disconnect() && !fetch.ids.empty() && !remembered.empty())
-                pendingFile.Save(StillPending(fetch, remembered, deleted));
+                channel.SetFinished({StillPending(fetch, remembered, deleted), std::nullopt});
             break;
         case FinishWith::Rset:
             if (pop3->Rset())

@@ -128,6 +128,14 @@ enum class FinishWith
     Abort // the worker was stopped: the connection is dropped
 };
 
+// What the side files are to hold once the worker has ended the connection:
+// written by the window thread, as every write of them is.
+struct FinishedFetch
+{
+    std::optional<std::set<std::string>> storedIds; // POP3: what QUIT left undeleted
+    std::optional<ImapSeen> imapSeen;               // IMAP: the server was told
+};
+
 // The receive worker's channel: the contract of WorkerChannel.h, with the
 // second half of the hand-off. The worker delivers its ReceivedMail
 // (ReceiveFetched) and waits; the window thread applies and saves it and
@@ -157,8 +165,22 @@ class CReceiveChannel : public CWorkerChannel<ReceivedMail>
         m_changed.wait(lock, [this] { return m_answer.has_value() || IsStopped(); });
         return m_answer.value_or(FinishWith::Abort);
     }
+    // Before End: what the side files are to hold now.
+    void SetFinished(FinishedFetch finished)
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = std::move(finished);
+    }
+
+    // From the window thread, once the worker has ended.
+    FinishedFetch TakeFinished()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_finished, FinishedFetch());
+    }
 
   private:
+    FinishedFetch m_finished;
     std::atomic<bool> m_bStopTaking{false};
     std::optional<FinishWith> m_answer;
 };

@@ -9,6 +9,7 @@
 // is asked for. Then the same against the real
 // Dovecot, with a message beyond the size limit between two small ones.
 
+#include "mail/ReceiveWorker.h"
 #include "mail/PendingDeletions.h"
 #include "mail/Pop3Client.h"
 #include "mail/ReceiveThread.h"
@@ -696,10 +697,9 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
     job.holdStrangers = true;
     if (!held)
         job.friends = {"anna@vimlo.test"};
-    ReadSideFiles(job, stores);
     QList<int> posted;
-    auto channel = std::make_shared<CReceiveChannel>([&posted](int code) { posted << code; });
-    std::thread worker([&] { ReceiveThreadProc(job, channel); });
+    CReceiveWorker worker(stores);
+    worker.Start(job, [&posted](int code) { posted << code; });
     const auto lines = [&peer]
     {
         QStringList all;
@@ -708,11 +708,7 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
         return all;
     };
 
-    QVERIFY(channel->WaitForResultOrEnd(CReceiveChannel::Clock::now() + 20s));
-    std::optional<ReceivedMail> mail = channel->TakeResult();
-    QVERIFY(mail.has_value());
-    QCOMPARE(mail->messages.size(), std::size_t(1));
-    QVERIFY(mail->awaitsAnswer);
+    QVERIFY(worker.WaitForHandOver(CReceiveChannel::Clock::now() + 20s));
     // The worker holds on: the deletion is marked, nothing after it is said.
     QTRY_COMPARE(lines().size(), 6);
     QTest::qWait(500);
@@ -720,13 +716,16 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
     QVERIFY(!QFile::exists(QString::fromStdString(folder + "emails.vimlo")));
     QVERIFY(!QFile::exists(QString::fromStdString(folder + "emails.vimlo.held")));
 
-    const AppliedMail applied = ApplyReceivedMail(stores, job, *mail);
+    QVERIFY(worker.HandOver());
+    QVERIFY(worker.Mail().has_value());
+    QCOMPARE(worker.Mail()->messages.size(), std::size_t(1));
+    QVERIFY(worker.Mail()->awaitsAnswer);
+    const AppliedMail applied = worker.Applied();
     QCOMPARE(applied.saved, mailboxWritable);
     QCOMPARE(applied.held, held && mailboxWritable ? 1 : 0);
     QCOMPARE(stores.held.GetCount(), applied.held);
     QCOMPARE(QFile::exists(QString::fromStdString(folder + "emails.vimlo")), mailboxWritable);
-    channel->Answer(applied.saved ? FinishWith::Quit : FinishWith::Rset);
-    worker.join();
+    worker.Finish();
     QCOMPARE(lines().mid(5), ending);
     QTRY_VERIFY(peer.HungUp());
     QCOMPARE(posted, QList<int>({ReceiveStarted, ReceiveConnected, ReceiveFetched, ReceiveFinished}));
