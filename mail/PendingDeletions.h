@@ -57,3 +57,6 @@ class PendingDeletions
     std::string m_accountByText; // "server text TAB login TAB", as earlier versions named it
     bool m_usable;
 };
+
+// The side file of unique ids is the mailbox's file name with this added.
+inline constexpr const char* kPendingDeletionsSuffix = ".uidl";

@@ -1,11 +1,10 @@
 #include "screens/inbox/InboxScreen.h"
 
 #include "mail/MailProviders.h"
+#include "mail/MakeReceiveJob.h"
 #include "model/MailAddress.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
-#include "platform/HeldMailSetting.h"
-#include "platform/MailAccountSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
@@ -94,29 +93,7 @@ void CInboxScreen::OnActivate(bool)
     m_bDone = false;
     m_flight.Reset();
 
-    CUser* user = m_stores.session.GetCurrentUser();
-    ReceiveJob job;
-    if (user != nullptr)
-    {
-        job.server = user->GetPop3Server();
-        job.login = user->GetLogin();
-        job.password = user->GetPassword();
-        job.to = user->GetEmail();
-        job.language = user->GetLanguage();
-        job.friends = FriendAddresses(m_stores.users, *user);
-    }
-    job.holdStrangers = platform::LoadHoldStrangers(platform::HeldMailSettingPath());
-    if (job.server.empty())
-        job.server = m_stores.session.GetPop3Server();
-    // The adult's choices for this account: leave POP3 mail on the server,
-    // move IMAP mail into the folder "Vimlo".
-    const platform::MailAccountChoice choice = platform::LoadMailAccountChoice(
-        platform::MailAccountSettingsPath(), MailAccountKey(job.login, job.server));
-    job.keepOnServer = choice.keepOnServer;
-    job.moveToVimloFolder = choice.moveToVimloFolder;
-    job.pendingDeletionsFile = m_stores.mailbox.GetFileName() + kPendingDeletionsSuffix;
-    job.imapMemoryFile = m_stores.mailbox.GetFileName() + kImapMemorySuffix;
-    job.limits = m_socketLimits;
+    ReceiveJob job = MakeReceiveJob(m_stores, m_socketLimits);
     job.makeClient = m_makeClient;
 
     m_bStop = false;

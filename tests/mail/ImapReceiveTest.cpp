@@ -10,6 +10,7 @@
 
 #include "mail/ImapReceive.h"
 #include "mail/ImapClient.h"
+#include "mail/PendingDeletions.h"
 #include "mail/ReceiveThread.h"
 #include "model/Stores.h"
 

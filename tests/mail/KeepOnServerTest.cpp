@@ -8,6 +8,7 @@
 // written another way fetches nothing again, and turning the choice off
 // deletes what was stored without storing it again.
 
+#include "mail/PendingDeletions.h"
 #include "mail/Pop3Client.h"
 #include "mail/ReceiveThread.h"
 #include "model/Stores.h"

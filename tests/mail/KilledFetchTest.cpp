@@ -6,6 +6,7 @@
 // keeps or deletes the mail as the account says. POP3 deleting and keeping,
 // IMAP marking and moving into "Vimlo".
 
+#include "mail/PendingDeletions.h"
 #include "mail/Pop3Client.h"
 #include "mail/ReceiveThread.h"
 #include "model/Stores.h"
