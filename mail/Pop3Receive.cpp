@@ -2,7 +2,10 @@
 
 #include "mail/PendingDeletions.h"
 #include "mail/Pop3Client.h"
+#include "mail/ReceiveSkeleton.h"
 #include "mail/ReceiveTexts.h"
+
+#include <algorithm>
 
 #include <exception>
 #include <map>
@@ -17,7 +20,7 @@ struct Fetch
 {
     std::map<int, std::string> ids;  // the server's unique ids by number; empty without UIDL
     std::set<std::string> pending;   // ids stored by an earlier fetch whose deletion was not confirmed
-    std::vector<int> toDelete;       // numbers to delete: stored now, or pending
+    std::vector<int> toDelete;       // numbers to delete with the batch in hand: stored now, or pending
     std::set<std::string> storedIds; // ids of the messages stored now
     // The account keeps its mail on the server: nothing is deleted, and the
     // ids kept beside the mailbox name the messages stored before.
@@ -33,53 +36,6 @@ std::string DescribeMessage(CPop3Client& pop3, int number)
     if (pop3.IsSessionLost() || !pop3.GetMessageSender(number, sender))
         sender = kUnknownSender;
     return "Fra " + sender + ", " + sizeText;
-}
-
-// Takes messages 1 to `count`, in order. A message that cannot be taken on
-// its own (too large, refused, unreadable) is left on the server and the
-// fetch goes on; it stops when the connection breaks and when the screen
-// stops taking. One stored by an earlier fetch is deleted, not taken again
-// (or, when the account keeps its mail on the server, left as it is).
-void TakeMessages(CReceiveChannel& channel, CPop3Client& pop3, int count, Fetch& fetch, ReceivedMail& mail)
-{
-    if (count <= 0)
-        return;
-    // Ids for the messages that may be taken: those stored before need none.
-    int known = 0;
-    for (const auto& [number, id] : fetch.ids)
-        known += number >= 1 && number <= count && fetch.pending.count(id) != 0 ? 1 : 0;
-    mail.idsToReserve = static_cast<std::uint32_t>(count - known);
-    for (int i = 1; i <= count; ++i)
-    {
-        if (channel.IsTakingStopped())
-            return;
-        const auto id = fetch.ids.find(i);
-        if (id != fetch.ids.end() && fetch.pending.count(id->second) != 0)
-        {
-            if (!fetch.keepOnServer)
-                fetch.toDelete.push_back(i);
-            continue;
-        }
-        CInternetMessage message;
-        if (!pop3.RetrieveMessage(i, message))
-        {
-            if (!pop3.IsSessionLost())
-                mail.skipped.push_back(DescribeMessage(pop3, i));
-            if (pop3.IsSessionLost())
-            {
-                mail.failures.push_back({MailTask::Fetch, pop3.GetError()});
-                return;
-            }
-            continue;
-        }
-        FetchedMessage& taken = mail.messages.emplace_back(TakeFetched(message));
-        if (id != fetch.ids.end())
-            taken.uniqueId = id->second;
-        if (!fetch.keepOnServer)
-            fetch.toDelete.push_back(i);
-        if (id != fetch.ids.end())
-            fetch.storedIds.insert(id->second);
-    }
 }
 
 // Marks the messages for deletion; the server deletes them only at QUIT.
@@ -111,91 +67,198 @@ std::set<std::string> StillPending(const Fetch& fetch, const std::set<std::strin
     return still;
 }
 
-} // namespace
-
-void ReceiveByPop3(const ReceiveJob& job, CReceiveChannel& channel)
+// The POP3 steps of a fetch. Messages are taken in the server's order; one
+// that cannot be taken on its own (too large, refused, unreadable) is left
+// on the server and the fetch goes on; it stops when the connection breaks
+// and when the screen stops taking. One stored by an earlier fetch is
+// deleted, not taken again (or, when the account keeps its mail on the
+// server, left as it is). Each batch's deletions are marked before it is
+// handed over; the server carries them out at QUIT, after the last save.
+class CPop3Receive : public CReceiveProtocol
 {
-    std::unique_ptr<CPop3Client> pop3 =
-        job.makeClient ? job.makeClient(job)
-                       : std::make_unique<CPop3Client>(job.server, job.login, job.password);
-    if (!job.makeClient)
-        pop3->SetSocketFactory(platform::TcpSocketFactory(job.limits));
-    pop3->SetStopToken(channel.Token());
-    const bool idsUsable = PendingDeletions(job.pendingDeletionsFile, job.server, job.login).IsUsable();
-    Fetch fetch;
-    fetch.keepOnServer = job.keepOnServer;
-    ReceivedMail mail;
-    const bool connected = pop3->Connect();
-    if (!connected)
-        mail.failures.push_back({MailTask::Fetch, pop3->GetError()});
-    else
+  public:
+    explicit CPop3Receive(const ReceiveJob& job) : m_job(job)
     {
-        channel.Post(ReceiveConnected);
+        m_pop3 = job.makeClient ? job.makeClient(job)
+                                : std::make_unique<CPop3Client>(job.server, job.login, job.password);
+        if (!job.makeClient)
+            m_pop3->SetSocketFactory(platform::TcpSocketFactory(job.limits));
+        m_fetch.keepOnServer = job.keepOnServer;
+    }
+
+    bool Connect(ReceivedMail& mail) override
+    {
+        if (m_pop3->Connect())
+            return true;
+        mail.failures.push_back({MailTask::Fetch, m_pop3->GetError()});
+        return false;
+    }
+
+    bool Start(ReceivedMail& mail) override
+    {
         try
         {
-            const int count = pop3->GetMessageCount();
+            m_count = m_pop3->GetMessageCount();
             // A server without unique ids is fetched as it always was.
-            const bool haveIds = count > 0 && idsUsable && pop3->GetUniqueIds(fetch.ids);
+            const bool idsUsable =
+                PendingDeletions(m_job.pendingDeletionsFile, m_job.server, m_job.login).IsUsable();
+            const bool haveIds = m_count > 0 && idsUsable && m_pop3->GetUniqueIds(m_fetch.ids);
             if (haveIds)
-                fetch.pending = job.storedIds;
-            if (pop3->IsSessionLost())
-                mail.failures.push_back({MailTask::Count, pop3->GetError()});
-            else if (count > 0 && job.keepOnServer && !haveIds)
+                m_fetch.pending = m_job.storedIds;
+            if (m_pop3->IsSessionLost())
+            {
+                mail.failures.push_back({MailTask::Count, m_pop3->GetError()});
+                return false;
+            }
+            if (m_count > 0 && m_job.keepOnServer && !haveIds)
             {
                 // Without unique ids mail left on the server would be
                 // stored again at every fetch: none is taken, nothing is
                 // deleted, and the adult is told why.
                 mail.keepRefused = true;
+                return false;
             }
-            else
-                TakeMessages(channel, *pop3, count, fetch, mail);
         }
         catch (const std::exception& error)
         {
-            // The side file cannot be read: keep what was taken so far,
-            // leave the rest on the server.
+            // The side file cannot be read: leave the mail on the server.
             mail.sideFileError = error.what();
+            return false;
         }
+        return m_count > 0;
     }
 
-    // The deletions are only marked: the server carries them out when it
-    // answers QUIT, which comes once the window thread has saved the mail.
-    // On a broken connection they could only fail once more.
-    std::set<int> deleted;
-    const MailError deleteFailure =
-        connected && !pop3->IsSessionLost() ? DeleteMessages(*pop3, fetch.toDelete, deleted) : MailError();
-    if (deleteFailure.kind != MailErrorKind::None)
-        mail.failures.push_back({MailTask::Delete, deleteFailure});
-
-    // Until the server confirms QUIT, the messages stored now may stay there:
-    // the window thread puts their ids on disk before it answers, so that a
-    // lost answer does not make the next fetch store them a second time.
-    std::set<std::string> remembered = fetch.pending;
-    remembered.insert(fetch.storedIds.begin(), fetch.storedIds.end());
-    mail.rememberedIds = remembered;
-    mail.saveRememberedIds = !fetch.storedIds.empty();
-    mail.awaitsAnswer = connected;
-    channel.Deliver(std::move(mail), ReceiveFetched);
-
-    if (connected)
+    bool TakeBatch(CReceiveChannel& channel, ReceivedMail& batch) override
     {
-        switch (channel.WaitForAnswer())
+        std::uint64_t bytes = 0;
+        for (; m_next <= m_count; ++m_next)
+        {
+            if (channel.IsTakingStopped() || batch.messages.size() >= m_job.batchMessages ||
+                bytes >= m_job.batchBytes)
+                return true;
+            const int i = m_next;
+            const auto id = m_fetch.ids.find(i);
+            if (id != m_fetch.ids.end() && m_fetch.pending.count(id->second) != 0)
+            {
+                if (!m_fetch.keepOnServer)
+                    m_fetch.toDelete.push_back(i);
+                continue;
+            }
+            CInternetMessage message;
+            if (!m_pop3->RetrieveMessage(i, message))
+            {
+                if (!m_pop3->IsSessionLost())
+                    batch.skipped.push_back(DescribeMessage(*m_pop3, i));
+                if (m_pop3->IsSessionLost())
+                {
+                    batch.failures.push_back({MailTask::Fetch, m_pop3->GetError()});
+                    return false;
+                }
+                continue;
+            }
+            FetchedMessage& taken = batch.messages.emplace_back(TakeFetched(message));
+            bytes += taken.body.size() + taken.mimeHeaders.size();
+            if (!m_fetch.keepOnServer)
+                m_fetch.toDelete.push_back(i);
+            if (id != m_fetch.ids.end())
+            {
+                taken.uniqueId = id->second;
+                m_fetch.storedIds.insert(id->second);
+            }
+        }
+        return false;
+    }
+
+    void Seal(ReceivedMail& batch, bool) override
+    {
+        // The deletions are only marked: the server carries them out when
+        // it answers QUIT, which comes once the window thread has saved the
+        // mail. On a broken connection they could only fail once more.
+        m_marked.clear();
+        const MailError failure =
+            !m_pop3->IsSessionLost() ? DeleteMessages(*m_pop3, m_fetch.toDelete, m_marked) : MailError();
+        m_fetch.toDelete.clear();
+        m_deleted.insert(m_marked.begin(), m_marked.end());
+        if (failure.kind != MailErrorKind::None && !m_deleteFailureTold)
+        {
+            batch.failures.push_back({MailTask::Delete, failure});
+            m_deleteFailureTold = true;
+        }
+        // Until the server confirms QUIT, the messages stored now may stay
+        // there: the window thread puts their ids on disk before it
+        // answers, so that a lost answer does not make the next fetch store
+        // them a second time.
+        m_remembered = m_fetch.pending;
+        m_remembered.insert(m_fetch.storedIds.begin(), m_fetch.storedIds.end());
+        batch.rememberedIds = m_remembered;
+        batch.saveRememberedIds =
+            std::any_of(batch.messages.begin(), batch.messages.end(),
+                        [](const FetchedMessage& message) { return !message.uniqueId.empty(); });
+    }
+
+    void Saved() override
+    {
+        m_savedDeletions.insert(m_marked.begin(), m_marked.end());
+        m_savedRemembered = m_remembered;
+    }
+
+    void End(FinishWith how, CReceiveChannel& channel) override
+    {
+        switch (how)
         {
         case FinishWith::Quit:
-            if (pop3->Disconnect() && !fetch.ids.empty() && !remembered.empty())
-                channel.SetFinished({StillPending(fetch, remembered, deleted), std::nullopt});
+            if (m_pop3->Disconnect() && !m_fetch.ids.empty() && !m_remembered.empty())
+                channel.SetFinished({StillPending(m_fetch, m_remembered, m_deleted), std::nullopt});
             break;
         case FinishWith::Rset:
-            if (pop3->Rset())
-                pop3->Disconnect();
+            // The last batch could not be saved: its deletions are taken
+            // back, those of the batches saved before are marked again.
+            if (!m_pop3->Rset())
+            {
+                m_pop3->Abort();
+                break;
+            }
+            if (!m_savedDeletions.empty())
+            {
+                std::set<int> marked;
+                DeleteMessages(*m_pop3, {m_savedDeletions.begin(), m_savedDeletions.end()}, marked);
+                // The ids of the batch not saved stay on the server unstored.
+                if (m_pop3->Disconnect() && !m_fetch.ids.empty())
+                    channel.SetFinished({StillPending(m_fetch, m_savedRemembered, marked), std::nullopt});
+            }
             else
-                pop3->Abort();
+                m_pop3->Disconnect();
             break;
         case FinishWith::Abort:
-            pop3->Abort();
+            m_pop3->Abort();
             break;
         }
     }
-    pop3.reset();
+
+    CPop3Client& Client() { return *m_pop3; }
+
+  private:
+    const ReceiveJob& m_job;
+    std::unique_ptr<CPop3Client> m_pop3;
+    Fetch m_fetch;
+    int m_count = 0;
+    int m_next = 1;                          // the next message to look at
+    std::set<int> m_marked;                  // marked for deletion with the batch in hand
+    std::set<int> m_deleted;                 // marked for deletion in this session
+    std::set<int> m_savedDeletions;          // marked with batches that are on disk
+    std::set<std::string> m_remembered;      // stored before, or with the batches so far
+    std::set<std::string> m_savedRemembered; // the same as the last saved batch left it
+    bool m_deleteFailureTold = false;        // a refused deletion is told once
+};
+
+} // namespace
+
+void ReceiveByPop3(const ReceiveJob& job, CReceiveChannel& channel)
+{
+    {
+        CPop3Receive pop3(job);
+        pop3.Client().SetStopToken(channel.Token());
+        RunReceive(pop3, channel);
+    }
     channel.End(ReceiveFinished);
 }

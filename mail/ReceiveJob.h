@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CPop3Client;
@@ -30,6 +31,10 @@ enum ReceiveProgress : int
     ReceiveFetched = 2, // the result is in the channel: apply it, save, answer
     ReceiveFinished = 3,
 };
+
+// The usual bounds of one batch of a fetch.
+inline constexpr std::size_t kReceiveBatchMessages = 200;
+inline constexpr std::uint64_t kReceiveBatchBytes = 32 * 1024 * 1024;
 
 // Everything the worker needs, copied on the window thread when the fetch
 // starts; the window thread keeps a copy to apply the result with.
@@ -61,6 +66,11 @@ struct ReceiveJob
     // fetched from the IMAP account.
     std::set<std::string> storedIds;
     ImapSeen imapSeen;
+    // A fetch hands its messages over and has them saved in batches of at
+    // most this many messages, ended once they add up to this many bytes,
+    // so that what waits on the server is never all held at once.
+    std::size_t batchMessages = kReceiveBatchMessages;
+    std::uint64_t batchBytes = kReceiveBatchBytes;
     // Make the POP3 and the IMAP client; tests put scripted peers behind them.
     std::function<std::unique_ptr<CPop3Client>(const ReceiveJob&)> makeClient;
     std::function<std::unique_ptr<CImapClient>(const ReceiveJob&)> makeImapClient;
@@ -83,13 +93,11 @@ struct FetchedMessage
 // The message as the mailbox keeps it, moved out of what the client read.
 FetchedMessage TakeFetched(CInternetMessage& message);
 
-// What one fetch took, handed to the window thread before the server is told
-// to delete anything.
+// What one batch of a fetch took, handed to the window thread before the
+// server is told to delete anything.
 struct ReceivedMail
 {
-    // Ids to reserve at once for the fetch (the number of messages waiting):
-    // one save of the id counter, as the ids of messages left behind are
-    // simply never used.
+    // Ids to reserve at once for the batch: one save of the id counter.
     std::uint32_t idsToReserve = 0;
     std::vector<FetchedMessage> messages; // in the server's order
     std::vector<MailFailure> failures;    // what failed on the server, in order
@@ -111,7 +119,7 @@ struct ReceivedMail
 // How the window thread tells the worker to end the connection.
 enum class FinishWith
 {
-    Quit, // the mail is on disk: the server may delete what was marked
+    Quit, // the batch is on disk: on with the next, or after the last the server may delete what was marked
     Rset, // the mail could not be saved: deletions taken back, then QUIT
     Abort // the worker was stopped: the connection is dropped
 };
@@ -151,7 +159,7 @@ class CReceiveChannel : public CWorkerChannel<ReceivedMail>
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_answer.has_value() || IsStopped(); });
-        return m_answer.value_or(FinishWith::Abort);
+        return std::exchange(m_answer, std::nullopt).value_or(FinishWith::Abort);
     }
     // Before End: what the side files are to hold now.
     void SetFinished(FinishedFetch finished)

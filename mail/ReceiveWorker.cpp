@@ -10,6 +10,7 @@ void CReceiveWorker::Start(ReceiveJob job, std::function<void(int code)> post)
     ReadSideFiles(m_job, m_stores);
     m_mail.reset();
     m_applied = AppliedMail();
+    m_taken = 0;
     m_thread.Start(ReceiveThreadProc, m_job, std::make_shared<CReceiveChannel>(std::move(post)));
 }
 
@@ -19,10 +20,26 @@ bool CReceiveWorker::HandOver()
     std::optional<ReceivedMail> mail = channel != nullptr ? channel->TakeResult() : std::nullopt;
     if (!mail)
         return false;
-    m_applied = ApplyReceivedMail(m_stores, m_job, *mail);
+    const AppliedMail applied = ApplyReceivedMail(m_stores, m_job, *mail);
     if (mail->awaitsAnswer)
-        channel->Answer(m_applied.saved ? FinishWith::Quit : FinishWith::Rset);
-    m_mail = std::move(mail);
+        channel->Answer(applied.saved ? FinishWith::Quit : FinishWith::Rset);
+    // The next batch's messages are written as about to be stored on top of
+    // what this one left in the side file.
+    if (applied.saved && mail->imapSeen)
+        m_job.imapSeen = *mail->imapSeen;
+    // The messages are filed: only what the boxes need is kept.
+    m_taken += static_cast<int>(mail->messages.size());
+    if (!m_mail)
+        m_mail.emplace();
+    m_mail->failures.insert(m_mail->failures.end(), mail->failures.begin(), mail->failures.end());
+    m_mail->skipped.insert(m_mail->skipped.end(), mail->skipped.begin(), mail->skipped.end());
+    if (!mail->sideFileError.empty())
+        m_mail->sideFileError = mail->sideFileError;
+    m_mail->keepRefused = m_mail->keepRefused || mail->keepRefused;
+    m_mail->awaitsAnswer = mail->awaitsAnswer;
+    m_applied.saved = m_applied.saved && applied.saved;
+    m_applied.held += applied.held;
+    m_applied.errors.insert(m_applied.errors.end(), applied.errors.begin(), applied.errors.end());
     return true;
 }
 
@@ -54,12 +71,13 @@ void CReceiveWorker::Stop()
         return;
     using Clock = CReceiveChannel::Clock;
     channel->StopTaking();
-    // The usual end, when the server lets the worker get there in time.
-    if (channel->WaitForResultOrEnd(Clock::now() + kStopGrace))
+    // The usual end, when the server lets the worker get there in time:
+    // the batch in hand, and the last one, empty, that ends the fetch.
+    const Clock::time_point until = Clock::now() + kStopGrace;
+    while (channel->WaitForResultOrEnd(until) && HandOver())
     {
-        HandOver();
-        channel->WaitForEnd(Clock::now() + kStopGrace);
     }
+    channel->WaitForEnd(until);
     // Otherwise, or on a slow QUIT: the worker's socket gives up at once.
     m_thread.Stop();
     HandOver(); // what it took before it was stopped

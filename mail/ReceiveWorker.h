@@ -35,18 +35,22 @@ class CReceiveWorker
     void Start(ReceiveJob job, std::function<void(int code)> post);
     bool IsRunning() const { return m_thread.IsRunning(); }
     const ReceiveJob& Job() const { return m_job; }
-    // The worker's result once handed over, and what applying it came to.
+    // What the batches handed over came to, all together: their failures
+    // and the messages left on the server (not the messages taken, which
+    // are filed), what applying them came to, and how many were taken.
     const std::optional<ReceivedMail>& Mail() const { return m_mail; }
     const AppliedMail& Applied() const { return m_applied; }
+    int Taken() const { return m_taken; }
 
-    // On ReceiveFetched: files and saves the result, if it is there, and
-    // tells the worker how to end the connection. False when there was none.
+    // On ReceiveFetched: files and saves the batch, if one is there, and
+    // tells the worker to go on or how to end the connection. False when
+    // there was none.
     bool HandOver();
     // On ReceiveFinished: joins the worker, writes what the side files are to
     // hold now, and returns the boxes to show (ReceiveBoxes).
     std::vector<std::string> Finish();
-    // For callers without an event loop: waits without spinning until the
-    // result is there or the worker ended; false when `until` passed first.
+    // For callers without an event loop: waits without spinning until a
+    // batch is there or the worker ended; false when `until` passed first.
     bool WaitForHandOver(CReceiveChannel::Clock::time_point until);
 
     // Ends the fetch, as when the program ends: the worker takes no more
@@ -62,4 +66,5 @@ class CReceiveWorker
     CWorkerThread<CReceiveChannel> m_thread;
     std::optional<ReceivedMail> m_mail;
     AppliedMail m_applied;
+    int m_taken = 0;
 };

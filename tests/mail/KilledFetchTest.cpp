@@ -60,7 +60,7 @@ void LoadFolder(CStores& stores, const std::string& folder)
 }
 
 ReceiveJob MakeJob(const std::string& folder, const std::string& server, const std::string& password,
-                   bool keepOrMove, bool hold)
+                   bool keepOrMove, bool hold, int batch)
 {
     ReceiveJob job;
     job.server = server;
@@ -76,6 +76,7 @@ ReceiveJob MakeJob(const std::string& folder, const std::string& server, const s
         job.friends = {"anna@vimlo.test"};
     job.pendingDeletionsFile = folder + "emails.vimlo" + kPendingDeletionsSuffix;
     job.imapMemoryFile = folder + "emails.vimlo" + kImapMemorySuffix;
+    job.batchMessages = static_cast<std::size_t>(batch);
     return job;
 }
 
@@ -92,14 +93,15 @@ QStringList Fetch(const std::string& folder, const ReceiveJob& job)
 }
 
 // The child: one fetch that ends the process right after rename `renames`
-// (argv: flag, renames, folder, server, password, keep or move, hold).
+// (argv: flag, renames, folder, server, password, keep or move, hold,
+// batch).
 int RunChild(char** argv)
 {
     g_renamesLeft = std::atoi(argv[2]);
     platform::CallAfterEveryRename(DieAtRename);
     const QStringList shown =
         Fetch(argv[3], MakeJob(argv[3], argv[4], argv[5], std::strcmp(argv[6], "1") == 0,
-                               std::strcmp(argv[7], "1") == 0));
+                               std::strcmp(argv[7], "1") == 0, std::atoi(argv[8])));
     platform::CallAfterEveryRename(nullptr);
     for (const QString& box : shown)
         std::fprintf(stderr, "box: %s\n", box.toLatin1().constData());
@@ -170,27 +172,32 @@ class KilledFetchTest : public QObject
 };
 
 // Each row: the server, whether the account keeps (POP3) or moves (IMAP)
-// its mail, whether the mail is held for an adult, and how many messages the
-// server's inbox holds at the end.
+// its mail, whether the mail is held for an adult, the most messages in a
+// batch, and how many messages the server's inbox holds at the end.
 void KilledFetchTest::killedAtEveryRename_data()
 {
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<QString>("portKey");
     QTest::addColumn<bool>("keepOrMove");
     QTest::addColumn<bool>("hold");
+    QTest::addColumn<int>("batch");
     QTest::addColumn<int>("leftInInbox");
     QTest::newRow("POP3, deleted from the server") << "pop3"
-                                                   << "POP3_PORT" << false << false << 0;
+                                                   << "POP3_PORT" << false << false << kMessages << 0;
     QTest::newRow("POP3, kept on the server") << "pop3"
-                                              << "POP3_PORT" << true << false << kMessages;
+                                              << "POP3_PORT" << true << false << kMessages << kMessages;
     QTest::newRow("POP3, held for an adult") << "pop3"
-                                             << "POP3_PORT" << false << true << 0;
+                                             << "POP3_PORT" << false << true << kMessages << 0;
     QTest::newRow("IMAP, marked read") << "imap+starttls"
-                                       << "IMAP_PORT" << false << false << kMessages;
+                                       << "IMAP_PORT" << false << false << kMessages << kMessages;
     QTest::newRow("IMAP, moved into Vimlo") << "imap+starttls"
-                                            << "IMAP_PORT" << true << false << 0;
+                                            << "IMAP_PORT" << true << false << kMessages << 0;
     QTest::newRow("IMAP, held for an adult") << "imap+starttls"
-                                             << "IMAP_PORT" << false << true << kMessages;
+                                             << "IMAP_PORT" << false << true << kMessages << kMessages;
+    QTest::newRow("POP3, in batches of three") << "pop3"
+                                               << "POP3_PORT" << false << false << 3 << 0;
+    QTest::newRow("IMAP, in batches of three") << "imap+starttls"
+                                               << "IMAP_PORT" << false << false << 3 << kMessages;
 }
 
 void KilledFetchTest::killedAtEveryRename()
@@ -199,6 +206,7 @@ void KilledFetchTest::killedAtEveryRename()
     QFETCH(QString, portKey);
     QFETCH(bool, keepOrMove);
     QFETCH(bool, hold);
+    QFETCH(int, batch);
     QFETCH(int, leftInInbox);
 
     const std::optional<MailServerInfo> info = ReadMailServerInfo();
@@ -223,7 +231,7 @@ void KilledFetchTest::killedAtEveryRename()
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {kChildFlag, QString::number(renames), QString::fromStdString(folder), server, password,
-                     keepOrMove ? "1" : "0", hold ? "1" : "0"});
+                     keepOrMove ? "1" : "0", hold ? "1" : "0", QString::number(batch)});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         const QByteArray renamed = child.readAllStandardOutput();
@@ -241,7 +249,7 @@ void KilledFetchTest::killedAtEveryRename()
 
         // The program starts again and fetches: each message once.
         const ReceiveJob job =
-            MakeJob(folder, server.toStdString(), password.toStdString(), keepOrMove, hold);
+            MakeJob(folder, server.toStdString(), password.toStdString(), keepOrMove, hold, batch);
         QCOMPARE(Fetch(folder, job), QStringList());
         QVERIFY2(StoredBodies(folder) == ExpectedBodies(),
                  qPrintable(QStringLiteral("killed after rename %1 (%2): %3")
@@ -260,7 +268,7 @@ void KilledFetchTest::killedAtEveryRename()
 
 int main(int argc, char** argv)
 {
-    if (argc == 8 && std::strcmp(argv[1], kChildFlag) == 0)
+    if (argc == 9 && std::strcmp(argv[1], kChildFlag) == 0)
         return RunChild(argv);
     QCoreApplication app(argc, argv);
     KilledFetchTest test;

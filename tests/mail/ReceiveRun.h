@@ -21,7 +21,7 @@ inline void UseFolder(CStores& stores, const std::string& folder, bool mailboxWr
 // One fetch as the inbox screen runs it (CReceiveWorker): the worker on its
 // own thread, and this thread in the window thread's place. `posted` gets
 // the progress codes, `shown` the boxes (Windows-1252 as the box shows them).
-// Returns 0 once the result was handed over, else -1.
+// Returns 0 once a result was handed over, else -1.
 inline int RunFetch(CStores& stores, const ReceiveJob& job, QList<int>& posted, QStringList& shown)
 {
     std::mutex mutex;
@@ -32,8 +32,11 @@ inline int RunFetch(CStores& stores, const ReceiveJob& job, QList<int>& posted, 
                      std::lock_guard lock(mutex);
                      posted << code;
                  });
-    const bool handedOver =
-        worker.WaitForHandOver(CReceiveChannel::Clock::now() + std::chrono::minutes(1)) && worker.HandOver();
+    // Every batch, as the screen takes each on ReceiveFetched.
+    bool handedOver = false;
+    const auto until = CReceiveChannel::Clock::now() + std::chrono::minutes(1);
+    while (worker.WaitForHandOver(until) && worker.HandOver())
+        handedOver = true;
     if (!handedOver)
         worker.Stop();
     for (const std::string& text : worker.Finish())

@@ -14,6 +14,7 @@
 #include "mail/Pop3Client.h"
 #include "mail/ReceiveThread.h"
 #include "model/Stores.h"
+#include "platform/FileIo.h"
 
 #include "common/MailServerInfo.h"
 #include "common/TricklePeer.h"
@@ -175,6 +176,8 @@ class ReceiveWorkerTest : public QObject
     void senderProfiles();
     void serverWaitsForTheWindowThread_data();
     void serverWaitsForTheWindowThread();
+    void batches_data();
+    void batches();
 };
 
 void ReceiveWorkerTest::fetch_data()
@@ -717,8 +720,8 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
     QVERIFY(!QFile::exists(QString::fromStdString(folder + "emails.vimlo.held")));
 
     QVERIFY(worker.HandOver());
+    QCOMPARE(worker.Taken(), 1);
     QVERIFY(worker.Mail().has_value());
-    QCOMPARE(worker.Mail()->messages.size(), std::size_t(1));
     QVERIFY(worker.Mail()->awaitsAnswer);
     const AppliedMail applied = worker.Applied();
     QCOMPARE(applied.saved, mailboxWritable);
@@ -734,6 +737,94 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
         QCOMPARE(StoredCount(folder), held ? 0 : 1);
         QCOMPARE(HeldCount(folder), held ? 1 : 0);
     }
+}
+
+// Each row: five messages fetched in batches of two, the batch whose save
+// fails (0: none), the conversation, and how many e-mails are then on disk.
+// Each batch is on disk before the next is taken; the server deletes only
+// what was saved, also when a later batch cannot be saved.
+void ReceiveWorkerTest::batches_data()
+{
+    QTest::addColumn<int>("failingBatch");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<int>("stored");
+    const QStringList ids{"a", "b", "c", "d", "e"};
+    const auto taken = [](std::initializer_list<int> numbers)
+    {
+        QStringList rows;
+        for (const int n : numbers)
+            rows += Retrieve(n, QStringLiteral("VIMLO: sol %1").arg(n));
+        return rows;
+    };
+    QTest::newRow("all saved, batch by batch")
+        << 0
+        << Login(5) + Uidl(ids) + taken({1, 2}) + Deleted({1, 2}) + taken({3, 4}) + Deleted({3, 4}) +
+               taken({5}) + Deleted({5}) + kQuit
+        << 5;
+    QTest::newRow("second batch not saved: the first stays deleted")
+        << 2
+        << Login(5) + Uidl(ids) + taken({1, 2}) + Deleted({1, 2}) + taken({3, 4}) + Deleted({3, 4}) +
+               QStringList{"C: RSET", "S: +OK"} + Deleted({1, 2}) + kQuit
+        << 2;
+    QTest::newRow("first batch not saved: nothing deleted")
+        << 1
+        << Login(5) + Uidl(ids) + taken({1, 2}) + Deleted({1, 2}) + QStringList{"C: RSET", "S: +OK"} + kQuit
+        << 0;
+}
+
+void ReceiveWorkerTest::batches()
+{
+    QFETCH(int, failingBatch);
+    QFETCH(QStringList, script);
+    QFETCH(int, stored);
+
+    ScriptedServer server(script);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    CStores stores;
+    UseFolder(stores, folder);
+    ReceiveJob job = MakeJob(stores, "pop3://127.0.0.1:" + std::to_string(server.Port()), "bjorn-pass");
+    job.batchMessages = 2;
+    std::mutex mutex;
+    QList<int> posted;
+    CReceiveWorker worker(stores);
+    worker.Start(job,
+                 [&](int code)
+                 {
+                     std::lock_guard lock(mutex);
+                     posted << code;
+                 });
+    int batch = 0;
+    int saved = 0; // e-mails the batches saved so far
+    while (worker.WaitForHandOver(CReceiveChannel::Clock::now() + std::chrono::seconds(20)))
+    {
+        // What the batches before handed over is on disk while the worker
+        // waits with the next.
+        QCOMPARE(StoredCount(folder), saved);
+        ++batch;
+        platform::FailSavesAt(batch == failingBatch ? platform::SaveStep::Rename : platform::SaveStep::None);
+        const bool handedOver = worker.HandOver();
+        platform::FailSavesAt(platform::SaveStep::None);
+        if (!handedOver)
+            break;
+        if (worker.Applied().saved)
+            saved = std::min(2 * batch, 5);
+    }
+    const std::vector<std::string> boxes = worker.Finish();
+    QCOMPARE(server.Finish(), QStringList());
+    QCOMPARE(StoredCount(folder), stored);
+    // The adult hears that the mail was not saved, and nothing else.
+    const bool toldNotSaved =
+        std::any_of(boxes.begin(), boxes.end(),
+                    [](const std::string& box) { return box.find(kMailNotSaved) != std::string::npos; });
+    QCOMPARE(toldNotSaved, failingBatch != 0);
+    QCOMPARE(boxes.empty(), failingBatch == 0);
+    std::lock_guard lock(mutex);
+    QCOMPARE(posted.count(ReceiveFetched), failingBatch != 0 ? failingBatch : 3);
+    // The ids of what is stored are kept until the server confirms QUIT;
+    // after it, none is left.
+    QVERIFY(PendingDeletions(job.pendingDeletionsFile, job.server, job.login).Load().empty());
 }
 
 QTEST_GUILESS_MAIN(ReceiveWorkerTest)
