@@ -171,6 +171,8 @@ bool IsWellFormed(std::string_view row)
         return ReadStoring(fields, storing);
     if (fields.size() == 4 && fields[2] == "key")
         return IsKey(fields[3]);
+    if (fields.size() == 4 && fields[2] == "move")
+        return fields[3] == "told";
     std::set<std::uint32_t> uids;
     if (fields.size() == 4 && fields[2] == "unmarked")
         return ReadUidList(fields[3], uids);
@@ -218,6 +220,8 @@ ImapSeen ImapMemory::Load(const IsStoredEmail& isStored, bool* storingFound) con
                  }
                  else if (fields.size() == 6 && fields[2] == "uids")
                      ReadState(fields, state);
+                 else if (fields.size() == 4 && fields[2] == "move" && fields[3] == "told")
+                     seen.moveFailureTold = true;
                  else if (ImapStoring message; ReadStoring(fields, message))
                      storing.push_back(std::move(message));
              });
@@ -265,6 +269,8 @@ bool ImapMemory::Save(const ImapSeen& seen, const std::vector<ImapStoring>& stor
             out += '\n';
         }
     }
+    if (seen.moveFailureTold)
+        out.append(m_account).append("move\ttold\n");
     const std::size_t skip = seen.keys.size() > kMaxKeys ? seen.keys.size() - kMaxKeys : 0;
     for (std::size_t i = skip; i < seen.keys.size(); ++i)
     {

@@ -9,7 +9,9 @@
 // messages are stored already. One side file for every account of this
 // machine, one line "host TAB login TAB uids TAB validity TAB last TAB
 // uid,uid,...", one "host TAB login TAB unmarked TAB uid,uid,..." and lines
-// "host TAB login TAB key TAB message-key" per account. The host is the
+// "host TAB login TAB key TAB message-key" per account, and
+// "host TAB login TAB move TAB told" once the adult was told that moving
+// into "Vimlo" fails. The host is the
 // receiving server's (AccountHost in ServerText.h), so what was fetched holds
 // however the server is written; lines that name the server by the whole
 // server text, as earlier versions wrote them, are read as the account's too.
@@ -38,6 +40,9 @@ struct ImapSeen
     // connection broke before it was told. The next fetch tells it.
     std::set<std::uint32_t> unmarked;
     std::vector<std::string> keys; // the stored messages' keys (ImapMessageKey), oldest first
+    // Moving into "Vimlo" failed and the adult was told: not again until a
+    // move has gone through.
+    bool moveFailureTold = false;
 
     bool IsDone(std::uint32_t uid) const { return uid <= lastUid || doneUids.count(uid) != 0; }
     bool operator==(const ImapSeen&) const = default;

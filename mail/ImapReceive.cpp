@@ -102,6 +102,7 @@ class CImapReceive : public CReceiveProtocol
         m_listedOk = true;
         m_next.uidValidity = m_imap->GetUidValidity();
         m_next.keys = m_seen.keys;
+        m_next.moveFailureTold = m_seen.moveFailureTold;
         // What is stored but was never marked: found again in INBOX, or left
         // unmarked by a connection that broke after an earlier fetch was saved.
         m_toMark = m_before;
@@ -219,15 +220,17 @@ class CImapReceive : public CReceiveProtocol
             if (!m_toMark.empty() && !m_imap->IsSessionLost())
             {
                 const std::vector<std::uint32_t> uids(m_toMark.begin(), m_toMark.end());
-                const bool told =
-                    m_job.moveToVimloFolder ? m_imap->MoveTo(uids, kVimloFolder) : m_imap->MarkSeen(uids);
+                const bool told = m_job.moveToVimloFolder ? MoveToVimlo(uids) : m_imap->MarkSeen(uids);
                 // The window thread has saved the side file with them
                 // unmarked; it writes it again without them.
                 if (told && m_memoryUsable)
                 {
                     m_next.unmarked.clear();
-                    channel.SetFinished({std::nullopt, m_next});
+                    m_next.moveFailureTold = false;
+                    channel.SetFinished({std::nullopt, m_next, std::nullopt});
                 }
+                else if (!told && m_job.moveToVimloFolder && !m_imap->IsSessionLost())
+                    channel.SetFinished({std::nullopt, std::nullopt, m_imap->GetError()});
             }
             m_imap->Disconnect();
             break;
@@ -243,6 +246,13 @@ class CImapReceive : public CReceiveProtocol
     }
 
   private:
+    // Into the folder "Vimlo" under the server's personal namespace.
+    bool MoveToVimlo(const std::vector<std::uint32_t>& uids)
+    {
+        std::string folder;
+        return m_imap->PersonalFolderName(kVimloFolder, folder) && m_imap->MoveTo(uids, folder);
+    }
+
     const ReceiveJob& m_job;
     std::unique_ptr<CImapClient> m_imap;
     bool m_memoryUsable;

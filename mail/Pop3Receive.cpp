@@ -208,7 +208,8 @@ class CPop3Receive : public CReceiveProtocol
         {
         case FinishWith::Quit:
             if (m_pop3->Disconnect() && !m_fetch.ids.empty() && !m_remembered.empty())
-                channel.SetFinished({StillPending(m_fetch, m_remembered, m_deleted), std::nullopt});
+                channel.SetFinished(
+                    {StillPending(m_fetch, m_remembered, m_deleted), std::nullopt, std::nullopt});
             break;
         case FinishWith::Rset:
             // The last batch could not be saved: its deletions are taken
@@ -224,7 +225,8 @@ class CPop3Receive : public CReceiveProtocol
                 DeleteMessages(*m_pop3, {m_savedDeletions.begin(), m_savedDeletions.end()}, marked);
                 // The ids of the batch not saved stay on the server unstored.
                 if (m_pop3->Disconnect() && !m_fetch.ids.empty())
-                    channel.SetFinished({StillPending(m_fetch, m_savedRemembered, marked), std::nullopt});
+                    channel.SetFinished(
+                        {StillPending(m_fetch, m_savedRemembered, marked), std::nullopt, std::nullopt});
             }
             else
                 m_pop3->Disconnect();

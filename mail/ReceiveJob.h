@@ -130,6 +130,8 @@ struct FinishedFetch
 {
     std::optional<std::set<std::string>> storedIds; // POP3: what QUIT left undeleted
     std::optional<ImapSeen> imapSeen;               // IMAP: the server was told
+    // IMAP: the messages could not be moved into "Vimlo": what failed.
+    std::optional<MailError> moveFailure;
 };
 
 // The receive worker's channel: the contract of WorkerChannel.h, with the

@@ -39,3 +39,12 @@ inline constexpr const char* kImapMemoryNotSaved =
 
 // "33,0 MB" or "12 kB", as an adult reads a size.
 std::string SizeText(std::uint64_t bytes);
+
+// What is shown, once, when fetched mail cannot be moved into the folder
+// "Vimlo" on the server, followed by what failed.
+inline constexpr const char* kMoveToVimloFailed =
+    "E-postene er hentet, men Vimlo fikk ikke flyttet dem til mappen \"Vimlo\" p\xe5 serveren, "
+    "s\xe5 de blir liggende i innboksen. Vimlo pr\xf8ver igjen hver gang, men sier ikke fra om dette "
+    "igjen.\n\n"
+    "En voksen kan sl\xe5 av \"Flytt hentet e-post til mappen Vimlo (IMAP)\" for kontoen i "
+    "Epost-server oppsett.\n\n";

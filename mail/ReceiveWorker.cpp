@@ -2,6 +2,7 @@
 
 #include "mail/ImapMemory.h"
 #include "mail/PendingDeletions.h"
+#include "mail/ReceiveTexts.h"
 
 void CReceiveWorker::Start(ReceiveJob job, std::function<void(int code)> post)
 {
@@ -58,8 +59,17 @@ std::vector<std::string> CReceiveWorker::Finish()
         const FinishedFetch finished = channel->TakeFinished();
         if (finished.storedIds)
             PendingDeletions(m_job.pendingDeletionsFile, m_job.server, m_job.login).Save(*finished.storedIds);
+        const ImapMemory memory(m_job.imapMemoryFile, m_job.server, m_job.login);
         if (finished.imapSeen)
-            ImapMemory(m_job.imapMemoryFile, m_job.server, m_job.login).Save(*finished.imapSeen);
+            memory.Save(*finished.imapSeen);
+        // A move that keeps failing is told once, not at every fetch.
+        if (finished.moveFailure && !m_job.imapSeen.moveFailureTold)
+        {
+            m_applied.errors.push_back(kMoveToVimloFailed + finished.moveFailure->text);
+            m_job.imapSeen.moveFailureTold = true;
+            if (memory.IsUsable())
+                memory.Save(m_job.imapSeen);
+        }
     }
     return m_mail ? ReceiveBoxes(*m_mail, m_applied) : std::vector<std::string>();
 }

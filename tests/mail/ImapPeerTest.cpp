@@ -345,6 +345,7 @@ void ImapPeerTest::memoryOfMessagesAboutToBeStored()
     before.uidValidity = 9;
     before.lastUid = 4;
     before.keys = {"<4@vimlo.test>"};
+    before.moveFailureTold = true;
     ImapSeen other;
     other.uidValidity = 5;
     QVERIFY(anna.Save(other, {{5, 1, 70, "<a@vimlo.test>"}}));
@@ -366,6 +367,7 @@ void ImapPeerTest::memoryOfMessagesAboutToBeStored()
 
     QVERIFY(bjorn.Save(before, {{12, 2, 30, "<5@vimlo.test>"}}));
     ImapSeen renumbered;
+    renumbered.moveFailureTold = true;
     renumbered.uidValidity = 12;
     renumbered.doneUids = {2};
     renumbered.unmarked = {2};
