@@ -1,7 +1,7 @@
 #include "screens/send/SendScreen.h"
 
 #include "mail/MailProviders.h"
-#include "mail/SendJob.h"
+#include "mail/MakeSendJob.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "model/SymbolLine.h"
@@ -116,28 +116,15 @@ void CSendScreen::OnActivate(bool)
     if (m_thread.joinable())
         m_thread.join();
 
-    SendJob job;
-    if (sender != nullptr)
-    {
-        job.m_strServer = sender->GetSmtpServer();
-        job.m_strLogin = sender->GetLogin();
-        job.m_strPassword = sender->GetPassword();
-        job.m_strFrom = sender->GetEmail();
-    }
-    if (job.m_strServer.empty())
-        job.m_strServer = m_stores.session.GetSmtpServer();
+    SendJob job = MakeSendJob(m_stores);
     m_strServer = job.m_strServer;
-    if (recipient != nullptr)
-        job.m_strTo = recipient->GetEmail();
-    job.m_strOutgoing = m_stores.session.GetMessageText();
     // The pictures are made here, where Qt's image writer may run; the
     // worker only puts them into the message.
     job.m_bPlainOnly = platform::IsPlainMailRecipient(platform::PlainMailListPath(), job.m_strTo);
-    if (!job.m_bPlainOnly)
-    {
-        job.m_strSenderName = sender != nullptr ? sender->GetName() : std::string();
+    if (job.m_bPlainOnly)
+        job.m_strSenderName.clear();
+    else
         job.m_arrPictures = LinePictures(m_stores, recipient, job.m_strOutgoing);
-    }
     job.m_socketFactory = m_socketFactory;
     job.m_limits = m_socketLimits;
     m_pChannel = std::make_shared<CSendChannel>([this](int code) { PostProgress(code); });
