@@ -113,8 +113,7 @@ void CSendScreen::OnActivate(bool)
 
     // The last send reported its outcome before Next came on; its thread is
     // at most closing its connection.
-    if (m_thread.joinable())
-        m_thread.join();
+    m_sender.Join();
 
     SendJob job = MakeSendJob(m_stores);
     m_strServer = job.m_strServer;
@@ -127,7 +126,6 @@ void CSendScreen::OnActivate(bool)
         job.m_arrPictures = LinePictures(m_stores, recipient, job.m_strOutgoing);
     job.m_socketFactory = m_socketFactory;
     job.m_limits = m_socketLimits;
-    m_pChannel = std::make_shared<CSendChannel>([this](int code) { PostProgress(code); });
 
     m_bDone = false;
     m_bFailed = false;
@@ -135,7 +133,8 @@ void CSendScreen::OnActivate(bool)
     m_bSending = true;
     m_flight.Reset();
     m_flight.Fly(m_tickInterval);
-    m_thread = std::thread(SendThreadProc, std::move(job), m_pChannel);
+    m_sender.Start(SendThreadProc, std::move(job),
+                   std::make_shared<CSendChannel>([this](int code) { PostProgress(code); }));
     update();
 }
 
@@ -166,7 +165,7 @@ void CSendScreen::OnProgress(int code)
         // The envelope goes on; the Norwegian message, with the server's own
         // words in it, comes at the end of a pass.
         m_bSending = false;
-        if (const std::optional<SendResult> result = m_pChannel->TakeResult())
+        if (const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult())
             m_failure = result->failure;
         m_bFailed = true;
         break;
@@ -177,11 +176,8 @@ void CSendScreen::OnProgress(int code)
 
 void CSendScreen::StopSending()
 {
-    if (m_pChannel)
-        m_pChannel->Stop();
+    m_sender.Stop();
     m_flight.Stop();
-    if (m_thread.joinable())
-        m_thread.join();
     m_bSending = false;
 }
 
