@@ -154,7 +154,7 @@ bool Deliver(const QString& maildir, int n)
            QFile::rename(temporary, maildir + "/new/" + name);
 }
 
-int MaildirCount(const QString& maildir)
+qsizetype MaildirCount(const QString& maildir)
 {
     return QDir(maildir + "/new").entryList(QDir::Files).size() +
            QDir(maildir + "/cur").entryList(QDir::Files).size();
@@ -259,7 +259,7 @@ void KilledFetchTest::killedAtEveryRename()
         // The side files agree with the mailbox: nothing comes again.
         QCOMPARE(Fetch(folder, job), QStringList());
         QCOMPARE(StoredBodies(folder), ExpectedBodies());
-        QCOMPARE(MaildirCount(maildir), leftInInbox);
+        QCOMPARE(MaildirCount(maildir), qsizetype(leftInInbox));
     }
     QVERIFY2(mailboxRenameKilled, "no kill came right after the mailbox was put in place");
     QVERIFY(kills >= 3);
