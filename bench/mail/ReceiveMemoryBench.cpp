@@ -11,7 +11,8 @@
 //
 // MailboxReadAndRewrite: a mailbox of N letters as children write them (a
 // symbol line, its MIME lines), read and saved once, as every fetch does
-// (--benchmark_filter='MailboxReadAndRewrite/10000$' for one size).
+// (--benchmark_filter='MailboxReadAndRewrite/10000$' for one size), and
+// MailboxRewrite the save alone, the mailbox being in memory already.
 
 #include "mail/ImapMemory.h"
 #include "mail/PendingDeletions.h"
@@ -123,26 +124,30 @@ void ReceiveMemory(benchmark::State& state)
     bench::ResetMailboxes();
 }
 
+// A mailbox of `count` letters in `folder`, as children write them.
+void WriteMailbox(const fs::path& folder, std::int64_t count)
+{
+    CStores stores;
+    UseFolder(stores, folder);
+    // One save of the id counter, not one per letter.
+    std::uint32_t id = stores.session.ReserveIds(static_cast<std::uint32_t>(count));
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+        auto email = std::make_unique<CEmail>();
+        email->SetFrom("anna@vimlo.test");
+        email->SetTo("bjorn@vimlo.test");
+        email->SetTime(1700000000u + static_cast<std::uint32_t>(i));
+        email->SetBody("VIMLO: sol hus bil tre ball katt hund " + std::to_string(i) + "\r\n");
+        email->SetMimeHeaders("Content-Type: text/plain; charset=utf-8\r\n");
+        stores.mailbox.AddWithReservedId(std::move(email), id++);
+    }
+    stores.mailbox.Save();
+}
+
 void MailboxReadAndRewrite(benchmark::State& state)
 {
     OwnFolder folder;
-    {
-        CStores stores;
-        UseFolder(stores, folder.path);
-        // One save of the id counter, not one per letter.
-        std::uint32_t id = stores.session.ReserveIds(static_cast<std::uint32_t>(state.range(0)));
-        for (int i = 0; i < state.range(0); ++i)
-        {
-            auto email = std::make_unique<CEmail>();
-            email->SetFrom("anna@vimlo.test");
-            email->SetTo("bjorn@vimlo.test");
-            email->SetTime(1700000000u + static_cast<std::uint32_t>(i));
-            email->SetBody("VIMLO: sol hus bil tre ball katt hund " + std::to_string(i) + "\r\n");
-            email->SetMimeHeaders("Content-Type: text/plain; charset=utf-8\r\n");
-            stores.mailbox.AddWithReservedId(std::move(email), id++);
-        }
-        stores.mailbox.Save();
-    }
+    WriteMailbox(folder.path, state.range(0));
     for (auto _ : state)
     {
         CStores stores;
@@ -155,9 +160,22 @@ void MailboxReadAndRewrite(benchmark::State& state)
     state.counters["peak_resident_MB"] = static_cast<double>(PeakResidentKb()) / 1024.0;
 }
 
+// The rewrite alone: what a fetch adds while the mailbox is in memory.
+void MailboxRewrite(benchmark::State& state)
+{
+    OwnFolder folder;
+    WriteMailbox(folder.path, state.range(0));
+    CStores stores;
+    UseFolder(stores, folder.path);
+    stores.mailbox.Load();
+    for (auto _ : state)
+        stores.mailbox.Save();
+}
+
 } // namespace
 
 BENCHMARK(ReceiveMemory)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MailboxReadAndRewrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(MailboxRewrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
