@@ -1,7 +1,7 @@
 #include "app/DataImport.h"
 
 #include "mail/ImapMemory.h"
-#include "mail/ReceiveThread.h"
+#include "mail/PendingDeletions.h"
 #include "model/HeldMail.h"
 #include "model/Mailbox.h"
 #include "model/PicturePath.h"

@@ -77,6 +77,11 @@ class CImapClient : public MailClient
     // these messages alone (UID EXPUNGE, or EXPUNGE when no other message is
     // marked \Deleted; else they stay marked until someone expunges).
     bool MoveTo(const std::vector<std::uint32_t>& uids, const std::string& folder);
+    // The full name of the personal folder `name`: under the prefix of the
+    // server's personal namespace (Courier keeps every folder under "INBOX."),
+    // asked with NAMESPACE where the server has it; `name` itself otherwise.
+    // False only when the connection broke.
+    bool PersonalFolderName(const std::string& name, std::string& fullName);
     // LOGOUT and close.
     bool Disconnect();
     // Closes the connection without a word.

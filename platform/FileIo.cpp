@@ -38,6 +38,7 @@ constexpr const char* kTemporarySuffix = ".tmp-";
 constexpr std::size_t kTemporaryRandomLength = 6;
 
 std::atomic<SaveStep> g_failingStep{SaveStep::None};
+std::atomic<void (*)(const char*)> g_afterRename{nullptr};
 
 // True, with errno set as the system would, when a test made this step fail.
 bool Fails(SaveStep step, int error)
@@ -159,6 +160,8 @@ void AtomicFileWriter::Commit()
         ::unlink(m_tempPath.c_str());
         ThrowErrno("Cannot write", m_path, error);
     }
+    if (void (*hook)(const char*) = g_afterRename.load())
+        hook(m_path.c_str());
     // Make the rename itself durable.
     const int dir = ::open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0)
@@ -171,6 +174,11 @@ void AtomicFileWriter::Commit()
 void FailSavesAt(SaveStep step)
 {
     g_failingStep = step;
+}
+
+void CallAfterEveryRename(void (*hook)(const char* path))
+{
+    g_afterRename = hook;
 }
 
 void RemoveLeftoverTemporaryFiles(const std::string& path)

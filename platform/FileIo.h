@@ -83,6 +83,11 @@ enum class SaveStep
 };
 void FailSavesAt(SaveStep step);
 
+// For tests: `hook` is called right after every rename that puts a saved file
+// in place, with its path, so that a test can end the process there as a
+// crash would (nullptr: nothing is called).
+void CallAfterEveryRename(void (*hook)(const char* path));
+
 // Removes what saves of `path` that were killed half-way left beside it: the
 // files "<name>.tmp-XXXXXX" that AtomicFileWriter makes, and nothing else.
 void RemoveLeftoverTemporaryFiles(const std::string& path);

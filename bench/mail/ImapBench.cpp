@@ -4,7 +4,7 @@
 // messages (bench/common/BenchMail.h) before every round.
 //
 // The receive worker runs as the inbox screen runs it, with the window
-// thread's part that concerns the server: it takes the result, writes the
+// thread's part that concerns the server: it takes each batch, writes the
 // side file of what was fetched and answers Quit, after which the worker marks
 // the messages \Seen and logs out. The stores are not written: the bare client
 // writes nothing either. The bare client logs in, selects INBOX, lists the
@@ -198,22 +198,30 @@ long long ReceiveWithWorker()
     fs::remove(job.imapMemoryFile);
     auto channel = std::make_shared<CReceiveChannel>([](int) {});
     std::thread worker(ReceiveThreadProc, job, channel);
-    const bool handedOver =
-        channel->WaitForResultOrEnd(CReceiveChannel::Clock::now() + std::chrono::minutes(10));
-    std::optional<ReceivedMail> mail = channel->TakeResult();
-    long long bytes = -1;
-    if (handedOver && mail && mail->failures.empty() && mail->imapSeen &&
-        ImapMemory(job.imapMemoryFile, job.server, job.login).Save(*mail->imapSeen))
+    // Batch by batch, each answered once its side file is written.
+    const auto until = CReceiveChannel::Clock::now() + std::chrono::minutes(10);
+    long long bytes = 0;
+    std::size_t messages = 0;
+    bool failed = false;
+    while (channel->WaitForResultOrEnd(until))
     {
-        bytes = 0;
+        std::optional<ReceivedMail> mail = channel->TakeResult();
+        if (!mail)
+            break;
+        if (!mail->failures.empty() ||
+            (mail->imapSeen && !ImapMemory(job.imapMemoryFile, job.server, job.login).Save(*mail->imapSeen)))
+        {
+            failed = true;
+            channel->Stop();
+            break;
+        }
         for (const FetchedMessage& message : mail->messages)
             bytes += static_cast<long long>(message.body.size());
+        messages += mail->messages.size();
         channel->Answer(FinishWith::Quit);
     }
-    else
-        channel->Stop();
     worker.join();
-    return mail && mail->messages.size() == static_cast<std::size_t>(kAllMessages) ? bytes : -1;
+    return !failed && messages == static_cast<std::size_t>(kAllMessages) ? bytes : -1;
 }
 
 void ImapReceiveWorker(benchmark::State& state)
