@@ -7,7 +7,9 @@
 #include "app/SplashWnd.h"
 #include "app/VimloDlg.h"
 #include "platform/MessageBox.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramLock.h"
+#include "platform/Secrets.h"
 #include "platform/Windows1252.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
@@ -56,6 +58,32 @@ class CExitWhenShown : public QObject
     bool m_bPainted = false;
 };
 
+// Earlier versions left the data folder and its files readable by every
+// account on the computer, and the adult's own settings may have been copied
+// in with wider modes: both are narrowed before anything is read. A disk that
+// keeps no modes is used all the same, with a warning.
+void KeepPrivate(const platform::ProgramFolders& folders)
+{
+    const auto tighten = [](const std::string& folder, platform::PrivateScope scope)
+    {
+        const platform::PrivacyResult result = platform::MakeFolderPrivate(folder, scope);
+        if (result.failed > 0)
+            std::fprintf(stderr,
+                         "vimlo: %d files in %s cannot be made private (the disk may keep no modes): %s\n",
+                         result.failed, folder.c_str(), result.error.c_str());
+    };
+    tighten(folders.data,
+            folders.separate ? platform::PrivateScope::WholeFolder : platform::PrivateScope::DataFilesOnly);
+    try
+    {
+        tighten(platform::UserConfigFolder() + "/vimlo", platform::PrivateScope::WholeFolder);
+    }
+    catch (const std::exception&)
+    {
+        // No home folder: no settings of the adult's to narrow.
+    }
+}
+
 } // namespace
 
 void CVimloApp::WaitForFonts()
@@ -86,6 +114,7 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
                               platform::Utf8ToCp1252(folders.data + ": " + why));
         return 1;
     }
+    KeepPrivate(folders);
     // Two copies on the same stores would save over each other's changes.
     const platform::CProgramLock lock(folders.data);
     if (lock.GetState() == platform::CProgramLock::State::HeldByAnother)
