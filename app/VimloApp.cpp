@@ -136,6 +136,9 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
             for (const QString& outside : summary.picturesOutside)
                 std::fprintf(stderr, "vimlo: picture kept where it is: %s\n",
                              QFile::encodeName(outside).constData());
+            for (const QString& linked : summary.linksLeftOut)
+                std::fprintf(stderr, "vimlo: a link or not a plain file, left out: %s\n",
+                             QFile::encodeName(linked).constData());
         }
         catch (const app::CImportError& error)
         {

@@ -253,4 +253,30 @@ bool IsPlainFile(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsPlainFileBelow(const std::string& folder, const std::string& relative)
+{
+    if (relative.empty() || relative.front() == '/')
+        return false;
+    std::string path = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (std::size_t start = 0;;)
+    {
+        const std::size_t slash = relative.find('/', start);
+        const std::string part = relative.substr(start, slash == std::string::npos ? slash : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        path += part;
+        struct stat st
+        {
+        };
+        if (::lstat(path.c_str(), &st) != 0)
+            return false;
+        if (slash == std::string::npos)
+            return S_ISREG(st.st_mode);
+        if (!S_ISDIR(st.st_mode))
+            return false;
+        path += '/';
+        start = slash + 1;
+    }
+}
+
 } // namespace platform

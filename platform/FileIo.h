@@ -112,4 +112,8 @@ FolderListing ListFiles(const std::string& folder, const std::string& suffix);
 // True when `path` names a plain file (following links).
 bool IsPlainFile(const std::string& path);
 
+// True when `relative` names a plain file below `folder` that is reached
+// without following a link: neither the file nor a folder on the way is one.
+bool IsPlainFileBelow(const std::string& folder, const std::string& relative);
+
 } // namespace platform

@@ -297,7 +297,7 @@ const CPictureListBox::LoadedPicture& CPictureListBox::Picture(const QString& fi
         QImage picture;
         std::int32_t height = 0;
         std::int32_t width = 0;
-        if (platform::LoadBitmapFile(file, picture, nullptr, height, width))
+        if (platform::LoadBitmapFileOrUnknown(file, picture, height, width))
             loaded = {QPixmap::fromImage(picture), height, width};
         found = m_loadedPictures.insert(file, loaded);
     }

@@ -311,8 +311,12 @@ class TestPictureListBox : public QObject
         QTest::newRow("empty path: unknown.bmp") << true << QString() << true;
         QTest::newRow("empty path, no unknown.bmp") << false << QString() << false;
         QTest::newRow("missing file") << true << QStringLiteral("no-such.bmp") << false;
-        QTest::newRow("not a picture")
-            << true << QStringLiteral(VIMLO_TEST_DATA "/../CMakeLists.txt") << false;
+        // A file that is there but no picture (a text file copied in under a
+        // picture's name) is drawn as someone unknown, not left blank.
+        QTest::newRow("not a picture: unknown.bmp")
+            << true << QStringLiteral(VIMLO_TEST_DATA "/../CMakeLists.txt") << true;
+        QTest::newRow("not a picture, no unknown.bmp")
+            << false << QStringLiteral(VIMLO_TEST_DATA "/../CMakeLists.txt") << false;
     }
 
     void pictureFallbacks()
