@@ -180,7 +180,9 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
     dialog.setWindowState(Qt::WindowMaximized);
     if (!end.IsRequested())
         dialog.exec();
-    // The symbols still loading take their ids before the id counter is saved.
+    // The symbols still loading take their ids before the id counter is
+    // saved, and the counter stays above every e-mail's id.
+    m_stores.mailbox.FinishPendingLoad();
     m_stores.symbols.FinishPendingLoad();
 
     try
