@@ -47,8 +47,13 @@ bool CopyWhole(const QString& from, const QString& to)
 {
     const QString part = to + QStringLiteral(".import-part");
     QFile::remove(part);
-    if (!QFile::copy(from, part))
+    // A copy keeps its source's permissions: the family's copy is theirs alone.
+    if (!QFile::copy(from, part) ||
+        !QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    {
+        QFile::remove(part);
         return false;
+    }
     QFile::remove(to);
     if (QFile::rename(part, to))
         return true;

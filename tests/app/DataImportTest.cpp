@@ -155,6 +155,11 @@ class DataImportTest : public QObject
         found.sort();
         QCOMPARE(found, expected);
         QVERIFY(!app::DataFolderIsEmpty(data));
+        // The copies are the family's alone, whatever the old files allowed.
+        for (const QString& name : found)
+            QCOMPARE(QFile::permissions(data + "/" + name), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                QFileDevice::ReadUser |
+                                                                QFileDevice::WriteUser);
     }
 
     // Only plain files inside the old folder are copied: a picture or store
