@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
-#include "platform/AdultPin.h"
 #include "platform/Windows1252.h"
+#include "platform/settings/AdultPin.h"
 
 #include <exception>
 

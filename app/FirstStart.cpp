@@ -2,8 +2,8 @@
 
 #include "app/DataImport.h"
 #include "platform/FileIo.h"
-#include "platform/SettingsFile.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/SettingsFile.h"
 #include "users/ImportOfferDlg.h"
 
 #include <QFileInfo>

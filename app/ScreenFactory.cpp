@@ -32,11 +32,11 @@ CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores, SymbolLoadStart loa
                 load = std::make_shared<CSymbolLoad>(stores, parent->window());
             auto* start = new CStartScreen(stores, host, parent);
             start->SetUserSetup(
-                [&stores, start]
+                [&stores, &host, start]
                 {
                     // The ids the adult's changes take keep clear of every e-mail's.
                     stores.mailbox.FinishPendingLoad();
-                    users::RunUserSetup(stores, start);
+                    users::RunUserSetup(stores, host.AccessSettings(), start);
                 });
             // The wrong tries are counted for the whole run, whichever button asked.
             start->SetAdultCheck(

@@ -6,11 +6,12 @@
 #include "app/ScreenFactory.h"
 #include "app/SplashWnd.h"
 #include "app/VimloDlg.h"
+#include "platform/ConfigFolder.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateFiles.h"
 #include "platform/ProgramLock.h"
-#include "platform/Secrets.h"
 #include "platform/Windows1252.h"
+#include "platform/gui/MapReminder.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
 
@@ -74,14 +75,9 @@ void KeepPrivate(const platform::ProgramFolders& folders)
     };
     tighten(folders.data,
             folders.separate ? platform::PrivateScope::WholeFolder : platform::PrivateScope::DataFilesOnly);
-    try
-    {
-        tighten(platform::UserConfigFolder() + "/vimlo", platform::PrivateScope::WholeFolder);
-    }
-    catch (const std::exception&)
-    {
-        // No home folder: no settings of the adult's to narrow.
-    }
+    // No home folder: no settings of the adult's to narrow.
+    if (const std::string settings = platform::ConfigFolder(); !settings.empty())
+        tighten(settings, platform::PrivateScope::WholeFolder);
 }
 
 } // namespace
@@ -170,6 +166,9 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
     QDir::setCurrent(dataFolder);
     m_stores.session.SetShippedFolder(folders.shipped);
     CSplashWnd splash(vimlo::res::kSplash);
+    // A window manager still starting may sit on the windows' map requests.
+    const platform::CMapReminder splashMapped(splash);
+    const platform::CMapReminder dialogMapped(dialog);
     splash.ShowSplash();
     dialog.OnInitDialog(dataFolder, &splash, [this] { WaitForFonts(); });
 

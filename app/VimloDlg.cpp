@@ -60,7 +60,8 @@ QIcon ProgramWindowIcon()
 } // namespace
 
 CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_stores(stores), m_factory(std::move(factory))
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_stores(stores),
+      m_access(platform::LoadAccessSettings(platform::AccessSettingsPath())), m_factory(std::move(factory))
 {
     setWindowTitle(QStringLiteral("Vimlo"));
     // The icon is read once the window is on its way to the screen: the window
@@ -91,7 +92,7 @@ CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
         platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetShippedFolder()) +
                                 QStringLiteral("Sounds/tick.wav"));
     };
-    m_pScanner = new CScanner(this, *m_pFocusRing, std::move(scanning));
+    m_pScanner = new CScanner(this, *m_pFocusRing, m_access, std::move(scanning));
     connect(m_pBack, &QAbstractButton::clicked, this, &CVimloDlg::OnBack);
     connect(m_pNext, &QAbstractButton::clicked, this, &CVimloDlg::OnNext);
     resize(kStageWidth, kStageHeight);
@@ -190,7 +191,6 @@ void CVimloDlg::LoadStores()
             m_stores.session.KeepIdsAbove(
                 std::max(m_stores.users.GetLargestId(), m_stores.held.GetLargestId()));
         });
-    m_stores.session.SetSelected(false);
     // The start screen shows neither mail nor words: the mailbox and the
     // language tables are read once it has been painted, or sooner when
     // something asks for them.
@@ -210,8 +210,12 @@ void CVimloDlg::LoadStores()
     m_stores.languages.SetPendingLoad(
         [this]
         {
-            m_stores.languages.FindLanguages(m_stores.session.GetShippedFolder() + "Languages");
-            m_stores.languages.LoadWords();
+            // The language list says what went wrong; the adult is told here.
+            for (const std::string& problem :
+                 m_stores.languages.FindLanguages(m_stores.session.GetShippedFolder() + "Languages"))
+                platform::ShowMessage(problem);
+            for (const std::string& problem : m_stores.languages.LoadWords())
+                platform::ShowMessage(problem);
         });
     new CAfterFirstPaint(this,
                          [this]
@@ -269,7 +273,7 @@ void CVimloDlg::ShowHeader()
 void CVimloDlg::OnNext()
 {
     const int next = m_apScreens[static_cast<std::size_t>(m_nCurrent)]->OnNext(true);
-    if (!m_stores.session.IsSelected() || next < 0 || next >= ScreenCount)
+    if (next == CScreen::kStay || next < 0 || next >= ScreenCount)
         return;
     PlayPageTurn();
     if (next == Inbox)

@@ -46,6 +46,7 @@ class CVimloDlg : public QDialog, public CScreenHost
     void EnableNext(BackButton back = BackButton::Keep) override;
     void DisableNext(BackButton back = BackButton::Keep) override;
     void Quit() override;
+    platform::CAccessSettings& AccessSettings() override { return m_access; }
 
     // Enter, Escape and the close command never end the program.
     void accept() override {}
@@ -85,6 +86,7 @@ class CVimloDlg : public QDialog, public CScreenHost
     QList<QWidget*> KeyboardChain(bool adultButtons = true) const;
 
     CStores& m_stores;
+    platform::CAccessSettings m_access;
     ScreenFactory m_factory;
     QWidget* m_pStage = nullptr;
     CPictureButton* m_pBack = nullptr;

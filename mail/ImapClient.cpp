@@ -14,7 +14,7 @@ namespace
 const MailError kStepErrors[] = {
     {MailErrorKind::Connect, "Server didn't connect"},
     {MailErrorKind::Refused, "CAPABILITY failed"},
-    {MailErrorKind::Tls, "IMAP server refused STARTTLS"},
+    {MailErrorKind::Tls, "IMAP server refused STARTTLS", platform::NetError::NoStartTls},
     {MailErrorKind::Login, "Invalid username/password combination"},
     {MailErrorKind::Refused, "INBOX couldn't be selected"},
     {MailErrorKind::Refused, "Message list couldn't be retrieved"},
@@ -33,8 +33,6 @@ const char* const kStepNames[] = {"greeting",  "CAPABILITY", "STARTTLS",  "LOGIN
                                   "UID MOVE",  "EXPUNGE",    "LOGOUT"};
 
 static_assert(std::size(kStepErrors) == IMAP_LOGOUT + 1 && std::size(kStepNames) == IMAP_LOGOUT + 1);
-
-const MailError kSocketError{MailErrorKind::Socket, "Socket Error"};
 
 // At most this many UIDs go into one command, so that no line grows beyond
 // what servers take.
@@ -196,7 +194,7 @@ CImapClient::Read CImapClient::ReadResponse(imap::Response& response, ImapStep s
         {
             Fail(status == ReplyReader::Status::TooLong
                      ? MailError{MailErrorKind::TooLong, "Server reply too long"}
-                     : kSocketError);
+                     : m_connection.Broken());
             m_connection.Abandon();
             return Read::Failed;
         }
@@ -214,7 +212,7 @@ CImapClient::Read CImapClient::ReadResponse(imap::Response& response, ImapStep s
             // response is read on as if the literal were empty.
             if (m_connection.SkipCount(*literal) != ReplyReader::Status::Ok)
             {
-                Fail(kSocketError);
+                Fail(m_connection.Broken());
                 m_connection.Abandon();
                 return Read::Failed;
             }
@@ -224,7 +222,7 @@ CImapClient::Read CImapClient::ReadResponse(imap::Response& response, ImapStep s
         }
         else if (m_connection.ReadCount(bytes, *literal) != ReplyReader::Status::Ok)
         {
-            Fail(kSocketError);
+            Fail(m_connection.Broken());
             m_connection.Abandon();
             return Read::Failed;
         }
@@ -279,7 +277,7 @@ bool CImapClient::Command(const std::vector<std::string>& pieces, const std::vec
 {
     if (!m_connection.IsUsable())
     {
-        Fail(kSocketError);
+        Fail(m_connection.Broken());
         return false;
     }
     const std::string tag = "A" + std::to_string(++m_tag);
@@ -370,7 +368,7 @@ bool CImapClient::Connect()
     }
     if (!m_validServer)
     {
-        Fail({MailErrorKind::Connect, "Invalid server address"});
+        Fail({MailErrorKind::Connect, "Invalid server address", platform::NetError::HostNotFound});
         return false;
     }
     m_capabilities.clear();
@@ -398,7 +396,7 @@ bool CImapClient::Connect()
         // A connection already logged in cannot start TLS any more.
         if (preauthenticated)
         {
-            Fail({MailErrorKind::Tls, "IMAP server refused STARTTLS"});
+            Fail({MailErrorKind::Tls, "IMAP server refused STARTTLS", platform::NetError::NoStartTls});
             ok = false;
         }
         else

@@ -1,5 +1,6 @@
 #include "mail/InternetMessage.h"
 
+#include "mail/MessageDate.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -149,10 +150,11 @@ bool CInternetMessage::ParseHeaders()
         return false;
     AddRecipientList(*to);
 
-    if (!FindHeader(m_headerText, "Date: "))
+    const auto date = FindHeader(m_headerText, "Date: ");
+    if (!date)
         return false;
-    // The message carries the time at which it was read.
-    m_date = platform::Now();
+    // The time the letter was written, where its Date line tells it.
+    m_date = LetterTime(*date, platform::Now());
 
     const auto subject = FindHeader(m_headerText, "Subject: ");
     if (!subject)

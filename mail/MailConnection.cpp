@@ -11,6 +11,7 @@ bool MailConnection::Open(const std::string& serverName, unsigned port, MailErro
 {
     m_reply.Reset();
     m_connectFailure.clear();
+    m_sendFailure = platform::NetError::None;
     m_secure = false;
     m_abandoned = false;
     m_log.Note("connect " + serverName + " port " + std::to_string(port));
@@ -24,8 +25,11 @@ bool MailConnection::Open(const std::string& serverName, unsigned port, MailErro
     if (m_stop.StopRequested() || !m_socket->Connect(serverName, port))
     {
         m_connectFailure = m_socket->ConnectFailure();
+        const platform::NetError cause =
+            m_stop.StopRequested() ? platform::NetError::Stopped : m_socket->LastFailure();
         Close();
-        error = {MailErrorKind::Connect, "Unable to connect to server"};
+        error = {MailErrorKind::Connect, "Unable to connect to server",
+                 cause == platform::NetError::None ? platform::NetError::Unreachable : cause};
         m_log.Note(error.text);
         return false;
     }
@@ -35,11 +39,13 @@ bool MailConnection::Open(const std::string& serverName, unsigned port, MailErro
 bool MailConnection::StartTls(const std::string& host, MailError& error)
 {
     m_reply.Reset();
-    std::string failure;
-    if (!m_socket || !m_socket->StartTls(host, failure))
+    if (!m_socket || m_stop.StopRequested() || !m_socket->StartTls(host))
     {
-        error = m_socket ? MailError{MailErrorKind::Tls, failure}
-                         : MailError{MailErrorKind::Socket, "Socket Error"};
+        const platform::NetError cause = m_stop.StopRequested() ? platform::NetError::Stopped
+                                         : m_socket             ? m_socket->LastFailure()
+                                                                : platform::NetError::Closed;
+        error = m_socket ? MailError{MailErrorKind::Tls, TlsFailureText(cause), cause}
+                         : MailError{MailErrorKind::Socket, "Socket Error", cause};
         Close();
         m_log.Note(error.text);
         return false;
@@ -61,7 +67,27 @@ void MailConnection::SendSecret(const std::string& text, const std::string& logg
         return;
     m_socket->BeginOperation();
     if (m_stop.StopRequested() || !m_socket->SendAll(text))
+    {
+        m_sendFailure = m_stop.StopRequested() ? platform::NetError::Stopped : m_socket->LastFailure();
         Abandon();
+    }
+}
+
+platform::NetError MailConnection::BreakCause() const
+{
+    using platform::NetError;
+    if (m_stop.StopRequested())
+        return NetError::Stopped;
+    if (m_sendFailure != NetError::None)
+        return m_sendFailure;
+    if (m_socket && !m_reply.ClosedByServer() && m_socket->LastFailure() != NetError::None)
+        return m_socket->LastFailure();
+    return NetError::Closed;
+}
+
+MailError MailConnection::Broken() const
+{
+    return {MailErrorKind::Socket, "Socket Error", BreakCause()};
 }
 
 void MailConnection::Abandon()

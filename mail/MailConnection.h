@@ -66,6 +66,11 @@ class MailConnection
     // After a read that was Broken: the server had closed the connection
     // (rather than staying silent), also once the connection is given up.
     bool ClosedByServer() const { return m_reply.ClosedByServer(); }
+    // After a read that was Broken: why, as the socket saw it (Closed when
+    // the server hung up or the socket cannot tell).
+    platform::NetError BreakCause() const;
+    // The client's error for that broken read.
+    MailError Broken() const;
 
   private:
     std::unique_ptr<platform::StreamSocket> m_socket;
@@ -74,6 +79,7 @@ class MailConnection
     platform::StopToken m_stop;
     std::size_t m_replyLimit;
     std::string m_connectFailure;
+    platform::NetError m_sendFailure = platform::NetError::None; // why the last write failed
     bool m_secure = false;
     bool m_abandoned = false;
     MailLog m_log;

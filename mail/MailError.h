@@ -1,7 +1,11 @@
 #pragma once
-// What went wrong in a mail client, as a kind the program decides by and the
-// client's short English text, which support sees unchanged; and the one
-// table that turns a failed mail task into what the user is told.
+// What went wrong in a mail client: a kind the program decides by, for a
+// failure of the connection the socket's own kind of it, and the client's
+// short English text, which support sees unchanged. And the one table that
+// turns a failed mail task into what the user is told and what the adult's
+// advice is about.
+
+#include "platform/net/NetError.h"
 
 #include <string>
 
@@ -27,9 +31,42 @@ struct MailError
 {
     MailErrorKind kind = MailErrorKind::None;
     std::string text = "OK"; // the client's English text
+    // Why the connection failed, for the kinds that come from one (Connect,
+    // Tls, Socket, NoGreeting); None for what the server said.
+    platform::NetError cause = platform::NetError::None;
 
     bool operator==(const MailError&) const = default;
 };
+
+// The client's English text for a TLS start that failed with `cause`.
+std::string TlsFailureText(platform::NetError cause);
+
+// What a failure means to the people at the computer. Each decides the
+// Norwegian sentence the user is told and what the adult's advice speaks of
+// (MailSetupAdvice); MailTroubleOf is the one place a failure gets one.
+enum class MailTrouble
+{
+    None,
+    HostNotFound,         // the server's name gives no address
+    ConnectionRefused,    // the host said nothing listens on that port
+    NoConnection,         // the host could not be reached, or not in time
+    GreetingRefused,      // connected, but the server turned us away or the address is unusable
+    Silent,               // connected, but the server said nothing
+    SilentToTls,          // connected, but no answer to the TLS handshake
+    NoTlsAnswer,          // TLS was asked for and the server answered something else
+    NoStartTls,           // the server does not offer to start TLS
+    CertificateUntrusted, // the server's certificate is not from a trusted authority
+    CertificateOtherHost, // the server's certificate names another host
+    Login,                // the login was refused
+    Recipient,            // a recipient was refused
+    TooLarge,             // a message is larger than we take in
+    Dropped,              // the connection broke off or went silent underway
+    OutOfStep,            // the server answered something the protocol does not allow, or refused a step
+    OwnInput,             // what we were to send cannot be sent
+    Stopped,              // the work was stopped at the computer: nobody is told
+};
+
+MailTrouble MailTroubleOf(const MailError& error);
 
 // What the user was doing when the mail client failed.
 enum class MailTask
@@ -47,6 +84,7 @@ struct MailFailure
     MailError error;
 };
 
-// What the user is told when `task` failed with `error` (Windows-1252): the
-// Norwegian message with the client's English text after it in brackets.
+// What the user is told when `task` failed with `error` (Windows-1252): a
+// Norwegian sentence for the task and the failure's trouble, with the
+// client's English text after it in brackets.
 std::string MailFailureText(MailTask task, const MailError& error);

@@ -1,7 +1,6 @@
 #include "mail/MailProviders.h"
 
 #include "platform/Windows1252.h"
-#include "platform/net/Socket.h"
 
 #include <algorithm>
 #include <fstream>
@@ -113,65 +112,68 @@ std::string HostOf(const std::string& serverText, MailProtocol protocol)
                                                                                     : std::string();
 }
 
-// What a TLS failure or a missing greeting says about the port, when the
-// server text says how it is to be spoken to.
-std::string PortAdvice(const MailError& error, const MailServer& server, MailProtocol protocol)
+// The server text's schemes and ports for each way of speaking to the server.
+struct PortNames
 {
-    const std::string port = std::to_string(server.port);
-    const bool smtp = protocol == MailProtocol::Smtp;
-    const std::string tlsText = smtp ? "smtps://" : server.imap ? "imaps://" : "pop3s://";
-    const std::string startTlsText = smtp          ? "smtp+starttls://"
-                                     : server.imap ? "imap+starttls://"
-                                                   : "pop3+stls://";
-    const std::string tlsPorts = smtp ? "465" : server.imap ? "993" : "995";
-    const bool tlsPort = server.port == 465 || server.port == 993 || server.port == 995;
+    std::string port;     // the port the text names
+    std::string tls;      // the scheme for TLS from the first byte
+    std::string startTls; // the scheme for STARTTLS
+    std::string tlsPort;  // the usual port for TLS from the first byte
+    bool standardTlsPort; // the text names a port that speaks TLS from the first byte
+};
 
-    if (error.kind == MailErrorKind::Tls && server.security == MailSecurity::Tls &&
-        error.text == "TLS handshake failed")
-    {
-        // A plain greeting where the TLS handshake was expected.
-        return "Serveren svarte ikke med TLS p\xe5 port " + port +
-               ". Porten er trolig for vanlig tilkobling. Bruk TLS-porten (" + tlsPorts + "), eller skriv " +
-               startTlsText + server.host + ":" + port + " hvis tilbyderen oppgir STARTTLS for denne porten.";
-    }
-    if (error.kind == MailErrorKind::Tls && server.security == MailSecurity::StartTls &&
-        error.text.find("TLS handshake") == std::string::npos &&
-        error.text.find("certificate") == std::string::npos)
-    {
-        return "Serveren tilbyr ikke STARTTLS p\xe5 port " + port +
-               ". Pr\xf8v TLS fra f\xf8rste byte: " + tlsText + server.host + " (port " + tlsPorts + ").";
-    }
-    if (error.kind == MailErrorKind::Tls && error.text.find("certificate") != std::string::npos)
-    {
-        return "Serverens sertifikat ble ikke godtatt. Sjekk at servernavnet er skrevet n\xf8yaktig slik "
-               "tilbyderen oppgir det.";
-    }
-    // A server that takes the connection and then says nothing at all.
-    const std::string silent = "Serveren " + server.host + " tok imot tilkoblingen p\xe5 port " + port +
+PortNames NamesFor(const MailServer& server, MailProtocol protocol)
+{
+    const bool smtp = protocol == MailProtocol::Smtp;
+    return {std::to_string(server.port),
+            smtp          ? "smtps://"
+            : server.imap ? "imaps://"
+                          : "pop3s://",
+            smtp          ? "smtp+starttls://"
+            : server.imap ? "imap+starttls://"
+                          : "pop3+stls://",
+            smtp          ? "465"
+            : server.imap ? "993"
+                          : "995",
+            server.port == 465 || server.port == 993 || server.port == 995};
+}
+
+// A port that speaks TLS from the first byte, spoken to in the clear: it
+// waits for a handshake, says nothing, or hangs up. "" when that is not it.
+std::string PlainToTlsPortAdvice(const MailServer& server, const PortNames& names)
+{
+    if (server.security == MailSecurity::Tls || !names.standardTlsPort)
+        return {};
+    return "Port " + names.port +
+           " er for TLS fra f\xf8rste byte, men Vimlo ble bedt om \xe5 snakke ukryptert der f\xf8rst. "
+           "Skriv " +
+           names.tls + server.host + ":" + names.port + " i stedet.";
+}
+
+// A server that takes the connection and then says nothing at all.
+std::string SilentAdvice(const MailServer& server, const PortNames& names, bool toTls)
+{
+    const std::string silent = "Serveren " + server.host + " tok imot tilkoblingen p\xe5 port " + names.port +
                                ", men svarte ikke. Sjekk at navnet og porten er skrevet riktig";
-    if (error.kind == MailErrorKind::Tls && error.text == platform::kNoAnswerToTls)
+    if (toTls || server.security == MailSecurity::Tls)
         return silent + ", eller pr\xf8v igjen senere.";
-    // No greeting (silence, or a hang-up once the server tires of waiting
-    // for the handshake), or bytes that are no greeting, from a port that
-    // speaks TLS from the first byte.
-    const bool noGreeting = error.kind == MailErrorKind::NoGreeting || error.kind == MailErrorKind::Socket ||
-                            error.kind == MailErrorKind::Protocol || error.text == "Server didn't respond.";
-    if (noGreeting && server.security != MailSecurity::Tls && tlsPort)
-    {
-        return "Port " + port +
-               " er for TLS fra f\xf8rste byte, men Vimlo ble bedt om \xe5 snakke ukryptert "
-               "der f\xf8rst. Skriv " +
-               tlsText + server.host + ":" + port + " i stedet.";
-    }
-    if (error.kind == MailErrorKind::NoGreeting && server.security != MailSecurity::Tls)
-    {
-        // A port that waits for TLS is silent too.
-        return silent + ". Hvis tilbyderen oppgir TLS fra f\xf8rste byte for denne porten, skriv " + tlsText +
-               server.host + ":" + port + "; ellers kan du pr\xf8ve igjen senere.";
-    }
-    if (error.kind == MailErrorKind::NoGreeting)
-        return silent + ", eller pr\xf8v igjen senere.";
-    return {};
+    if (const std::string plain = PlainToTlsPortAdvice(server, names); !plain.empty())
+        return plain;
+    // A port that waits for TLS is silent too.
+    return silent + ". Hvis tilbyderen oppgir TLS fra f\xf8rste byte for denne porten, skriv " + names.tls +
+           server.host + ":" + names.port + "; ellers kan du pr\xf8ve igjen senere.";
+}
+
+std::string LoginAdvice(const MailProvider* provider)
+{
+    if (provider == nullptr)
+        return kLoginAdviceGeneral;
+    if (provider->login == ProviderLogin::NoPassword)
+        return provider->help;
+    const std::string cause = provider->login == ProviderLogin::AppPassword
+                                  ? provider->name + " krever et app-passord, ikke det vanlige passordet. "
+                                  : std::string();
+    return "Serveren avviste brukernavnet eller passordet. " + cause + provider->help;
 }
 
 } // namespace
@@ -263,31 +265,72 @@ std::string MailAccountKey(const std::string& login, const std::string& receivin
 std::string MailSetupAdvice(MailTask task, const MailError& error, const std::string& serverText,
                             const std::vector<MailProvider>& providers)
 {
-    if (task != MailTask::Send && task != MailTask::Fetch)
+    if (task == MailTask::Delete)
         return {};
     const MailProtocol protocol = task == MailTask::Send ? MailProtocol::Smtp : MailProtocol::Pop3;
     MailServer server;
     if (ParseServerText(serverText, protocol, server) != ServerTextProblem::None)
         return {};
-    const MailProvider* provider = FindMailProvider(providers, serverText);
+    const PortNames names = NamesFor(server, protocol);
 
-    if (error.kind == MailErrorKind::Login)
+    switch (MailTroubleOf(error))
     {
-        if (provider == nullptr)
-            return kLoginAdviceGeneral;
-        if (provider->login == ProviderLogin::NoPassword)
-            return provider->help;
-        const std::string cause =
-            provider->login == ProviderLogin::AppPassword
-                ? provider->name + " krever et app-passord, ikke det vanlige passordet. "
-                : std::string();
-        return "Serveren avviste brukernavnet eller passordet. " + cause + provider->help;
-    }
-    if (error.kind == MailErrorKind::Connect && error.text == "Unable to connect to server")
-    {
-        return "Fant ikke serveren " + server.host + " p\xe5 port " + std::to_string(server.port) +
+    case MailTrouble::HostNotFound:
+        return "Fant ikke serveren " + server.host +
+               ". Sjekk at navnet er skrevet riktig, og at maskinen er koblet til Internett.";
+    case MailTrouble::ConnectionRefused:
+        return "Serveren " + server.host + " tar ikke imot tilkoblinger p\xe5 port " + names.port +
+               ". Sjekk at porten er skrevet riktig. Er den riktig, kan serveren v\xe6re nede en stund: "
+               "pr\xf8v igjen senere.";
+    case MailTrouble::NoConnection:
+        return "Fant ikke serveren " + server.host + " p\xe5 port " + names.port +
                ", eller den svarer ikke. Sjekk at navnet og porten er skrevet riktig, og at maskinen er "
                "koblet til Internett.";
+    case MailTrouble::Silent:
+        return SilentAdvice(server, names, false);
+    case MailTrouble::SilentToTls:
+        return SilentAdvice(server, names, true);
+    case MailTrouble::NoTlsAnswer:
+        if (server.security != MailSecurity::Tls)
+            return {};
+        // A plain greeting where the TLS handshake was expected.
+        return "Serveren svarte ikke med TLS p\xe5 port " + names.port +
+               ". Porten er trolig for vanlig tilkobling. Bruk TLS-porten (" + names.tlsPort +
+               "), eller skriv " + names.startTls + server.host + ":" + names.port +
+               " hvis tilbyderen oppgir STARTTLS for denne porten.";
+    case MailTrouble::NoStartTls:
+        return "Serveren tilbyr ikke STARTTLS p\xe5 port " + names.port +
+               ". Pr\xf8v TLS fra f\xf8rste byte: " + names.tls + server.host + " (port " + names.tlsPort +
+               ").";
+    case MailTrouble::CertificateUntrusted:
+        return "Serverens sertifikat ble ikke godtatt: det er ikke utstedt av noen maskinen stoler p\xe5. "
+               "Sjekk at "
+               "servernavnet er skrevet n\xf8yaktig slik tilbyderen oppgir det.";
+    case MailTrouble::CertificateOtherHost:
+        return "Serverens sertifikat ble ikke godtatt: det gjelder et annet servernavn enn " + server.host +
+               ". Sjekk at servernavnet er skrevet n\xf8yaktig slik tilbyderen oppgir det.";
+    case MailTrouble::Login:
+        return LoginAdvice(FindMailProvider(providers, serverText));
+    case MailTrouble::Dropped:
+        if (const std::string plain = PlainToTlsPortAdvice(server, names); !plain.empty())
+            return plain;
+        // Once logged in, the server went away while the mail was counted.
+        if (task == MailTask::Count)
+            return "Serveren br\xf8t forbindelsen mens e-posten ble talt opp. Sjekk at maskinen er koblet "
+                   "til "
+                   "Internett, og pr\xf8v igjen om litt. Skjer det hver gang, kan feilen v\xe6re hos "
+                   "tilbyderen.";
+        return {};
+    case MailTrouble::OutOfStep:
+        // Bytes that are no greeting, from a port that speaks TLS.
+        return error.kind == MailErrorKind::Protocol ? PlainToTlsPortAdvice(server, names) : std::string();
+    case MailTrouble::None:
+    case MailTrouble::GreetingRefused:
+    case MailTrouble::Recipient:
+    case MailTrouble::TooLarge:
+    case MailTrouble::OwnInput:
+    case MailTrouble::Stopped:
+        break;
     }
-    return PortAdvice(error, server, protocol);
+    return {};
 }

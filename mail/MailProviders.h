@@ -67,18 +67,21 @@ MailProviderTable LoadMailProviders(const std::string& path);
 const MailProvider* FindMailProvider(const std::vector<MailProvider>& providers,
                                      const std::string& serverText);
 
-// The key of the adult's choices for an account (platform/MailAccountSettings.h):
+// The key of the adult's choices for an account (platform/settings/MailAccountSettings.h):
 // the login, "@", and the host of the receiving server text in lower case;
 // "" when the text cannot be read.
 std::string MailAccountKey(const std::string& login, const std::string& receivingServerText);
 
 // What the adult can do about a failure of `task` on the server written as
 // `serverText` (the SMTP text for Send, the receiving text otherwise), in
-// Norwegian (Windows-1252); "" when there is nothing to add. A refused login
-// names the likely cause for the provider the server belongs to; a TLS port
-// spoken to as plain, or a plain port spoken to with TLS, a server that
-// cannot be reached and one that takes the connection but says nothing
-// (which may be a TLS port spoken to as plain) are told as such.
+// Norwegian (Windows-1252); "" when there is nothing to add. Chosen by the
+// failure's trouble (MailTroubleOf), never by its words: a refused login
+// names the likely cause for the provider the server belongs to; a name that
+// gives no address, a port that refuses, a server that cannot be reached, one
+// that takes the connection but says nothing (which may be a TLS port spoken
+// to as plain), a TLS port spoken to as plain or a plain port spoken to with
+// TLS, a missing STARTTLS, a certificate refused, and a connection lost while
+// the mail is counted are each told as such.
 std::string MailSetupAdvice(MailTask task, const MailError& error, const std::string& serverText,
                             const std::vector<MailProvider>& providers);
 

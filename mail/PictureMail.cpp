@@ -8,8 +8,9 @@
 namespace
 {
 
-// The symbols per row of the page, as on a canvas half.
-constexpr int kPicturesPerRow = 4;
+// The width of one picture's box on the page, the picture's own: three boxes
+// and their room fit on a phone 390 pixels wide.
+constexpr int kBoxWidth = 100;
 
 std::string HtmlEscaped(const std::string& utf8)
 {
@@ -54,27 +55,32 @@ std::string MessageId(const std::string& senderAddress, const std::string& uniqu
 }
 
 std::string HtmlPage(const std::vector<SymbolPicture>& pictures, const std::vector<std::string>& ids,
-                     const std::string& senderName)
+                     const std::string& senderName, const std::string& inviteLine)
 {
-    std::string html =
-        "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Vimlo</title></head>\r\n"
-        "<body style=\"margin:16px;background:#ffffff;color:#1a2a6c;"
-        "font-family:Andika,Verdana,sans-serif\">\r\n";
+    std::string html = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\">"
+                       "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
+                       "<title>Vimlo</title></head>\r\n"
+                       "<body style=\"margin:16px;background:#ffffff;color:#1a2a6c;"
+                       "font-family:Andika,Verdana,sans-serif\">\r\n";
     html += "<p style=\"font-size:22px;font-weight:bold;margin:0 0 12px 0\">" +
             HtmlEscaped(platform::Cp1252ToUtf8(senderName)) + "</p>\r\n";
-    html += "<table cellspacing=\"8\" cellpadding=\"4\" style=\"border-collapse:separate\">\r\n<tr>";
+    // Inline boxes, styled where they stand (some mail programs drop a
+    // <style> block): a narrow window wraps them onto more lines, in reading
+    // order, instead of cutting a row off as a table of fixed rows would.
+    html += "<div>";
     for (std::size_t i = 0; i < pictures.size(); ++i)
     {
-        if (i > 0 && i % kPicturesPerRow == 0)
-            html += "</tr>\r\n<tr>";
         const std::string word = HtmlEscaped(platform::Cp1252ToUtf8(pictures[i].word));
-        html += "<td align=\"center\" style=\"background:#eef3ff;border-radius:8px;width:110px\">"
-                "<img src=\"cid:" +
-                ids[i] + "\" width=\"100\" height=\"100\" alt=\"" + word +
-                "\" style=\"display:block;margin:0 auto\"><span style=\"font-size:18px\">" + word +
-                "</span></td>";
+        html +=
+            "\r\n<div style=\"display:inline-block;vertical-align:top;width:" + std::to_string(kBoxWidth) +
+            "px;margin:0 6px 6px 0;padding:4px;background:#eef3ff;border-radius:8px;text-align:center\">"
+            "<img src=\"cid:" +
+            ids[i] + "\" width=\"100\" height=\"100\" alt=\"" + word +
+            "\" style=\"display:block;margin:0 auto\"><span style=\"font-size:18px\">" + word +
+            "</span></div>";
     }
-    html += "</tr>\r\n</table>\r\n</body></html>\r\n";
+    html += "\r\n</div>\r\n<p style=\"font-size:16px;margin:16px 0 0 0;color:#333333\">" +
+            HtmlEscaped(inviteLine) + "</p>\r\n</body></html>\r\n";
     return html;
 }
 
@@ -129,7 +135,7 @@ PictureMail BuildPlainMail(const std::string& line, const std::string& senderAdd
 
 PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPicture>& pictures,
                              const std::string& senderName, const std::string& senderAddress,
-                             const std::string& uniqueText)
+                             const std::string& uniqueText, const std::string& inviteLine)
 {
     const std::string alternative = "=_vimlo_alt_" + uniqueText;
     const std::string related = "=_vimlo_rel_" + uniqueText;
@@ -161,7 +167,7 @@ PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPi
             related + "\"\r\n\r\n";
     body += "--" + related +
             "\r\nContent-Type:text/html;charset=utf-8\r\nContent-Transfer-Encoding:base64\r\n\r\n";
-    body += EncodeBase64Lines(HtmlPage(pictures, ids, senderName));
+    body += EncodeBase64Lines(HtmlPage(pictures, ids, senderName, inviteLine));
     for (std::size_t part = 0; part < firstOf.size(); ++part)
     {
         body += "--" + related +

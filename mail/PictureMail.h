@@ -25,12 +25,13 @@ struct PictureMail
 };
 
 // The picture mail for `line`, with `pictures` in the line's order (one part
-// per different word) and the sender's name (Windows-1252) above them.
+// per different word) and the sender's name (Windows-1252) above them, and
+// `inviteLine` (UTF-8, AnswerInvite.h) below them.
 // `uniqueText` makes the boundaries and the Message-ID unique; `senderAddress`
 // gives the Message-ID its domain.
 PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPicture>& pictures,
                              const std::string& senderName, const std::string& senderAddress,
-                             const std::string& uniqueText);
+                             const std::string& uniqueText, const std::string& inviteLine);
 
 // The line alone, as a plain-text message labelled with its charset, for
 // recipients whose mail program takes no more.

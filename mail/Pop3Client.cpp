@@ -30,8 +30,6 @@ const MailError kStepErrors[] = {
     {MailErrorKind::Refused, "Unique ids (UIDL) not available"},
 };
 
-const MailError kSocketError{MailErrorKind::Socket, "Socket Error"};
-
 // What each step answers, to name it when the reply makes no sense.
 const char* const kStepNames[] = {"greeting", "USER", "PASS", "STAT", "RETR", "DELE",
                                   "QUIT",     "RSET", "LIST", "TOP",  "UIDL"};
@@ -115,7 +113,7 @@ bool CPop3Client::CheckReply(Pop3Step step)
 {
     if (!m_connection.IsOpen())
     {
-        m_lastError = kSocketError;
+        m_lastError = m_connection.Broken();
         return false;
     }
     // The whole status line, however it is split across receives. A server
@@ -126,7 +124,7 @@ bool CPop3Client::CheckReply(Pop3Step step)
         m_lastReply.clear();
         m_lastError = status == ReplyReader::Status::TooLong
                           ? MailError{MailErrorKind::TooLong, "Server reply too long"}
-                          : kSocketError;
+                          : m_connection.Broken();
         m_connection.Abandon();
         return false;
     }
@@ -192,7 +190,7 @@ bool CPop3Client::Connect()
 
     if (!m_validServer)
     {
-        m_lastError = {MailErrorKind::Connect, "Invalid server address"};
+        m_lastError = {MailErrorKind::Connect, "Invalid server address", platform::NetError::HostNotFound};
         return false;
     }
 
@@ -233,7 +231,7 @@ bool CPop3Client::StartTls()
         // Only a clear yes starts TLS; anything else could be a reply meant
         // for another command.
         if (m_lastError.kind != MailErrorKind::Socket && m_lastError.kind != MailErrorKind::TooLong)
-            m_lastError = {MailErrorKind::Tls, "POP3 server refused STLS"};
+            m_lastError = {MailErrorKind::Tls, "POP3 server refused STLS", platform::NetError::NoStartTls};
         return false;
     }
     return m_connection.StartTls(m_serverName, m_lastError);
@@ -275,7 +273,7 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
     }
     if (status != ReplyReader::Status::Ok)
     {
-        m_lastError = kSocketError;
+        m_lastError = m_connection.Broken();
         return false;
     }
 
@@ -350,7 +348,7 @@ bool CPop3Client::GetMessageSender(int number, std::string& sender)
     std::string text;
     if (ReadMultiLine(text) != ReplyReader::Status::Ok)
     {
-        m_lastError = IsSessionLost() ? kSocketError : kStepErrors[POP3_TOP];
+        m_lastError = IsSessionLost() ? m_connection.Broken() : kStepErrors[POP3_TOP];
         return false;
     }
     CInternetMessage headers;
@@ -376,7 +374,7 @@ bool CPop3Client::GetUniqueIds(std::map<int, std::string>& ids)
     std::string text;
     if (ReadMultiLine(text) != ReplyReader::Status::Ok)
     {
-        m_lastError = IsSessionLost() ? kSocketError : kStepErrors[POP3_UIDL];
+        m_lastError = IsSessionLost() ? m_connection.Broken() : kStepErrors[POP3_UIDL];
         return false;
     }
     // One line "number id" a message, between the status line and the dot.

@@ -21,6 +21,7 @@ struct SendJob
     // The picture mail's page: the sender's name and a picture for each word of
     // the line, in order. With m_bPlainOnly the line goes alone.
     std::string m_strSenderName;
+    std::string m_strRecipientLanguage; // the page's last line is in this language
     std::vector<SymbolPicture> m_arrPictures;
     bool m_bPlainOnly = false;
     // How connections are made; empty for plain TCP with `m_limits`.

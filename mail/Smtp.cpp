@@ -61,11 +61,11 @@ std::string Base64(const std::string& bytes)
     for (std::size_t i = 0; i < bytes.size(); i += 3)
     {
         const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
+        unsigned value = unsigned{static_cast<unsigned char>(bytes[i])} << 16;
         if (n > 1)
-            value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+            value |= unsigned{static_cast<unsigned char>(bytes[i + 1])} << 8;
         if (n > 2)
-            value |= static_cast<unsigned char>(bytes[i + 2]);
+            value |= unsigned{static_cast<unsigned char>(bytes[i + 2])};
         out += kDigits[(value >> 18) & 63];
         out += kDigits[(value >> 12) & 63];
         out += n > 1 ? kDigits[(value >> 6) & 63] : '=';
@@ -155,7 +155,7 @@ int CSMTP::ReadCode(std::vector<std::string>* lines)
 {
     if (!m_connection.IsOpen())
     {
-        m_lastError = {MailErrorKind::Socket, "Socket Error"};
+        m_lastError = m_connection.Broken();
         return -1;
     }
 
@@ -173,7 +173,7 @@ int CSMTP::ReadCode(std::vector<std::string>* lines)
         {
             m_lastError = status == ReplyReader::Status::TooLong
                               ? MailError{MailErrorKind::TooLong, "Server reply too long"}
-                              : MailError{MailErrorKind::Socket, "Socket Error"};
+                              : m_connection.Broken();
             // The rest of the reply would be read as the next one.
             m_connection.Abandon();
             return -1;
@@ -215,7 +215,7 @@ bool CSMTP::Connect()
         return true;
     if (!m_validServer)
     {
-        m_lastError = {MailErrorKind::Connect, "Invalid server address"};
+        m_lastError = {MailErrorKind::Connect, "Invalid server address", platform::NetError::HostNotFound};
         return false;
     }
 
@@ -227,7 +227,8 @@ bool CSMTP::Connect()
     {
         // Said as for a refusing greeting; the kind tells that none came.
         const bool silent = m_lastError.kind == MailErrorKind::Socket && !m_connection.ClosedByServer();
-        m_lastError = {silent ? MailErrorKind::NoGreeting : MailErrorKind::Connect, "Server didn't respond."};
+        m_lastError = {silent ? MailErrorKind::NoGreeting : MailErrorKind::Connect, "Server didn't respond.",
+                       m_lastError.cause};
         m_connection.Close();
         return false;
     }
@@ -266,7 +267,8 @@ bool CSMTP::SecureAndLogIn()
     {
         if (!Offers(extensions, "STARTTLS"))
         {
-            m_lastError = {MailErrorKind::Tls, "SMTP server does not offer STARTTLS"};
+            m_lastError = {MailErrorKind::Tls, "SMTP server does not offer STARTTLS",
+                           platform::NetError::NoStartTls};
             return false;
         }
         m_connection.Send("STARTTLS\r\n");
@@ -275,7 +277,8 @@ bool CSMTP::SecureAndLogIn()
             return false;
         if (code != 220)
         {
-            m_lastError = {MailErrorKind::Tls, std::to_string(code) + ":SMTP server refused STARTTLS"};
+            m_lastError = {MailErrorKind::Tls, std::to_string(code) + ":SMTP server refused STARTTLS",
+                           platform::NetError::NoStartTls};
             return false;
         }
         // What the server said before TLS may have been changed on the way:
@@ -293,7 +296,7 @@ bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
         return true;
     if (!m_connection.IsSecure())
     {
-        m_lastError = {MailErrorKind::Tls, "No TLS: password not sent"};
+        m_lastError = {MailErrorKind::Tls, "No TLS: password not sent", platform::NetError::NoStartTls};
         return false;
     }
 

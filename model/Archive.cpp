@@ -1,6 +1,5 @@
 #include "model/Archive.h"
 
-#include "model/VimloObject.h"
 #include "platform/Windows1252.h"
 
 #include <cstring>
@@ -34,8 +33,9 @@ std::string Hex(std::uint32_t value)
 
 } // namespace
 
-CArchive::CArchive(CByteSource& source, std::string fileName)
-    : m_source(&source), m_fileName(std::move(fileName)), m_buffer(kBufferSize), m_sourceSize(source.Size())
+CArchive::CArchive(CByteSource& source, std::string fileName, RuntimeClassLookup findClass)
+    : m_source(&source), m_findClass(findClass), m_fileName(std::move(fileName)), m_buffer(kBufferSize),
+      m_sourceSize(source.Size())
 {
 }
 
@@ -140,7 +140,7 @@ void CArchive::WriteCount(std::uint32_t count)
     }
 }
 
-void CArchive::WriteObject(const CVimloObject* object)
+void CArchive::WriteObject(const CSerializable* object)
 {
     if (object == nullptr)
     {
@@ -174,7 +174,7 @@ void CArchive::WriteObject(const CVimloObject* object)
         WriteDword(kBigClassTag | classNumber);
     }
     ++m_storeMapCount;
-    const_cast<CVimloObject*>(object)->Serialize(*this);
+    const_cast<CSerializable*>(object)->Serialize(*this);
 }
 
 // ---- loading ----
@@ -327,7 +327,7 @@ const CRuntimeClass* CArchive::ReadClassDescription(std::uint64_t start)
              start);
     std::string name(nameLength, '\0');
     ReadBytes(name.data(), nameLength, "a class name", start);
-    const CRuntimeClass* runtimeClass = FindRuntimeClass(name);
+    const CRuntimeClass* runtimeClass = m_findClass != nullptr ? m_findClass(name) : nullptr;
     if (runtimeClass == nullptr)
         Fail("an unknown class \"" + name + "\" in the object tag starting here", start);
     if (schema != runtimeClass->m_wSchema)
@@ -337,7 +337,7 @@ const CRuntimeClass* CArchive::ReadClassDescription(std::uint64_t start)
     return runtimeClass;
 }
 
-CVimloObject* CArchive::ReadObject()
+CSerializable* CArchive::ReadObject()
 {
     const std::uint64_t start = GetPosition();
     const std::uint16_t tag = ReadWord();
@@ -387,7 +387,7 @@ CVimloObject* CArchive::ReadObject()
     if (m_objectDepth >= kMaxObjectDepth)
         Fail("an object inside another object (never written so) in the object tag starting here", start);
     m_created.push_back(runtimeClass->m_pfnCreateObject());
-    CVimloObject* object = m_created.back().get();
+    CSerializable* object = m_created.back().get();
     m_loadMap.push_back(MapEntry{runtimeClass, object});
     ++m_objectDepth;
     try

@@ -3,7 +3,7 @@
 // 8-bit strings, element counts and object tags with class descriptions, read
 // and written through a buffer.
 
-#include "model/VimloObject.h"
+#include "model/Serializable.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,8 +39,9 @@ class CByteSink
 class CArchive
 {
   public:
-    // A loading archive; `fileName` is used in error messages.
-    CArchive(CByteSource& source, std::string fileName);
+    // A loading archive; `fileName` is used in error messages, `findClass`
+    // names the classes an object tag may create.
+    CArchive(CByteSource& source, std::string fileName, RuntimeClassLookup findClass);
     // A storing archive.
     CArchive(CByteSink& sink, std::string fileName);
     ~CArchive();
@@ -63,7 +64,7 @@ class CArchive
     void WriteCount(std::uint32_t count);
     // Writes the object's tag (class description the first time its class is
     // met in this archive), then lets the object write its data. Null writes 0.
-    void WriteObject(const CVimloObject* object);
+    void WriteObject(const CSerializable* object);
     // Writes what is buffered to the sink.
     void Flush();
 
@@ -100,10 +101,10 @@ class CArchive
     // registered class (read by its own Serialize), an earlier object of this
     // file, or null. The archive owns what it creates until ReleaseObject; the
     // pointer stays valid while the archive or the new owner lives.
-    CVimloObject* ReadObject();
+    CSerializable* ReadObject();
     // Hands the object just read by ReadObject to the caller if it is a T and
     // nobody owns it yet; otherwise null.
-    template <typename T> std::unique_ptr<T> ReleaseObject(CVimloObject* object)
+    template <typename T> std::unique_ptr<T> ReleaseObject(CSerializable* object)
     {
         if (m_created.empty() || m_created.back().get() != object || dynamic_cast<T*>(object) == nullptr)
             return nullptr;
@@ -132,10 +133,11 @@ class CArchive
     struct MapEntry
     {
         const CRuntimeClass* runtimeClass = nullptr;
-        CVimloObject* object = nullptr;
+        CSerializable* object = nullptr;
     };
 
     CByteSource* m_source = nullptr;
+    RuntimeClassLookup m_findClass = nullptr;
     CByteSink* m_sink = nullptr;
     std::string m_fileName;
     std::vector<char> m_buffer;
@@ -145,7 +147,7 @@ class CArchive
     std::uint64_t m_sourceSize = 0;
 
     std::vector<MapEntry> m_loadMap{MapEntry{}};                                 // entry 0 stands for null
-    std::vector<std::unique_ptr<CVimloObject>> m_created;                        // read and not released
+    std::vector<std::unique_ptr<CSerializable>> m_created;                       // read and not released
     std::vector<std::pair<const CRuntimeClass*, std::uint32_t>> m_storedClasses; // class and its number
     std::uint32_t m_storeMapCount = 1;
     std::vector<std::string> m_warnings;

@@ -1,7 +1,6 @@
 #include "model/LanguageList.h"
 
 #include "platform/FileIo.h"
-#include "platform/MessageBox.h"
 #include "platform/Windows1252.h"
 
 #include <cerrno>
@@ -42,35 +41,35 @@ std::vector<std::string> Words(const std::string& text)
 
 } // namespace
 
-void CLanguageList::FindLanguages(const std::string& folder)
+std::vector<std::string> CLanguageList::FindLanguages(const std::string& folder)
 {
     const platform::FolderListing listing = platform::ListFiles(folder, ".language");
     using Status = platform::FolderListing::Status;
     if (listing.status == Status::NotFound || (listing.status == Status::Ok && listing.names.empty()))
-    {
-        platform::ShowMessage(kNoLanguageFiles);
-        return;
-    }
+        return {kNoLanguageFiles};
     for (const std::string& name : listing.names)
-        m_arrLanguages.push_back(CLanguage{std::string(), folder + "/" + name, {}});
+        m_arrLanguages.push_back(CLanguage{std::string(), folder + "/" + name, {}, {}, {}});
     if (listing.status == Status::ReadError)
-        platform::ShowMessage(kLanguageFilesError);
+        return {kLanguageFilesError};
+    return {};
 }
 
-void CLanguageList::LoadWords()
+std::vector<std::string> CLanguageList::LoadWords()
 {
+    std::vector<std::string> problems;
     for (CLanguage& language : m_arrLanguages)
     {
         std::ifstream file(language.m_strFile, std::ios::binary);
         if (!file)
         {
-            platform::ShowMessage(std::strerror(errno));
+            problems.emplace_back(std::strerror(errno));
             continue;
         }
         std::ostringstream text;
         text << file.rdbuf();
         ParseWords(text.str(), language);
     }
+    return problems;
 }
 
 void CLanguageList::ParseWords(const std::string& text, CLanguage& language)

@@ -31,12 +31,13 @@ class CLanguageList
     // Words longer than this are cut to it.
     static constexpr std::size_t kMaxWordLength = 80;
 
-    // Lists the language files of `folder` (sorted by file name); tells the
-    // user when there are none or the folder cannot be read.
-    void FindLanguages(const std::string& folder);
-    // Reads every listed file; a file that cannot be opened is reported and
-    // keeps an empty name and no words.
-    void LoadWords();
+    // Lists the language files of `folder` (sorted by file name). Returns what
+    // the user is to be told, in the words shown: there are none, or the folder
+    // could not be read to the end (the languages found before stay).
+    std::vector<std::string> FindLanguages(const std::string& folder);
+    // Reads every listed file. Returns the system's text for each file that
+    // could not be opened; such a language keeps an empty name and no words.
+    std::vector<std::string> LoadWords();
 
     // A reading of the tables still to be done (the start screen shows no
     // word, so the program reads them once the first screen is painted):

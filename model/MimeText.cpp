@@ -632,12 +632,15 @@ std::string OwnText(std::string_view text)
                     const std::string_view trimmed = Trim(line);
                     if (!trimmed.empty() && trimmed.front() == '>')
                         return true;
-                    const auto names = [](std::string_view line) {
-                        return line.find(" skrev ") != std::string_view::npos ||
-                               line.find(" wrote ") != std::string_view::npos;
+                    const auto names = [](std::string_view candidate)
+                    {
+                        return candidate.find(" skrev ") != std::string_view::npos ||
+                               candidate.find(" wrote ") != std::string_view::npos;
                     };
-                    const auto opens = [](std::string_view line)
-                    { return StartsWithNoCase(Trim(line), "On ") || StartsWithNoCase(Trim(line), "Den "); };
+                    const auto opens = [](std::string_view candidate) {
+                        return StartsWithNoCase(Trim(candidate), "On ") ||
+                               StartsWithNoCase(Trim(candidate), "Den ");
+                    };
                     // "On ..., Anna <a@b> wrote:" and "Den ... skrev Anna <a@b>:",
                     // which mail programs often break over two lines.
                     const bool endsAttribution =

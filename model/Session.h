@@ -60,8 +60,6 @@ class CSession
     void SetRecipient(CUser* user) { m_pRecipient = user; }
     CEmail* GetCurrentEmail() const { return m_pEmail; }
     void SetCurrentEmail(CEmail* email) { m_pEmail = email; }
-    bool IsSelected() const { return m_bSelected; }
-    void SetSelected(bool selected) { m_bSelected = selected; }
     int GetCategory() const { return m_nCategory; }
     void SetCategory(int category) { m_nCategory = category; }
     std::string GetMessageText() const { return m_strMessage; }
@@ -70,7 +68,6 @@ class CSession
   private:
     std::uint32_t m_dwNextId = 0; // the last id handed out
     int m_nCategory = 0;
-    bool m_bSelected = false;
     CUser* m_pUser = nullptr;
     CUser* m_pRecipient = nullptr;
     CEmail* m_pEmail = nullptr;

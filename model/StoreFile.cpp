@@ -1,5 +1,6 @@
 #include "model/StoreFile.h"
 
+#include "model/VimloObject.h"
 #include "platform/FileIo.h"
 
 namespace
@@ -38,7 +39,7 @@ bool ReadStoreFile(const std::string& path, const std::function<void(CArchive&)>
     FileSource source(path);
     if (source.Size() == 0)
         return false;
-    CArchive ar(source, platform::PathInMessage(path));
+    CArchive ar(source, platform::PathInMessage(path), &FindRuntimeClass);
     // Warnings of the records read count even when a later record is damaged.
     struct KeepWarnings
     {

@@ -90,11 +90,13 @@ void CUser::Serialize(CArchive& ar)
         // A null entry points to nobody; it is dropped rather than kept as a hole.
         // Another record in a friend list (or a second mention of one) becomes
         // a friend entry with its id.
-        CVimloObject* object = ar.ReadObject();
+        CSerializable* object = ar.ReadObject();
         if (object == nullptr)
             continue;
-        auto entry = ar.ReleaseObject<CFriend>(object);
-        m_arrFriends.push_back(entry ? std::move(entry) : CFriend::FromObject(*object));
+        if (auto entry = ar.ReleaseObject<CFriend>(object))
+            m_arrFriends.push_back(std::move(entry));
+        else if (const auto* record = dynamic_cast<const CVimloObject*>(object))
+            m_arrFriends.push_back(CFriend::FromObject(*record));
     }
     m_strName = ar.ReadString();
     m_strEmail = ar.ReadString();

@@ -11,7 +11,7 @@
 namespace
 {
 
-template <typename T> std::unique_ptr<CVimloObject> Create()
+template <typename T> std::unique_ptr<CSerializable> Create()
 {
     return std::make_unique<T>();
 }

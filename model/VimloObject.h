@@ -2,33 +2,24 @@
 // The base of every stored record: an id and a path, and the class registry that
 // lets an archive create records by class name.
 
+#include "model/Serializable.h"
+
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
-class CArchive;
-class CVimloObject;
-
-struct CRuntimeClass
-{
-    std::string_view m_lpszClassName;
-    std::uint16_t m_wSchema;
-    std::unique_ptr<CVimloObject> (*m_pfnCreateObject)();
-};
-
-// The registered class of that name (exact, case-sensitive), or null.
+// The registered class of that name (exact, case-sensitive), or null: the
+// lookup every store file's archive is given.
 const CRuntimeClass* FindRuntimeClass(std::string_view className);
 
-class CVimloObject
+class CVimloObject : public CSerializable
 {
   public:
     CVimloObject() = default;
-    virtual ~CVimloObject() = default;
 
-    virtual const CRuntimeClass& GetRuntimeClass() const;
+    const CRuntimeClass& GetRuntimeClass() const override;
     // Stores or loads the id and the path; derived records call this first.
-    virtual void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 
     std::uint32_t GetId() const { return m_dwId; }
     void SetId(std::uint32_t id) { m_dwId = id; }

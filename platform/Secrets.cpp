@@ -1,5 +1,7 @@
 #include "platform/Secrets.h"
 
+#include "platform/ConfigFolder.h"
+
 #include "platform/FileIo.h"
 
 #include <array>
@@ -34,19 +36,12 @@ void InitSodium()
         throw SecretError("The encryption library could not be started");
 }
 
-std::string ConfigFolder()
+std::string KeyFolder()
 {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0')
-    {
-        const passwd* pw = ::getpwuid(::getuid());
-        home = pw != nullptr ? pw->pw_dir : nullptr;
-    }
-    if (home == nullptr)
+    std::string folder = ConfigFolder();
+    if (folder.empty())
         throw SecretError("There is no home folder to keep the password key in");
-    return std::string(home) + "/.config";
+    return folder;
 }
 
 void MakeFolder(const std::string& path, mode_t mode)
@@ -91,9 +86,9 @@ std::optional<Key> LoadKey(bool make)
     if (!make)
         return std::nullopt;
 
-    const std::string config = ConfigFolder();
-    MakeFolder(config, 0700);
-    MakeFolder(config + "/vimlo", 0700);
+    const std::string folder = KeyFolder();
+    MakeFolder(folder.substr(0, folder.rfind('/')), 0700);
+    MakeFolder(folder, 0700);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
     {
@@ -116,14 +111,9 @@ std::optional<Key> LoadKey(bool make)
 
 } // namespace
 
-std::string UserConfigFolder()
-{
-    return ConfigFolder();
-}
-
 std::string SecretKeyPath()
 {
-    return ConfigFolder() + "/vimlo/secret.key";
+    return KeyFolder() + "/secret.key";
 }
 
 bool IsSealedSecret(std::string_view stored)

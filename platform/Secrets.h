@@ -32,8 +32,4 @@ std::optional<std::string> OpenSealedSecret(std::string_view sealed);
 // Where the key lives for the current user.
 std::string SecretKeyPath();
 
-// The current user's configuration folder: $XDG_CONFIG_HOME when it is an
-// absolute path, else ~/.config. Throws SecretError when there is no home folder.
-std::string UserConfigFolder();
-
 } // namespace platform

@@ -72,20 +72,20 @@ std::string Utf8ToCp1252(std::string_view text)
     while (i < text.size())
     {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80           ? 1
-                     : (lead >> 5) == 0x6  ? 2
-                     : (lead >> 4) == 0xE  ? 3
-                     : (lead >> 3) == 0x1E ? 4
-                                           : 0;
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
         if (length == 0 || i + length > text.size())
         {
             out += '?';
             ++i;
             continue;
         }
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+        char32_t cp = length == 1 ? char32_t{lead} : char32_t{lead} & (char32_t{0x7F} >> length);
         bool valid = true;
-        for (int k = 1; k < length; ++k)
+        for (std::size_t k = 1; k < length; ++k)
         {
             const auto next = static_cast<unsigned char>(text[i + k]);
             valid = valid && (next & 0xC0) == 0x80;

@@ -11,6 +11,7 @@ packages=(
     clang-14 libclang-rt-14-dev clang-format
     fonts-dejavu-core python3
     dovecot-imapd
+    xvfb openbox x11-utils
 )
 
 missing=()

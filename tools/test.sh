@@ -23,7 +23,7 @@ if [ -x "$mailserver" ]; then
     "$mailserver" start
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIMLO_SANITIZE=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIMLO_SANITIZE=ON -DVIMLO_STRICT=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 runtime=$(mktemp -d)

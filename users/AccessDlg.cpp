@@ -1,9 +1,9 @@
 #include "users/AccessDlg.h"
 
 #include "platform/FileIo.h"
-#include "platform/gui/AccessSettings.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/AccessSettings.h"
 #include "users/DialogUnits.h"
 #include "users/UserWidgets.h"
 
@@ -35,13 +35,13 @@ constexpr platform::ScanSwitch kSwitches[] = {platform::ScanSwitch::Space, platf
 
 } // namespace
 
-CAccessDlg::CAccessDlg(QWidget* parent) : QDialog(parent)
+CAccessDlg::CAccessDlg(QWidget* parent, platform::CAccessSettings& inUse) : QDialog(parent), m_settings(inUse)
 {
     setObjectName(QStringLiteral("accessDialog"));
     setWindowTitle(QStringLiteral("Tilgjengelighet"));
     const CDialogUnits du(font());
     setFixedSize(du.X(220), du.Y(226));
-    const CAccessSettings settings = platform::GetAccessSettings();
+    const CAccessSettings settings = m_settings;
 
     AddText(this, du,
             QStringLiteral("Barn som ikke kan dra symbolene kan trykke på dem i stedet. Trykk som kommer "
@@ -124,7 +124,7 @@ void CAccessDlg::EnableScanning()
 
 void CAccessDlg::accept()
 {
-    CAccessSettings settings = platform::GetAccessSettings();
+    CAccessSettings settings = m_settings;
     settings.tapToPlace = m_pTap->isChecked();
     settings.tremorMs = m_pTremor->value();
     settings.scanning = m_pScanning->isChecked();
@@ -135,7 +135,7 @@ void CAccessDlg::accept()
         settings.paceMs = static_cast<int>(pace * 100);
     settings.pick =
         kSwitches[std::clamp(m_pPick->currentIndex(), 0, static_cast<int>(std::size(kSwitches)) - 1)];
-    platform::SetAccessSettings(settings);
+    m_settings = settings;
     try
     {
         platform::SaveAccessSettings(platform::AccessSettingsPath(), settings);

@@ -5,6 +5,8 @@
 // switch that picks. OK keeps the choice for this machine's user and uses it
 // at once.
 
+#include "platform/settings/AccessSettings.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -21,7 +23,8 @@ class CAccessDlg : public QDialog
     Q_OBJECT
 
   public:
-    explicit CAccessDlg(QWidget* parent);
+    // Shows `settings` and, with OK, changes them and saves them for the next run.
+    CAccessDlg(QWidget* parent, platform::CAccessSettings& settings);
 
     void accept() override;
 
@@ -36,6 +39,7 @@ class CAccessDlg : public QDialog
     QRadioButton* m_pTwoSwitches;
     QDoubleSpinBox* m_pPace;
     QComboBox* m_pPick;
+    platform::CAccessSettings& m_settings;
 };
 
 } // namespace users

@@ -1,7 +1,7 @@
 #include "users/AdultLockDlg.h"
 
-#include "platform/AdultPin.h"
 #include "platform/Secrets.h"
+#include "platform/settings/AdultPin.h"
 #include "users/PinTries.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // down the wait before the next (CPinTries). OK on the right PIN, Avbryt or
 // Escape to go back to the children.
 
-#include "platform/AdultPin.h"
+#include "platform/settings/AdultPin.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -11,7 +11,7 @@ CDialogUnits::CDialogUnits(const QFont& font)
 {
     const QFontMetricsF metrics(font);
     const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    m_baseX = metrics.horizontalAdvance(alphabet) / alphabet.size();
+    m_baseX = metrics.horizontalAdvance(alphabet) / static_cast<qreal>(alphabet.size());
     m_baseY = std::ceil(metrics.height());
 }
 

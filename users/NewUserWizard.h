@@ -31,8 +31,6 @@ class CNewUserWizard : public QWizard
     CNewUserWizard(QWidget* parent, CStores& stores, std::unique_ptr<CUser> user);
     ~CNewUserWizard() override;
 
-    // The user being made; after Finish, the user in the list.
-    CUser* GetUser() const { return m_pUser; }
     bool IsAdded() const { return !m_user; }
 
     // Adds the user to the list and saves; called by the page that finishes.

@@ -2,9 +2,9 @@
 // "Voksenlås" in the set-up: the adult sets a PIN of 4 to 8 digits (typed
 // twice), changes it the same way, or removes it. With a PIN set, the start
 // screen's "Programoppsett" and "Avslutt" ask for it. The PIN is kept for
-// this machine's user as a salted hash only (platform/AdultPin.h).
+// this machine's user as a salted hash only (platform/settings/AdultPin.h).
 
-#include "platform/AdultPin.h"
+#include "platform/settings/AdultPin.h"
 
 #include <QDialog>
 

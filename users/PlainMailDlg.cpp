@@ -3,9 +3,9 @@
 #include "model/Stores.h"
 #include "platform/FileIo.h"
 #include "platform/Windows1252.h"
-#include "platform/gui/PlainMailList.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/PlainMailList.h"
 #include "users/DialogUnits.h"
 #include "users/UserWidgets.h"
 

@@ -2,7 +2,7 @@
 // "Bildepost": Vimlo sends each message with the symbols as pictures for the
 // recipient's own mail program. The adult ticks the recipients whose mail
 // program takes no more than the line of words; they get the line alone.
-// OK keeps the choice for this machine's user (platform/gui/PlainMailList.h).
+// OK keeps the choice for this machine's user (platform/settings/PlainMailList.h).
 
 #include <QDialog>
 

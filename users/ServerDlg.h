@@ -8,7 +8,7 @@
 // moved into the folder "Vimlo" (kept per account outside the stores).
 
 #include "mail/MailProviders.h"
-#include "platform/MailAccountSettings.h"
+#include "platform/settings/MailAccountSettings.h"
 
 #include <QDialog>
 

@@ -3,6 +3,7 @@
 #include "model/Stores.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/WordsUnderPictures.h"
 
 #include <exception>
 
@@ -38,6 +39,16 @@ bool SaveUserList(CStores& stores, QWidget* parent)
 bool SaveConfiguration(CStores& stores, QWidget* parent)
 {
     return SaveTelling(parent, [&] { stores.session.Save(); });
+}
+
+bool SaveWordsUnderPictures(CStores& stores, std::uint32_t userId, bool on, QWidget* parent)
+{
+    return SaveTelling(parent,
+                       [&]
+                       {
+                           platform::SaveWordsUnderPictures(
+                               platform::WordsUnderPicturesPath(stores.session.GetFolder()), userId, on);
+                       });
 }
 
 } // namespace users

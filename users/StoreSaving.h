@@ -2,6 +2,8 @@
 // Saving the user list and the configuration from a dialog: a failure is told
 // to the adult in a message box instead of being lost.
 
+#include <cstdint>
+
 class QWidget;
 struct CStores;
 
@@ -11,5 +13,7 @@ namespace users
 // True when saved.
 bool SaveUserList(CStores& stores, QWidget* parent);
 bool SaveConfiguration(CStores& stores, QWidget* parent);
+// Whether the profile `userId` sees the words under the pictures, beside the user list.
+bool SaveWordsUnderPictures(CStores& stores, std::uint32_t userId, bool on, QWidget* parent);
 
 } // namespace users

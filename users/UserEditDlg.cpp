@@ -3,6 +3,7 @@
 #include "model/Stores.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/WordsUnderPictures.h"
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
 #include "users/FriendLists.h"
@@ -21,13 +22,22 @@
 namespace users
 {
 
+namespace
+{
+
+// The dialog's height in dialog units, with the row for the words under the pictures.
+constexpr int kWordsRowHeight = 16;
+constexpr int kDialogHeight = 262 + kWordsRowHeight;
+
+} // namespace
+
 CUserEditDlg::CUserEditDlg(QWidget* parent, CStores& stores, CUser* profile)
     : QDialog(parent), m_stores(stores), m_pProfile(profile), m_import(stores)
 {
     setObjectName(QStringLiteral("userEditDialog"));
     setWindowTitle(QStringLiteral("Lage ny eller endre bruker"));
     const CDialogUnits du(font());
-    setFixedSize(du.X(245), du.Y(262));
+    setFixedSize(du.X(245), du.Y(kDialogHeight));
 
     m_pName = AddEdit(this, du, QStringLiteral("name"), 60, 7, 110, 15);
     AddLabel(this, du, QStringLiteral("Navn"), m_pName, 7, 11, 34, 8);
@@ -67,13 +77,20 @@ CUserEditDlg::CUserEditDlg(QWidget* parent, CStores& stores, CUser* profile)
     m_pAdvanced =
         AddButton(this, du, QStringLiteral("advanced"), QStringLiteral("Avansert..."), 163, 189, 75, 14);
     AddLine(this, du, 7, 232, 231);
-    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 241, 50, 14);
+    // What the child sees, below the account: one more row than the old dialog.
+    m_pWordsUnder = new QCheckBox(QStringLiteral("Vis ordet under hvert bilde"), this);
+    m_pWordsUnder->setObjectName(QStringLiteral("wordsUnderPictures"));
+    Place(m_pWordsUnder, du, 7, 236, 231, 10);
+    AddLine(this, du, 7, 232 + kWordsRowHeight, 231);
+    auto* ok =
+        AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 241 + kWordsRowHeight, 50, 14);
     ok->setDefault(true);
-    auto* cancel = AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 61, 241, 50, 14);
+    auto* cancel = AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 61,
+                             241 + kWordsRowHeight, 50, 14);
     allLabel->setBuddy(m_pAllUsers);
     friendsLabel->setBuddy(m_pFriends);
     m_localControls = {allLabel,   friendsLabel,  m_pAllUsers, addFriend,   removeFriend, m_pFriends,
-                       loginLabel, passwordLabel, m_pLogin,    m_pPassword, m_pAdvanced};
+                       loginLabel, passwordLabel, m_pLogin,    m_pPassword, m_pAdvanced,  m_pWordsUnder};
 
     // The profile's fields; a new profile starts empty and not local.
     if (m_pProfile != nullptr)
@@ -87,6 +104,8 @@ CUserEditDlg::CUserEditDlg(QWidget* parent, CStores& stores, CUser* profile)
         if (!m_pProfile->IsPasswordUnreadable())
             m_pPassword->setText(platform::FromCp1252(m_pProfile->GetPassword()));
         m_pLocal->setChecked(m_pProfile->IsLocal());
+        m_pWordsUnder->setChecked(platform::HasWordsUnderPictures(
+            platform::WordsUnderPicturesPath(m_stores.session.GetFolder()), m_pProfile->GetId()));
     }
     m_pPreview->SetPath(m_pPath->text());
     EnableLocalControls();
@@ -226,7 +245,8 @@ void CUserEditDlg::accept()
     for (const std::uint32_t id : RowIds(m_pFriends))
         m_pProfile->AddFriend(id, std::string());
 
-    if (!SaveConfiguration(m_stores, this) || !SaveUserList(m_stores, this))
+    if (!SaveConfiguration(m_stores, this) || !SaveUserList(m_stores, this) ||
+        !SaveWordsUnderPictures(m_stores, m_pProfile->GetId(), m_pWordsUnder->isChecked(), this))
         return;
     if (oldPicture != m_pPath->text())
         CPictureImport::RemoveIfUnused(m_stores, oldPicture);

@@ -54,6 +54,7 @@ class CUserEditDlg : public QDialog
     QLineEdit* m_pPath;
     CPicturePreview* m_pPreview;
     QCheckBox* m_pLocal;
+    QCheckBox* m_pWordsUnder; // the child sees each symbol's word under its picture
     QListWidget* m_pAllUsers;
     QListWidget* m_pFriends;
     QPushButton* m_pAdvanced;

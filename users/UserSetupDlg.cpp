@@ -54,7 +54,8 @@ QString ShortName(const QString& name)
 
 } // namespace
 
-CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent), m_stores(stores)
+CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccessSettings& inUse)
+    : QDialog(parent), m_stores(stores), m_access(inUse)
 {
     setObjectName(QStringLiteral("userSetupDialog"));
     setWindowTitle(QStringLiteral("Brukeroppsett"));
@@ -94,7 +95,7 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores) : QDialog(parent)
     connect(access, &QPushButton::clicked, this,
             [this]
             {
-                auto* dialog = new CAccessDlg(this);
+                auto* dialog = new CAccessDlg(this, m_access);
                 dialog->setAttribute(Qt::WA_DeleteOnClose);
                 dialog->open();
             });
@@ -284,9 +285,9 @@ void CUserSetupDlg::OnHeldMail()
     held->open();
 }
 
-void RunUserSetup(CStores& stores, QWidget* parent)
+void RunUserSetup(CStores& stores, platform::CAccessSettings& access, QWidget* parent)
 {
-    CUserSetupDlg dialog(parent, stores);
+    CUserSetupDlg dialog(parent, stores, access);
     dialog.exec();
 }
 

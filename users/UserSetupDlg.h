@@ -5,6 +5,8 @@
 // servers, speech and the mail that waits for an adult. Every change is saved
 // when it is made.
 
+#include "platform/settings/AccessSettings.h"
+
 #include <QDialog>
 
 class QListWidget;
@@ -19,7 +21,8 @@ class CUserSetupDlg : public QDialog
     Q_OBJECT
 
   public:
-    CUserSetupDlg(QWidget* parent, CStores& stores);
+    // `access` is what the program works by; its dialog changes it.
+    CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccessSettings& access);
 
   private:
     void FillList();
@@ -34,12 +37,13 @@ class CUserSetupDlg : public QDialog
     bool SelectedId(std::uint32_t& id) const;
 
     CStores& m_stores;
+    platform::CAccessSettings& m_access;
     QListWidget* m_pList;
     QPushButton* m_pRemoveUnknown; // on while there are profiles made from received mail
     QPushButton* m_pHeldMail;      // to the mail that waits for an adult, with how many wait
 };
 
 // Opens the user set-up dialog modally over `parent` and returns when it closes.
-void RunUserSetup(CStores& stores, QWidget* parent);
+void RunUserSetup(CStores& stores, platform::CAccessSettings& access, QWidget* parent);
 
 } // namespace users

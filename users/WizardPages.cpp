@@ -1,9 +1,9 @@
 #include "users/WizardPages.h"
 
 #include "model/Stores.h"
+#include "platform/Windows1252.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
-#include "platform/speech/Voices.h"
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
 #include "users/FriendLists.h"
@@ -13,7 +13,10 @@
 #include "users/ServerDlg.h"
 #include "users/UserWidgets.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
+#include <string_view>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,8 +34,17 @@ namespace
 {
 
 constexpr int kSidePicture = 184;
-// The voice of the program's own language: its texts are in bokmål.
-constexpr const char* kProgramVoice = "nb";
+// The names a language file of the program's own language, bokmål, may
+// carry (lower case, Windows-1252). Nynorsk is spoken with bokmål's voice but
+// is a language of its own, so the voice cannot tell them apart.
+constexpr std::array<std::string_view, 3> kProgramLanguageNames{"norsk", "bokm\xE5l", "bokmal"};
+
+bool IsProgramLanguage(const std::string& name)
+{
+    const std::string lower = platform::ToLowerCp1252(name);
+    return std::find(kProgramLanguageNames.begin(), kProgramLanguageNames.end(), lower) !=
+           kProgramLanguageNames.end();
+}
 
 // Shows `error` and puts the cursor in `edit`; true when there was none.
 bool Passes(QWidget* page, QLineEdit* edit, const QString& error)
@@ -87,7 +99,7 @@ CNamePage::CNamePage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStrin
     {
         const std::string& name = m_newUser.stores.languages.GetAt(i).m_strName;
         m_pLanguage->addItem(platform::FromCp1252(name));
-        if (own < 0 && platform::VoiceForLanguage(name) == kProgramVoice)
+        if (own < 0 && IsProgramLanguage(name))
             own = i;
     }
     m_pLanguage->setCurrentIndex(own >= 0 ? own : (m_pLanguage->count() > 0 ? 0 : -1));

@@ -3,7 +3,7 @@
 // when the adult moves on; the wizard adds the user at Finish.
 
 #include "mail/MailProviders.h"
-#include "platform/MailAccountSettings.h"
+#include "platform/settings/MailAccountSettings.h"
 
 #include <QWizardPage>
 #include <functional>

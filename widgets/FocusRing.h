@@ -48,7 +48,6 @@ class CFocusRing : public QWidget
     // Around the whole focus widget rather than its part: the scan offers
     // the widget as one group.
     void SetWhole(bool whole);
-    bool IsWhole() const { return m_bWhole; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

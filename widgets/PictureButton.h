@@ -48,7 +48,6 @@ class CPictureButton : public QAbstractButton
     bool IsPressed() const { return m_bPressed; }
     int DrawModeSetting() const { return m_nDrawMode; }
     int FocusMargin() const { return m_nFocusMargin; }
-    bool HasBorder() const { return m_bBorder; }
     // The region built from the mask (empty without a mask, or for an all-white one).
     QRegion MaskRegion() const { return m_hRegion; }
     bool HasMaskRegion() const { return m_bHasRegion; }

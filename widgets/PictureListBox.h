@@ -74,7 +74,6 @@ class CPictureListBox : public QListWidget
     PictureItem* GetItemData(int index) const; // nullptr outside the list
     void ResetContent();                       // empties the list and frees every record
 
-    bool IsSorted() const { return m_bSorted; }
     // The text a row is sorted by: its status text, or its main text when that is empty.
     QString SortText(int index) const;
     // Whether a sorted list puts sort text `a` before `b`: alphabetical, case-insensitive,
@@ -87,7 +86,6 @@ class CPictureListBox : public QListWidget
     void SetEmptyText(const QString& text);
     QString GetEmptyText() const { return m_strEmptyText; }
 
-    const QFont& LargeFont() const { return m_fontLarge; }
     // The small fonts of the status and detail line, made when first asked
     // for: lists without such lines (the start screen's) never need them.
     const QFont& SmallFont() const;

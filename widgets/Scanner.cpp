@@ -1,8 +1,8 @@
 #include "widgets/Scanner.h"
 
 #include "platform/Clock.h"
-#include "platform/gui/AccessSettings.h"
 #include "platform/gui/Speech.h"
+#include "platform/settings/AccessSettings.h"
 #include "widgets/FocusRing.h"
 
 #include <QAbstractItemView>
@@ -15,11 +15,6 @@
 namespace
 {
 
-const platform::CAccessSettings& Settings()
-{
-    return platform::GetAccessSettings();
-}
-
 bool IsEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -27,8 +22,8 @@ bool IsEnter(int key)
 
 } // namespace
 
-CScanner::CScanner(QWidget* window, CFocusRing& ring, Hooks hooks)
-    : QObject(window), m_pWindow(window), m_ring(ring), m_hooks(std::move(hooks))
+CScanner::CScanner(QWidget* window, CFocusRing& ring, const platform::CAccessSettings& settings, Hooks hooks)
+    : QObject(window), m_pWindow(window), m_ring(ring), m_settings(settings), m_hooks(std::move(hooks))
 {
     qApp->installEventFilter(this);
     connect(&m_timer, &QTimer::timeout, this, &CScanner::Poll);
@@ -41,9 +36,9 @@ CScanner::~CScanner()
         qApp->removeEventFilter(this);
 }
 
-bool CScanner::IsOn()
+bool CScanner::IsOn() const
 {
-    return Settings().scanning;
+    return m_settings.scanning;
 }
 
 void CScanner::Activate(bool on)
@@ -122,7 +117,7 @@ bool CScanner::Sync()
 
 void CScanner::NextStepFromNow()
 {
-    m_nextStep = platform::SteadyMillis() + Settings().paceMs;
+    m_nextStep = platform::SteadyMillis() + m_settings.paceMs;
 }
 
 void CScanner::Poll()
@@ -146,7 +141,7 @@ void CScanner::Poll()
             TakeFocusBack();
         return;
     }
-    if (Settings().switches == 1 && platform::SteadyMillis() >= m_nextStep)
+    if (m_settings.switches == 1 && platform::SteadyMillis() >= m_nextStep)
         Step();
 }
 
@@ -311,7 +306,7 @@ void CScanner::Pick()
 
 CScanner::Press CScanner::KeyPress(int key) const
 {
-    const platform::CAccessSettings& settings = Settings();
+    const platform::CAccessSettings& settings = m_settings;
     const bool space = key == Qt::Key_Space;
     if (!space && !IsEnter(key))
         return Press::None;
@@ -329,7 +324,7 @@ CScanner::Press CScanner::KeyPress(int key) const
 
 CScanner::Press CScanner::MousePress(Qt::MouseButton button) const
 {
-    const platform::CAccessSettings& settings = Settings();
+    const platform::CAccessSettings& settings = m_settings;
     if (settings.pick != platform::ScanSwitch::Mouse)
         return Press::None;
     // With two switches the right button steps; any other button picks.
@@ -343,7 +338,7 @@ bool CScanner::TakePress(Press press, bool away)
     if (press == Press::None)
         return false;
     // A shaking hand presses twice where it meant once.
-    if (!m_filter.Take(Settings().tremorMs))
+    if (!m_filter.Take(m_settings.tremorMs))
         return true;
     // The ring is on something the scan does not offer: the switch only brings it back.
     if (away)

@@ -28,6 +28,7 @@
 // time only brings the ring back to the scan, so that it never acts on
 // something the ring was not shown on.
 
+#include "platform/settings/AccessSettings.h"
 #include "widgets/TapFilter.h"
 
 #include <QList>
@@ -82,11 +83,12 @@ class CScanner : public QObject
         std::function<void()> tick;
     };
 
-    CScanner(QWidget* window, CFocusRing& ring, Hooks hooks);
+    // `settings` are the window's, read at every step: the adult may change them.
+    CScanner(QWidget* window, CFocusRing& ring, const platform::CAccessSettings& settings, Hooks hooks);
     ~CScanner() override;
 
     // Scanning is on in the settings in use.
-    static bool IsOn();
+    bool IsOn() const;
 
     // A new screen, or the focus lost what it was on: the scan starts again
     // on the groups, at the focus.
@@ -136,6 +138,7 @@ class CScanner : public QObject
 
     QPointer<QWidget> m_pWindow;
     CFocusRing& m_ring;
+    const platform::CAccessSettings& m_settings;
     Hooks m_hooks;
     QTimer m_timer;
     bool m_bActive = false; // scanning was on at the last look

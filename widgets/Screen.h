@@ -6,6 +6,8 @@
 // two buttons through their host; a screen's worker reports progress to it
 // with PostProgress, from any thread.
 
+#include "platform/settings/AccessSettings.h"
+
 #include <QWidget>
 
 // What a change of the Next button does to the Back button.
@@ -25,6 +27,9 @@ class CScreenHost
     virtual void DisableNext(BackButton back = BackButton::Keep) = 0;
     // The quit command: ends the program.
     virtual void Quit() = 0;
+    // How the child works the program, as the adult set it for this run: read
+    // at the start, changed by the set-up dialog.
+    virtual platform::CAccessSettings& AccessSettings() = 0;
 };
 
 class CScreen : public QWidget
@@ -36,9 +41,11 @@ class CScreen : public QWidget
 
     // The screen has become current; `forward` when reached with Next.
     virtual void OnActivate(bool forward) = 0;
-    // The index of the screen Next (forward) or Back leads to. With Next, the
-    // screen first sets the session's selected flag.
+    // The index of the screen Next (forward) or Back leads to, having kept the
+    // choice made here in the session; with Next, kStay when no choice has
+    // been made yet and the window stays where it is.
     virtual int OnNext(bool forward) = 0;
+    static constexpr int kStay = -1;
     // A progress code from the screen's worker, on the window thread.
     virtual void OnProgress(int /*code*/) {}
     // What Tab steps through on this screen, in order, before Next and Back;

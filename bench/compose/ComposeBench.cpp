@@ -28,6 +28,8 @@ class NoHost : public CScreenHost
     void EnableNext(BackButton) override {}
     void DisableNext(BackButton) override {}
     void Quit() override {}
+    platform::CAccessSettings& AccessSettings() override { return access; }
+    platform::CAccessSettings access;
 };
 
 QTemporaryDir* Folder()

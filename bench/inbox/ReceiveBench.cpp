@@ -102,6 +102,8 @@ class Host : public CScreenHost
     void EnableNext(BackButton) override {}
     void DisableNext(BackButton) override {}
     void Quit() override {}
+    platform::CAccessSettings& AccessSettings() override { return access; }
+    platform::CAccessSettings access;
 };
 
 // The inbox with its envelope at the program's pace until the worker reports

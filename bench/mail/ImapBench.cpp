@@ -64,8 +64,7 @@ class BareImapClient
   public:
     bool Connect(unsigned port)
     {
-        std::string error;
-        return m_socket.Connect("127.0.0.1", port) && m_socket.StartTls("127.0.0.1", error) && Line(nullptr);
+        return m_socket.Connect("127.0.0.1", port) && m_socket.StartTls("127.0.0.1") && Line(nullptr);
     }
     // Sends a command and reads up to its tagged reply; each literal goes
     // into `literals`, each line into `lines`.

@@ -9,7 +9,8 @@
 // POP3: 500 messages of about 2 KB and 20 of about 1 MB, RETR and DELE each,
 // one QUIT. SMTP: 200 small messages over one connection. Both also over TLS:
 // POP3 with TLS from the first byte, SMTP on the submission port with STARTTLS
-// and AUTH; certificates are checked against the servers' test authority.
+// and AUTH; certificates are checked against the servers' test authority. And
+// one letter over STARTTLS and AUTH, as a child sends it.
 
 #include "mail/Pop3Client.h"
 #include "mail/Smtp.h"
@@ -198,7 +199,8 @@ void Pop3sPoplib(benchmark::State& state)
     FetchWithPoplib(state, true);
 }
 
-void SendWithCSMTP(benchmark::State& state, bool tls)
+// `letters` over one connection; the round's name says how many when it is one.
+void SendWithCSMTP(benchmark::State& state, bool tls, int letters = kSentMessages)
 {
     const std::string from = "anna@" + g_settings.domain, to = "carl@" + g_settings.domain;
     for (auto _ : state)
@@ -212,7 +214,7 @@ void SendWithCSMTP(benchmark::State& state, bool tls)
         CSMTP& smtp = *client;
         if (!smtp.Connect())
             return state.SkipWithError(smtp.GetErrorText().c_str());
-        for (int i = 0; i < kSentMessages; ++i)
+        for (int i = 0; i < letters; ++i)
         {
             CInternetMessage message;
             message.m_sender = from;
@@ -224,8 +226,10 @@ void SendWithCSMTP(benchmark::State& state, bool tls)
         }
         if (!smtp.Disconnect())
             return state.SkipWithError(smtp.GetErrorText().c_str());
-        Record(state, tls ? "smtp+starttls CSMTP" : "smtp CSMTP", start);
-        WaitForDeliveries("carl", kSentMessages); // let Postfix finish before the next round
+        Record(state, std::string(tls ? "smtp+starttls" : "smtp") + (letters == 1 ? " 1 CSMTP" : " CSMTP"),
+               start);
+        WaitForDeliveries("carl",
+                          static_cast<std::size_t>(letters)); // let Postfix finish before the next round
     }
 }
 
@@ -239,7 +243,13 @@ void SmtpStartTlsCSMTP(benchmark::State& state)
     SendWithCSMTP(state, true);
 }
 
-void SendWithSmtplib(benchmark::State& state, bool tls)
+// One letter as a child sends it: connect, STARTTLS, AUTH, the letter, QUIT.
+void SmtpStartTlsOneLetterCSMTP(benchmark::State& state)
+{
+    SendWithCSMTP(state, true, 1);
+}
+
+void SendWithSmtplib(benchmark::State& state, bool tls, int letters = kSentMessages)
 {
     for (auto _ : state)
     {
@@ -247,13 +257,14 @@ void SendWithSmtplib(benchmark::State& state, bool tls)
         std::string command =
             std::string("python3 " VIMLO_PYTHON_PEERS) + (tls ? " smtp-starttls" : " smtp") + " 127.0.0.1 " +
             std::to_string(tls ? g_settings.submissionPort : g_settings.smtpPort) + " anna@" +
-            g_settings.domain + " carl@" + g_settings.domain + " " + std::to_string(kSentMessages);
+            g_settings.domain + " carl@" + g_settings.domain + " " + std::to_string(letters);
         if (tls)
             command += " anna " + g_settings.passwords["anna"];
         const std::string seconds = Run(command);
         state.SetIterationTime(std::stod(seconds));
-        g_times[tls ? "smtp+starttls smtplib" : "smtp smtplib"].push_back(std::stod(seconds));
-        WaitForDeliveries("carl", kSentMessages);
+        g_times[std::string(tls ? "smtp+starttls" : "smtp") + (letters == 1 ? " 1 smtplib" : " smtplib")]
+            .push_back(std::stod(seconds));
+        WaitForDeliveries("carl", static_cast<std::size_t>(letters));
     }
 }
 
@@ -265,6 +276,11 @@ void SmtpSmtplib(benchmark::State& state)
 void SmtpStartTlsSmtplib(benchmark::State& state)
 {
     SendWithSmtplib(state, true);
+}
+
+void SmtpStartTlsOneLetterSmtplib(benchmark::State& state)
+{
+    SendWithSmtplib(state, true, 1);
 }
 
 double Median(std::vector<double> values)
@@ -325,6 +341,19 @@ BENCHMARK(SmtpStartTlsSmtplib)
 
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+// A round of one letter is short: more of them.
+BENCHMARK(SmtpStartTlsOneLetterCSMTP)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(25)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SmtpStartTlsOneLetterSmtplib)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(25)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -361,9 +390,9 @@ int main(int argc, char** argv)
     std::printf("\nSeconds per round (median first):\n");
     for (const auto& [name, times] : g_times)
     {
-        std::printf("  %-18s %.3f  (", name.c_str(), Median(times));
+        std::printf("  %-24s %.4f  (", name.c_str(), Median(times));
         for (double t : times)
-            std::printf(" %.3f", t);
+            std::printf(" %.4f", t);
         std::printf(" )\n");
     }
     auto ratio = [](const char* a, const char* b)
@@ -377,6 +406,7 @@ int main(int argc, char** argv)
     ratio("smtp CSMTP", "smtp smtplib");
     ratio("pop3s CPop3Client", "pop3s poplib");
     ratio("smtp+starttls CSMTP", "smtp+starttls smtplib");
+    ratio("smtp+starttls 1 CSMTP", "smtp+starttls 1 smtplib");
     std::printf("\n");
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up time of the program against a bare Qt window.
 
-    bench/startup/startup_bench.py [--build build-bench] [--runs 7] [--users 30] [--emails 0]
+    bench/startup/startup_bench.py [--build build-bench] [--runs 7] [--users 30] [--emails 0] [--window-manager]
 
 Lays out a program folder in a temporary folder (a copy of BUILD/program:
 the executable with the shipped symbols, languages, sounds and fonts) with
@@ -14,7 +14,10 @@ window has first been painted (the program when VIMLO_EXIT_WHEN_SHOWN is set
 in its environment). Prints each one's median and the ratio of the medians.
 
 The windows go to the X display in DISPLAY (Xvfb with openbox, for example);
-without DISPLAY, to Qt's offscreen platform. The first line says which.
+without DISPLAY, to Qt's offscreen platform. The first line says which, and
+whether a window manager has taken the display. With --window-manager it
+first waits until one has: a window manager started just before can still
+be starting, and one that is may leave the bare window unmapped.
 """
 import argparse
 import os
@@ -77,6 +80,24 @@ def write_mailbox(folder, users, count):
     return users + 2 + count
 
 
+def has_window_manager(env):
+    """Whether a window manager has taken the X display: it names itself on the root window."""
+    try:
+        done = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True,
+                              timeout=10)
+    except FileNotFoundError:
+        sys.exit("xprop is needed to see the window manager (Debian's x11-utils)")
+    return done.returncode == 0 and "window id" in done.stdout
+
+
+def wait_for_window_manager(env, seconds=10):
+    deadline = time.monotonic() + seconds
+    while not has_window_manager(env):
+        if time.monotonic() > deadline:
+            sys.exit(f"no window manager took the X display {env['DISPLAY']} within {seconds} s")
+        time.sleep(0.1)
+
+
 def timed(command, env):
     start = time.perf_counter()
     done = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
@@ -92,6 +113,8 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--users", type=int, default=30)
     parser.add_argument("--emails", type=int, default=0)
+    parser.add_argument("--window-manager", action="store_true",
+                        help="wait until a window manager has taken the X display")
     args = parser.parse_args()
     build = pathlib.Path(args.build).resolve()
     bare = build / "bench/startup/bench_bare_window"
@@ -111,10 +134,20 @@ def main():
             write_configuration(folder, write_mailbox(folder, args.users, args.emails))
         program_env = dict(env, VIMLO_EXIT_WHEN_SHOWN="1")
         vimlo = [str(folder / "vimlo")]
-        where = f"X display {env['DISPLAY']}" if env.get("DISPLAY") else "offscreen"
+        where = "offscreen"
+        if env.get("DISPLAY"):
+            if args.window_manager:
+                wait_for_window_manager(env)
+            managed = "with" if has_window_manager(env) else "without"
+            where = f"X display {env['DISPLAY']} {managed} a window manager"
+        elif args.window_manager:
+            sys.exit("--window-manager needs DISPLAY")
         print(f"start-up until the main window is painted, {args.users} users, {args.emails} e-mails, "
               f"{len(list((folder / 'Symbols').glob('*.bmp')))} symbols, {where}")
 
+        # The program first: it reminds a window manager that is still
+        # finishing its start of its window, so the bare window after it
+        # meets one that maps windows.
         timed(vimlo, program_env)
         timed([str(bare)], env)
         program_times, bare_times = [], []

@@ -57,7 +57,7 @@ class PlaybackSocket : public platform::StreamSocket
         return static_cast<long>(n);
     }
     void Close() override { m_closed = true; }
-    bool StartTls(const std::string&, std::string&) override { return !m_closed; }
+    bool StartTls(const std::string&) override { return !m_closed; }
 
   private:
     std::string_view m_server;

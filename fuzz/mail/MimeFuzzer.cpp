@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char c : input.substr(0, 2000))
         if (c != '\r' && c != '\n')
             line += c;
-    const PictureMail mail =
-        BuildPictureMail(line, {{std::string(block.substr(0, 40)), std::string(body.substr(0, 200))}},
-                         std::string(input.substr(0, 30)), "anna@example.org", "1.fuzz");
+    const PictureMail mail = BuildPictureMail(
+        line, {{std::string(block.substr(0, 40)), std::string(body.substr(0, 200))}},
+        std::string(input.substr(0, 30)), "anna@example.org", "1.fuzz", std::string(input.substr(0, 60)));
     const std::size_t at = mail.body.find(line);
     Check(at != std::string::npos);
     Check(mail.body.find(' ', at + line.size()) == std::string::npos);

@@ -6,6 +6,7 @@
 #include "model/StoreFile.h"
 #include "model/Symbol.h"
 #include "model/User.h"
+#include "model/VimloObject.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +47,7 @@ template <typename Record>
 bool Load(const char* data, std::size_t size, std::vector<std::unique_ptr<Record>>& records)
 {
     Source source(data, size);
-    CArchive ar(source, "fuzz");
+    CArchive ar(source, "fuzz", &FindRuntimeClass);
     try
     {
         ReadRecords<Record>(ar, records);

@@ -364,8 +364,9 @@ BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_
     else
     {
         // Rows are padded to 4 bytes. The last row need not carry its padding.
-        const std::uint64_t rowBytes = (width * bpp + 7) / 8;
-        const std::uint64_t stride = (width * bpp + 31) / 32 * 4;
+        const std::uint64_t bits = static_cast<std::uint64_t>(bpp);
+        const std::uint64_t rowBytes = (width * bits + 7) / 8;
+        const std::uint64_t stride = (width * bits + 31) / 32 * 4;
         if (stride * (rows - 1) + rowBytes > data.size())
             return Refuse("the pixel data is cut off");
         bitmap.pixels.resize(width * rows);

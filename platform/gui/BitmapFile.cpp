@@ -36,7 +36,9 @@ QImage ToImage(const DecodedBitmap& picture)
         return image;
     const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * sizeof(std::uint32_t);
     for (int y = 0; y < image.height(); ++y)
-        std::memcpy(image.scanLine(y), picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
+        std::memcpy(image.scanLine(y),
+                    picture.pixels.data() +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width),
                     rowBytes);
     return image;
 }

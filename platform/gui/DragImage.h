@@ -29,7 +29,6 @@ class CDragImage
     // Takes the picture away.
     void End();
 
-    bool IsActive() const { return m_label != nullptr; }
     // Where the picture is, in its window's coordinates (for tests).
     QPoint GetTopLeft() const;
 

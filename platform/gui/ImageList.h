@@ -32,7 +32,6 @@ class CImageList
     void SetImageCount(int count);
 
     int GetImageCount() const { return static_cast<int>(m_images.size()); }
-    QSize GetImageSize() const { return m_size; }
     // The picture as it is drawn (a null pixmap outside the list).
     QPixmap GetImage(int index) const;
     // The same as an image, which unlike a pixmap may be used on any thread

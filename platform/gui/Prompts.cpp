@@ -34,6 +34,20 @@ QWidget* Parent(QWidget* parent)
     return parent != nullptr ? parent : QApplication::activeWindow();
 }
 
+// A box over `parent`, or over the active window. With no window of ours to
+// sit over (a second start on the same data, a failure before the main window
+// shows) it stays above other programs' windows, so that the adult sees it
+// even over a full-screen Vimlo that has the focus.
+QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons)
+{
+    QWidget* owner = Parent(parent);
+    QMessageBox box(icon, QStringLiteral("Vimlo"), text, buttons, owner);
+    if (owner == nullptr)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 } // namespace
 
 CPromptScript::CPromptScript()
@@ -59,7 +73,7 @@ void Tell(QWidget* parent, const QString& text)
                 g_script->told << text;
                 return QMessageBox::Ok;
             }
-            return QMessageBox::information(Parent(parent), QStringLiteral("Vimlo"), text, QMessageBox::Ok);
+            return ShowBox(parent, QMessageBox::Information, text, QMessageBox::Ok);
         });
 }
 
@@ -78,8 +92,8 @@ bool Ask(QWidget* parent, const QString& text)
                 }
                 return g_script->m_answers.takeFirst();
             }
-            return QMessageBox::critical(Parent(parent), QStringLiteral("Vimlo"), text,
-                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+            return ShowBox(parent, QMessageBox::Critical, text, QMessageBox::Yes | QMessageBox::No) ==
+                   QMessageBox::Yes;
         });
 }
 

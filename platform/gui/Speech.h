@@ -4,7 +4,7 @@
 // never waits. Without a voice for the language, without a sound device, or
 // with speech turned off, the program stays silent.
 
-#include "platform/speech/SpeechSettings.h"
+#include "platform/settings/SpeechSettings.h"
 
 #include <QStringList>
 

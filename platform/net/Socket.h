@@ -13,6 +13,7 @@
 // And a stop token (StopToken.h) ends any step at once when a screen stops
 // its worker.
 
+#include "platform/net/NetError.h"
 #include "platform/net/StopToken.h"
 
 #include <chrono>
@@ -54,21 +55,19 @@ class StreamSocket
 
     // Why the last Connect failed, in the system's words; empty when unknown.
     virtual std::string ConnectFailure() const { return {}; }
+    // The kind of the last failure of any step; None before one, and for
+    // sockets that cannot tell (the connection then counts as broken).
+    virtual NetError LastFailure() const { return NetError::None; }
     // Turns the open connection into a TLS one, checking the server's
     // certificate against the trusted authorities and `host`. On failure the
-    // connection is closed and `error` holds the client's text for it
-    // (kNoAnswerToTls for a server that sent nothing back).
-    virtual bool StartTls(const std::string& host, std::string& error)
+    // connection is closed and LastFailure says why.
+    virtual bool StartTls(const std::string& host)
     {
         (void)host;
         Close();
-        error = "TLS handshake failed";
         return false;
     }
 };
-
-// The failure of a TLS handshake to which the server sent nothing back in time.
-inline constexpr const char* kNoAnswerToTls = "No answer to the TLS handshake";
 
 // How a client makes the socket for each connection it opens.
 using SocketFactory = std::function<std::unique_ptr<StreamSocket>()>;

@@ -36,20 +36,47 @@ TcpSocket::~TcpSocket()
     Close();
 }
 
+namespace
+{
+
+// What a failed connect() says about the server.
+NetError ConnectError(int error)
+{
+    switch (error)
+    {
+    case ECONNREFUSED:
+        return NetError::Refused;
+    case ETIMEDOUT:
+        return NetError::TimedOut;
+    default:
+        return NetError::Unreachable;
+    }
+}
+
+} // namespace
+
+bool TcpSocket::Fail(NetError otherwise)
+{
+    if (m_failure == NetError::None)
+        m_failure = otherwise;
+    return false;
+}
+
 bool TcpSocket::Connect(const std::string& host, unsigned port)
 {
     Close();
     m_connectFailure.clear();
+    m_failure = NetError::None;
     BeginOperation();
     if (Stopped())
     {
         m_connectFailure = "stopped";
-        return false;
+        return Fail(NetError::Stopped);
     }
     if (port == 0 || port > 65535)
     {
         m_connectFailure = "no such port";
-        return false;
+        return Fail(NetError::Refused);
     }
 
     addrinfo hints{};
@@ -69,14 +96,19 @@ bool TcpSocket::Connect(const std::string& host, unsigned port)
     if (rc != 0 || list == nullptr)
     {
         m_connectFailure = rc == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(rc);
-        return false;
+        return Fail(NetError::HostNotFound);
     }
 
     // Every address the resolver gives is tried in its order.
     bool connected = false;
-    for (const addrinfo* a = list; a != nullptr && !connected; a = a->ai_next)
+    for (const addrinfo* a = list; a != nullptr && !connected && !Stopped(); a = a->ai_next)
+    {
+        m_failure = NetError::None;
         connected = ConnectTo(a->ai_addr, a->ai_addrlen, a->ai_family);
+    }
     freeaddrinfo(list);
+    if (!connected && Stopped())
+        m_failure = NetError::Stopped;
     return connected;
 }
 
@@ -86,7 +118,7 @@ bool TcpSocket::ConnectTo(const void* address, unsigned addressLength, int famil
     if (m_fd < 0)
     {
         m_connectFailure = std::strerror(errno);
-        return false;
+        return Fail(NetError::Unreachable);
     }
 
     // Connect without blocking so that the time limit holds, then wait.
@@ -96,7 +128,12 @@ bool TcpSocket::ConnectTo(const void* address, unsigned addressLength, int famil
     {
         socklen_t length = sizeof error;
         if (!WaitFor(POLLOUT))
+        {
             error = ETIMEDOUT;
+            // No answer while connecting is a time-out, not a silent peer.
+            if (m_failure != NetError::Stopped)
+                m_failure = NetError::TimedOut;
+        }
         else if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
             error = errno;
         rc = error == 0 ? 0 : -1;
@@ -106,7 +143,7 @@ bool TcpSocket::ConnectTo(const void* address, unsigned addressLength, int famil
         // With several addresses, the reason of the last one tried is kept.
         m_connectFailure = std::strerror(error);
         Close();
-        return false;
+        return Fail(ConnectError(error));
     }
     // Commands are small and each waits for its reply: send them at once.
     int one = 1;
@@ -117,37 +154,51 @@ bool TcpSocket::ConnectTo(const void* address, unsigned addressLength, int famil
 bool TcpSocket::WaitFor(short events)
 {
     using namespace std::chrono;
+#ifdef TCP_QUICKACK
+    // Waiting for a reply: what arrives is acknowledged at once, not up to
+    // 40 ms later in the hope of a reply to carry the acknowledgement. A
+    // server that writes its answer in two pieces (a TLS session ticket, then
+    // the reply) holds the second until the first is acknowledged; with
+    // commands sent at once (TCP_NODELAY) nothing of ours would carry it.
+    if ((events & POLLIN) != 0)
+    {
+        int one = 1;
+        setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    }
+#endif
     // The stop token's descriptor beside the socket's: stopping wakes the wait.
     pollfd p[2] = {{m_fd, events, 0}, {m_stop.WakeDescriptor(), POLLIN, 0}};
     const nfds_t count = p[1].fd >= 0 ? 2 : 1;
     for (;;)
     {
         if (Stopped())
-            return false;
+            return Fail(NetError::Stopped);
         const auto left = duration_cast<milliseconds>(m_operationEnd - steady_clock::now());
         if (left.count() <= 0)
-            return false;
+            return Fail(NetError::TimedOut);
         const auto wait = std::min(left + milliseconds(1), m_limits.stepWithoutProgress);
         const int rc = ::poll(p, count, static_cast<int>(wait.count()));
         if (rc > 0)
-            return !Stopped(); // ready, or an error that the following call reports
+            return !Stopped() ||
+                   Fail(NetError::Stopped); // ready, or an error that the following call reports
         if (rc == 0)
         {
             if (wait == m_limits.stepWithoutProgress)
-                return false; // the step went without progress for the whole step limit
-            continue;         // the operation's end: the next round sees it
+                return Fail(NetError::SilentPeer); // the step went without progress for the whole step limit
+            continue;                              // the operation's end: the next round sees it
         }
         if (errno != EINTR)
-            return false;
+            return Fail(NetError::Closed);
     }
 }
 
 bool TcpSocket::SendAll(std::string_view data)
 {
+    m_failure = NetError::None;
     if (m_fd < 0 || Stopped())
-        return false;
+        return Fail(Stopped() ? NetError::Stopped : NetError::Closed);
     if (m_tls)
-        return m_tls->SendAll(data);
+        return m_tls->SendAll(data) || Fail(NetError::Closed);
     std::size_t sent = 0;
     while (sent < data.size())
     {
@@ -161,17 +212,26 @@ bool TcpSocket::SendAll(std::string_view data)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(POLLOUT))
             continue;
-        return false;
+        return Fail(NetError::Closed);
     }
     return true;
 }
 
 long TcpSocket::Receive(char* buffer, std::size_t capacity)
 {
+    m_failure = NetError::None;
     if (m_fd < 0 || capacity == 0 || Stopped())
+    {
+        Fail(Stopped() ? NetError::Stopped : NetError::Closed);
         return -1;
+    }
     if (m_tls)
-        return m_tls->Receive(buffer, capacity);
+    {
+        const long n = m_tls->Receive(buffer, capacity);
+        if (n < 0)
+            Fail(NetError::Closed);
+        return n;
+    }
     for (;;)
     {
         const ssize_t n = ::recv(m_fd, buffer, capacity, 0);
@@ -181,23 +241,28 @@ long TcpSocket::Receive(char* buffer, std::size_t capacity)
             continue;
         if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(POLLIN))
             continue;
+        Fail(NetError::Closed);
         return -1;
     }
 }
 
-bool TcpSocket::StartTls(const std::string& host, std::string& error)
+bool TcpSocket::StartTls(const std::string& host)
 {
+    m_failure = NetError::None;
     if (m_fd < 0 || m_tls || Stopped())
     {
         Close();
-        error = "TLS handshake failed";
-        return false;
+        return Fail(Stopped() ? NetError::Stopped : NetError::TlsHandshake);
     }
     m_tls = std::make_unique<TlsSession>(m_fd, [this](short events) { return WaitFor(events); });
-    if (!m_tls->Handshake(host, error))
+    NetError failure = NetError::None;
+    if (!m_tls->Handshake(host, failure))
     {
+        // A stop during the handshake is told as a stop, whatever OpenSSL saw.
+        if (m_failure != NetError::Stopped)
+            m_failure = failure;
         Close();
-        return false;
+        return Fail(NetError::TlsHandshake);
     }
     return true;
 }

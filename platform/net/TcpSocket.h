@@ -27,15 +27,18 @@ class TcpSocket : public StreamSocket
     long Receive(char* buffer, std::size_t capacity) override;
     void Close() override;
     std::string ConnectFailure() const override { return m_connectFailure; }
-    bool StartTls(const std::string& host, std::string& error) override;
+    NetError LastFailure() const override { return m_failure; }
+    bool StartTls(const std::string& host) override;
     void BeginOperation() override;
     void SetStopToken(const StopToken& stop) override { m_stop = stop; }
 
   private:
     bool ConnectTo(const void* address, unsigned addressLength, int family);
     // Waits until the socket is ready for `events`; false on time-out, stop
-    // or error.
+    // or error, with m_failure saying which.
     bool WaitFor(short events);
+    // The outcome of a step that failed: the kind WaitFor found, or `otherwise`.
+    bool Fail(NetError otherwise);
     bool Stopped() const { return m_stop.StopRequested(); }
 
     SocketLimits m_limits;
@@ -43,6 +46,7 @@ class TcpSocket : public StreamSocket
     StopToken m_stop;
     int m_fd = -1;
     std::string m_connectFailure;
+    NetError m_failure = NetError::None;
     std::unique_ptr<TlsSession> m_tls; // after StartTls
 };
 

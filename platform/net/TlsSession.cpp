@@ -1,7 +1,5 @@
 #include "platform/net/TlsSession.h"
 
-#include "platform/net/Socket.h"
-
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -191,9 +189,9 @@ bool TlsSession::WaitAfter(int result)
     return m_wait(events);
 }
 
-bool TlsSession::Handshake(const std::string& host, std::string& error)
+bool TlsSession::Handshake(const std::string& host, NetError& failure)
 {
-    error = "TLS handshake failed";
+    failure = NetError::TlsHandshake;
     SSL_CTX* context = ClientContext();
     if (context == nullptr || m_fd < 0)
         return false;
@@ -216,7 +214,10 @@ bool TlsSession::Handshake(const std::string& host, std::string& error)
     else
     {
         X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-        if (SSL_set1_host(m_ssl, host.c_str()) != 1 || SSL_set_tlsext_host_name(m_ssl, host.c_str()) != 1)
+        // SSL_set_tlsext_host_name, without the macro's C cast.
+        if (SSL_set1_host(m_ssl, host.c_str()) != 1 ||
+            SSL_ctrl(m_ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                     const_cast<char*>(host.c_str())) != 1)
             return false;
     }
 
@@ -232,14 +233,14 @@ bool TlsSession::Handshake(const std::string& host, std::string& error)
         const long verify = SSL_get_verify_result(m_ssl);
         const bool waiting = reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE;
         if (verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH)
-            error = "Server certificate is for another host";
+            failure = NetError::CertificateOtherHost;
         else if (verify != X509_V_OK)
-            error = "Server certificate not trusted";
+            failure = NetError::CertificateUntrusted;
         else if (waiting && BIO_number_read(SSL_get_rbio(m_ssl)) == 0)
         {
             // Not a byte came back: the server is silent, not one that
             // speaks something else than TLS.
-            error = kNoAnswerToTls;
+            failure = NetError::SilentPeer;
         }
         ERR_clear_error();
         return false;
@@ -251,10 +252,10 @@ bool TlsSession::Handshake(const std::string& host, std::string& error)
     X509_free(certificate);
     if (!verified)
     {
-        error = "Server certificate not trusted";
+        failure = NetError::CertificateUntrusted;
         return false;
     }
-    error.clear();
+    failure = NetError::None;
     return true;
 }
 

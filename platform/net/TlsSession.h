@@ -5,6 +5,8 @@
 // for; TLS 1.2 is the oldest version spoken. There is no way to accept a
 // certificate that fails these checks.
 
+#include "platform/net/NetError.h"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -26,11 +28,10 @@ class TlsSession
     TlsSession(const TlsSession&) = delete;
     TlsSession& operator=(const TlsSession&) = delete;
 
-    // The handshake and the certificate checks. On failure `error` holds
-    // "Server certificate not trusted", "Server certificate is for another
-    // host", kNoAnswerToTls (Socket.h) when the server sent nothing back before the time
-    // ran out (or the owner was stopped), or "TLS handshake failed".
-    bool Handshake(const std::string& host, std::string& error);
+    // The handshake and the certificate checks. On failure `failure` says
+    // which check failed, SilentPeer when the server sent nothing back
+    // before the time ran out (or the owner was stopped), or TlsHandshake.
+    bool Handshake(const std::string& host, NetError& failure);
 
     // As StreamSocket's SendAll and Receive.
     bool SendAll(std::string_view data);

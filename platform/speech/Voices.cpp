@@ -11,11 +11,13 @@ namespace platform
 namespace
 {
 
-// Lower-case language names, as Windows-1252, and their voices.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kVoices{{
+// Lower-case language names, as Windows-1252, and their voices. espeak-ng has
+// no nynorsk voice; bokmål's reads nynorsk words close enough for a child.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kVoices{{
     {"norsk", "nb"},
     {"bokm\xE5l", "nb"},
     {"bokmal", "nb"},
+    {"nynorsk", "nb"},
     {"english", "en"},
     {"svenska", "sv"},
     {"dansk", "da"},

@@ -3,8 +3,10 @@
 #include "model/EncodeSymbolLine.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
-#include "platform/gui/AccessSettings.h"
 #include "platform/gui/Speech.h"
+#include "platform/gui/Text.h"
+#include "platform/settings/AccessSettings.h"
+#include "platform/settings/WordsUnderPictures.h"
 #include "screens/ScreenIndex.h"
 #include "screens/compose/SymbolItemDelegate.h"
 #include "widgets/DialogUnits.h"
@@ -36,7 +38,7 @@ int SymbolCount(const CSymbolLibrary& library, int category)
 
 CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* parent,
                                std::shared_ptr<CSymbolLoad> load)
-    : CScreen(host, parent), m_stores(stores), m_pLoad(std::move(load))
+    : CScreen(host, parent), m_stores(stores), m_pLoad(std::move(load)), m_taps(host.AccessSettings())
 {
     setObjectName(QStringLiteral("composeScreen"));
     resize(DialogX(682), DialogY(313));
@@ -59,12 +61,21 @@ CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* pare
     connect(m_pCategories, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ChooseCategory(m_pCategories->row(item)); });
 
-    m_pSymbols = new CSymbolListCtrl(*this, this);
+    m_pSymbols = new CSymbolListCtrl(this);
     m_pSymbols->setObjectName(QStringLiteral("symbols"));
     m_pSymbols->setGeometry(DialogRect(132, 7, 547, 90));
 
-    m_pCanvas = new CMessageCanvas(*this, m_pLoad->GetImages().categories, m_stores.session, this);
+    m_pCanvas = new CMessageCanvas(m_taps, m_pLoad->GetImages().categories, m_stores.session, this);
     m_pCanvas->setGeometry(DialogRect(135, 107, 546, 203));
+    m_pSymbols->SetCanvas(m_pCanvas);
+    m_pCanvas->SetSymbolList(m_pSymbols);
+    m_pCanvas->SetWordUnderPicture([this](CSymbolSlot slot) { return WordUnderPicture(slot); });
+    connect(m_pSymbols, &CSymbolListCtrl::DraggedOver, m_pCanvas, &CMessageCanvas::Hover);
+    connect(m_pSymbols, &CSymbolListCtrl::Dropped, this, &CComposeScreen::OnDropSymbol);
+    connect(m_pSymbols, &CSymbolListCtrl::Tapped, this, &CComposeScreen::OnTapSymbol);
+    connect(m_pSymbols, &CSymbolListCtrl::Picked, this, &CComposeScreen::OnPickSymbol);
+    connect(m_pCanvas, &CMessageCanvas::Emptied, this, [this] { OnActivate(false); });
+    connect(m_pCanvas, &CMessageCanvas::WordWanted, this, [this](CSymbolSlot slot) { SayWord(slot); });
 
     if (m_pLoad->IsLoaded())
         ShowLoadedSymbols();
@@ -102,6 +113,13 @@ void CComposeScreen::OnActivate(bool forward)
 {
     // A child quicker than the worker waits here for the last pictures.
     FinishLoading();
+    const CUser* writer = m_stores.session.GetCurrentUser();
+    m_bWordsUnderPictures =
+        writer != nullptr &&
+        platform::HasWordsUnderPictures(platform::WordsUnderPicturesPath(m_stores.session.GetFolder()),
+                                        writer->GetId());
+    if (m_bWordsUnderPictures)
+        m_pCanvas->PrepareWordFont();
     // A new message starts on an empty canvas. Back from a send that failed
     // finds the symbols where the child left them, ready to be sent again.
     if (forward)
@@ -121,30 +139,13 @@ int CComposeScreen::OnNext(bool forward)
     const CUser* recipient = m_stores.session.GetRecipient();
     if (recipient != nullptr && m_stores.languages.FindLanguage(recipient->GetLanguage()) < 0)
     {
-        m_stores.session.SetSelected(false);
         platform::ShowMessage(MissingLanguageText(recipient->GetLanguage()));
-        return screens::Compose;
+        return kStay;
     }
     const auto placed = m_pCanvas->GetSymbols();
     m_stores.session.SetMessageText(
         EncodeSymbolLine(placed, m_stores.symbols, m_stores.session, m_stores.languages));
-    m_stores.session.SetSelected(true);
     return screens::Send;
-}
-
-QRect CComposeScreen::CanvasGlobalRect() const
-{
-    return QRect(m_pCanvas->mapToGlobal(QPoint(0, 0)), m_pCanvas->size());
-}
-
-QRect CComposeScreen::SymbolListGlobalRect() const
-{
-    return QRect(m_pSymbols->mapToGlobal(QPoint(0, 0)), m_pSymbols->size());
-}
-
-void CComposeScreen::OnDragOver(QPoint globalPos)
-{
-    m_pCanvas->Hover(globalPos);
 }
 
 void CComposeScreen::OnDropSymbol(int item, QPoint globalPos)
@@ -155,7 +156,7 @@ void CComposeScreen::OnDropSymbol(int item, QPoint globalPos)
 
 void CComposeScreen::OnTapSymbol(int item)
 {
-    if (IsTapToPlace() && TakeTap())
+    if (m_taps.IsOn() && m_taps.Take())
         OnPickSymbol(item);
 }
 
@@ -167,37 +168,33 @@ void CComposeScreen::OnPickSymbol(int item)
         Host().EnableNext();
 }
 
-bool CComposeScreen::IsTapToPlace() const
+std::optional<std::string> CComposeScreen::WriterWord(CSymbolSlot slot) const
 {
-    return platform::GetAccessSettings().tapToPlace;
-}
-
-bool CComposeScreen::TakeTap()
-{
-    return m_tapFilter.Take(platform::GetAccessSettings().tremorMs);
-}
-
-void CComposeScreen::OnCanvasEmptied()
-{
-    OnActivate(false);
-}
-
-void CComposeScreen::SayWordOf(CSymbolSlot slot)
-{
-    SayWord(slot);
+    const CUser* writer = m_stores.session.GetCurrentUser();
+    const CSymbol* symbol = SymbolInSlot(slot, m_stores.symbols);
+    if (writer == nullptr || symbol == nullptr)
+        return std::nullopt;
+    return m_stores.languages.FindWord(m_stores.languages.FindLanguage(writer->GetLanguage()),
+                                       symbol->GetName());
 }
 
 bool CComposeScreen::SayWord(CSymbolSlot slot)
 {
     const CUser* writer = m_stores.session.GetCurrentUser();
-    const CSymbol* symbol = SymbolInSlot(slot, m_stores.symbols);
-    if (writer == nullptr || symbol == nullptr)
+    if (writer == nullptr || SymbolInSlot(slot, m_stores.symbols) == nullptr)
         return false;
-    const std::string language = writer->GetLanguage();
-    const auto word =
-        m_stores.languages.FindWord(m_stores.languages.FindLanguage(language), symbol->GetName());
-    platform::SayWords(word ? std::vector<std::string>{*word} : std::vector<std::string>{}, language);
+    const auto word = WriterWord(slot);
+    platform::SayWords(word ? std::vector<std::string>{*word} : std::vector<std::string>{},
+                       writer->GetLanguage());
     return word.has_value();
+}
+
+QString CComposeScreen::WordUnderPicture(CSymbolSlot slot) const
+{
+    if (!m_bWordsUnderPictures)
+        return QString();
+    const auto word = WriterWord(slot);
+    return word ? platform::FromCp1252(*word) : QString();
 }
 
 bool CComposeScreen::SayItem(QWidget* group, int item)

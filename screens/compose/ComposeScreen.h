@@ -7,14 +7,16 @@
 #include "screens/compose/MessageCanvas.h"
 #include "screens/compose/SymbolListCtrl.h"
 #include "screens/compose/SymbolLoad.h"
+#include "screens/compose/TapPlacing.h"
 #include "widgets/Screen.h"
-#include "widgets/TapFilter.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 struct CStores;
 
-class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasOwner
+class CComposeScreen : public CScreen
 {
     Q_OBJECT
 
@@ -37,20 +39,6 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
     // The word of a symbol of the list or of a place that holds one.
     bool SayItem(QWidget* group, int item) override;
 
-    QRect CanvasGlobalRect() const override;
-    void OnDragOver(QPoint globalPos) override;
-    void OnDropSymbol(int item, QPoint globalPos) override;
-    // A tap on the list: takes away the symbol chosen on the canvas, or else
-    // puts the tapped one on the first empty place.
-    void OnTapSymbol(int item) override;
-    void OnPickSymbol(int item) override;
-    QRect SymbolListGlobalRect() const override;
-    void OnCanvasEmptied() override;
-    // Says the symbol's word in the writer's language.
-    void SayWordOf(CSymbolSlot slot) override;
-    bool IsTapToPlace() const override;
-    bool TakeTap() override;
-
     // Shows the symbols of a category (a click on its icon).
     void ChooseCategory(int category);
 
@@ -68,15 +56,27 @@ class CComposeScreen : public CScreen, public CSymbolDropTarget, public CCanvasO
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // A symbol of the list dropped on the canvas.
+    void OnDropSymbol(int item, QPoint globalPos);
+    // A tap on the list: takes away the symbol chosen on the canvas, or else
+    // puts the tapped one on the first empty place.
+    void OnTapSymbol(int item);
+    void OnPickSymbol(int item);
     // The load has been handed over: the categories and the first one's symbols in the lists.
     void ShowLoadedSymbols();
     // Says the symbol's word; false when the writer or the symbol is unknown.
     bool SayWord(CSymbolSlot slot);
+    // The symbol's word in the writer's language; none when unknown.
+    std::optional<std::string> WriterWord(CSymbolSlot slot) const;
+    // The word shown under a placed symbol's picture; empty when the writer
+    // has the words off, or the language has no word for it.
+    QString WordUnderPicture(CSymbolSlot slot) const;
 
     CStores& m_stores;
     std::shared_ptr<CSymbolLoad> m_pLoad; // shared with the main window's screen maker
     QListWidget* m_pCategories;
     CSymbolListCtrl* m_pSymbols;
     CMessageCanvas* m_pCanvas;
-    CTapFilter m_tapFilter; // one for the list and the canvas: a shaking hand may hit either
+    CTapPlacing m_taps;                 // one for the list and the canvas: a shaking hand may hit either
+    bool m_bWordsUnderPictures = false; // the writer's choice, read when the screen is entered
 };

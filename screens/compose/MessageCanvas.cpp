@@ -1,5 +1,7 @@
 #include "screens/compose/MessageCanvas.h"
 
+#include "widgets/GlobalRect.h"
+
 #include "model/Session.h"
 #include "model/User.h"
 #include "platform/gui/Fonts.h"
@@ -7,6 +9,7 @@
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "widgets/Colours.h"
+#include "widgets/WordFont.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -33,10 +36,10 @@ void Outline(QPainter& painter, const QRect& rect, int grow, const QColor& colou
 
 } // namespace
 
-CMessageCanvas::CMessageCanvas(CCanvasOwner& owner,
+CMessageCanvas::CMessageCanvas(CTapPlacing& taps,
                                const std::array<platform::CImageList, kCategoryCount>& lists,
                                CSession& session, QWidget* parent)
-    : QWidget(parent), m_owner(owner), m_lists(lists), m_session(session)
+    : QWidget(parent), m_taps(taps), m_lists(lists), m_session(session)
 {
     setObjectName(QStringLiteral("canvas"));
     setFocusPolicy(Qt::StrongFocus);
@@ -112,7 +115,7 @@ void CMessageCanvas::RemoveSelected()
     m_nSelected = -1;
     update();
     if (IsEmpty())
-        m_owner.OnCanvasEmptied();
+        emit Emptied();
 }
 
 void CMessageCanvas::DropFromList(int image, QPoint globalPos)
@@ -150,7 +153,7 @@ void CMessageCanvas::DropOn(int image, int category, int target, bool fromInside
     // Clicked, or put back where it was: the place keeps it, and it is said again.
     if (target == m_nDragSlot)
     {
-        m_owner.SayWordOf(CSymbolSlot{category, image});
+        emit WordWanted(CSymbolSlot{category, image});
         return;
     }
     CCanvasSlot& slot = m_arrSlots[static_cast<std::size_t>(target)];
@@ -159,7 +162,7 @@ void CMessageCanvas::DropOn(int image, int category, int target, bool fromInside
     slot.m_bEmpty = 0;
     platform::PlaySoundFile(platform::FromFilePath(m_session.GetShippedFolder()) +
                             QStringLiteral("Sounds/drop.wav"));
-    m_owner.SayWordOf(CSymbolSlot{category, image});
+    emit WordWanted(CSymbolSlot{category, image});
     if (fromInside)
     {
         CCanvasSlot& left = m_arrSlots[static_cast<std::size_t>(m_nDragSlot)];
@@ -186,7 +189,7 @@ void CMessageCanvas::Tap(int slot)
         const CCanvasSlot& tapped = m_arrSlots[static_cast<std::size_t>(slot)];
         m_nSelected = m_nSelected == slot ? -1 : slot;
         update();
-        m_owner.SayWordOf(CSymbolSlot{tapped.m_nCategory, tapped.m_nImage});
+        emit WordWanted(CSymbolSlot{tapped.m_nCategory, tapped.m_nImage});
         return;
     }
     const CCanvasSlot& chosen = m_arrSlots[static_cast<std::size_t>(m_nSelected)];
@@ -232,7 +235,7 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
         return;
     const bool tap = m_bTapPossible;
     m_bTapPossible = false;
-    if (tap && m_owner.IsTapToPlace())
+    if (tap && m_taps.IsOn())
     {
         // A press on a placed symbol began a drag; a tap is not one.
         if (m_bDragging)
@@ -245,7 +248,7 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
         m_nHighlighted = -1;
         update();
         const int slot = SlotAt(event->position().toPoint());
-        if (!m_owner.TakeTap())
+        if (!m_taps.Take())
             return;
         if (slot >= 0)
             m_nCurrent = slot;
@@ -261,7 +264,8 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
     {
         Drop(m_nDragImage, m_arrSlots[static_cast<std::size_t>(m_nDragSlot)].m_nCategory, point, true);
     }
-    else if (m_owner.SymbolListGlobalRect().contains(event->globalPosition().toPoint()))
+    else if (m_pSymbolList != nullptr &&
+             GlobalRect(*m_pSymbolList).contains(event->globalPosition().toPoint()))
     {
         CCanvasSlot& removed = m_arrSlots[static_cast<std::size_t>(m_nDragSlot)];
         removed.m_bEmpty = 1;
@@ -271,7 +275,7 @@ void CMessageCanvas::mouseReleaseEvent(QMouseEvent* event)
         m_nSelected = -1;
         update();
         if (IsEmpty())
-            m_owner.OnCanvasEmptied();
+            emit Emptied();
     }
     m_nDragImage = -1;
     m_nDragSlot = -1;
@@ -324,6 +328,29 @@ void CMessageCanvas::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void CMessageCanvas::PrepareWordFont()
+{
+    if (!m_wordFont)
+        m_wordFont = WordFont(kWordHeight);
+}
+
+void CMessageCanvas::DrawWordUnder(QPainter& painter, const QRect& slot, const QString& word) const
+{
+    // In the gap below the place, as wide as the place and its arrow, so that
+    // a long word still fits; a longer one is cut with an ellipsis. The
+    // letters' ink, not the face's tall line, fills the gap.
+    if (!m_wordFont)
+        return;
+    const QRect room(slot.left() - kWordOverhang, slot.bottom() + 1, kSlotSize + 2 * kWordOverhang,
+                     kWordHeight);
+    painter.setFont(*m_wordFont);
+    painter.setPen(kFrameBlue);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QString shown = metrics.elidedText(word, Qt::ElideRight, room.width());
+    const int x = room.left() + (room.width() - metrics.horizontalAdvance(shown)) / 2;
+    painter.drawText(QPoint(x, room.top() - WordInk(*m_wordFont).top()), shown);
+}
+
 void CMessageCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -363,7 +390,12 @@ void CMessageCanvas::paintEvent(QPaintEvent*)
             Outline(painter, r, 0, kSlotGrey);
         }
         if (!slot.m_bEmpty && slot.m_nCategory >= 0 && slot.m_nCategory < kCategoryCount)
+        {
             m_lists[static_cast<std::size_t>(slot.m_nCategory)].Draw(painter, slot.m_nImage,
                                                                      r.topLeft() + QPoint(3, 3));
+            const QString word = m_wordOf ? m_wordOf({slot.m_nCategory, slot.m_nImage}) : QString();
+            if (!word.isEmpty())
+                DrawWordUnder(painter, r, word);
+        }
     }
 }

@@ -9,10 +9,12 @@
 // (outlined in orange), a tap on another place then moves it there, and a tap
 // on the symbol list takes it away (the compose screen sees that tap). With
 // the keys, the arrows move between the places and Space or Enter taps one.
+// For a child who has them on, each placed symbol's word stands under it.
 
 #include "model/EncodeSymbolLine.h"
 #include "model/SymbolNames.h"
 #include "platform/gui/DragImage.h"
+#include "screens/compose/TapPlacing.h"
 #include "widgets/FocusRing.h"
 #include "widgets/Scanner.h"
 
@@ -21,6 +23,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class CSession;
@@ -38,23 +41,6 @@ struct CCanvasSlot
     int m_bEmpty = 1;     // 1 when the place holds no symbol
 };
 
-// What the canvas asks of the compose screen.
-class CCanvasOwner
-{
-  public:
-    virtual ~CCanvasOwner() = default;
-    // The symbol list, in screen coordinates: a symbol released there leaves.
-    virtual QRect SymbolListGlobalRect() const = 0;
-    // The last symbol has left the canvas.
-    virtual void OnCanvasEmptied() = 0;
-    // A symbol landed on a place, or the child clicked one: its word is said.
-    virtual void SayWordOf(CSymbolSlot slot) = 0;
-    // A click chooses and moves symbols, as the adult has set it.
-    virtual bool IsTapToPlace() const = 0;
-    // A click, when tapping is on: false when it follows the last one too closely.
-    virtual bool TakeTap() = 0;
-};
-
 class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
 {
     Q_OBJECT
@@ -64,9 +50,21 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     static constexpr int kSlotSize = 106;
     // Where the pointer holds the picture of a symbol moved on the canvas.
     static constexpr QPoint kDragHotspot{57, 44};
+    // The words under the pictures: the height of their letters, which fit
+    // between a place of the lower row and the canvas's border, and how far
+    // on each side of its place a word may reach (the places of a row are 24
+    // pixels apart).
+    static constexpr int kWordHeight = 20;
+    static constexpr int kWordOverhang = 11;
 
-    CMessageCanvas(CCanvasOwner& owner, const std::array<platform::CImageList, kCategoryCount>& lists,
+    CMessageCanvas(CTapPlacing& taps, const std::array<platform::CImageList, kCategoryCount>& lists,
                    CSession& session, QWidget* parent);
+
+    // The symbol list: a symbol released over it leaves the canvas.
+    void SetSymbolList(const QWidget* list) { m_pSymbolList = list; }
+    // The word shown under a placed symbol's picture; none, or an empty word,
+    // shows no word.
+    void SetWordUnderPicture(std::function<QString(CSymbolSlot)> wordOf) { m_wordOf = std::move(wordOf); }
 
     // A symbol of the session's current category dropped from the list.
     void DropFromList(int image, QPoint globalPos);
@@ -79,6 +77,9 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     bool PlaceInFirstEmpty(int image);
     // Empties the chosen place, as a drag back onto the list does.
     void RemoveSelected();
+    // Measures the face of the words under the pictures, once: when the
+    // screen is entered, as the program's fonts are ready by then.
+    void PrepareWordFont();
 
     const CCanvasSlot& GetSlot(int index) const { return m_arrSlots.at(static_cast<std::size_t>(index)); }
     // The places in reading order, as the symbol line takes them.
@@ -98,6 +99,12 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     bool IsDragging() const { return m_bDragging; }
     const platform::CDragImage& GetDragImage() const { return m_dragImage; }
 
+  signals:
+    // The last symbol has left the canvas.
+    void Emptied();
+    // A symbol landed on a place, or the child clicked one: its word is to be said.
+    void WordWanted(CSymbolSlot slot);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -111,8 +118,11 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     void Tap(int slot);
     void HighlightAt(QPoint point);
     int SlotAt(QPoint point) const; // -1 when the point is on no place
+    void DrawWordUnder(QPainter& painter, const QRect& slot, const QString& word) const;
 
-    CCanvasOwner& m_owner;
+    CTapPlacing& m_taps;
+    const QWidget* m_pSymbolList = nullptr;
+    std::function<QString(CSymbolSlot)> m_wordOf;
     const std::array<platform::CImageList, kCategoryCount>& m_lists;
     CSession& m_session;
     std::array<CCanvasSlot, kSlotCount> m_arrSlots;
@@ -125,5 +135,6 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     bool m_bTapPossible = false; // the left button is down and has hardly moved
     QPoint m_tapPressPos;
     platform::CDragImage m_dragImage;
-    QFont m_headingFont; // "Til: " and the friend's name
+    QFont m_headingFont;             // "Til: " and the friend's name
+    std::optional<QFont> m_wordFont; // the words under the pictures, once measured
 };

@@ -90,9 +90,9 @@ int CRecipientScreen::OnNext(bool forward)
     CUser* profile =
         row >= 0 ? m_stores.users.FindById(static_cast<std::uint32_t>(m_pList->GetItemData(row)->m_nItemId))
                  : nullptr;
-    m_stores.session.SetSelected(profile != nullptr);
-    if (profile != nullptr)
-        m_stores.session.SetRecipient(profile);
+    if (profile == nullptr)
+        return kStay;
+    m_stores.session.SetRecipient(profile);
     return screens::Compose;
 }
 

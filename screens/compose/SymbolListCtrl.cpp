@@ -1,5 +1,7 @@
 #include "screens/compose/SymbolListCtrl.h"
 
+#include "widgets/GlobalRect.h"
+
 #include "platform/gui/ImageList.h"
 #include "screens/compose/SymbolItemDelegate.h"
 
@@ -7,8 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-CSymbolListCtrl::CSymbolListCtrl(CSymbolDropTarget& owner, QWidget* parent)
-    : QListWidget(parent), m_owner(owner)
+CSymbolListCtrl::CSymbolListCtrl(QWidget* parent) : QListWidget(parent)
 {
     // Large pictures without labels in one row, scrolled sideways.
     setViewMode(QListView::IconMode);
@@ -85,8 +86,8 @@ void CSymbolListCtrl::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     m_dragImage.Move(global);
-    if (m_owner.CanvasGlobalRect().contains(global))
-        m_owner.OnDragOver(global);
+    if (OverCanvas(global))
+        emit DraggedOver(global);
 }
 
 void CSymbolListCtrl::mouseReleaseEvent(QMouseEvent* event)
@@ -100,7 +101,7 @@ void CSymbolListCtrl::mouseReleaseEvent(QMouseEvent* event)
     // The list view saw the press and must see the release too.
     QListWidget::mouseReleaseEvent(event);
     if (tap)
-        m_owner.OnTapSymbol(tapped);
+        emit Tapped(tapped);
 }
 
 void CSymbolListCtrl::keyPressEvent(QKeyEvent* event)
@@ -108,11 +109,16 @@ void CSymbolListCtrl::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
     {
         if (!event->isAutoRepeat() && !m_bDragging)
-            m_owner.OnPickSymbol(currentRow());
+            emit Picked(currentRow());
         event->accept();
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+bool CSymbolListCtrl::OverCanvas(QPoint globalPos) const
+{
+    return m_pCanvas != nullptr && GlobalRect(*m_pCanvas).contains(globalPos);
 }
 
 void CSymbolListCtrl::BeginDrag(int item, QPoint globalPos)
@@ -129,7 +135,7 @@ void CSymbolListCtrl::EndDrag(QPoint globalPos)
 {
     m_bDragging = false;
     m_dragImage.End();
-    if (m_owner.CanvasGlobalRect().contains(globalPos))
-        m_owner.OnDropSymbol(m_nDragItem, globalPos);
+    if (OverCanvas(globalPos))
+        emit Dropped(m_nDragItem, globalPos);
     m_nDragItem = -1;
 }

@@ -13,23 +13,6 @@ namespace platform
 class CImageList;
 }
 
-// Where the dragged symbols go: the compose screen.
-class CSymbolDropTarget
-{
-  public:
-    virtual ~CSymbolDropTarget() = default;
-    // The canvas, in screen coordinates.
-    virtual QRect CanvasGlobalRect() const = 0;
-    // The pointer is over the canvas during a drag.
-    virtual void OnDragOver(QPoint globalPos) = 0;
-    // Item `item` of the list was released over the canvas.
-    virtual void OnDropSymbol(int item, QPoint globalPos) = 0;
-    // The list was clicked without a drag: on item `item`, or on no item (-1).
-    virtual void OnTapSymbol(int item) = 0;
-    // Space or Enter on item `item` (-1 when the list has no current item).
-    virtual void OnPickSymbol(int item) = 0;
-};
-
 class CSymbolListCtrl : public QListWidget, public CScanGroup
 {
     Q_OBJECT
@@ -39,7 +22,10 @@ class CSymbolListCtrl : public QListWidget, public CScanGroup
     // and above its middle, so that the slot under the pointer stays in sight.
     static constexpr QPoint kDragHotspot{73, 41};
 
-    CSymbolListCtrl(CSymbolDropTarget& owner, QWidget* parent);
+    explicit CSymbolListCtrl(QWidget* parent);
+
+    // The message canvas: drags report the pointer over it and drops on it.
+    void SetCanvas(const QWidget* canvas) { m_pCanvas = canvas; }
 
     // Shows the pictures of one category, item k showing picture k.
     void ShowImages(const platform::CImageList& images, int count);
@@ -51,6 +37,16 @@ class CSymbolListCtrl : public QListWidget, public CScanGroup
     bool ScanStaysAfterPick() const override { return true; }
     const platform::CDragImage& GetDragImage() const { return m_dragImage; }
 
+  signals:
+    // The pointer of a drag is over the canvas (screen coordinates).
+    void DraggedOver(QPoint globalPos);
+    // Item `item` was released over the canvas.
+    void Dropped(int item, QPoint globalPos);
+    // The list was clicked without a drag: on item `item`, or on no item (-1).
+    void Tapped(int item);
+    // Space or Enter on item `item` (-1 when the list has no current item).
+    void Picked(int item);
+
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -61,8 +57,9 @@ class CSymbolListCtrl : public QListWidget, public CScanGroup
   private:
     void BeginDrag(int item, QPoint globalPos);
     void EndDrag(QPoint globalPos);
+    bool OverCanvas(QPoint globalPos) const;
 
-    CSymbolDropTarget& m_owner;
+    const QWidget* m_pCanvas = nullptr;
     const platform::CImageList* m_pImages = nullptr;
     bool m_bDragging = false;
     int m_nDragItem = -1;

@@ -4,13 +4,13 @@
 #include "model/MailAddress.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
-#include "platform/HeldMailSetting.h"
-#include "platform/MailAccountSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/HeldMailSetting.h"
+#include "platform/settings/MailAccountSettings.h"
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
 #include "screens/inbox/MailDate.h"
@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -212,6 +213,17 @@ void CInboxScreen::Finish()
 
     const CUser* reader = m_stores.session.GetCurrentUser();
     const std::string to = reader != nullptr ? reader->GetEmail() : std::string();
+    // The reader's letters, the last written first; the list then puts the
+    // new ones before the read ones and keeps this order within each.
+    std::vector<const CEmail*> letters;
+    for (int i = 0; i < m_stores.mailbox.GetCount(); ++i)
+    {
+        const CEmail* email = m_stores.mailbox.GetAt(i);
+        if (reader != nullptr && SameAddress(email->GetTo(), to))
+            letters.push_back(email);
+    }
+    std::stable_sort(letters.begin(), letters.end(),
+                     [](const CEmail* a, const CEmail* b) { return a->GetTime() > b->GetTime(); });
     std::vector<PictureRowText> rows;
     // Most letters come from a few senders: each one's name and picture are
     // looked up once, not once a letter.
@@ -221,11 +233,8 @@ void CInboxScreen::Finish()
         QString picture;
     };
     std::unordered_map<std::string, Sender> senders;
-    for (int i = 0; i < m_stores.mailbox.GetCount(); ++i)
+    for (const CEmail* email : letters)
     {
-        const CEmail* email = m_stores.mailbox.GetAt(i);
-        if (reader == nullptr || !SameAddress(email->GetTo(), to))
-            continue;
         const std::string from = email->GetFrom();
         auto [known, isNew] = senders.try_emplace(from);
         if (isNew)
@@ -280,7 +289,6 @@ bool CInboxScreen::SayItem(QWidget* group, int item)
 
 int CInboxScreen::OnNext(bool forward)
 {
-    m_stores.session.SetSelected(false);
     if (!forward)
     {
         Host().EnableNext();
@@ -288,12 +296,11 @@ int CInboxScreen::OnNext(bool forward)
     }
     const int row = m_listMail->GetCurSel();
     if (row < 0)
-        return -1;
+        return kStay;
     CEmail* email =
         m_stores.mailbox.FindById(static_cast<std::uint32_t>(m_listMail->GetItemData(row)->m_nItemId));
     if (email == nullptr)
-        return -1;
-    m_stores.session.SetSelected(true);
+        return kStay;
     m_stores.session.SetCurrentEmail(email);
     return screens::Message;
 }

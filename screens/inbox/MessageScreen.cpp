@@ -9,10 +9,12 @@
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/WordsUnderPictures.h"
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/WordFont.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -23,6 +25,18 @@ namespace
 {
 
 constexpr int kSymbolSize = 100;
+constexpr int kSpacingWithoutWords = 6;
+// For a reader who has the words under the pictures on: the words' height in
+// pixels, and the pictures a little smaller, closer together and the list
+// reaching the screen's foot, so that two rows of a full canvas fit without
+// scrolling.
+constexpr int kWordHeight = 18;
+constexpr int kSpacingWithWords = 3;
+
+QRect SymbolListRect(bool wordsUnder)
+{
+    return wordsUnder ? DialogRect(7, 158, 668, 155) : DialogRect(7, 158, 668, 148);
+}
 // Where a row keeps its symbol's word in the reader's language (Windows-1252).
 constexpr int kWordRole = Qt::UserRole + 1;
 
@@ -53,19 +67,25 @@ CMessageScreen::CMessageScreen(CStores& stores, CScreenHost& host, QWidget* pare
     arrow->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(vimlo::res::kMessageArrow)));
     arrow->setGeometry(QRect(DialogRect(329, 51, 21, 19).topLeft(), arrow->pixmap().size()));
 
-    // Large pictures without text, left to right in item order, wrapping.
+    // Large pictures, left to right in item order, wrapping.
     m_listSymbols = new QListWidget(this);
     m_listSymbols->setObjectName(QStringLiteral("symbols"));
-    m_listSymbols->setGeometry(DialogRect(7, 158, 668, 148));
+    m_listSymbols->setGeometry(SymbolListRect(false));
     m_listSymbols->setViewMode(QListView::IconMode);
     m_listSymbols->setIconSize(QSize(kSymbolSize, kSymbolSize));
     m_listSymbols->setFlow(QListView::LeftToRight);
     m_listSymbols->setWrapping(true);
     m_listSymbols->setResizeMode(QListView::Adjust);
     m_listSymbols->setMovement(QListView::Static);
-    m_listSymbols->setSpacing(6);
+    m_listSymbols->setSpacing(kSpacingWithoutWords);
     m_listSymbols->setSelectionMode(QAbstractItemView::NoSelection);
     m_listSymbols->setFocusPolicy(Qt::NoFocus);
+    // The words under the pictures, when the reader has them on.
+    QPalette palette = m_listSymbols->palette();
+    palette.setColor(QPalette::Text, kFrameBlue);
+    m_listSymbols->setPalette(palette);
+    m_listSymbols->setTextElideMode(Qt::ElideRight);
+    m_listSymbols->setWordWrap(false);
     connect(m_listSymbols, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item)
             {
@@ -105,6 +125,27 @@ void CMessageScreen::OnActivate(bool)
     const CUser* reader = m_stores.session.GetCurrentUser();
     const int language =
         m_stores.languages.FindLanguage(reader != nullptr ? reader->GetLanguage() : std::string());
+    const bool wordsUnder =
+        reader != nullptr &&
+        platform::HasWordsUnderPictures(platform::WordsUnderPicturesPath(m_stores.session.GetFolder()),
+                                        reader->GetId());
+    m_listSymbols->setGeometry(SymbolListRect(wordsUnder));
+    m_listSymbols->setSpacing(wordsUnder ? kSpacingWithWords : kSpacingWithoutWords);
+    // Measured here, not when the screen is made: the program's fonts are ready by now.
+    if (wordsUnder && !m_wordFont)
+    {
+        m_wordFont = WordFont(kWordHeight);
+        m_listSymbols->setFont(*m_wordFont);
+    }
+    // With the words, a row is half the list less its room, and the picture
+    // what the row leaves beside a line of the words.
+    const int wordLine = QFontMetrics(m_listSymbols->font()).height();
+    const int rowHeight =
+        (SymbolListRect(true).height() - 2 * m_listSymbols->frameWidth() - 3 * kSpacingWithWords) / 2;
+    const int pictureSize = wordsUnder ? std::min(kSymbolSize, rowHeight - 4 - wordLine) : kSymbolSize;
+    m_listSymbols->setIconSize(QSize(pictureSize, pictureSize));
+    const QSize cell =
+        wordsUnder ? QSize(kSymbolSize + 8, rowHeight) : QSize(kSymbolSize + 8, kSymbolSize + 8);
     std::vector<std::string> words;
     for (int i = 0; i < email->GetSymbolCount(); ++i)
     {
@@ -120,11 +161,13 @@ void CMessageScreen::OnActivate(bool)
         const int index = images.AddMasked(picture, qRgb(0, 0, 0));
         auto* item = new QListWidgetItem(QIcon(images.GetImage(index)), QString(), m_listSymbols);
         item->setData(Qt::UserRole, static_cast<qulonglong>(id));
-        item->setSizeHint(QSize(kSymbolSize + 8, kSymbolSize + 8));
+        item->setSizeHint(cell);
         // What is shown is read aloud, in order; a symbol the language has no word for stays silent.
         if (const auto word = m_stores.languages.FindWord(language, symbol->GetName()))
         {
             item->setData(kWordRole, QByteArray::fromStdString(*word));
+            if (wordsUnder)
+                item->setText(platform::FromCp1252(*word));
             words.push_back(*word);
         }
     }
@@ -153,7 +196,6 @@ int CMessageScreen::OnNext(bool forward)
     }
     if (!forward)
         return screens::Inbox;
-    m_stores.session.SetSelected(true);
     return screens::Start;
 }
 

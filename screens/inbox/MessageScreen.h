@@ -68,4 +68,5 @@ class CMessageScreen : public CScreen
     QImage m_senderPicture;
     QImage m_recipientPicture;
     std::optional<QFont> m_nameFont;
+    std::optional<QFont> m_wordFont; // the words under the pictures
 };

@@ -9,10 +9,10 @@
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/MailPicture.h"
-#include "platform/gui/PlainMailList.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/PlainMailList.h"
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
 #include "widgets/Colours.h"
@@ -136,6 +136,7 @@ void CSendScreen::OnActivate(bool)
     if (!job.m_bPlainOnly)
     {
         job.m_strSenderName = sender != nullptr ? sender->GetName() : std::string();
+        job.m_strRecipientLanguage = recipient != nullptr ? recipient->GetLanguage() : std::string();
         job.m_arrPictures = LinePictures(m_stores, recipient, job.m_strOutgoing);
     }
     job.m_socketFactory = m_socketFactory;
@@ -158,8 +159,7 @@ int CSendScreen::OnNext(bool forward)
     // the compose screen, to be sent again.
     if (!forward)
         return screens::Compose;
-    m_stores.session.SetSelected(m_bEnded);
-    return screens::Start;
+    return m_bEnded ? screens::Start : kStay;
 }
 
 void CSendScreen::OnProgress(int code)
@@ -173,7 +173,6 @@ void CSendScreen::OnProgress(int code)
     case kSendComplete:
         m_bSending = false;
         m_bDone = true;
-        m_stores.session.SetSelected(true);
         break;
     case kSendFailed:
         // The envelope goes on; the Norwegian message, with the server's own

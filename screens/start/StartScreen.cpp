@@ -87,20 +87,14 @@ bool CStartScreen::SayItem(QWidget* group, int item)
 
 int CStartScreen::OnNext(bool)
 {
-    m_stores.session.SetSelected(false);
     const int row = m_pList->GetCurSel();
-    if (row >= 0)
-    {
-        CUser* user =
-            m_stores.users.FindById(static_cast<std::uint32_t>(m_pList->GetItemData(row)->m_nItemId));
-        if (user != nullptr)
-        {
-            m_stores.session.SetSelected(true);
-            m_stores.session.SetCurrentUser(user);
-        }
-    }
+    CUser* user =
+        row >= 0 ? m_stores.users.FindById(static_cast<std::uint32_t>(m_pList->GetItemData(row)->m_nItemId))
+                 : nullptr;
+    if (user != nullptr)
+        m_stores.session.SetCurrentUser(user);
     Host().EnableNext(BackButton::Enable);
-    return screens::Task;
+    return user != nullptr ? screens::Task : kStay;
 }
 
 void CStartScreen::CheckSelection()

@@ -58,11 +58,9 @@ int CTaskScreen::OnNext(bool forward)
 {
     if (!forward)
         return screens::Start;
-    m_stores.session.SetSelected(false);
     const int row = m_pList->GetCurSel();
     if (row < 0)
-        return screens::Start;
-    m_stores.session.SetSelected(true);
+        return kStay;
     return row == 0 ? screens::Recipient : screens::Inbox;
 }
 

@@ -6,15 +6,16 @@
 #include "app/VimloApp.h"
 #include "app/VimloDlg.h"
 #include "model/Stores.h"
-#include "platform/AdultPin.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Fonts.h"
+#include "platform/settings/AdultPin.h"
 #include "screens/start/StartScreen.h"
 #include "users/AdultLockDlg.h"
 #include "users/UserSetupDlg.h"
 #include "widgets/PictureButton.h"
 
+#include "common/QuietMessages.h"
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
 #include "common/WindowPointer.h"
@@ -151,8 +152,7 @@ class AdultLockFlowTest : public QObject
             pin.Set(kPin);
         std::optional<platform::FixedClock> clock;
         clock.emplace(kStart);
-        const platform::MessageHandler previous = platform::SetMessageHandler(
-            [](const std::string&) {}); // this installation has no symbol pictures
+        QuietMessages quiet; // this installation has no symbol pictures
         QFile::remove(m_dir.filePath("configuration.vimlo"));
 
         QStringList saw;
@@ -226,7 +226,6 @@ class AdultLockFlowTest : public QObject
         watchdog.start(60000);
         CVimloApp app;
         const int exitCode = app.InitInstance(Folder());
-        platform::SetMessageHandler(previous);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(exitCode, 0);
         QCOMPARE(next, steps.size());

@@ -1,7 +1,7 @@
 // The options an adult can give the program at a terminal.
 
 #include "app/CommandLine.h"
-#include "platform/AdultPin.h"
+#include "platform/settings/AdultPin.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "app/StepHeader.h"
 #include "app/VimloApp.h"
 #include "app/VimloDlg.h"
+#include "common/QuietMessages.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLock.h"
@@ -37,18 +38,6 @@
 
 namespace
 {
-
-struct RecordedMessages
-{
-    QStringList texts;
-    platform::MessageHandler previous;
-    RecordedMessages()
-    {
-        previous = platform::SetMessageHandler([this](const std::string& text)
-                                               { texts << QString::fromLatin1(text.c_str()); });
-    }
-    ~RecordedMessages() { platform::SetMessageHandler(previous); }
-};
 
 std::unique_ptr<CUser> MakeUser(const char* name, bool local, const char* language = "Norsk")
 {
@@ -88,8 +77,7 @@ class CStandInScreen : public CScreen
         const auto [next, back] = RouteFrom(m_nIndex);
         if (!forward)
             return back;
-        m_stores.session.SetSelected(m_bChoiceMade);
-        return next;
+        return m_bChoiceMade ? next : kStay;
     }
 
     // Whether the screen lets Next go ahead (a choice has been made on it).
@@ -548,7 +536,7 @@ class MainWindowTest : public QObject
     {
         QFile::remove(m_dir.filePath("userlist.vimlo"));
         QFile::remove(m_dir.filePath("configuration.vimlo"));
-        RecordedMessages messages;
+        platform::CPromptScript messages;
         CVimloApp app;
         // Quit as soon as the main window is up, as a child would.
         QTimer quitter;
@@ -577,7 +565,7 @@ class MainWindowTest : public QObject
         QCOMPARE(usersListed, 0);
         QVERIFY(!splashLeft);
         // This installation has no symbol pictures; that is the only message.
-        QCOMPARE(messages.texts, QStringList{"Beklager, men en feil oppsto med lasting av symbolene"});
+        QCOMPARE(messages.told, QStringList{"Beklager, men en feil oppsto med lasting av symbolene"});
         QFile config(m_dir.filePath("configuration.vimlo"));
         QVERIFY(config.open(QIODevice::ReadOnly));
         QCOMPARE(config.readAll().toHex(' '), QByteArray("01 00 00 00 00 00"));
@@ -588,10 +576,10 @@ class MainWindowTest : public QObject
         QFile::remove(m_dir.filePath("configuration.vimlo"));
         const platform::CProgramLock first(QFile::encodeName(m_dir.path()).toStdString());
         QCOMPARE(first.GetState(), platform::CProgramLock::State::Held);
-        RecordedMessages messages;
+        platform::CPromptScript messages;
         CVimloApp app;
         QCOMPARE(app.InitInstance(Folder()), 1);
-        QCOMPARE(messages.texts, QStringList{QString::fromLatin1(kAlreadyRunning)});
+        QCOMPARE(messages.told, QStringList{QString::fromLatin1(kAlreadyRunning)});
         QVERIFY(!QFile::exists(m_dir.filePath("configuration.vimlo")));
         QCOMPARE(app.Stores().users.GetCount(), 0);
     }
@@ -617,7 +605,7 @@ class MainWindowTest : public QObject
     {
         QFETCH(int, signalNumber);
         QFETCH(QString, box);
-        RecordedMessages messages; // this installation has no symbol pictures
+        QuietMessages quiet; // this installation has no symbol pictures
         struct sigaction before
         {
         };
@@ -706,13 +694,13 @@ class MainWindowTest : public QObject
         file.resize(whole.size() - 5); // the last user is cut short
         file.close();
         QFile::remove(m_dir.filePath("configuration.vimlo"));
-        RecordedMessages messages;
+        platform::CPromptScript messages;
         CStores stores;
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
-        QCOMPARE(messages.texts.size(), 1);
-        QVERIFY2(messages.texts[0].contains("userlist.vimlo") && messages.texts[0].contains("at byte"),
-                 qPrintable(messages.texts[0]));
+        QCOMPARE(messages.told.size(), 1);
+        QVERIFY2(messages.told[0].contains("userlist.vimlo") && messages.told[0].contains("at byte"),
+                 qPrintable(messages.told[0]));
         QVERIFY(QFile::exists(m_dir.filePath("userlist.vimlo.damaged")));
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
         QCOMPARE(start->GetList()->GetCount(), 2); // Ola and Åse; Kari was last
@@ -781,35 +769,35 @@ class MainWindowTest : public QObject
         QVERIFY(QFile(emails).resize(QFile(emails).size() - 3)); // the last letter is cut short
         QFile::remove(m_dir.filePath("configuration.vimlo"));
         QFile::remove(m_dir.filePath("Languages/norsk.language"));
-        RecordedMessages messages;
+        platform::CPromptScript messages;
         CStores stores;
         CVimloDlg dialog(stores, NavigationScreens(stores));
         dialog.OnInitDialog(Folder());
-        QCOMPARE(messages.texts, QStringList{});
+        QCOMPARE(messages.told, QStringList{});
         QVERIFY(!QFile::exists(emails + ".damaged"));
 
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTRY_COMPARE(messages.texts.size(), 2);
-        QVERIFY2(messages.texts[0].contains("emails.vimlo") && messages.texts[0].contains("at byte"),
-                 qPrintable(messages.texts[0]));
-        QCOMPARE(messages.texts[1],
+        QTRY_COMPARE(messages.told.size(), 2);
+        QVERIFY2(messages.told[0].contains("emails.vimlo") && messages.told[0].contains("at byte"),
+                 qPrintable(messages.told[0]));
+        QCOMPARE(messages.told[1],
                  QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene"));
         QVERIFY(QFile::exists(emails + ".damaged"));
         QCOMPARE(stores.mailbox.GetCount(), 1);
         QCOMPARE(stores.session.NewId(), 41u);
-        QCOMPARE(messages.texts.size(), 2); // read once
+        QCOMPARE(messages.told.size(), 2); // read once
     }
 
     void noLanguageFilesIsReported()
     {
         QFile::remove(m_dir.filePath("Languages/norsk.language"));
-        RecordedMessages messages;
+        platform::CPromptScript messages;
         CStores stores;
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
         // Told once the start screen has been painted, when the tables are read.
-        QTRY_COMPARE(messages.texts,
+        QTRY_COMPARE(messages.told,
                      QStringList{QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene")});
     }
 };

@@ -10,4 +10,7 @@ class NoScreenHost : public CScreenHost
     void EnableNext(BackButton) override {}
     void DisableNext(BackButton) override {}
     void Quit() override {}
+    platform::CAccessSettings& AccessSettings() override { return access; }
+
+    platform::CAccessSettings access;
 };

@@ -187,7 +187,7 @@ QStringList FetchAll(uint validity, const QList<Boxed>& box, uint from,
                      const std::vector<std::uint32_t>& unmarked = {})
 {
     Script script;
-    script.Login().Select(validity, box.size()).List(from, box);
+    script.Login().Select(validity, static_cast<int>(box.size())).List(from, box);
     std::vector<std::uint32_t> taken;
     QList<int> positions;
     for (int i = 0; i < box.size(); ++i)
@@ -558,7 +558,7 @@ void ImapReceiveTest::realServer()
     {
         for (const int n : round)
             QVERIFY(deliver(n));
-        total += round.size();
+        total += static_cast<int>(round.size());
         CStores stores;
         UseFolder(stores, folder);
         if (QFile::exists(QString::fromStdString(folder + "emails.vimlo")))

@@ -68,7 +68,7 @@ class InternetMessageTest : public QObject
     void buildHeadersDateIsEnglishInAnyLocale();
     void buildHeadersDateFromTheClock_data();
     void buildHeadersDateFromTheClock();
-    void parseHeadersStampsTheClock();
+    void parseHeadersReadsTheDateLine();
     void parseHeaders_data();
     void parseHeaders();
     void stuffDots_data();
@@ -238,14 +238,19 @@ void InternetMessageTest::buildHeadersDateFromTheClock()
     QCOMPARE(QByteArray::fromStdString(message.m_headerText).split('\n').first(), dateLine);
 }
 
-void InternetMessageTest::parseHeadersStampsTheClock()
+void InternetMessageTest::parseHeadersReadsTheDateLine()
 {
-    // A message read in carries the time it was read, not its own Date line.
-    const platform::FixedClock clock(1700000000);
+    // A message read in carries the time it was written, from its Date line;
+    // one whose Date line cannot be read, the time it was read.
+    const platform::FixedClock clock(1800000000);
     CInternetMessage message;
     message.m_headerText = "From: a@x\r\nTo: <b@x>\r\nDate: Mon, 1 Jan 24 10:00:00 UTC\r\nSubject: s";
     QVERIFY(message.ParseHeaders());
-    QCOMPARE(message.m_date, std::time_t(1700000000));
+    QCOMPARE(message.m_date, std::time_t(1704103200));
+    CInternetMessage unreadable;
+    unreadable.m_headerText = "From: a@x\r\nTo: <b@x>\r\nDate: the other day\r\nSubject: s";
+    QVERIFY(unreadable.ParseHeaders());
+    QCOMPARE(unreadable.m_date, std::time_t(1800000000));
 }
 
 void InternetMessageTest::parseHeaders_data()

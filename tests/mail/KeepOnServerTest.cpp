@@ -154,8 +154,8 @@ QByteArray Message(int n)
 
 int MaildirCount(const QString& maildir)
 {
-    return QDir(maildir + "/new").entryList(QDir::Files).size() +
-           QDir(maildir + "/cur").entryList(QDir::Files).size();
+    return static_cast<int>(QDir(maildir + "/new").entryList(QDir::Files).size() +
+                            QDir(maildir + "/cur").entryList(QDir::Files).size());
 }
 
 } // namespace

@@ -198,7 +198,8 @@ void MailProvidersTest::faultyTables()
     QFETCH(QStringList, error);
     QFETCH(QStringList, names);
 
-    const MailProviderTable table = ParseMailProviders(std::string_view(text.constData(), text.size()));
+    const MailProviderTable table =
+        ParseMailProviders(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     const QString told = QString::fromLatin1(table.error.c_str());
     QCOMPARE(told.isEmpty(), error.isEmpty());
     for (const QString& part : error)
@@ -339,7 +340,7 @@ void MailProvidersTest::adviceFromPeers_data()
     // speaks plainly where TLS was asked for.
     QTest::newRow("silent server asked for TLS")
         << QString("imaps://imap.example.test") << false << QStringList{"Q:"} << false
-        << QString(platform::kNoAnswerToTls)
+        << QString("No answer to the TLS handshake")
         << QStringList{"Serveren imap.example.test tok imot tilkoblingen p\u00e5 port 993, men svarte ikke"};
     // Silent on a port of its own: it may wait for TLS, or not work at all.
     QTest::newRow("silent server, STARTTLS on another port")
@@ -397,31 +398,34 @@ void MailProvidersTest::adviceFromPeers()
         QVERIFY2(told.contains(part), qPrintable(told));
 }
 
-// Each row: the task, the failure as a client gives it, the server text, and
-// the advice's parts ("" for none).
+// Each row: the task, the failure as a client gives it (its kind and cause),
+// the server text, and the advice's parts ("" for none). Failures the tests
+// cannot make on loopback: a name that gives no address, a connection that
+// times out.
 void MailProvidersTest::adviceWithoutPeer_data()
 {
     QTest::addColumn<int>("task");
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cause");
     QTest::addColumn<QString>("server");
     QTest::addColumn<QStringList>("advice");
 
     const int fetch = static_cast<int>(MailTask::Fetch);
-    QTest::newRow("nobody answers") << fetch << static_cast<int>(MailErrorKind::Connect)
-                                    << QString("Unable to connect to server")
-                                    << QString("pop3s://pop.example.test")
-                                    << QStringList{"Fant ikke serveren pop.example.test p\u00e5 port 995"};
-    QTest::newRow("certificate for another host")
-        << static_cast<int>(MailTask::Send) << static_cast<int>(MailErrorKind::Tls)
-        << QString("Server certificate is for another host") << QString("smtps://smtp.example.test")
-        << QStringList{"sertifikat"};
+    const int connect = static_cast<int>(MailErrorKind::Connect);
+    QTest::newRow("nobody answers in time")
+        << fetch << connect << static_cast<int>(platform::NetError::TimedOut)
+        << QString("pop3s://pop.example.test")
+        << QStringList{"Fant ikke serveren pop.example.test p\u00e5 port 995, eller den svarer ikke",
+                       "koblet til Internett"};
+    QTest::newRow("no such host") << fetch << connect << static_cast<int>(platform::NetError::HostNotFound)
+                                  << QString("pop3s://pop.example.test")
+                                  << QStringList{"Fant ikke serveren pop.example.test.", "skrevet riktig"};
     // Once the mail is taken, a deletion that fails is not a set-up mistake.
     QTest::newRow("deleting: nothing to add")
-        << static_cast<int>(MailTask::Delete) << static_cast<int>(MailErrorKind::Login) << QString("x")
-        << QString("pop.gmail.com") << QStringList();
+        << static_cast<int>(MailTask::Delete) << static_cast<int>(MailErrorKind::Login)
+        << static_cast<int>(platform::NetError::None) << QString("pop.gmail.com") << QStringList();
     QTest::newRow("message too large: nothing to add")
-        << fetch << static_cast<int>(MailErrorKind::TooLarge) << QString("too large")
+        << fetch << static_cast<int>(MailErrorKind::TooLarge) << static_cast<int>(platform::NetError::None)
         << QString("pop3s://pop.gmail.com") << QStringList();
 }
 
@@ -429,12 +433,13 @@ void MailProvidersTest::adviceWithoutPeer()
 {
     QFETCH(int, task);
     QFETCH(int, kind);
-    QFETCH(QString, text);
+    QFETCH(int, cause);
     QFETCH(QString, server);
     QFETCH(QStringList, advice);
 
     const MailProviderTable table = ShippedTable();
-    const MailError error{static_cast<MailErrorKind>(kind), text.toStdString()};
+    // The text is not what decides: any will do.
+    const MailError error{static_cast<MailErrorKind>(kind), "x", static_cast<platform::NetError>(cause)};
     const QString told = QString::fromLatin1(
         MailSetupAdvice(static_cast<MailTask>(task), error, server.toStdString(), table.providers).c_str());
     QCOMPARE(told.isEmpty(), advice.isEmpty());

@@ -5,6 +5,7 @@
 // servers must be up (tests/mailserver/mailserver.sh start).
 
 #include "mail/PictureMail.h"
+#include "mail/AnswerInvite.h"
 #include "mail/Pop3Client.h"
 #include "mail/SendJob.h"
 #include "model/Email.h"
@@ -181,6 +182,7 @@ void PictureMailTest::sentAndFetched()
         lineWords.push_back(pair.m_strWord);
     }
     job.m_strSenderName = "Anna \xc5sen";
+    job.m_strRecipientLanguage = words.m_strName;
     std::set<std::string> distinct(lineWords.begin(), lineWords.end());
 
     CInternetMessage fetched;
@@ -237,6 +239,9 @@ void PictureMailTest::sentAndFetched()
         expectedWords << FromCp1252(word);
     QCOMPARE(parsed["pageWords"].toVariant().toStringList(), expectedWords);
     QVERIFY(parsed["pageText"].toString().contains(QString::fromUtf8("Anna \xc3\x85sen")));
+    // The invitation to answer, in the recipient's language.
+    QVERIFY(
+        parsed["pageText"].toString().contains(QString::fromStdString(AnswerInviteLine(words.m_strName))));
 }
 
 void PictureMailTest::plainLineAlone()
@@ -264,7 +269,8 @@ void PictureMailTest::nothingAfterTheLineHasASpace()
     // Whatever the words, names and pictures: the line is the last place with a space.
     const std::string line = "VIMLO: type related inline text html ";
     const std::vector<SymbolPicture> pictures{{"type", std::string(3000, ' ')}, {"html", "a b"}};
-    const PictureMail mail = BuildPictureMail(line, pictures, "image png base64", "a@b c", "1.abc");
+    const PictureMail mail =
+        BuildPictureMail(line, pictures, "image png base64", "a@b c", "1.abc", "an answer reaches");
     const std::size_t at = mail.body.find(line);
     QVERIFY(at != std::string::npos);
     QCOMPARE(mail.body.find(' ', at + line.size()), std::string::npos);

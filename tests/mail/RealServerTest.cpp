@@ -27,6 +27,7 @@ class CuttableSocket : public platform::StreamSocket
     bool SendAll(std::string_view data) override { return m_inner.SendAll(data); }
     long Receive(char* buffer, std::size_t capacity) override { return m_inner.Receive(buffer, capacity); }
     void Close() override { m_inner.Close(); }
+    platform::NetError LastFailure() const override { return m_inner.LastFailure(); }
 
   private:
     platform::TcpSocket m_inner{10s};

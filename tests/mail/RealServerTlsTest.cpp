@@ -38,10 +38,8 @@ class StandardPortSocket : public platform::StreamSocket
     bool SendAll(std::string_view data) override { return m_inner.SendAll(data); }
     long Receive(char* buffer, std::size_t capacity) override { return m_inner.Receive(buffer, capacity); }
     void Close() override { m_inner.Close(); }
-    bool StartTls(const std::string& host, std::string& error) override
-    {
-        return m_inner.StartTls(host, error);
-    }
+    bool StartTls(const std::string& host) override { return m_inner.StartTls(host); }
+    platform::NetError LastFailure() const override { return m_inner.LastFailure(); }
 
   private:
     platform::TcpSocket m_inner{10s};

@@ -550,7 +550,7 @@ void ReceiveWorkerTest::senderProfiles()
     AddFamilyUser(stores.users, "Bjorn", "bjorn@vimlo.test", true);
     AddFamilyUser(stores.users, "Anna", "anna@vimlo.test", false);
 
-    QStringList script = Login(fromLines.size()) + kNoUidl;
+    QStringList script = Login(static_cast<int>(fromLines.size())) + kNoUidl;
     for (int i = 0; i < fromLines.size(); ++i)
         script += RetrieveFrom(i + 1, fromLines[i]);
     for (int i = 0; i < fromLines.size(); ++i)

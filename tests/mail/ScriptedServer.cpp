@@ -51,8 +51,9 @@ bool WaitReadable(int fd, int ms)
 std::string Visible(const std::string& bytes)
 {
     std::string out;
-    for (unsigned char c : bytes)
+    for (const char byte : bytes)
     {
+        const auto c = static_cast<unsigned char>(byte);
         if (c == '\r')
             out += "\\r";
         else if (c == '\n')

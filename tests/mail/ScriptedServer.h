@@ -65,10 +65,8 @@ class PieceSocket : public platform::StreamSocket
         return m_inner->Receive(buffer, m_pieceSize == 0 ? capacity : std::min(capacity, m_pieceSize));
     }
     void Close() override { m_inner->Close(); }
-    bool StartTls(const std::string& host, std::string& error) override
-    {
-        return m_inner->StartTls(host, error);
-    }
+    bool StartTls(const std::string& host) override { return m_inner->StartTls(host); }
+    platform::NetError LastFailure() const override { return m_inner->LastFailure(); }
 
   private:
     std::unique_ptr<platform::StreamSocket> m_inner;
@@ -89,7 +87,8 @@ class PretendTlsSocket : public platform::StreamSocket
     bool SendAll(std::string_view data) override { return m_inner->SendAll(data); }
     long Receive(char* buffer, std::size_t capacity) override { return m_inner->Receive(buffer, capacity); }
     void Close() override { m_inner->Close(); }
-    bool StartTls(const std::string& host, std::string&) override
+    platform::NetError LastFailure() const override { return m_inner->LastFailure(); }
+    bool StartTls(const std::string& host) override
     {
         if (m_tlsHosts)
             *m_tlsHosts << QString::fromStdString(host);

@@ -134,12 +134,13 @@ class ArchiveTest : public QObject
         Load(bytes,
              [](CArchive& ar)
              {
-                 QCOMPARE(ar.ReadObject()->GetId(), 7u);
-                 QCOMPARE(ar.ReadObject()->GetId(), 9u);
+                 const auto record = [&ar] { return dynamic_cast<CVimloObject*>(ar.ReadObject()); };
+                 QCOMPARE(record()->GetId(), 7u);
+                 QCOMPARE(record()->GetId(), 9u);
                  QVERIFY(ar.ReadObject() == nullptr);
-                 CVimloObject* last = ar.ReadObject();
+                 CSerializable* last = ar.ReadObject();
                  QVERIFY(dynamic_cast<CFriend*>(last) != nullptr);
-                 QCOMPARE(last->GetId(), 11u);
+                 QCOMPARE(dynamic_cast<CFriend*>(last)->GetId(), 11u);
              });
     }
 
@@ -155,10 +156,11 @@ class ArchiveTest : public QObject
         Load(bytes,
              [](CArchive& ar)
              {
-                 CVimloObject* first = ar.ReadObject();
+                 CSerializable* first = ar.ReadObject();
                  QCOMPARE(ar.ReadObject(), first);
-                 QCOMPARE(ar.ReadObject()->GetId(), 6u);
-                 CVimloObject* base = ar.ReadObject();
+                 QCOMPARE(dynamic_cast<CVimloObject*>(ar.ReadObject())->GetId(), 6u);
+                 auto* base = dynamic_cast<CVimloObject*>(ar.ReadObject());
+                 QVERIFY(base != nullptr);
                  QCOMPARE(base->GetId(), 8u);
                  QCOMPARE(base->GetPath(), std::string("A"));
                  QCOMPARE(CFriend::FromObject(*base)->GetId(), 8u);

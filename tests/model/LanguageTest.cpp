@@ -1,7 +1,6 @@
 // Language files: how they are found and read, and the lookups both ways.
 
 #include "model/LanguageList.h"
-#include "platform/MessageBox.h"
 #include "platform/Windows1252.h"
 
 #include <QFile>
@@ -17,18 +16,6 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
-
-// Collects the messages the code shows while it lives.
-struct RecordedMessages
-{
-    std::vector<std::string> texts;
-    platform::MessageHandler previous;
-    RecordedMessages()
-    {
-        previous = platform::SetMessageHandler([this](const std::string& text) { texts.push_back(text); });
-    }
-    ~RecordedMessages() { platform::SetMessageHandler(previous); }
-};
 
 } // namespace
 
@@ -88,11 +75,9 @@ class LanguageTest : public QObject
         WriteFile(dir.filePath(".hidden.language"), "Skjult\n");
         QVERIFY(QDir(dir.path()).mkdir("folder.language"));
 
-        RecordedMessages messages;
         CLanguageList languages;
-        languages.FindLanguages(dir.path().toStdString());
-        languages.LoadWords();
-        QVERIFY(messages.texts.empty());
+        QVERIFY(languages.FindLanguages(dir.path().toStdString()).empty());
+        QVERIFY(languages.LoadWords().empty());
         QCOMPARE(languages.GetCount(), 3);
         QCOMPARE(languages.FindLanguage("Norsk"), 0);
         QCOMPARE(languages.FindLanguage("English"), 1);
@@ -125,29 +110,24 @@ class LanguageTest : public QObject
         QTemporaryDir dir;
         const std::string notFound = "Beklager, men klarte ikke \xE5 finne spr\xE5kfilene";
         {
-            RecordedMessages messages;
             CLanguageList languages;
-            languages.FindLanguages(dir.filePath("Languages").toStdString());
+            QCOMPARE(languages.FindLanguages(dir.filePath("Languages").toStdString()),
+                     std::vector<std::string>{notFound});
             QCOMPARE(languages.GetCount(), 0);
-            QCOMPARE(messages.texts, std::vector<std::string>{notFound});
         }
         {
-            RecordedMessages messages;
-            CLanguageList languages;
-            languages.FindLanguages(dir.path().toStdString()); // a folder without language files
-            QCOMPARE(messages.texts, std::vector<std::string>{notFound});
+            CLanguageList languages; // a folder without language files
+            QCOMPARE(languages.FindLanguages(dir.path().toStdString()), std::vector<std::string>{notFound});
         }
         {
             // A file that disappears before it is read keeps an empty name.
             WriteFile(dir.filePath("gone.language"), "Borte\n");
-            RecordedMessages messages;
             CLanguageList languages;
-            languages.FindLanguages(dir.path().toStdString());
+            QCOMPARE(languages.FindLanguages(dir.path().toStdString()), std::vector<std::string>());
             QFile::remove(dir.filePath("gone.language"));
-            languages.LoadWords();
+            QCOMPARE(languages.LoadWords(), std::vector<std::string>{"No such file or directory"});
             QCOMPARE(languages.GetCount(), 1);
             QCOMPARE(languages.GetAt(0).m_strName, std::string());
-            QCOMPARE(messages.texts, std::vector<std::string>{"No such file or directory"});
         }
     }
 

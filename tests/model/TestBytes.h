@@ -3,6 +3,7 @@
 // Saves that fail part-way are made with platform::FailSavesAt.
 
 #include "model/Archive.h"
+#include "model/VimloObject.h"
 
 #include <QByteArray>
 #include <QString>
@@ -62,6 +63,6 @@ template <typename Fn> std::string Store(Fn&& body)
 template <typename Fn> void Load(const std::string& bytes, Fn&& body)
 {
     MemorySource source(bytes);
-    CArchive ar(source, "test.vimlo");
+    CArchive ar(source, "test.vimlo", &FindRuntimeClass);
     body(ar);
 }

@@ -28,6 +28,7 @@ struct BoxAnswerer
 {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool onTop = false;
     QTimer timer;
 
     explicit BoxAnswerer(QMessageBox::StandardButton button)
@@ -39,6 +40,7 @@ struct BoxAnswerer
                              {
                                  text = box->text();
                                  icon = box->icon();
+                                 onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
                                  timer.stop();
                                  box->button(button)->click();
                              }
@@ -91,6 +93,26 @@ class PlatformGuiTest : public QObject
         worker.join();
         QCOMPARE(answerer.text, QStringLiteral("Brukeren er lagret."));
         QCOMPARE(answerer.icon, QMessageBox::Information);
+    }
+
+    // A box with no window of ours to sit over (a second start on the same
+    // data) stays above every window, another Vimlo's full-screen one too; a
+    // box over our own window is an ordinary child of it.
+    void boxWithoutAWindowStaysOnTop()
+    {
+        {
+            BoxAnswerer answerer(QMessageBox::Ok);
+            platform::Tell(nullptr, QStringLiteral("Vimlo er allerede i gang."));
+            QVERIFY(answerer.onTop);
+        }
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        {
+            BoxAnswerer answerer(QMessageBox::Yes);
+            QVERIFY(platform::Ask(&window, QStringLiteral("Slette brukeren?")));
+            QVERIFY(!answerer.onTop);
+        }
     }
 
     // A script answers every prompt, from any thread, and records what was

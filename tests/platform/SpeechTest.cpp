@@ -5,8 +5,8 @@
 #include "platform/gui/Speech.h"
 #include "platform/FileIo.h"
 #include "platform/gui/EspeakSpeech.h"
+#include "platform/settings/SpeechSettings.h"
 #include "platform/speech/EspeakSynthesizer.h"
-#include "platform/speech/SpeechSettings.h"
 #include "platform/speech/Voices.h"
 
 #include "common/RecordingSpeech.h"
@@ -123,6 +123,10 @@ class SpeechTest : public QObject
         QTest::newRow("Windows-1252 name") << QByteArray("Bokm\xC5l") << "nb";
         QTest::newRow("English file") << QByteArray("English") << "en";
         QTest::newRow("Swedish") << QByteArray("Svenska") << "sv";
+        QTest::newRow("nynorsk, spoken by the bokm\u00E5l voice") << QByteArray("Nynorsk") << "nb";
+        QTest::newRow("Danish") << QByteArray("Dansk") << "da";
+        QTest::newRow("Finnish") << QByteArray("Suomi") << "fi";
+        QTest::newRow("German") << QByteArray("Deutsch") << "de";
         QTest::newRow("unknown language") << QByteArray("Klingon") << "";
         QTest::newRow("no language") << QByteArray("") << "";
         QTest::newRow("only the start of a name") << QByteArray("Nor") << "";
@@ -260,6 +264,14 @@ class SpeechTest : public QObject
                                                            << "bl\u00E5b\u00E6r";
         QTest::newRow("English") << "en"
                                  << "dog";
+        QTest::newRow("Swedish") << "sv"
+                                 << "bj\u00F6rn";
+        QTest::newRow("Danish") << "da"
+                                << "\u00E6ble";
+        QTest::newRow("Finnish") << "fi"
+                                 << "tytt\u00F6";
+        QTest::newRow("German") << "de"
+                                << "m\u00E4dchen";
     }
 
     void espeakMakesAWordOfPlausibleLength()

@@ -4,8 +4,8 @@
 // removes the PIN.
 
 #include "UserTestKit.h"
-#include "platform/AdultPin.h"
 #include "platform/Clock.h"
+#include "platform/settings/AdultPin.h"
 #include "users/AdultLockDlg.h"
 #include "users/PinSetupDlg.h"
 #include "users/PinTries.h"
@@ -476,7 +476,7 @@ class AdultLockTest : public QObject
         install.AddUser("Anna", true);
         const QByteArray users = install.UserListBytes();
         const QByteArray configuration = install.ConfigurationBytes();
-        users::CUserSetupDlg setup(nullptr, install.stores);
+        users::CUserSetupDlg setup(nullptr, install.stores, install.access);
         setup.show();
         Click(Button(setup, "adultLock"));
         auto* pin = setup.findChild<users::CPinSetupDlg*>();

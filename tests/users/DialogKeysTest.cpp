@@ -58,7 +58,7 @@ class DialogKeysTest : public QObject
         else if (dialog == "speech")
             shown = std::make_unique<users::CSpeechDlg>(nullptr);
         else if (dialog == "access")
-            shown = std::make_unique<users::CAccessDlg>(nullptr);
+            shown = std::make_unique<users::CAccessDlg>(nullptr, install.access);
         else if (dialog == "plain-mail")
             shown = std::make_unique<users::CPlainMailDlg>(nullptr, install.stores);
         else

@@ -3,7 +3,7 @@
 // saved there as a PNG to look at.
 
 #include "UserTestKit.h"
-#include "platform/AdultPin.h"
+#include "platform/settings/AdultPin.h"
 #include "users/AccessDlg.h"
 #include "users/AdultLockDlg.h"
 #include "users/HeldMailDlg.h"
@@ -140,7 +140,7 @@ class DialogLookTest : public QObject
                 std::make_unique<users::CAdultLockDlg>(nullptr, platform::CAdultPin(platform::AdultPinPath()),
                                                        tries, "Programoppsett er bare for voksne.");
         else if (dialog == "user-setup")
-            shown = std::make_unique<users::CUserSetupDlg>(nullptr, install.stores);
+            shown = std::make_unique<users::CUserSetupDlg>(nullptr, install.stores, install.access);
         else if (dialog == "user-editor")
             shown = std::make_unique<users::CUserEditDlg>(nullptr, install.stores, ola);
         else if (dialog == "speech")
@@ -161,7 +161,7 @@ class DialogLookTest : public QObject
             shown = std::make_unique<users::CHeldMailDlg>(nullptr, install.stores);
         }
         else if (dialog == "access")
-            shown = std::make_unique<users::CAccessDlg>(nullptr);
+            shown = std::make_unique<users::CAccessDlg>(nullptr, install.access);
         else if (dialog == "import-offer")
             shown = std::make_unique<users::CImportOfferDlg>(nullptr, [](const QString&)
                                                              { return users::CImportOfferDlg::Outcome{}; });

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using users::CNewUserWizard;
@@ -325,6 +326,58 @@ class NewUserWizardTest : public QObject
         QCOMPARE(install.prompts.told.size(), accepted ? 0 : 1);
         if (!accepted)
             QVERIFY(install.prompts.told.first().contains("@ med tekst på begge sider"));
+    }
+
+    // An adult finds every shipped language in the list, which starts at
+    // bokmål (the program's own texts), and can give a person any of them.
+    void everyShippedLanguageIsOfferedFromBokmaal()
+    {
+        CInstallation install;
+        install.UseLanguagesFrom(VIMLO_DATA "/Languages");
+        WizardRun run(install);
+        run.FillNamePage("Oma", "oma@zuhause.test");
+        auto* language = run.Find<QComboBox>("namePage", "language");
+        QStringList offered;
+        for (int i = 0; i < language->count(); ++i)
+            offered << language->itemText(i);
+        QCOMPARE(offered,
+                 QStringList({"Dansk", "Deutsch", "English", "Norsk", "Nynorsk", "Suomi", "Svenska"}));
+        QCOMPARE(language->currentText(), QString("Norsk"));
+        language->setFocus();
+        QTest::keyClick(language, Qt::Key_Up);
+        QTest::keyClick(language, Qt::Key_Up);
+        QCOMPARE(language->currentText(), QString("Deutsch"));
+        run.Next();
+        run.Next();
+        auto* local = run.Find<QCheckBox>("localPage", "local");
+        QTest::mouseClick(local, Qt::LeftButton, {}, QPoint(6, local->height() / 2));
+        QTRY_VERIFY(run.Button(QWizard::FinishButton)->isVisible());
+        run.Finish();
+        QCOMPARE(install.DumpUser("Oma").value("language").toString(), QString("Deutsch"));
+    }
+
+    // Nynorsk is spoken with the bokmål voice, but it is not the program's
+    // own language: listed first, it still does not take bokmål's place.
+    void nynorskListedFirstDoesNotTakeBokmaalsPlace()
+    {
+        QTemporaryDir folder;
+        const std::pair<const char*, const char*> files[] = {
+            {"a.language", "Nynorsk\r\nhum_boy gut\r\n"},
+            {"b.language", "Norsk\r\nhum_boy gutt\r\n"},
+        };
+        for (const auto& [name, text] : files)
+        {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        CInstallation install;
+        install.UseLanguagesFrom(folder.path());
+        WizardRun run(install);
+        auto* language = run.Find<QComboBox>("namePage", "language");
+        QCOMPARE(language->count(), 2);
+        QCOMPARE(language->currentText(), QString("Norsk"));
+        install.CheckOnDiskAgainst(nullptr);
     }
 
     void withoutLanguagesTheLanguageStaysEmpty()

@@ -3,7 +3,7 @@
 
 #include "users/PlainMailDlg.h"
 #include "UserTestKit.h"
-#include "platform/gui/PlainMailList.h"
+#include "platform/settings/PlainMailList.h"
 #include "users/UserSetupDlg.h"
 
 #include <QFile>
@@ -20,8 +20,8 @@ users::CPlainMailDlg* OpenFromSetup(CUserSetupDlg& setup)
 {
     Click(setup.findChild<QPushButton*>("plainMail"));
     auto* dialog = setup.findChild<users::CPlainMailDlg*>();
-    if (dialog != nullptr)
-        QTest::qWaitFor([dialog] { return dialog->isVisible(); });
+    if (dialog != nullptr && !QTest::qWaitFor([dialog] { return dialog->isVisible(); }))
+        return nullptr;
     return dialog;
 }
 
@@ -62,7 +62,7 @@ class PlainMailDlgTest : public QObject
         install.AddUser("Per", false)->SetEmail("Per@Example.org");
         install.AddUser("Uten adresse", true)->SetEmail("");
         install.stores.users.Save();
-        CUserSetupDlg setup(nullptr, install.stores);
+        CUserSetupDlg setup(nullptr, install.stores, install.access);
         setup.show();
         users::CPlainMailDlg* dialog = OpenFromSetup(setup);
         QVERIFY(dialog != nullptr);

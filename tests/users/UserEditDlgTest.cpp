@@ -5,12 +5,14 @@
 #include "UserTestKit.h"
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/WordsUnderPictures.h"
 #include "users/PicturePreview.h"
 #include "users/ServerDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +79,82 @@ class UserEditDlgTest : public QObject
             for (QWidget* control : controls)
                 QCOMPARE(control->isEnabled(), enabled);
         }
+    }
+
+    // The words under the pictures, per child: off until the adult ticks the
+    // box, kept beside the user list at OK (and not at Cancel), read back when
+    // the editor opens again; the user list itself stays byte for byte as it was.
+    void wordsUnderThePicturesAreKeptBesideTheUserList()
+    {
+        CInstallation install;
+        CUser* ola = install.AddUser("Ola", true);
+        CUser* kari = install.AddUser("Kari", true);
+        CUser* per = install.AddUser("Per", false);
+        const std::string setting = platform::WordsUnderPicturesPath(install.Folder().toStdString());
+        const QByteArray users = install.UserListBytes();
+        const QByteArray configuration = install.ConfigurationBytes();
+        const auto tick = [](QCheckBox* box)
+        { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); };
+        {
+            CUserEditDlg dialog(nullptr, install.stores, ola);
+            dialog.show();
+            auto* box = Find<QCheckBox>(dialog, "wordsUnderPictures");
+            QVERIFY(box != nullptr);
+            QCOMPARE(box->text(), QString::fromUtf8("Vis ordet under hvert bilde"));
+            QVERIFY(box->isEnabled());
+            QVERIFY(!box->isChecked());
+            tick(box);
+            QVERIFY(box->isChecked());
+            Click(Button(dialog, "cancel"));
+        }
+        QVERIFY(!QFile::exists(QString::fromStdString(setting)));
+        for (CUser* child : {ola, kari})
+        {
+            CUserEditDlg dialog(nullptr, install.stores, child);
+            dialog.show();
+            tick(Find<QCheckBox>(dialog, "wordsUnderPictures"));
+            Click(Button(dialog, "ok"));
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(platform::LoadWordsUnderPictures(setting),
+                 (std::set<std::uint32_t>{ola->GetId(), kari->GetId()}));
+        QCOMPARE(install.UserListBytes(), users);
+        QCOMPARE(install.ConfigurationBytes(), configuration);
+        {
+            CUserEditDlg dialog(nullptr, install.stores, ola);
+            dialog.show();
+            auto* box = Find<QCheckBox>(dialog, "wordsUnderPictures");
+            QVERIFY(box->isChecked());
+            tick(box);
+            Click(Button(dialog, "ok"));
+        }
+        QCOMPARE(platform::LoadWordsUnderPictures(setting), (std::set<std::uint32_t>{kari->GetId()}));
+        QCOMPARE(install.UserListBytes(), users);
+        {
+            // Someone who only receives elsewhere sees no pictures here.
+            CUserEditDlg dialog(nullptr, install.stores, per);
+            dialog.show();
+            auto* box = Find<QCheckBox>(dialog, "wordsUnderPictures");
+            QVERIFY(!box->isEnabled());
+            tick(Find<QCheckBox>(dialog, "local"));
+            QVERIFY(box->isEnabled());
+        }
+    }
+
+    void wordsUnderThePicturesForANewProfile()
+    {
+        CInstallation install;
+        CUserEditDlg dialog(nullptr, install.stores, nullptr);
+        dialog.show();
+        QTest::mouseClick(Find(dialog, "local"), Qt::LeftButton, {}, QPoint(6, 6));
+        auto* box = Find<QCheckBox>(dialog, "wordsUnderPictures");
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        TypeInto(Find(dialog, "name"), "Nils");
+        TypeInto(Find(dialog, "email"), "nils@skole.test");
+        Click(Button(dialog, "ok"));
+        QVERIFY(dialog.GetProfile() != nullptr);
+        QVERIFY(platform::HasWordsUnderPictures(
+            platform::WordsUnderPicturesPath(install.Folder().toStdString()), dialog.GetProfile()->GetId()));
     }
 
     void friendsMoveBetweenTheListsAndOkStoresTheirOrder()
@@ -183,6 +261,27 @@ class UserEditDlgTest : public QObject
         QVERIFY(install.UserListBytes().contains("\xC5se B\xF8"));
         QVERIFY(!install.UserListBytes().contains("hemmelig-42"));
         QCOMPARE(install.Reload()->users.GetAt(0)->GetPassword(), std::string("hemmelig-42"));
+    }
+
+    // A profile in any shipped language opens with its language chosen, and
+    // another is chosen with the keys.
+    void everyShippedLanguageCanBeChosen()
+    {
+        CInstallation install;
+        install.UseLanguagesFrom(VIMLO_DATA "/Languages");
+        CUser* ola = install.AddUser("Ola", true);
+        ola->SetLanguage("Nynorsk");
+        install.stores.users.Save();
+        CUserEditDlg dialog(nullptr, install.stores, ola);
+        dialog.show();
+        auto* language = Find<QComboBox>(dialog, "language");
+        QCOMPARE(language->count(), 7);
+        QCOMPARE(language->currentText(), QString("Nynorsk"));
+        language->setFocus();
+        QTest::keyClick(language, Qt::Key_Down);
+        QCOMPARE(language->currentText(), QString("Suomi"));
+        Click(Button(dialog, "ok"));
+        QCOMPARE(install.DumpUser("Ola").value("language").toString(), QString("Suomi"));
     }
 
     void aLanguageThatIsNotLoadedIsKept()

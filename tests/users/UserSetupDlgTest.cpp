@@ -5,9 +5,9 @@
 
 #include "users/UserSetupDlg.h"
 #include "UserTestKit.h"
-#include "platform/HeldMailSetting.h"
-#include "platform/gui/AccessSettings.h"
 #include "platform/gui/Speech.h"
+#include "platform/settings/AccessSettings.h"
+#include "platform/settings/HeldMailSetting.h"
 #include "screens/start/StartScreen.h"
 #include "users/AccessDlg.h"
 #include "users/HeldMailDlg.h"
@@ -46,7 +46,9 @@ class RecordingHost : public CScreenHost
     void EnableNext(BackButton back) override { calls << "enable" + Name(back); }
     void DisableNext(BackButton back) override { calls << "disable" + Name(back); }
     void Quit() override {}
+    platform::CAccessSettings& AccessSettings() override { return access; }
     QStringList calls;
+    platform::CAccessSettings access;
 
   private:
     static QString Name(BackButton back)
@@ -109,7 +111,7 @@ class UserSetupDlgTest : public QObject
         install.stores.users.GetAt(1)->SetName("\xC5se"); // Åse sorts after Z
         install.stores.users.Save();
         install.AddUser("Zara", true);
-        CUserSetupDlg dialog(nullptr, install.stores);
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QString("Brukeroppsett"));
         QCOMPARE(Rows(UserList(dialog)), QStringList({"Ola", "Per", "Zara", QString::fromUtf8("Åse")}));
@@ -120,7 +122,7 @@ class UserSetupDlgTest : public QObject
     void withNoUsersChangeAndRemoveDoNothing()
     {
         CInstallation install;
-        CUserSetupDlg dialog(nullptr, install.stores);
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
         dialog.show();
         QCOMPARE(UserList(dialog)->count(), 0);
         Click(Button(dialog, "changeUser"));
@@ -157,7 +159,7 @@ class UserSetupDlgTest : public QObject
         install.stores.users.Save();
         const QByteArray before = install.UserListBytes();
 
-        CUserSetupDlg dialog(nullptr, install.stores);
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
         dialog.show();
         ClickRow(UserList(dialog), "Kari");
         install.prompts.AnswerNextQuestion(yes);
@@ -226,7 +228,7 @@ class UserSetupDlgTest : public QObject
         mailbox.close();
         const QByteArray before = install.UserListBytes();
 
-        CUserSetupDlg dialog(nullptr, install.stores);
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
         dialog.show();
         QPushButton* removeUnknown = Button(dialog, "removeUnknownSenders");
         QVERIFY(removeUnknown != nullptr);
@@ -290,7 +292,7 @@ class UserSetupDlgTest : public QObject
         const QString picture = MakeBitmap(install.FilePath("kari.bmp"), Qt::yellow);
         kari->SetPath("kari.bmp");
         install.stores.users.Save();
-        CUserSetupDlg dialog(nullptr, install.stores);
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
         dialog.show();
         ClickRow(UserList(dialog), "Kari");
         install.prompts.AnswerNextQuestion(true);
@@ -304,7 +306,7 @@ class UserSetupDlgTest : public QObject
         CInstallation install;
         install.AddUser("Ola", true);
         install.AddUser("Per", true);
-        CUserSetupDlg dialog(nullptr, install.stores);
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
         dialog.show();
         AddChildThroughWizard(dialog, "Anna");
         QCOMPARE(Rows(UserList(dialog)), QStringList({"Anna", "Ola", "Per"}));
@@ -319,7 +321,7 @@ class UserSetupDlgTest : public QObject
         install.AddUser("Ola", true);
         const QByteArray users = install.UserListBytes();
         const QByteArray configuration = install.ConfigurationBytes();
-        CUserSetupDlg dialog(nullptr, install.stores);
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
         dialog.show();
         Click(Button(dialog, "addUser"));
         auto* wizard = dialog.findChild<users::CNewUserWizard*>();
@@ -337,7 +339,7 @@ class UserSetupDlgTest : public QObject
         CInstallation install;
         install.AddUser("Ola", true);
         install.AddUser("Per", true);
-        CUserSetupDlg dialog(nullptr, install.stores);
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
         dialog.show();
         ClickRow(UserList(dialog), "Per");
         Click(Button(dialog, "changeUser"));
@@ -356,7 +358,7 @@ class UserSetupDlgTest : public QObject
     void theDefaultServersAreSetInTheirDialog()
     {
         CInstallation install;
-        CUserSetupDlg dialog(nullptr, install.stores);
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
         dialog.show();
         Click(Button(dialog, "defaultServers"));
         auto* servers = dialog.findChild<users::CServerDlg*>();
@@ -423,8 +425,8 @@ class UserSetupDlgTest : public QObject
         QFETCH(QByteArray, file);
         CInstallation install; // its own configuration folder
         const platform::CAccessSettings inUse = platform::ParseAccessSettings(before.toStdString());
-        platform::SetAccessSettings(inUse);
-        CUserSetupDlg dialog(nullptr, install.stores);
+        install.access = inUse;
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
         dialog.show();
         Click(Button(dialog, "accessSettings"));
         auto* access = dialog.findChild<users::CAccessDlg*>();
@@ -468,7 +470,8 @@ class UserSetupDlgTest : public QObject
             else if (step.startsWith("pick "))
             {
                 // Chosen as an adult does: the list opened, then a click on the switch.
-                const int row = QStringList{"pick space", "pick enter", "pick mouse"}.indexOf(step);
+                const int row =
+                    static_cast<int>(QStringList{"pick space", "pick enter", "pick mouse"}.indexOf(step));
                 pick->showPopup();
                 QAbstractItemView* list = pick->view();
                 QTRY_VERIFY(list->isVisible());
@@ -493,7 +496,7 @@ class UserSetupDlgTest : public QObject
         QCOMPARE(written.exists(), !file.isEmpty());
         const platform::CAccessSettings expected =
             file.isEmpty() ? inUse : platform::ParseAccessSettings(file.toStdString());
-        QCOMPARE(QByteArray::fromStdString(platform::FormatAccessSettings(platform::GetAccessSettings())),
+        QCOMPARE(QByteArray::fromStdString(platform::FormatAccessSettings(install.access)),
                  QByteArray::fromStdString(platform::FormatAccessSettings(expected)));
         if (!file.isEmpty())
         {
@@ -510,7 +513,6 @@ class UserSetupDlgTest : public QObject
         QCOMPARE(access->findChild<QComboBox*>("pick")->currentIndex(), int(expected.pick));
         Click(access->findChild<QPushButton*>("cancel"));
         QCOMPARE(install.prompts.unexpected, 0);
-        platform::SetAccessSettings({});
     }
 
     // Each row is what the adult does in the speech dialog; then what is in
@@ -542,7 +544,7 @@ class UserSetupDlgTest : public QObject
         QFETCH(QByteArray, file);
         CInstallation install; // its own configuration folder
         platform::SetSpeechSettings({});
-        CUserSetupDlg dialog(nullptr, install.stores);
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
         dialog.show();
         Click(Button(dialog, "speechSettings"));
         auto* speech = dialog.findChild<users::CSpeechDlg*>();
@@ -619,13 +621,12 @@ class UserSetupDlgTest : public QObject
     void accessSettingsThatCannotBeWrittenAreToldButUsed()
     {
         CInstallation install;
-        platform::SetAccessSettings({});
         // A file where the settings folder should be.
         QDir(install.Folder()).mkpath("config");
         QFile blocker(install.Folder() + "config/vimlo");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        users::CAccessDlg access(nullptr);
+        users::CAccessDlg access(nullptr, install.access);
         access.show();
         Click(access.findChild<QCheckBox*>("scanning"));
         Click(access.findChild<QPushButton*>("ok"));
@@ -633,9 +634,8 @@ class UserSetupDlgTest : public QObject
         QVERIFY2(
             install.prompts.told[0].startsWith("Innstillingene for tilgjengelighet kunne ikke lagres:\n"),
             qPrintable(install.prompts.told[0]));
-        QVERIFY(platform::GetAccessSettings().scanning);
+        QVERIFY(install.access.scanning);
         QVERIFY(!access.isVisible());
-        platform::SetAccessSettings({});
     }
 
     // The held mail's dialog, from its button: the choice to hold mail from
@@ -646,7 +646,7 @@ class UserSetupDlgTest : public QObject
         CInstallation install;
         const std::string path = platform::HeldMailSettingPath();
         QVERIFY(QString::fromStdString(path).startsWith(install.Folder()));
-        CUserSetupDlg dialog(nullptr, install.stores);
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
         dialog.show();
         QCOMPARE(Button(dialog, "heldMail")->text(), QString("E-post som venter..."));
         Click(Button(dialog, "heldMail"));
@@ -684,7 +684,7 @@ class UserSetupDlgTest : public QObject
         CInstallation install;
         RecordingHost host;
         CStartScreen start(install.stores, host, nullptr);
-        start.SetUserSetup([&] { users::RunUserSetup(install.stores, &start); });
+        start.SetUserSetup([&] { users::RunUserSetup(install.stores, install.access, &start); });
         start.show();
         QCOMPARE(start.GetList()->GetCount(), 0);
 

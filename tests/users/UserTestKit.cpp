@@ -73,6 +73,18 @@ QString CInstallation::DifferenceOnDisk(const CStores& expected) const
     return {};
 }
 
+void CInstallation::UseLanguagesFrom(const QString& folder)
+{
+    QDir languages(m_dir.filePath("Languages"));
+    for (const QString& file : languages.entryList({"*.language"}, QDir::Files))
+        QVERIFY(languages.remove(file));
+    for (const QString& file : QDir(folder).entryList({"*.language"}, QDir::Files))
+        QVERIFY(QFile::copy(QDir(folder).filePath(file), languages.filePath(file)));
+    stores.languages = CLanguageList();
+    QVERIFY(stores.languages.FindLanguages(languages.path().toStdString()).empty());
+    QVERIFY(stores.languages.LoadWords().empty());
+}
+
 void CInstallation::LoadInto(CStores& target) const
 {
     target.session.SetFolder(Folder().toStdString());

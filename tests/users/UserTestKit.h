@@ -4,6 +4,7 @@
 
 #include "model/Stores.h"
 #include "platform/gui/Prompts.h"
+#include "platform/settings/AccessSettings.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -41,11 +42,17 @@ class CInstallation
     // Empty when the files hold what `expected` holds, else the difference.
     QString DifferenceOnDisk(const CStores& expected) const;
 
+    // Replaces the language files with those of `folder` (every
+    // "*.language") and loads them again into `stores`.
+    void UseLanguagesFrom(const QString& folder);
+
     // The stores as the program loads them from the folder.
     std::unique_ptr<CStores> Reload() const;
     void LoadInto(CStores& stores) const;
 
     CStores stores;
+    // What the program works by, as the access dialog sets it.
+    platform::CAccessSettings access;
     platform::CPromptScript prompts;
 
   private:

@@ -7,6 +7,7 @@
 #include "platform/net/StopToken.h"
 #include "platform/net/TcpSocket.h"
 
+#include "common/NetErrorColumn.h"
 #include "common/TricklePeer.h"
 
 #include <QElapsedTimer>
@@ -26,23 +27,26 @@ class SocketLimitsTest : public QObject
         QTest::addColumn<QByteArray>("trickled"); // empty: the peer says nothing
         QTest::addColumn<int>("stepMs");
         QTest::addColumn<int>("operationMs");
-        QTest::addColumn<int>("stopAfterMs"); // -1: nobody stops it
-        QTest::addColumn<bool>("tls");        // waits in the TLS handshake instead
-        QTest::addColumn<int>("boundMs");     // where the wait ended at the latest
+        QTest::addColumn<int>("stopAfterMs");            // -1: nobody stops it
+        QTest::addColumn<bool>("tls");                   // waits in the TLS handshake instead
+        QTest::addColumn<int>("boundMs");                // where the wait ended at the latest
+        QTest::addColumn<platform::NetError>("failure"); // the kind the socket then tells
 
         // Limits far beyond the bound: only the stop can end these.
         QTest::newRow("stop wakes a trickled receive")
-            << QByteArray("+OK") << 60000 << 600000 << 300 << false << 5000;
+            << QByteArray("+OK") << 60000 << 600000 << 300 << false << 5000 << platform::NetError::Stopped;
         QTest::newRow("stop wakes a silent receive")
-            << QByteArray() << 60000 << 600000 << 300 << false << 5000;
-        QTest::newRow("stop wakes a TLS handshake") << QByteArray() << 60000 << 600000 << 300 << true << 5000;
+            << QByteArray() << 60000 << 600000 << 300 << false << 5000 << platform::NetError::Stopped;
+        QTest::newRow("stop wakes a TLS handshake")
+            << QByteArray() << 60000 << 600000 << 300 << true << 5000 << platform::NetError::Stopped;
         // A byte every 500 ms keeps each step alive for ever; the operation
         // limit ends it all the same.
         QTest::newRow("operation limit ends a trickle")
-            << QByteArray("+OK") << 10000 << 2000 << -1 << false << 8000;
+            << QByteArray("+OK") << 10000 << 2000 << -1 << false << 8000 << platform::NetError::TimedOut;
         QTest::newRow("operation limit ends a TLS handshake")
-            << QByteArray() << 10000 << 1500 << -1 << true << 8000;
-        QTest::newRow("step limit ends silence") << QByteArray() << 1000 << 600000 << -1 << false << 8000;
+            << QByteArray() << 10000 << 1500 << -1 << true << 8000 << platform::NetError::SilentPeer;
+        QTest::newRow("step limit ends silence")
+            << QByteArray() << 1000 << 600000 << -1 << false << 8000 << platform::NetError::SilentPeer;
     }
 
     void blockedStepEnds()
@@ -53,6 +57,7 @@ class SocketLimitsTest : public QObject
         QFETCH(int, stopAfterMs);
         QFETCH(bool, tls);
         QFETCH(int, boundMs);
+        QFETCH(platform::NetError, failure);
 
         TricklePeer peer({}, trickled.toStdString(), 500ms);
         platform::TcpSocket socket(platform::SocketLimits{std::chrono::milliseconds(stepMs),
@@ -68,9 +73,8 @@ class SocketLimitsTest : public QObject
                                  {
                                      if (tls)
                                      {
-                                         std::string error;
-                                         const bool secured = socket.StartTls("localhost", error);
-                                         return !secured && error == platform::kNoAnswerToTls ? 0 : -2;
+                                         const bool secured = socket.StartTls("localhost");
+                                         return secured ? -2 : 0;
                                      }
                                      // Receives until the socket gives up; counts the bytes.
                                      int bytes = 0;
@@ -92,6 +96,7 @@ class SocketLimitsTest : public QObject
         if (stopAfterMs < 0 && !trickled.isEmpty())
             QVERIFY(result >= 2); // the bytes came, and each kept the step alive
         QVERIFY(clock.elapsed() < boundMs);
+        QCOMPARE(socket.LastFailure(), failure);
     }
 
     void stoppedTokenRefusesEveryStep()

@@ -9,16 +9,18 @@
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/MessageBox.h"
-#include "platform/gui/AccessSettings.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
+#include "platform/settings/AccessSettings.h"
+#include "platform/settings/WordsUnderPictures.h"
 #include "screens/compose/RecipientScreen.h"
 #include "screens/send/SendScreen.h"
 #include "screens/start/StartScreen.h"
 #include "screens/start/TaskScreen.h"
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
+#include "widgets/WordFont.h"
 
 #include "common/Baseline.h"
 #include "common/ProgramWindow.h"
@@ -155,7 +157,7 @@ class ComposeScreenTest : public QObject
         QTRY_VERIFY(!Compose()->IsLoading());
         m_sound->events.clear();
         platform::SetSpeechSettings({});
-        platform::SetAccessSettings({});
+        m_dialog->AccessSettings() = {};
         m_speech->Clear();
     }
 
@@ -560,13 +562,13 @@ class ComposeScreenTest : public QObject
             {
                 platform::CAccessSettings settings;
                 settings.tapToPlace = false;
-                platform::SetAccessSettings(settings);
+                m_dialog->AccessSettings() = settings;
             }
             else if (words[0] == "tremor")
             {
                 platform::CAccessSettings settings;
                 settings.tremorMs = words[1].toInt();
-                platform::SetAccessSettings(settings);
+                m_dialog->AccessSettings() = settings;
             }
             else if (words[0] == "fill")
             {
@@ -805,6 +807,67 @@ class ComposeScreenTest : public QObject
         QCOMPARE(PlacedSymbols(), QString("0:0/3 1:0/4"));
         QVERIFY(m_dialog->GetNextButton()->isEnabled());
         QVERIFY(m_dialog->GetBackButton()->isEnabled());
+    }
+
+    // For a child who has them on, each placed symbol's word stands under its
+    // picture, in the writer's language and the Kids face; for the others the
+    // place's foot stays white.
+    void wordsStandUnderThePictures_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<QStringList>("words"); // under places 0 and 7
+        QTest::newRow("on, bokm\u00E5l") << true << QByteArray("Norsk") << QStringList{"dag", "eva"};
+        QTest::newRow("on, English") << true << QByteArray("English") << QStringList{"dad", "eve"};
+        QTest::newRow("off") << false << QByteArray("Norsk") << QStringList{"", ""};
+    }
+
+    void wordsStandUnderThePictures()
+    {
+        QFETCH(bool, on);
+        QFETCH(QByteArray, language);
+        QFETCH(QStringList, words);
+        const std::string setting = platform::WordsUnderPicturesPath(Folder().toStdString());
+        platform::SaveWordsUnderPictures(setting, m_kari, true); // another child's choice is not Ola's
+        platform::SaveWordsUnderPictures(setting, m_ola, on);
+        m_stores->users.FindById(m_ola)->SetLanguage(language.toStdString());
+        GoToCompose(1); // Ola to Kari, who reads bokmål
+        DragWithPointer(Window(), ListItem(3), Slot(0));
+        DragWithPointer(Window(), ListItem(4), Slot(1));
+        // Moved, the word goes with its picture.
+        DragWithPointer(Window(), Slot(1), Slot(7));
+        QCOMPARE(PlacedSymbols(), QString("0:0/3 7:0/4"));
+        const QImage shot = Compose()->GetCanvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // In the Kids face, its letters, descenders too, filling the room
+        // between the place and what lies below it: the next row, or the
+        // canvas's border.
+        const QFont font = WordFont(CMessageCanvas::kWordHeight);
+        QCOMPARE(QFontInfo(font).family(), QFontInfo(QFont(QStringLiteral("Kids"))).family());
+        QVERIFY(WordInk(font).height() <= CMessageCanvas::kWordHeight);
+        QVERIFY(WordInk(font).height() >= CMessageCanvas::kWordHeight - 2);
+        for (const int place : {0, 7})
+        {
+            const QRect slot = Compose()->GetCanvas()->GetSlot(place).m_rect;
+            const QRect room(slot.left() - CMessageCanvas::kWordOverhang, slot.bottom() + 1,
+                             slot.width() + 2 * CMessageCanvas::kWordOverhang, CMessageCanvas::kWordHeight);
+            QVERIFY(place >= 6 || room.bottom() < Compose()->GetCanvas()->GetSlot(place + 6).m_rect.top());
+            QVERIFY(room.bottom() < Compose()->GetCanvas()->height() - 4);
+            QImage expected(room.size(), QImage::Format_RGB32);
+            expected.fill(Qt::white);
+            QPainter painter(&expected);
+            painter.setFont(font);
+            painter.setPen(QColor(33, 81, 140));
+            const QString word = words[place == 0 ? 0 : 1];
+            painter.drawText(
+                QPoint((room.width() - QFontMetrics(font).horizontalAdvance(word)) / 2, -WordInk(font).top()),
+                word);
+            painter.end();
+            QCOMPARE(shot.copy(room), expected);
+        }
+        // The line still goes in the friend's language.
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: dag eva "));
+        QVERIFY(QFile::remove(QString::fromStdString(setting)));
     }
 
     void headingNamesTheRecipient()

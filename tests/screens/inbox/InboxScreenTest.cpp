@@ -12,13 +12,14 @@
 #include "mail/MailProviders.h"
 #include "mail/Pop3Client.h"
 #include "model/Stores.h"
-#include "platform/HeldMailSetting.h"
-#include "platform/MailAccountSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/HeldMailSetting.h"
+#include "platform/settings/MailAccountSettings.h"
+#include "screens/inbox/MailDate.h"
 #include "screens/inbox/MessageScreen.h"
 #include "screens/start/StartScreen.h"
 #include "screens/start/TaskScreen.h"
@@ -46,6 +47,8 @@
 #include <QTemporaryDir>
 
 #include <QtTest>
+#include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,7 +161,8 @@ class InboxScreenTest : public QObject
         DeliverFrom(("From: " + from).toLatin1(), body);
     }
     // The same with the From line as given; none when it is empty.
-    void DeliverFrom(const QByteArray& fromLine, const QString& body)
+    void DeliverFrom(const QByteArray& fromLine, const QString& body,
+                     const QByteArray& dateLine = "Date: Mon, 1 Jan 2024 10:00:00 +0000")
     {
         struct stat owner
         {
@@ -170,11 +174,8 @@ class InboxScreenTest : public QObject
         const QString temporary = m_maildir + "/tmp/" + name;
         QFile file(temporary);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write((fromLine.isEmpty() ? QByteArray() : fromLine + "\n") +
-                   ("To: <bjorn@vimlo.test>\nDate: Mon, 1 Jan 2024 10:00:00 +0000\n"
-                    "Subject: Vimlo mail\n\n" +
-                    body + "\n")
-                       .toLatin1());
+        file.write((fromLine.isEmpty() ? QByteArray() : fromLine + "\n") + "To: <bjorn@vimlo.test>\n" +
+                   dateLine + ("\nSubject: Vimlo mail\n\n" + body + "\n").toLatin1());
         file.close();
         QVERIFY(::chown(QFile::encodeName(temporary).constData(), owner.st_uid, owner.st_gid) == 0);
         QVERIFY(QFile::rename(temporary, m_maildir + "/new/" + name));
@@ -262,8 +263,8 @@ class InboxScreenTest : public QObject
     void ResetMailboxes() { QVERIFY(RunMailServerScript({"reset"})); }
     int Waiting() const
     {
-        return QDir(m_maildir + "/new").entryList(QDir::Files).size() +
-               QDir(m_maildir + "/cur").entryList(QDir::Files).size();
+        return static_cast<int>(QDir(m_maildir + "/new").entryList(QDir::Files).size() +
+                                QDir(m_maildir + "/cur").entryList(QDir::Files).size());
     }
 
     void Start()
@@ -705,6 +706,90 @@ class InboxScreenTest : public QObject
         QCOMPARE(shown.pixelColor(Message()->GetSenderRect().center()), QColor(250, 200, 40));
     }
 
+    // Letters written over four weeks and fetched in another order list the
+    // last written first, each with its own date, whatever the shape of its
+    // Date line; one whose Date line cannot be read is listed at the time it
+    // was fetched.
+    void lettersListInTheOrderWritten()
+    {
+        constexpr int kLetters = 200;
+        constexpr std::time_t kFourWeeks = 28 * 24 * 3600;
+        const std::time_t fetched = std::time(nullptr);
+        const std::time_t first = fetched - kFourWeeks - 3600;
+        // The shapes mail programs write: the zone's offset, the obsolete
+        // two-digit year and named zone, no weekday and a comment.
+        const auto dateLine = [](std::time_t when, int shape)
+        {
+            static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+            static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+            const int offsets[] = {3600, -5 * 3600, 0, 2 * 3600};
+            const std::time_t shifted = when + offsets[shape];
+            std::tm at{};
+            gmtime_r(&shifted, &at);
+            const QString time = QString::asprintf("%02d:%02d:%02d", at.tm_hour, at.tm_min, at.tm_sec);
+            switch (shape)
+            {
+            case 0:
+                return QString::asprintf("Date: %s, %d %s %d ", days[at.tm_wday], at.tm_mday,
+                                         months[at.tm_mon], at.tm_year + 1900) +
+                       time + " +0100";
+            case 1:
+                return QString::asprintf("Date: %s, %02d %s %d ", days[at.tm_wday], at.tm_mday,
+                                         months[at.tm_mon], at.tm_year + 1900) +
+                       time + " -0500";
+            case 2:
+                return QString::asprintf("Date: %s, %02d %s %02d ", days[at.tm_wday], at.tm_mday,
+                                         months[at.tm_mon], at.tm_year % 100) +
+                       time + " UT";
+            default:
+                return QString::asprintf("Date: %d %s %d ", at.tm_mday, months[at.tm_mon],
+                                         at.tm_year + 1900) +
+                       time + " +0200 (CEST)";
+            }
+        };
+        std::vector<std::time_t> written;
+        for (int n = 0; n < kLetters; ++n)
+        {
+            // Delivered in a scrambled order: 7919 and 200 have no common factor.
+            const int i = n * 7919 % kLetters;
+            const std::time_t when = first + i * (kFourWeeks / kLetters);
+            written.push_back(when);
+            DeliverFrom("From: anna@vimlo.test", QString("VIMLO: anna %1 ").arg(i),
+                        dateLine(when, i % 4).toLatin1());
+        }
+        DeliverFrom("From: anna@vimlo.test", "VIMLO: fisk ", "Date: some day soon");
+        GoToInbox();
+        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->GetList()->isVisible(), 120000);
+        CPictureListBox* list = Inbox()->GetList();
+        QCOMPARE(list->GetCount(), kLetters + 1);
+
+        // On top the one without a date it can read, filed when it came.
+        const CEmail* undated =
+            m_stores->mailbox.FindById(static_cast<std::uint32_t>(list->GetItemData(0)->m_nItemId));
+        QVERIFY(undated != nullptr);
+        QCOMPARE(QString::fromStdString(undated->GetBody()).trimmed(), QString("VIMLO: fisk"));
+        QVERIFY(undated->GetTime() >= fetched);
+        QCOMPARE(list->GetItemData(0)->m_strDetail,
+                 QString::fromLatin1(FormatMailDate(undated->GetTime()).c_str()));
+
+        // Then the others, the last written first, each with its own date.
+        std::sort(written.begin(), written.end(), std::greater<>());
+        QStringList expected;
+        for (const std::time_t when : written)
+            expected << QString::fromLatin1(FormatMailDate(when).c_str());
+        QStringList shown;
+        for (int row = 1; row < list->GetCount(); ++row)
+            shown << list->GetItemData(row)->m_strDetail;
+        QCOMPARE(shown, expected);
+        QCOMPARE(QString::fromStdString(
+                     m_stores->mailbox
+                         .FindById(static_cast<std::uint32_t>(list->GetItemData(kLetters)->m_nItemId))
+                         ->GetBody())
+                     .trimmed(),
+                 QString("VIMLO: anna 0"));
+    }
+
     void threeWaitingMessagesComeInOrder()
     {
         for (const char* body : {"VIMLO: anna ", "VIMLO: bjarne ", "VIMLO: fisk "})
@@ -909,7 +994,7 @@ class InboxScreenTest : public QObject
         QCOMPARE(HeldFrom(), QStringList({"", "carl@vimlo.test", "carl@vimlo.test"}));
         {
             platform::CPromptScript prompts;
-            users::CUserSetupDlg setup(m_dialog.get(), *m_stores);
+            users::CUserSetupDlg setup(m_dialog.get(), *m_stores, m_dialog->AccessSettings());
             setup.show();
             QVERIFY(QTest::qWaitForWindowExposed(&setup));
             auto* heldButton = setup.findChild<QPushButton*>("heldMail");

@@ -3,10 +3,15 @@
 
 #include "model/Stores.h"
 #include "platform/gui/Fonts.h"
+#include "platform/settings/WordsUnderPictures.h"
 #include "screens/inbox/MessageScreen.h"
+#include "widgets/WordFont.h"
 
 #include "common/Baseline.h"
 #include "common/NoScreenHost.h"
+#include <QListWidget>
+#include <QScrollBar>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <QtTest>
@@ -123,6 +128,98 @@ class MessageScreenLookTest : public QObject
             CompareWithBaseline(shot, QStringLiteral(VIMLO_TEST_DATA "/baseline/message-screen.png"),
                                 QCoreApplication::applicationDirPath());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A full canvas's twelve symbols: for a reader who has the words on, each
+    // with its word in the reader's language under it, all of them in view
+    // without scrolling; for the others, pictures alone as before.
+    void wordsUnderThePictures_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+
+    void wordsUnderThePictures()
+    {
+        QFETCH(bool, on);
+        QTemporaryDir folder;
+        CStores stores;
+        stores.session.SetFolder(folder.path().toStdString() + "/");
+        QDir(folder.path()).mkpath("Languages");
+        const QStringList words = {
+            "eple", "bl\u00E5b\u00E6r", "hus", "sol", "m\u00E5ne", "katt", "hund", "bil", "tog", "fly",
+            "ball", "elefantunge"};
+        QByteArray language = "Norsk\n";
+        std::vector<std::unique_ptr<CSymbol>> symbols;
+        QByteArray line = "VIMLO: ";
+        QStringEncoder cp1252("windows-1252");
+        for (qsizetype i = 0; i < words.size(); ++i)
+        {
+            const QString name = QStringLiteral("misc_%1").arg(i);
+            const QString path =
+                MakePicture(folder.path(), name + ".bmp", {100, 100}, QColor::fromHsv(int(i) * 30, 200, 200));
+            QVERIFY(!path.isEmpty());
+            auto symbol = std::make_unique<CSymbol>();
+            symbol->SetName(name.toStdString());
+            symbol->SetPath(path.toStdString());
+            symbol->SetImage(static_cast<int>(i));
+            symbols.push_back(std::move(symbol));
+            const QByteArray word = cp1252(words[i]);
+            language += name.toLatin1() + " " + word + "\n";
+            line += word + " ";
+        }
+        stores.symbols.AddAll(std::move(symbols));
+        QFile file(folder.filePath("Languages/norsk.language"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(language);
+        file.close();
+        stores.languages.FindLanguages(folder.filePath("Languages").toStdString());
+        stores.languages.LoadWords();
+
+        CUser* reader = stores.users.Add(std::make_unique<CUser>());
+        reader->SetName("Bj\xf8rn");
+        reader->SetEmail("bjorn@vimlo.test");
+        reader->SetLanguage("Norsk");
+        reader->SetLocal(true, 0);
+        // Another child's choice is not his.
+        platform::SaveWordsUnderPictures(platform::WordsUnderPicturesPath(stores.session.GetFolder()),
+                                         reader->GetId() + 1, true);
+        platform::SaveWordsUnderPictures(platform::WordsUnderPicturesPath(stores.session.GetFolder()),
+                                         reader->GetId(), on);
+        auto email = std::make_unique<CEmail>();
+        email->SetFrom("anna@vimlo.test");
+        email->SetTo("bjorn@vimlo.test");
+        email->SetBody(line.toStdString());
+        CEmail* shown = stores.mailbox.Add(std::move(email));
+        stores.session.SetCurrentUser(reader);
+        stores.session.SetCurrentEmail(shown);
+
+        NoScreenHost host;
+        CMessageScreen screen(stores, host, nullptr);
+        screen.OnActivate(true);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QListWidget* list = screen.findChild<QListWidget*>("symbols");
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->count(), 12);
+        QStringList shownWords;
+        for (int i = 0; i < list->count(); ++i)
+        {
+            shownWords << list->item(i)->text();
+            // Every picture and its word inside the list's view: nothing to scroll to.
+            QVERIFY2(list->viewport()->rect().contains(list->visualItemRect(list->item(i))),
+                     qPrintable(QString::number(i)));
+        }
+        QCOMPARE(shownWords, on ? words : QStringList(12, QString()));
+        QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+        QVERIFY(list->rect().bottom() + list->y() < screen.height());
+        // The words in the Kids face, as large as the row leaves room for.
+        if (on)
+        {
+            QCOMPARE(QFontInfo(list->font()).family(), QFontInfo(QFont(QStringLiteral("Kids"))).family());
+            QVERIFY(WordInk(list->font()).height() >= 16);
+        }
     }
 };
 

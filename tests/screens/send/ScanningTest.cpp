@@ -12,7 +12,7 @@
 #include "common/RecordingSpeech.h"
 
 #include "platform/Clock.h"
-#include "platform/gui/AccessSettings.h"
+#include "platform/settings/AccessSettings.h"
 #include "screens/inbox/InboxScreen.h"
 #include "widgets/FocusRing.h"
 #include "widgets/Scanner.h"
@@ -87,8 +87,9 @@ class ScanningTest : public QObject
     }
 
     // Scanning as the adult sets it, in use from the next look of the timer.
-    static void SetScanning(bool on, int switches = 1,
-                            platform::ScanSwitch pick = platform::ScanSwitch::Space, int tremor = 0)
+    // The main window's settings, as the adult's dialog would set them.
+    void SetScanning(bool on, int switches = 1, platform::ScanSwitch pick = platform::ScanSwitch::Space,
+                     int tremor = 0)
     {
         platform::CAccessSettings settings;
         settings.scanning = on;
@@ -96,7 +97,7 @@ class ScanningTest : public QObject
         settings.pick = pick;
         settings.paceMs = kPace;
         settings.tremorMs = tremor;
-        platform::SetAccessSettings(settings);
+        Dialog().AccessSettings() = settings;
     }
 
     // The pace passes `steps` times, the timer looking at the clock after each.
@@ -166,7 +167,7 @@ class ScanningTest : public QObject
             email->SetId(m_path.Stores().session.NewId());
             email->SetTo("bjorn@" + m_domain.toStdString());
             email->SetFrom(from + ("@" + m_domain.toStdString()));
-            email->SetTime(when += 60);
+            email->SetTime(static_cast<std::uint32_t>(when += 60));
             email->SetBody("VIMLO: anna \n");
             m_path.Stores().mailbox.Add(std::move(email));
         }
@@ -215,7 +216,6 @@ class ScanningTest : public QObject
 
     void init()
     {
-        SetScanning(false);
         platform::SetSpeechSettings({});
         QVERIFY(RunMailServerScript({"reset"}));
         QVERIFY(m_path.Open(m_domain));
@@ -232,7 +232,6 @@ class ScanningTest : public QObject
     void cleanup()
     {
         m_path.Close();
-        SetScanning(false);
         platform::SetSpeechSettings({});
     }
 

@@ -148,10 +148,10 @@ class SendRealServerTest : public QObject
         m_path.Anna()->SetSmtpServer("127.0.0.1:1"); // nothing listens there
         QVERIFY(m_path.WriteAndSend({{1, 0}, {2, 5}}));
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
-        // The client's words, then the advice: nobody answers at that port.
+        // The client's words, then the advice: nothing listens on that port.
         QCOMPARE(m_path.messages.size(), 1);
         QVERIFY(m_path.messages[0].startsWith(kFailureText + "\n\n(Unable to connect to server)\n\n"));
-        QVERIFY(m_path.messages[0].contains("Fant ikke serveren 127.0.0.1 p\xe5 port 1,"));
+        QVERIFY(m_path.messages[0].contains("Serveren 127.0.0.1 tar ikke imot tilkoblinger p\xe5 port 1."));
         QString why;
         QVERIFY2(NavigationKeptOff(m_path.Changes(), true, why), qPrintable(why));
 

@@ -10,11 +10,11 @@
 #include "common/TricklePeer.h"
 
 #include "mail/MailProviders.h"
-#include "platform/gui/PlainMailList.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Text.h"
 #include "platform/net/TcpSocket.h"
+#include "platform/settings/PlainMailList.h"
 #include "resources/ResourceIds.h"
 #include "widgets/DialogUnits.h"
 
@@ -90,6 +90,7 @@ class GateSocket : public platform::StreamSocket
         return m_inner.Receive(buffer, capacity);
     }
     void Close() override { m_inner.Close(); }
+    platform::NetError LastFailure() const override { return m_inner.LastFailure(); }
 
   private:
     platform::TcpSocket m_inner{5s};
@@ -130,12 +131,13 @@ QByteArray Told(const QByteArray& reason)
     return kFailureText + "\n\n(" + reason + ")";
 }
 
-// The box for a server nobody answers at: the same, with the advice after it
+// The box for a port nobody listens on: the same, with the advice after it
 // (MailProviders.h), which names the server and its port.
 QByteArray ToldUnreachable(const std::string& server)
 {
-    const std::string advice =
-        MailSetupAdvice(MailTask::Send, {MailErrorKind::Connect, "Unable to connect to server"}, server, {});
+    const std::string advice = MailSetupAdvice(
+        MailTask::Send, {MailErrorKind::Connect, "Unable to connect to server", platform::NetError::Refused},
+        server, {});
     return Told("Unable to connect to server") + "\n\n" + QByteArray::fromStdString(advice);
 }
 
@@ -248,7 +250,7 @@ class SendScreenTest : public QObject
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
     }
 
-    // A server that cannot be reached: the server's words, the Norwegian
+    // A port nobody listens on: the server's words, the Norwegian
     // message, and then the envelope stays beside the sender, crossed out in
     // red; Back comes on with Next and leads to the message as it was written.
     void unreachableServer()
@@ -257,8 +259,8 @@ class SendScreenTest : public QObject
         Start({}, server);
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
         QCOMPARE(m_path.messages, QList<QByteArray>{ToldUnreachable(server)});
-        QVERIFY(m_path.messages[0].contains("Fant ikke serveren 127.0.0.1 p\xe5 port " +
-                                            QByteArray::fromStdString(server.substr(10))));
+        QVERIFY(m_path.messages[0].contains("Serveren 127.0.0.1 tar ikke imot tilkoblinger p\xe5 port " +
+                                            QByteArray::fromStdString(server.substr(10)) + "."));
         QVERIFY(m_path.passesAtMessage.at(0) >= CSendScreen::kPassesBeforeFailure);
         QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav"}));
         CheckNavigation(true);

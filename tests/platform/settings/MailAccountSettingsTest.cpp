@@ -3,7 +3,7 @@
 // accounts' lines survive a save; a file that cannot be read is never
 // written over; bad lines and unknown words are passed over.
 
-#include "platform/MailAccountSettings.h"
+#include "platform/settings/MailAccountSettings.h"
 #include "platform/FileIo.h"
 
 #include <QFile>

@@ -1,9 +1,6 @@
-#include "platform/speech/SpeechSettings.h"
+#include "platform/settings/SpeechSettings.h"
 
-#include "platform/SettingsFile.h"
-
-#include <QFile>
-#include <QStandardPaths>
+#include "platform/settings/SettingsFile.h"
 
 #include <charconv>
 #include <optional>
@@ -36,8 +33,7 @@ void ApplyLine(std::string_view key, std::string_view value, CSpeechSettings& se
 
 std::string SpeechSettingsPath()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QFile::encodeName(folder + QStringLiteral("/vimlo/speech.conf")).toStdString();
+    return SettingsPath("speech.conf");
 }
 
 CSpeechSettings ParseSpeechSettings(const std::string& text)

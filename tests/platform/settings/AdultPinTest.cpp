@@ -1,7 +1,7 @@
 // The adult's PIN on disk: only a salted hash, readable by its owner alone,
 // replaced whole, and a file that cannot be read still locks.
 
-#include "platform/AdultPin.h"
+#include "platform/settings/AdultPin.h"
 #include "platform/FileIo.h"
 
 #include <QDir>

@@ -61,9 +61,4 @@ std::string FormatAccessSettings(const CAccessSettings& settings);
 // Writes the file (making its folder); throws platform::FileError on failure.
 void SaveAccessSettings(const std::string& path, const CAccessSettings& settings);
 
-// The settings the program works by: read from AccessSettingsPath() when
-// first asked for, then as the set-up dialog (or a test) sets them.
-const CAccessSettings& GetAccessSettings();
-void SetAccessSettings(const CAccessSettings& settings);
-
 } // namespace platform

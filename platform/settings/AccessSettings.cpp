@@ -1,9 +1,6 @@
-#include "platform/gui/AccessSettings.h"
+#include "platform/settings/AccessSettings.h"
 
-#include "platform/SettingsFile.h"
-
-#include <QFile>
-#include <QStandardPaths>
+#include "platform/settings/SettingsFile.h"
 
 #include <charconv>
 #include <optional>
@@ -69,18 +66,11 @@ const char* SwitchName(ScanSwitch pick)
     return "space";
 }
 
-std::optional<CAccessSettings>& Current()
-{
-    static std::optional<CAccessSettings> settings;
-    return settings;
-}
-
 } // namespace
 
 std::string AccessSettingsPath()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QFile::encodeName(folder + QStringLiteral("/vimlo/access.conf")).toStdString();
+    return SettingsPath("access.conf");
 }
 
 CAccessSettings ParseAccessSettings(const std::string& text)
@@ -108,18 +98,6 @@ std::string FormatAccessSettings(const CAccessSettings& settings)
 void SaveAccessSettings(const std::string& path, const CAccessSettings& settings)
 {
     WriteSettingsFile(path, FormatAccessSettings(settings));
-}
-
-const CAccessSettings& GetAccessSettings()
-{
-    if (!Current())
-        Current() = LoadAccessSettings(AccessSettingsPath());
-    return *Current();
-}
-
-void SetAccessSettings(const CAccessSettings& settings)
-{
-    Current() = settings;
 }
 
 } // namespace platform

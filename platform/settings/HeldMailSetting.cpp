@@ -1,37 +1,16 @@
-#include "platform/HeldMailSetting.h"
+#include "platform/settings/HeldMailSetting.h"
 
-#include "platform/SettingsFile.h"
+#include "platform/settings/SettingsFile.h"
 
-#include <cstdlib>
 #include <optional>
-#include <pwd.h>
 #include <string_view>
-#include <unistd.h>
 
 namespace platform
 {
 
-namespace
-{
-
-std::string ConfigFolder()
-{
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0')
-    {
-        const passwd* pw = ::getpwuid(::getuid());
-        home = pw != nullptr ? pw->pw_dir : nullptr;
-    }
-    return std::string(home != nullptr ? home : "") + "/.config";
-}
-
-} // namespace
-
 std::string HeldMailSettingPath()
 {
-    return ConfigFolder() + "/vimlo/held-mail.conf";
+    return SettingsPath("held-mail.conf");
 }
 
 bool ParseHoldStrangers(const std::string& text)

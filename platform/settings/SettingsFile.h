@@ -11,6 +11,11 @@
 namespace platform
 {
 
+// The settings file of that name in the configuration folder
+// (platform/ConfigFolder.h); empty when the user has no home folder, so that
+// nothing is read and saving fails.
+std::string SettingsPath(std::string_view fileName);
+
 // Calls `apply` with the key and value of every "key=value" line of `text`,
 // both without surrounding blanks; lines without "=" are passed over.
 void ForEachSetting(std::string_view text,

@@ -1,7 +1,8 @@
-#include "platform/AdultPin.h"
+#include "platform/settings/AdultPin.h"
 
 #include "platform/FileIo.h"
 #include "platform/Secrets.h"
+#include "platform/settings/SettingsFile.h"
 
 #include <algorithm>
 #include <array>
@@ -80,7 +81,7 @@ bool IsValidPin(std::string_view pin)
 
 std::string AdultPinPath()
 {
-    return UserConfigFolder() + "/vimlo/adult-pin";
+    return SettingsPath("adult-pin");
 }
 
 bool CAdultPin::IsSet() const

@@ -2,7 +2,7 @@
 // configuration folder, read back as written, and holding whenever the file
 // is missing, damaged or says something else.
 
-#include "platform/HeldMailSetting.h"
+#include "platform/settings/HeldMailSetting.h"
 #include "platform/FileIo.h"
 
 #include <QDir>

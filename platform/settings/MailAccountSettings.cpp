@@ -1,8 +1,7 @@
-#include "platform/MailAccountSettings.h"
+#include "platform/settings/MailAccountSettings.h"
 
 #include "platform/FileIo.h"
-#include "platform/Secrets.h"
-#include "platform/SettingsFile.h"
+#include "platform/settings/SettingsFile.h"
 
 #include <exception>
 #include <optional>
@@ -25,15 +24,7 @@ constexpr std::string_view kMove = "move-to-vimlo";
 
 std::string MailAccountSettingsPath()
 {
-    try
-    {
-        return UserConfigFolder() + "/vimlo/mail-accounts.conf";
-    }
-    catch (const std::exception&)
-    {
-        // No home folder: nothing is read, and saving says it failed.
-        return {};
-    }
+    return SettingsPath("mail-accounts.conf");
 }
 
 bool IsMailAccountKey(const std::string& key)

@@ -1,12 +1,8 @@
-#include "platform/gui/PlainMailList.h"
+#include "platform/settings/PlainMailList.h"
 
 #include "platform/FileIo.h"
 #include "platform/Windows1252.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include "platform/settings/SettingsFile.h"
 
 #include <fstream>
 
@@ -31,8 +27,7 @@ std::string Trimmed(std::string_view text)
 
 std::string PlainMailListPath()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QFile::encodeName(folder + QStringLiteral("/vimlo/plain-mail.conf")).toStdString();
+    return SettingsPath("plain-mail.conf");
 }
 
 std::set<std::string> LoadPlainMailList(const std::string& path)
@@ -61,16 +56,10 @@ std::set<std::string> LoadPlainMailList(const std::string& path)
 
 void SavePlainMailList(const std::string& path, const std::set<std::string>& addresses)
 {
-    const QString folder = QFileInfo(QFile::decodeName(path.c_str())).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw FileError("Cannot make the folder \"" + PathInMessage(QFile::encodeName(folder).toStdString()) +
-                        "\"");
     std::string text;
     for (const std::string& address : addresses)
         text += ToLowerCp1252(address) + "\n";
-    AtomicFileWriter writer(path);
-    writer.Write(text.data(), text.size());
-    writer.Commit();
+    WriteSettingsFile(path, text);
 }
 
 bool IsPlainMailRecipient(const std::string& path, const std::string& address)

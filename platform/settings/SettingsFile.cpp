@@ -1,4 +1,6 @@
-#include "platform/SettingsFile.h"
+#include "platform/settings/SettingsFile.h"
+
+#include "platform/ConfigFolder.h"
 
 #include "platform/FileIo.h"
 
@@ -9,6 +11,12 @@
 
 namespace platform
 {
+
+std::string SettingsPath(std::string_view fileName)
+{
+    const std::string folder = ConfigFolder();
+    return folder.empty() ? std::string() : folder + "/" + std::string(fileName);
+}
 
 namespace
 {

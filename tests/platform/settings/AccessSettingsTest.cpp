@@ -1,7 +1,7 @@
 // The adult's settings for tapping and scanning: the file read line by line,
 // written and read back; and the steady clock that times a child's taps.
 
-#include "platform/gui/AccessSettings.h"
+#include "platform/settings/AccessSettings.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 
