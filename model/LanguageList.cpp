@@ -98,8 +98,19 @@ void CLanguageList::ParseWords(const std::string& text, CLanguage& language)
     }
 }
 
+void CLanguageList::FinishPendingLoad() const
+{
+    if (!m_pendingLoad)
+        return;
+    // Taken out first: the reading fills this list.
+    const std::function<void()> finish = std::move(m_pendingLoad);
+    m_pendingLoad = nullptr;
+    finish();
+}
+
 int CLanguageList::FindLanguage(const std::string& name) const
 {
+    FinishPendingLoad();
     for (std::size_t i = 0; i < m_arrLanguages.size(); ++i)
     {
         if (m_arrLanguages[i].m_strName == name)

@@ -4,6 +4,7 @@
 
 #include "platform/WordStemmer.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,14 @@ class CLanguageList
     // could not be opened; such a language keeps an empty name and no words.
     std::vector<std::string> LoadWords();
 
+    // A reading of the tables still to be done (the start screen shows no
+    // word, so the program reads them once the first screen is painted):
+    // `finish` does it, on the window thread. Every finder below calls it
+    // first, once; a reader on another thread must have FinishPendingLoad
+    // called on the window thread before it starts.
+    void SetPendingLoad(std::function<void()> finish) { m_pendingLoad = std::move(finish); }
+    void FinishPendingLoad() const;
+
     // The index of the first language with exactly this name, or -1.
     int FindLanguage(const std::string& name) const;
     // The word for a symbol, or "error" (for an unknown symbol or index).
@@ -70,12 +79,21 @@ class CLanguageList
     // has the same stem, by the language's Snowball stemmer.
     std::optional<std::string> MatchWord(int language, std::string_view word) const;
 
-    int GetCount() const { return static_cast<int>(m_arrLanguages.size()); }
-    const CLanguage& GetAt(int index) const { return m_arrLanguages.at(static_cast<std::size_t>(index)); }
+    int GetCount() const
+    {
+        FinishPendingLoad();
+        return static_cast<int>(m_arrLanguages.size());
+    }
+    const CLanguage& GetAt(int index) const
+    {
+        FinishPendingLoad();
+        return m_arrLanguages.at(static_cast<std::size_t>(index));
+    }
 
     // Reads one language from the bytes of a language file.
     static void ParseWords(const std::string& text, CLanguage& language);
 
   private:
     std::vector<CLanguage> m_arrLanguages;
+    mutable std::function<void()> m_pendingLoad;
 };

@@ -49,13 +49,6 @@ bool Fails(SaveStep step, int error)
     return true;
 }
 
-mode_t DefaultFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 } // namespace
 
 std::string PathInMessage(const std::string& path)
@@ -68,7 +61,7 @@ FileReader::FileReader(const std::string& path, Missing missing) : m_path(path)
     const int flags = O_RDONLY | O_CLOEXEC | (missing == Missing::Create ? O_CREAT : 0);
     do
     {
-        m_fd = ::open(path.c_str(), flags, 0666);
+        m_fd = ::open(path.c_str(), flags, static_cast<mode_t>(kPrivateFileMode));
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0)
         ThrowErrno("Cannot open", path, errno);
@@ -142,13 +135,8 @@ void AtomicFileWriter::Write(const char* data, std::size_t size)
 
 void AtomicFileWriter::Commit()
 {
-    // Keep the permissions of the file being replaced; a new file gets the usual ones.
-    struct stat st
-    {
-    };
-    const mode_t mode = m_mode >= 0                        ? static_cast<mode_t>(m_mode)
-                        : ::stat(m_path.c_str(), &st) == 0 ? (st.st_mode & 07777)
-                                                           : DefaultFileMode();
+    // The family's files are theirs alone, whatever mode the old version had.
+    const mode_t mode = static_cast<mode_t>(m_mode);
     if (::fchmod(m_fd, mode) != 0 || Fails(SaveStep::Sync, EIO) || ::fsync(m_fd) != 0)
         ThrowErrno("Cannot write", m_path, errno);
     const int fd = m_fd;
@@ -271,6 +259,32 @@ bool IsPlainFile(const std::string& path)
     {
     };
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsPlainFileBelow(const std::string& folder, const std::string& relative)
+{
+    if (relative.empty() || relative.front() == '/')
+        return false;
+    std::string path = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (std::size_t start = 0;;)
+    {
+        const std::size_t slash = relative.find('/', start);
+        const std::string part = relative.substr(start, slash == std::string::npos ? slash : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        path += part;
+        struct stat st
+        {
+        };
+        if (::lstat(path.c_str(), &st) != 0)
+            return false;
+        if (slash == std::string::npos)
+            return S_ISREG(st.st_mode);
+        if (!S_ISDIR(st.st_mode))
+            return false;
+        path += '/';
+        start = slash + 1;
+    }
 }
 
 } // namespace platform

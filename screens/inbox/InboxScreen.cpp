@@ -24,6 +24,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -193,21 +194,38 @@ void CInboxScreen::Finish()
     }
     std::stable_sort(letters.begin(), letters.end(),
                      [](const CEmail* a, const CEmail* b) { return a->GetTime() > b->GetTime(); });
+    std::vector<PictureRowText> rows;
+    // Most letters come from a few senders: each one's name and picture are
+    // looked up once, not once a letter.
+    struct Sender
+    {
+        QString name;
+        QString picture;
+    };
+    std::unordered_map<std::string, Sender> senders;
     for (const CEmail* email : letters)
     {
         const std::string from = email->GetFrom();
-        const bool usable = IsUsableAddress(from);
-        const std::int64_t senderId = usable ? m_stores.users.FindIdByEmail(from) : -1;
-        const CUser* sender =
-            senderId >= 0 ? m_stores.users.FindById(static_cast<std::uint32_t>(senderId)) : nullptr;
-        // A sender whose profile is gone is shown by address, one without a
-        // usable address as "Ukjent"; both with the unknown picture.
-        const std::string name = sender != nullptr ? sender->GetName() : usable ? from : kUnknownSenderName;
-        m_listMail->AddItem(static_cast<int>(email->GetId()), platform::FromCp1252(name),
-                            platform::FromFilePath(PictureToShow(m_stores.session, sender)),
-                            QString::fromLatin1(FormatMailDate(email->GetTime()).c_str()),
-                            email->IsRead() ? QStringLiteral("Lest ") : QStringLiteral("0Ny! "));
+        auto [known, isNew] = senders.try_emplace(from);
+        if (isNew)
+        {
+            const bool usable = IsUsableAddress(from);
+            const std::int64_t senderId = usable ? m_stores.users.FindIdByEmail(from) : -1;
+            const CUser* sender =
+                senderId >= 0 ? m_stores.users.FindById(static_cast<std::uint32_t>(senderId)) : nullptr;
+            // A sender whose profile is gone is shown by address, one without a
+            // usable address as "Ukjent"; both with the unknown picture.
+            const std::string name = sender != nullptr ? sender->GetName()
+                                     : usable          ? from
+                                                       : kUnknownSenderName;
+            known->second = {platform::FromCp1252(name),
+                             platform::FromFilePath(PictureToShow(m_stores.session, sender))};
+        }
+        rows.push_back({static_cast<int>(email->GetId()), known->second.name, known->second.picture,
+                        QString::fromLatin1(FormatMailDate(email->GetTime()).c_str()),
+                        email->IsRead() ? QStringLiteral("Lest ") : QStringLiteral("0Ny! ")});
     }
+    m_listMail->AddItems(std::move(rows));
     Host().DisableNext(BackButton::Enable);
     update();
 }

@@ -44,7 +44,7 @@ QImage LoadPicture(const std::string& path)
     QImage picture;
     std::int32_t height = 0;
     std::int32_t width = 0;
-    platform::LoadBitmapFile(platform::FromFilePath(path), picture, nullptr, height, width);
+    platform::LoadBitmapFileOrUnknown(platform::FromFilePath(path), picture, height, width);
     return picture;
 }
 

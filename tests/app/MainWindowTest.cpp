@@ -747,6 +747,48 @@ class MainWindowTest : public QObject
         QVERIFY(dialog.GetScreen(screens::Start) != nullptr);
     }
 
+    // The start screen shows no mail and no word: the mailbox and the
+    // language tables are read once it has been painted, their messages
+    // come then, and ids still keep clear of every e-mail's.
+    void mailAndWordsAreReadOnceTheStartScreenIsPainted()
+    {
+        const QString emails = m_dir.filePath("emails.vimlo");
+        {
+            CSession session;
+            CMailbox mailbox(session);
+            mailbox.SetFileName(QFile::encodeName(emails).toStdString());
+            for (const std::uint32_t id : {40u, 41u})
+            {
+                auto email = std::make_unique<CEmail>();
+                email->SetTo("ola@skole.test");
+                email->SetBody("VIMLO: eple ");
+                mailbox.AddWithReservedId(std::move(email), id);
+            }
+            mailbox.Save();
+        }
+        QVERIFY(QFile(emails).resize(QFile(emails).size() - 3)); // the last letter is cut short
+        QFile::remove(m_dir.filePath("configuration.vimlo"));
+        QFile::remove(m_dir.filePath("Languages/norsk.language"));
+        platform::CPromptScript messages;
+        CStores stores;
+        CVimloDlg dialog(stores, NavigationScreens(stores));
+        dialog.OnInitDialog(Folder());
+        QCOMPARE(messages.told, QStringList{});
+        QVERIFY(!QFile::exists(emails + ".damaged"));
+
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_COMPARE(messages.told.size(), 2);
+        QVERIFY2(messages.told[0].contains("emails.vimlo") && messages.told[0].contains("at byte"),
+                 qPrintable(messages.told[0]));
+        QCOMPARE(messages.told[1],
+                 QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene"));
+        QVERIFY(QFile::exists(emails + ".damaged"));
+        QCOMPARE(stores.mailbox.GetCount(), 1);
+        QCOMPARE(stores.session.NewId(), 41u);
+        QCOMPARE(messages.told.size(), 2); // read once
+    }
+
     void noLanguageFilesIsReported()
     {
         QFile::remove(m_dir.filePath("Languages/norsk.language"));
@@ -754,8 +796,9 @@ class MainWindowTest : public QObject
         CStores stores;
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
-        QCOMPARE(messages.told,
-                 QStringList{QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene")});
+        // Told once the start screen has been painted, when the tables are read.
+        QTRY_COMPARE(messages.told,
+                     QStringList{QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene")});
     }
 };
 

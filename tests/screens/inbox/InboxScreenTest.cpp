@@ -889,6 +889,8 @@ class InboxScreenTest : public QObject
         QFile blocker(m_dir.filePath("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        // The mailbox as the start read it, before its file is swapped.
+        m_stores->mailbox.FinishPendingLoad();
         const std::string good = m_stores->mailbox.GetFileName();
         m_stores->mailbox.SetFileName(m_dir.filePath("blocker/emails.vimlo").toStdString());
         GoToInbox();
