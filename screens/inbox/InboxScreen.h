@@ -42,7 +42,6 @@ class CInboxScreen : public CScreen
     }
     void SetSocketLimits(platform::SocketLimits limits) { m_socketLimits = limits; }
 
-    CPictureListBox* GetList() const { return m_listMail; }
     // Fetching: the worker runs or the envelope has not finished its pass.
     bool IsFetching() const { return m_flight.IsFlying() || m_bWorking; }
     int GetEnvelopeX() const { return m_flight.GetX(); }
