@@ -178,10 +178,11 @@ void ReceivePath(benchmark::State& state)
         const auto start = Clock::now();
         screen.OnActivate(true);
         // Sleeps until the next event, as the program's event loop does.
-        while (!screen.GetList()->isVisible())
+        while (!screen.findChild<CPictureListBox*>("mailList")->isVisible())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         Record(state, "receive path", start);
-        if (screen.GetList()->GetCount() != kAllMessages || stores.mailbox.GetAt(0)->GetSymbolCount() < 5)
+        if (screen.findChild<CPictureListBox*>("mailList")->GetCount() != kAllMessages ||
+            stores.mailbox.GetAt(0)->GetSymbolCount() < 5)
             return state.SkipWithError("the receive path filed the wrong messages");
     }
 }

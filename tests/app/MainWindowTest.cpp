@@ -202,14 +202,14 @@ class MainWindowTest : public QObject
         QVERIFY(dialog);
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
         QStringList names;
-        for (int i = 0; i < start->GetList()->GetCount(); ++i)
-            names << start->GetList()->GetItemData(i)->m_strText;
+        for (int i = 0; i < start->findChild<CPictureListBox*>("users")->GetCount(); ++i)
+            names << start->findChild<CPictureListBox*>("users")->GetItemData(i)->m_strText;
         QCOMPARE(names, (QStringList{"Kari", "Ola", QString::fromUtf8("Åse")}));
         // Nothing chosen: both buttons off after the first paint.
         QVERIFY(!dialog->findChild<CPictureButton*>("next")->isEnabled());
         QVERIFY(!dialog->findChild<CPictureButton*>("back")->isEnabled());
 
-        ClickPictureRow(start->GetList(), 1);
+        ClickPictureRow(start->findChild<CPictureListBox*>("users"), 1);
         QVERIFY(dialog->findChild<CPictureButton*>("next")->isEnabled());
         QVERIFY(!dialog->findChild<CPictureButton*>("back")->isEnabled());
         QVERIFY(m_sound->events.contains("stop"));
@@ -264,7 +264,8 @@ class MainWindowTest : public QObject
         CStores stores;
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
-        auto* list = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))->GetList();
+        auto* list = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))
+                         ->findChild<CPictureListBox*>("users");
         QCOMPARE(list->GetItemData(1)->m_strText, QString("Ola"));
         const QImage rows = list->viewport()->grab().toImage();
         QCOMPARE(rows.pixelColor(50, 150), shown);
@@ -277,7 +278,7 @@ class MainWindowTest : public QObject
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
-        ClickPictureRow(start->GetList(), 0);
+        ClickPictureRow(start->findChild<CPictureListBox*>("users"), 0);
         m_sound->events.clear();
         m_speech->Clear();
         // Something else switched Next off; only a selection check would switch it on again.
@@ -285,8 +286,8 @@ class MainWindowTest : public QObject
 
         // Hovering the quit button repaints it and the screen behind it.
         QWindow* window = dialog->windowHandle();
-        const QPoint quit =
-            start->GetQuitButton()->mapTo(dialog.get(), start->GetQuitButton()->rect().center());
+        const QPoint quit = start->findChild<CPictureButton*>("quit")->mapTo(
+            dialog.get(), start->findChild<CPictureButton*>("quit")->rect().center());
         QTest::mouseMove(window, quit - QPoint(150, 0));
         QTest::mouseMove(window, quit);
         start->repaint();
@@ -325,7 +326,7 @@ class MainWindowTest : public QObject
         QVERIFY(dialog);
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
         for (const int row : rows)
-            ClickPictureRow(start->GetList(), row);
+            ClickPictureRow(start->findChild<CPictureListBox*>("users"), row);
         QCOMPARE(m_speech->said, said);
     }
 
@@ -392,11 +393,12 @@ class MainWindowTest : public QObject
             const int before = dialog->GetCurrent();
             if (step == "user")
             {
-                ClickPictureRow(static_cast<CStartScreen*>(current)->GetList(), 0);
+                ClickPictureRow(static_cast<CStartScreen*>(current)->findChild<CPictureListBox*>("users"), 0);
             }
             else if (step.startsWith("row"))
             {
-                ClickPictureRow(static_cast<CTaskScreen*>(current)->GetList(), step.mid(3).toInt());
+                ClickPictureRow(static_cast<CTaskScreen*>(current)->findChild<CPictureListBox*>("tasks"),
+                                step.mid(3).toInt());
             }
             else if (step == "refuse")
             {
@@ -437,14 +439,14 @@ class MainWindowTest : public QObject
                 ++setups;
                 stores.users.Add(MakeUser("Berit", true));
             });
-        ClickPictureRow(start->GetList(), 0);
+        ClickPictureRow(start->findChild<CPictureListBox*>("users"), 0);
         QVERIFY(dialog->findChild<CPictureButton*>("next")->isEnabled());
-        ClickButton(start->GetSetupButton());
+        ClickButton(start->findChild<CPictureButton*>("userSetup"));
         QCOMPARE(setups, 1);
         // The list is filled again, with the new user, and nothing is selected.
-        QCOMPARE(start->GetList()->GetCount(), 4);
-        QCOMPARE(start->GetList()->GetItemData(0)->m_strText, QString("Berit"));
-        QCOMPARE(start->GetList()->GetCurSel(), -1);
+        QCOMPARE(start->findChild<CPictureListBox*>("users")->GetCount(), 4);
+        QCOMPARE(start->findChild<CPictureListBox*>("users")->GetItemData(0)->m_strText, QString("Berit"));
+        QCOMPARE(start->findChild<CPictureListBox*>("users")->GetCurSel(), -1);
         QVERIFY(!dialog->findChild<CPictureButton*>("next")->isEnabled());
         QVERIFY(!dialog->findChild<CPictureButton*>("back")->isEnabled());
     }
@@ -483,9 +485,9 @@ class MainWindowTest : public QObject
         {
             auto* current = dialog->GetScreen(dialog->GetCurrent());
             if (step == "user")
-                ClickPictureRow(static_cast<CStartScreen*>(current)->GetList(), 0);
+                ClickPictureRow(static_cast<CStartScreen*>(current)->findChild<CPictureListBox*>("users"), 0);
             else if (step == "row0")
-                ClickPictureRow(static_cast<CTaskScreen*>(current)->GetList(), 0);
+                ClickPictureRow(static_cast<CTaskScreen*>(current)->findChild<CPictureListBox*>("tasks"), 0);
             else
                 ClickButton(dialog->findChild<CPictureButton*>("next"));
         }
@@ -518,10 +520,10 @@ class MainWindowTest : public QObject
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
-        QCOMPARE(start->GetList()->GetCount(), 0);
-        QVERIFY(start->GetList()->GetEmptyText().contains("«Programoppsett»"));
+        QCOMPARE(start->findChild<CPictureListBox*>("users")->GetCount(), 0);
+        QVERIFY(start->findChild<CPictureListBox*>("users")->GetEmptyText().contains("«Programoppsett»"));
         const QImage shot = start->grab().toImage();
-        const QRect list = start->GetList()->geometry();
+        const QRect list = start->findChild<CPictureListBox*>("users")->geometry();
         int letters = 0;
         for (int y = list.top(); y <= list.bottom(); ++y)
             for (int x = list.left(); x <= list.right(); ++x)
@@ -553,12 +555,12 @@ class MainWindowTest : public QObject
                             dialog->GetScreen(screens::Start) == nullptr)
                             continue;
                         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
-                        usersListed = start->GetList()->GetCount();
+                        usersListed = start->findChild<CPictureListBox*>("users")->GetCount();
                         for (QWidget* other : QApplication::topLevelWidgets())
                             splashLeft =
                                 splashLeft || (qobject_cast<CSplashWnd*>(other) && other->isVisible());
                         quitter.stop();
-                        ClickButton(start->GetQuitButton());
+                        ClickButton(start->findChild<CPictureButton*>("quit"));
                     }
                 });
         quitter.start(10);
@@ -626,50 +628,52 @@ class MainWindowTest : public QObject
             else
                 dialog->windowHandle()->destroy();
         };
-        connect(
-            &walker, &QTimer::timeout,
-            [&]
-            {
-                CVimloDlg* dialog = nullptr;
-                for (QWidget* widget : QApplication::topLevelWidgets())
+        connect(&walker, &QTimer::timeout,
+                [&]
                 {
-                    auto* found = qobject_cast<CVimloDlg*>(widget);
-                    if (found != nullptr && found->isVisible() && found->GetScreen(screens::Start) != nullptr)
-                        dialog = found;
-                }
-                if (dialog == nullptr)
-                    return;
-                walker.stop();
-                ClickPictureRow(static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))->GetList(), 0);
-                ClickButton(dialog->findChild<CPictureButton*>("next"));
-                dialog->close();
-                QCoreApplication::processEvents();
-                closeIgnored = dialog->isVisible() && dialog->GetCurrent() == screens::Task;
-                if (box == "none")
-                {
-                    endFromOutside(dialog);
-                    return;
-                }
-                // Ends from outside once the box is up.
-                connect(&ender, &QTimer::timeout, dialog,
-                        [&, dialog]
-                        {
-                            if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) == nullptr)
-                                return;
-                            ender.stop();
-                            endFromOutside(dialog);
-                        });
-                ender.start(10);
-                const auto showBox = [&boxReturned]
-                {
-                    platform::Tell(nullptr, QStringLiteral("Hei"));
-                    boxReturned = true;
-                };
-                if (box == "worker")
-                    worker = std::thread(showBox);
-                else
-                    showBox();
-            });
+                    CVimloDlg* dialog = nullptr;
+                    for (QWidget* widget : QApplication::topLevelWidgets())
+                    {
+                        auto* found = qobject_cast<CVimloDlg*>(widget);
+                        if (found != nullptr && found->isVisible() &&
+                            found->GetScreen(screens::Start) != nullptr)
+                            dialog = found;
+                    }
+                    if (dialog == nullptr)
+                        return;
+                    walker.stop();
+                    ClickPictureRow(static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))
+                                        ->findChild<CPictureListBox*>("users"),
+                                    0);
+                    ClickButton(dialog->findChild<CPictureButton*>("next"));
+                    dialog->close();
+                    QCoreApplication::processEvents();
+                    closeIgnored = dialog->isVisible() && dialog->GetCurrent() == screens::Task;
+                    if (box == "none")
+                    {
+                        endFromOutside(dialog);
+                        return;
+                    }
+                    // Ends from outside once the box is up.
+                    connect(&ender, &QTimer::timeout, dialog,
+                            [&, dialog]
+                            {
+                                if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) == nullptr)
+                                    return;
+                                ender.stop();
+                                endFromOutside(dialog);
+                            });
+                    ender.start(10);
+                    const auto showBox = [&boxReturned]
+                    {
+                        platform::Tell(nullptr, QStringLiteral("Hei"));
+                        boxReturned = true;
+                    };
+                    if (box == "worker")
+                        worker = std::thread(showBox);
+                    else
+                        showBox();
+                });
         walker.start(10);
         QCOMPARE(app.InitInstance(Folder()), 0);
         if (worker.joinable())
@@ -704,7 +708,7 @@ class MainWindowTest : public QObject
                  qPrintable(messages.told[0]));
         QVERIFY(QFile::exists(m_dir.filePath("userlist.vimlo.damaged")));
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
-        QCOMPARE(start->GetList()->GetCount(), 2); // Ola and Åse; Kari was last
+        QCOMPARE(start->findChild<CPictureListBox*>("users")->GetCount(), 2); // Ola and Åse; Kari was last
         // With the configuration lost, ids still keep clear of every id read.
         QCOMPARE(stores.session.NewId(), 5u);
     }

@@ -59,13 +59,15 @@ class SpokenMessageTest : public QObject
     {
         const CSymbol* symbol = m_stores->symbols.FindByName(name);
         QVERIFY(symbol != nullptr);
-        QTest::mouseClick(Window(), Qt::LeftButton, {},
-                          At(Compose()->GetCategoryList()->viewport(),
-                             Compose()
-                                 ->GetCategoryList()
-                                 ->visualItemRect(Compose()->GetCategoryList()->item(symbol->GetCategory()))
-                                 .center()));
-        CSymbolListCtrl* list = Compose()->GetSymbolList();
+        QTest::mouseClick(
+            Window(), Qt::LeftButton, {},
+            At(Compose()->findChild<QListWidget*>("categories")->viewport(),
+               Compose()
+                   ->findChild<QListWidget*>("categories")
+                   ->visualItemRect(
+                       Compose()->findChild<QListWidget*>("categories")->item(symbol->GetCategory()))
+                   .center()));
+        CSymbolListCtrl* list = Compose()->findChild<CSymbolListCtrl*>("symbols");
         list->scrollToItem(list->item(symbol->GetImage()));
         DragWithPointer(Window(), SymbolListItemPoint(m_dialog.get(), *Compose(), symbol->GetImage()),
                         CanvasPlacePoint(m_dialog.get(), *Compose(), slot));

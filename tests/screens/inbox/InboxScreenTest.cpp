@@ -291,12 +291,13 @@ class InboxScreenTest : public QObject
     void GoToInbox()
     {
         auto* start = static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start));
-        const int row = RowOf(start->GetList(), "Bjorn");
+        const int row = RowOf(start->findChild<CPictureListBox*>("users"), "Bjorn");
         QVERIFY(row >= 0);
-        ClickRow(start->GetList(), row);
+        ClickRow(start->findChild<CPictureListBox*>("users"), row);
         Click(m_dialog->findChild<CPictureButton*>("next"));
         auto* task = static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task));
-        ClickRow(task->GetList(), RowOf(task->GetList(), "Lese e-post"));
+        ClickRow(task->findChild<CPictureListBox*>("tasks"),
+                 RowOf(task->findChild<CPictureListBox*>("tasks"), "Lese e-post"));
         Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
     }
@@ -306,7 +307,8 @@ class InboxScreenTest : public QObject
         Click(m_dialog->findChild<CPictureButton*>("back"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Task));
         auto* task = static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task));
-        ClickRow(task->GetList(), RowOf(task->GetList(), "Lese e-post"));
+        ClickRow(task->findChild<CPictureListBox*>("tasks"),
+                 RowOf(task->findChild<CPictureListBox*>("tasks"), "Lese e-post"));
         Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
     }
@@ -557,7 +559,7 @@ class InboxScreenTest : public QObject
         // A click on a symbol says its word again; on the sender's picture, her name.
         const QString voice = reader == "English" ? "en" : "nb";
         m_speech->Clear();
-        QListWidget* list = Message()->GetSymbolList();
+        QListWidget* list = Message()->findChild<QListWidget*>("symbols");
         for (int i = list->count() - 1; i >= 0; --i)
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualItemRect(list->item(i)).center());

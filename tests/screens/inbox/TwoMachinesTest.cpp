@@ -184,9 +184,13 @@ class TwoMachinesTest : public QObject
 
         // Bjørn's machine: he picks himself and reads.
         QVERIFY(StartBjornsMachine());
-        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))->GetList(), "Bjorn");
+        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))
+                     ->findChild<CPictureListBox*>("users"),
+                 "Bjorn");
         ClickNext();
-        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), "Lese e-post");
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))
+                     ->findChild<CPictureListBox*>("tasks"),
+                 "Lese e-post");
         ClickNext();
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
         QTRY_VERIFY_WITH_TIMEOUT(Inbox()->findChild<CPictureListBox*>("mailList")->isVisible(), 20000);

@@ -168,12 +168,16 @@ class WritingPath
     // (list item, canvas place), dragged with the pointer.
     bool WriteAndSend(const QList<QPair<int, int>>& symbols)
     {
-        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))->GetList(), 0);
+        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))
+                     ->findChild<CPictureListBox*>("users"),
+                 0);
         Click(m_dialog->findChild<CPictureButton*>("next"));
-        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), 0);
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))
+                     ->findChild<CPictureListBox*>("tasks"),
+                 0);
         Click(m_dialog->findChild<CPictureButton*>("next"));
         auto* recipients = static_cast<CRecipientScreen*>(m_dialog->GetScreen(screens::Recipient));
-        ClickRow(recipients->GetList(), 0);
+        ClickRow(recipients->findChild<CPictureListBox*>("friends"), 0);
         Click(m_dialog->findChild<CPictureButton*>("next"));
         if (m_dialog->GetCurrent() != screens::Compose)
             return false;
