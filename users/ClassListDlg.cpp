@@ -28,8 +28,8 @@ CClassListDlg::CClassListDlg(QWidget* parent, CStores& stores) : QDialog(parent)
     m_pFile = AddEdit(this, du, QStringLiteral("classListFile"), 7, 53, 165, 14);
     auto* find =
         AddButton(this, du, QStringLiteral("findClassList"), QStringLiteral("Finn..."), 178, 53, 58, 14);
-    m_pFriendsInClass = new QCheckBox(
-        QStringLiteral("Alle i en klasse er venner med alle, også med barn som kommer til senere"), this);
+    m_pFriendsInClass =
+        new QCheckBox(QStringLiteral("Alle i en klasse blir venner med alle, også med nye barn"), this);
     m_pFriendsInClass->setObjectName(QStringLiteral("friendsInClass"));
     m_pFriendsInClass->setGeometry(du.Rect(7, 75, 229, 20));
     m_pFriendsInClass->setChecked(true);
@@ -68,7 +68,7 @@ void CClassListDlg::OnImport()
     QStringList lines;
     for (const std::string& line : ClassImportReportLines(result.report))
         lines << QString::fromStdString(line);
-    platform::Tell(this, lines.join(QLatin1Char('\n')));
+    platform::Tell(this, lines.join(QStringLiteral("\n\n")));
     // A refused list stays chosen, to be mended and tried again.
     if (!result.report.Refused())
         accept();

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -133,6 +134,14 @@ class ClassImportCommandTest : public QObject
     void importsAClass()
     {
         Write("3b.csv", ClassOf(25));
+        // Pictures for the first three; the others' are missing.
+        QVERIFY(QDir(m_dir.path()).mkpath("bilder"));
+        for (int i = 1; i <= 3; ++i)
+        {
+            QImage picture(20, 20, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i * 90, 200, 200));
+            QVERIFY(picture.save(m_dir.filePath(QStringLiteral("bilder/barn%1.bmp").arg(i)), "BMP"));
+        }
         const Run run =
             Vimlo({"--data", Data(), "--import-class", m_dir.filePath("3b.csv"), "--friends-in-class"});
         QVERIFY2(run.exitCode == 0, qPrintable(run.printed));
@@ -143,23 +152,30 @@ class ClassImportCommandTest : public QObject
 
         const QJsonArray users = Dump();
         QCOMPARE(users.size(), 25);
-        int links = 0;
+        qsizetype links = 0;
         for (const QJsonValue& user : users)
         {
             links += user["friends"].toArray().size();
             QCOMPARE(user["password"].toString(), QString("protected"));
             QVERIFY(user["local"].toBool());
         }
-        QCOMPARE(links, 600);
+        QCOMPARE(links, qsizetype(600));
+        // The pictures beside the list are copied to the data, which keeps them when the list goes.
+        QCOMPARE(users[1]["path"].toString(), QString("Pictures/barn2.bmp"));
+        QVERIFY(QFile::exists(Data() + "/Pictures/barn2.bmp"));
+        QCOMPARE(users[3]["path"].toString(), QString());
+        QVERIFY2(!run.printed.contains("bilder/barn3.bmp"), qPrintable(run.printed));
         QVERIFY(!FilesOf(Data())["userlist.vimlo"].contains("passord-1"));
 
         const QMap<QString, QByteArray> before = FilesOf(Data());
+        const QMap<QString, QByteArray> picturesBefore = FilesOf(Data() + "/Pictures");
         const Run again =
             Vimlo({"--data", Data(), "--import-class", m_dir.filePath("3b.csv"), "--friends-in-class"});
         QVERIFY2(again.exitCode == 0, qPrintable(again.printed));
         QVERIFY2(again.printed.contains("0 nye barn, 0 endret, 25 uendret, 0 nye vennskap"),
                  qPrintable(again.printed));
         QCOMPARE(FilesOf(Data()), before);
+        QCOMPARE(FilesOf(Data() + "/Pictures"), picturesBefore);
     }
 
     // One bad row among good ones: nothing imported, the row named, every
