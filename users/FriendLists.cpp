@@ -98,6 +98,14 @@ bool AskFriendsBothWays(QWidget* parent, const CUserList& users, const QString& 
     }
     if (names.isEmpty())
         return false;
+    // A whole class is named by its first few.
+    constexpr qsizetype kNamed = 8;
+    if (names.size() > kNamed + 1)
+    {
+        const qsizetype others = names.size() - kNamed;
+        names.resize(kNamed);
+        names << QStringLiteral("%1 andre").arg(others);
+    }
     const QString last = names.takeLast();
     const QString who =
         names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" og ") + last;

@@ -102,6 +102,27 @@ class FriendsBothWaysTest : public QObject
         QCOMPARE(FriendIds(install.DumpUser("Mor")), QList<qint64>{});
     }
 
+    // A whole class is named by its first eight in the question.
+    void aWholeClassIsNamedShortly()
+    {
+        CInstallation install;
+        CUser* ola = install.AddUser("Ola", true);
+        for (int i = 1; i <= 10; ++i)
+            install.AddUser("Barn " + std::to_string(i), true);
+        CUserEditDlg dialog(nullptr, install.stores, ola);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Click(Find<QPushButton>(dialog, "selectAllUsers"));
+        install.prompts.AnswerNextQuestion(true);
+        Click(Find<QPushButton>(dialog, "addFriend"));
+        QCOMPARE(install.prompts.asked,
+                 QStringList{"Skal Barn 1, Barn 2, Barn 3, Barn 4, Barn 5, Barn 6, Barn 7, "
+                             "Barn 8 og 2 andre også få Ola som venn, så de kan skrive til "
+                             "hverandre?"});
+        Click(Find<QPushButton>(dialog, "ok"));
+        QCOMPARE(FriendIds(install.DumpUser("Barn 10")), QList<qint64>{qint64(ola->GetId())});
+    }
+
     // A friend taken away again before OK does not get the profile either,
     // nor does anyone when the editor is cancelled.
     void takenBackBeforeOk()
