@@ -8,10 +8,10 @@
 namespace
 {
 
-// The folder given to `option` as "--option DIR" or "--option=DIR" at
-// arguments[i] (moving i past it); false when `argument` is not that option.
+// The folder (or file) given to `option` as "--option DIR" or "--option=DIR"
+// at arguments[i] (moving i past it); false when `argument` is not that option.
 bool ReadFolderOption(const QStringList& arguments, qsizetype& i, QLatin1String option, QString& folder,
-                      CCommandLine& line)
+                      CCommandLine& line, const QString& needs = QStringLiteral("en mappe"))
 {
     const QString& argument = arguments[i];
     if (argument == option)
@@ -28,7 +28,7 @@ bool ReadFolderOption(const QStringList& arguments, qsizetype& i, QLatin1String 
     if (folder.isEmpty())
     {
         line.action = CCommandLine::Action::Error;
-        line.error = QStringLiteral("Valget %1 trenger en mappe").arg(option);
+        line.error = QStringLiteral("Valget %1 trenger %2").arg(option, needs);
     }
     return true;
 }
@@ -51,8 +51,15 @@ CCommandLine ParseCommandLine(const QStringList& arguments)
             line.action = CCommandLine::Action::ResetPin;
             continue;
         }
+        if (argument == QLatin1String("--friends-in-class"))
+        {
+            line.friendsInClass = true;
+            continue;
+        }
         if (ReadFolderOption(arguments, i, QLatin1String("--data"), line.dataFolder, line) ||
-            ReadFolderOption(arguments, i, QLatin1String("--import"), line.importFolder, line))
+            ReadFolderOption(arguments, i, QLatin1String("--import"), line.importFolder, line) ||
+            ReadFolderOption(arguments, i, QLatin1String("--import-class"), line.classList, line,
+                             QStringLiteral("en fil")))
         {
             if (line.action == CCommandLine::Action::Error)
                 return line;
@@ -61,6 +68,13 @@ CCommandLine ParseCommandLine(const QStringList& arguments)
         line.action = CCommandLine::Action::Error;
         line.error = QStringLiteral("Ukjent valg: %1").arg(argument);
         return line;
+    }
+    if (!line.classList.isEmpty() && line.action == CCommandLine::Action::Run)
+        line.action = CCommandLine::Action::ImportClass;
+    else if (line.friendsInClass && line.classList.isEmpty())
+    {
+        line.action = CCommandLine::Action::Error;
+        line.error = QStringLiteral("Valget --friends-in-class h\u00f8rer til --import-class");
     }
     return line;
 }
@@ -77,6 +91,11 @@ QString CommandLineHelp()
         "                    mappe p\u00e5 en delt disk) i stedet for i brukerens egen datamappe\n"
         "  --import MAPPE    hent brukere, e-post og bilder fra en tidligere programmappe;\n"
         "                    bare ved f\u00f8rste start, n\u00e5r datamappen er tom\n"
+        "  --import-class FIL  hent barna i klasselisten FIL (CSV med kolonnene navn, adresse,\n"
+        "                    spr\u00e5k, bilde, brukernavn, passord, og gjerne klasse og voksne)\n"
+        "                    inn i datamappen, og avslutt\n"
+        "  --friends-in-class  sammen med --import-class: alle i en klasse er venner med\n"
+        "                    alle, ogs\u00e5 med barn som kommer til senere\n"
         "  --reset-pin       fjern voksenl\u00e5sens PIN-kode (om den er glemt) for din\n"
         "                    brukerkonto p\u00e5 denne maskinen\n"
         "\n"

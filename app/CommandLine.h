@@ -9,10 +9,11 @@ struct CCommandLine
 {
     enum class Action
     {
-        Run,      // start the program as usual
-        ShowHelp, // print the options and end
-        ResetPin, // remove the adult's PIN for this machine's user, say so and end
-        Error,    // an option the program does not know: say so and end
+        Run,         // start the program as usual
+        ShowHelp,    // print the options and end
+        ResetPin,    // remove the adult's PIN for this machine's user, say so and end
+        ImportClass, // bring a class list into the data folder, say what was done and end
+        Error,       // an option the program does not know: say so and end
     };
     Action action = Action::Run;
     QString error; // what was wrong, for Action::Error
@@ -22,6 +23,10 @@ struct CCommandLine
     // --import DIR: a program folder whose stores and pictures the first
     // start with an empty data folder copies; empty for none.
     QString importFolder;
+    // --import-class FILE: the class list (CSV) to bring in; --friends-in-class:
+    // everyone in each of its classes is friends with everyone, also later.
+    QString classList;
+    bool friendsInClass = false;
 };
 
 // The command line as the program reads it (the first entry is the program).

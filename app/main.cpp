@@ -1,5 +1,6 @@
 // Vimlo: e-mail in pictures for children who cannot yet read or write.
 
+#include "app/ClassImportCommand.h"
 #include "app/CommandLine.h"
 #include "app/VimloApp.h"
 #include "platform/PrivateFiles.h"
@@ -43,6 +44,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n%s", line.error.toLocal8Bit().constData(),
                      CommandLineHelp().toLocal8Bit().constData());
         return 2;
+    }
+
+    if (line.action == CCommandLine::Action::ImportClass)
+    {
+        // No display: a teacher's terminal or a set-up script.
+        QCoreApplication tool(argc, argv);
+        const app::ClassImportCommandResult import = app::RunClassImportCommand(
+            platform::FindProgramFolders(
+                platform::ToFilePath(QCoreApplication::applicationDirPath()),
+                platform::ToFilePath(
+                    line.dataFolder.isEmpty() ? QString() : QFileInfo(line.dataFolder).absoluteFilePath()),
+                platform::CurrentFolderEnvironment()),
+            QFileInfo(line.classList).absoluteFilePath(), line.friendsInClass);
+        for (const QString& said : import.lines)
+            std::fprintf(import.exitCode == 0 ? stdout : stderr, "%s\n", said.toLocal8Bit().constData());
+        return import.exitCode;
     }
 
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 #include "users/FriendLists.h"
 
 #include "model/UserList.h"
+#include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
 
 #include <algorithm>
@@ -51,18 +52,78 @@ void FillAllUsers(const CUserList& users, const CUser* profile, const QListWidge
     }
 }
 
-bool MoveSelectedRow(QListWidget* from, QListWidget* to, std::uint32_t* id)
+void AllowSeveral(QListWidget* all, QAbstractButton* selectAll)
 {
-    QListWidgetItem* selected = from->currentItem();
-    if (selected == nullptr || !selected->isSelected())
-        return false;
-    QListWidgetItem* row = from->takeItem(from->row(selected));
-    if (id != nullptr)
-        *id = RowId(row);
-    to->addItem(row);
+    all->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QObject::connect(selectAll, &QAbstractButton::clicked, all,
+                     [all]
+                     {
+                         all->selectAll();
+                         all->setFocus();
+                     });
+}
+
+std::vector<std::uint32_t> MoveSelectedRows(QListWidget* from, QListWidget* to)
+{
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < from->count();)
+    {
+        if (!from->item(i)->isSelected())
+        {
+            ++i;
+            continue;
+        }
+        QListWidgetItem* row = from->takeItem(i);
+        row->setSelected(false);
+        ids.push_back(RowId(row));
+        to->addItem(row);
+    }
     from->clearSelection();
     from->setCurrentItem(nullptr);
-    return true;
+    return ids;
+}
+
+bool AskFriendsBothWays(QWidget* parent, const CUserList& users, const QString& profileName,
+                        bool profileIsChild, const std::vector<std::uint32_t>& ids)
+{
+    QStringList names;
+    bool allChildren = profileIsChild;
+    for (const std::uint32_t id : ids)
+    {
+        if (const CUser* user = users.FindById(id))
+        {
+            names << platform::FromCp1252(user->GetName());
+            allChildren = allChildren && user->IsLocal();
+        }
+    }
+    if (names.isEmpty())
+        return false;
+    // A whole class is named by its first few.
+    constexpr qsizetype kNamed = 8;
+    if (names.size() > kNamed + 1)
+    {
+        const qsizetype others = names.size() - kNamed;
+        names.resize(kNamed);
+        names << QStringLiteral("%1 andre").arg(others);
+    }
+    const QString last = names.takeLast();
+    const QString who =
+        names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" og ") + last;
+    const QString profile = profileName.isEmpty() ? QStringLiteral("den nye brukeren") : profileName;
+    return platform::Ask(
+        parent,
+        QStringLiteral("Skal %1 også få %2 som venn, så de kan skrive til hverandre?").arg(who, profile),
+        allChildren);
+}
+
+void AddToFriendsOf(CUserList& users, std::uint32_t profileId, const std::vector<std::uint32_t>& ids)
+{
+    for (const std::uint32_t id : ids)
+    {
+        CUser* user = users.FindById(id);
+        if (user != nullptr && id != profileId && !user->IsFriend(profileId))
+            user->AddFriend(profileId, std::string());
+    }
 }
 
 } // namespace users

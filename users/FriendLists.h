@@ -2,6 +2,7 @@
 // The two lists with which an adult edits a friend list: "Alle brukere" (users
 // who can still become friends) and "Venner". Every row carries the user's id.
 
+#include <QAbstractButton>
 #include <QListWidget>
 #include <cstdint>
 #include <vector>
@@ -25,8 +26,21 @@ void FillFriends(const CUserList& users, const CUser& profile, QListWidget* frie
 // already in `friends`.
 void FillAllUsers(const CUserList& users, const CUser* profile, const QListWidget* friends, QListWidget* all);
 
-// Moves the selected row of `from` to the end of `to`; the moved row's id, or
-// nothing when no row was selected.
-bool MoveSelectedRow(QListWidget* from, QListWidget* to, std::uint32_t* id = nullptr);
+// Lets the adult pick several rows of `all` at once (Shift, Ctrl, or "Velg
+// alle" through `selectAll`).
+void AllowSeveral(QListWidget* all, QAbstractButton* selectAll);
+
+// Moves the selected rows of `from`, top to bottom, to the end of `to`;
+// returns their ids (none when no row was selected).
+std::vector<std::uint32_t> MoveSelectedRows(QListWidget* from, QListWidget* to);
+
+// After `ids` became the friends of the profile named `profileName`: asks
+// whether each of them should also have the profile as a friend, so that
+// they can write to each other. Yes by default when the profile and all of
+// them are children (use this machine).
+bool AskFriendsBothWays(QWidget* parent, const CUserList& users, const QString& profileName,
+                        bool profileIsChild, const std::vector<std::uint32_t>& ids);
+// Puts the profile on the friend list of each of `ids` that lacks it.
+void AddToFriendsOf(CUserList& users, std::uint32_t profileId, const std::vector<std::uint32_t>& ids);
 
 } // namespace users

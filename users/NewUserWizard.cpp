@@ -2,6 +2,7 @@
 
 #include "model/Stores.h"
 #include "platform/gui/Text.h"
+#include "users/FriendLists.h"
 #include "users/StoreSaving.h"
 #include "users/WizardPages.h"
 
@@ -20,7 +21,7 @@ CNewUserWizard::CNewUserWizard(QWidget* parent, CStores& stores, std::unique_ptr
     setButtonText(QWizard::FinishButton, QStringLiteral("Fullfør"));
     setButtonText(QWizard::CancelButton, QStringLiteral("Avbryt"));
 
-    CNewUser newUser{m_stores, *m_pUser, m_pictures, [this](QWidget* page) { Finish(page); }};
+    CNewUser newUser{m_stores, *m_pUser, m_pictures, [this](QWidget* page) { Finish(page); }, m_bothWays};
     setPage(NamePage, new CNamePage(newUser));
     setPage(PicturePage, new CPicturePage(newUser));
     setPage(LocalPage, new CLocalPage(newUser));
@@ -43,7 +44,14 @@ void CNewUserWizard::Finish(QWidget* page)
     if (!m_user)
         return;
     m_pictures.Keep(CPictureImport::FileOf(m_stores, m_user->GetPath()));
-    m_stores.users.Add(std::move(m_user));
+    CUser* added = m_stores.users.Add(std::move(m_user));
+    std::vector<std::uint32_t> bothWays;
+    for (int i = 0; i < added->GetFriendCount(); ++i)
+    {
+        if (m_bothWays.contains(added->GetFriendAt(i)->GetId()))
+            bothWays.push_back(added->GetFriendAt(i)->GetId());
+    }
+    AddToFriendsOf(m_stores.users, added->GetId(), bothWays);
     // Once added the user stays, even if saving fails: the adult has been told.
     if (SaveConfiguration(m_stores, page))
         SaveUserList(m_stores, page);

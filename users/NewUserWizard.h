@@ -7,6 +7,7 @@
 
 #include <QWizard>
 #include <memory>
+#include <set>
 
 class CUser;
 struct CStores;
@@ -44,6 +45,7 @@ class CNewUserWizard : public QWizard
     std::unique_ptr<CUser> m_user; // until Finish
     CUser* m_pUser;
     CPictureImport m_pictures;
+    std::set<std::uint32_t> m_bothWays; // friends to have the new user as friend too
 };
 
 } // namespace users

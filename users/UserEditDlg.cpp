@@ -60,8 +60,11 @@ CUserEditDlg::CUserEditDlg(QWidget* parent, CStores& stores, CUser* profile)
         new QCheckBox(QStringLiteral("Brukeren skal bruke denne maskinen til å sende og motta mail"), this);
     m_pLocal->setObjectName(QStringLiteral("local"));
     Place(m_pLocal, du, 7, 105, 231, 10);
-    auto* allLabel = AddText(this, du, QStringLiteral("Alle brukere"), 7, 122, 60, 9);
+    auto* allLabel = AddText(this, du, QStringLiteral("Alle brukere"), 7, 122, 42, 9);
     m_pAllUsers = AddList(this, du, QStringLiteral("allUsers"), 7, 135, 75, 35);
+    auto* selectAll =
+        AddButton(this, du, QStringLiteral("selectAllUsers"), QStringLiteral("Velg alle"), 50, 120, 32, 12);
+    AllowSeveral(m_pAllUsers, selectAll);
     auto* addFriend =
         AddButton(this, du, QStringLiteral("addFriend"), QStringLiteral("Legg til venn >>"), 91, 135, 64, 14);
     auto* removeFriend =
@@ -89,8 +92,9 @@ CUserEditDlg::CUserEditDlg(QWidget* parent, CStores& stores, CUser* profile)
                              241 + kWordsRowHeight, 50, 14);
     allLabel->setBuddy(m_pAllUsers);
     friendsLabel->setBuddy(m_pFriends);
-    m_localControls = {allLabel,   friendsLabel,  m_pAllUsers, addFriend,   removeFriend, m_pFriends,
-                       loginLabel, passwordLabel, m_pLogin,    m_pPassword, m_pAdvanced,  m_pWordsUnder};
+    m_localControls = {allLabel,     selectAll,   friendsLabel, m_pAllUsers,   addFriend,
+                       removeFriend, m_pFriends,  loginLabel,   passwordLabel, m_pLogin,
+                       m_pPassword,  m_pAdvanced, m_pWordsUnder};
 
     // The profile's fields; a new profile starts empty and not local.
     if (m_pProfile != nullptr)
@@ -155,7 +159,9 @@ void CUserEditDlg::OnLocalClicked()
 
 void CUserEditDlg::OnAddFriend()
 {
-    MoveSelectedRow(m_pAllUsers, m_pFriends);
+    const std::vector<std::uint32_t> ids = MoveSelectedRows(m_pAllUsers, m_pFriends);
+    if (!ids.empty() && AskFriendsBothWays(this, m_stores.users, m_pName->text(), m_pLocal->isChecked(), ids))
+        m_bothWays.insert(ids.begin(), ids.end());
 }
 
 void CUserEditDlg::OnRemoveFriend()
@@ -165,6 +171,7 @@ void CUserEditDlg::OnRemoveFriend()
         return;
     const std::uint32_t id = RowId(selected);
     delete m_pFriends->takeItem(m_pFriends->row(selected));
+    m_bothWays.erase(id);
     // Taking a friend away acts at once; friends added since the dialog opened
     // stay where they are until OK.
     if (m_pProfile != nullptr && m_pProfile->IsFriend(id))
@@ -242,8 +249,14 @@ void CUserEditDlg::accept()
     if (const int language = m_pLanguage->currentIndex(); language >= 0)
         m_pProfile->SetLanguage(m_stores.languages.GetAt(language).m_strName);
     m_pProfile->ClearFriends();
+    std::vector<std::uint32_t> bothWays;
     for (const std::uint32_t id : RowIds(m_pFriends))
+    {
         m_pProfile->AddFriend(id, std::string());
+        if (m_bothWays.contains(id))
+            bothWays.push_back(id);
+    }
+    AddToFriendsOf(m_stores.users, m_pProfile->GetId(), bothWays);
 
     if (!SaveConfiguration(m_stores, this) || !SaveUserList(m_stores, this) ||
         !SaveWordsUnderPictures(m_stores, m_pProfile->GetId(), m_pWordsUnder->isChecked(), this))

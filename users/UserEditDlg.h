@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+#include <set>
+
 class CUser;
 class QCheckBox;
 class QComboBox;
@@ -57,6 +59,8 @@ class CUserEditDlg : public QDialog
     QCheckBox* m_pWordsUnder; // the child sees each symbol's word under its picture
     QListWidget* m_pAllUsers;
     QListWidget* m_pFriends;
+    // Friends added who are to have this profile as their friend too, at OK.
+    std::set<std::uint32_t> m_bothWays;
     QPushButton* m_pAdvanced;
     QLineEdit* m_pLogin;
     QLineEdit* m_pPassword;

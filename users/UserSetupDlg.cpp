@@ -6,6 +6,7 @@
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
 #include "users/AccessDlg.h"
+#include "users/ClassListDlg.h"
 #include "users/DialogUnits.h"
 #include "users/FriendLists.h"
 #include "users/HeldMailDlg.h"
@@ -72,6 +73,9 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccess
                                  QStringLiteral("Fjern ukjente avsendere..."), 129, 31, 101, 15);
     m_pList = AddList(this, du, QStringLiteral("users"), 43, 52, 116, 58);
     m_pList->setSortingEnabled(true);
+    // A whole class at once, from the teacher's spreadsheet.
+    auto* classList = AddButton(this, du, QStringLiteral("classList"), QStringLiteral("Hent klasseliste..."),
+                                169, 55, 61, 15);
     auto* change =
         AddButton(this, du, QStringLiteral("changeUser"), QStringLiteral("Endre bruker..."), 169, 75, 61, 15);
     auto* remove =
@@ -117,6 +121,14 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccess
 
     connect(add, &QPushButton::clicked, this, &CUserSetupDlg::OnAdd);
     connect(change, &QPushButton::clicked, this, &CUserSetupDlg::OnChange);
+    connect(classList, &QPushButton::clicked, this,
+            [this]
+            {
+                auto* dialog = new CClassListDlg(this, m_stores);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                connect(dialog, &QDialog::finished, this, &CUserSetupDlg::FillList);
+                dialog->open();
+            });
     connect(remove, &QPushButton::clicked, this, &CUserSetupDlg::OnRemove);
     connect(m_pRemoveUnknown, &QPushButton::clicked, this, &CUserSetupDlg::OnRemoveUnknownSenders);
     connect(servers, &QPushButton::clicked, this, &CUserSetupDlg::OnDefaultServers);

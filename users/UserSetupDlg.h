@@ -1,9 +1,9 @@
 #pragma once
 // "Brukeroppsett": the adult's way into the user administration. Lists every
-// user by name and leads to the new-user wizard, the user editor, removal (also
-// of all the profiles made for unknown senders at once) and the default mail
-// servers, speech and the mail that waits for an adult. Every change is saved
-// when it is made.
+// user by name and leads to the new-user wizard, a class list's import, the
+// user editor, removal (also of all the profiles made for unknown senders at
+// once) and the default mail servers, speech and the mail that waits for an
+// adult. Every change is saved when it is made.
 
 #include "platform/settings/AccessSettings.h"
 

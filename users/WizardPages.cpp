@@ -239,14 +239,17 @@ CFriendsPage::CFriendsPage(CNewUser newUser)
         90, 0, 199, 22);
     AddLine(this, du, 90, 24, 191);
     m_pAllUsers = AddList(this, du, QStringLiteral("allUsers"), 90, 49, 66, 73);
-    AddLabel(this, du, QStringLiteral("Alle brukere"), m_pAllUsers, 90, 34, 60, 9);
+    AddLabel(this, du, QStringLiteral("Alle brukere"), m_pAllUsers, 90, 34, 42, 9);
+    auto* selectAll =
+        AddButton(this, du, QStringLiteral("selectAllUsers"), QStringLiteral("Velg alle"), 135, 32, 32, 12);
+    AllowSeveral(m_pAllUsers, selectAll);
     auto* add =
         AddButton(this, du, QStringLiteral("addFriend"), QStringLiteral("Legg til venn >>"), 160, 66, 59, 14);
     auto* remove =
         AddButton(this, du, QStringLiteral("removeFriend"), QStringLiteral("<< Fjern venn"), 160, 86, 59, 14);
     m_pFriends = AddList(this, du, QStringLiteral("friends"), 223, 49, 66, 73);
     AddLabel(this, du, QStringLiteral("Venner"), m_pFriends, 228, 34, 50, 10);
-    connect(add, &QPushButton::clicked, this, [this] { MoveSelectedRow(m_pAllUsers, m_pFriends); });
+    connect(add, &QPushButton::clicked, this, &CFriendsPage::OnAdd);
     connect(remove, &QPushButton::clicked, this, &CFriendsPage::OnRemove);
 }
 
@@ -254,6 +257,15 @@ void CFriendsPage::initializePage()
 {
     FillFriends(m_newUser.stores.users, m_newUser.user, m_pFriends);
     FillAllUsers(m_newUser.stores.users, &m_newUser.user, m_pFriends, m_pAllUsers);
+}
+
+void CFriendsPage::OnAdd()
+{
+    const std::vector<std::uint32_t> ids = MoveSelectedRows(m_pAllUsers, m_pFriends);
+    // The wizard's user is a child: only children get this far.
+    if (!ids.empty() && AskFriendsBothWays(this, m_newUser.stores.users,
+                                           platform::FromCp1252(m_newUser.user.GetName()), true, ids))
+        m_newUser.bothWays.insert(ids.begin(), ids.end());
 }
 
 void CFriendsPage::OnRemove()
@@ -264,6 +276,7 @@ void CFriendsPage::OnRemove()
     const std::uint32_t id = RowId(selected);
     delete m_pFriends->takeItem(m_pFriends->row(selected));
     m_newUser.user.RemoveFriend(id);
+    m_newUser.bothWays.erase(id);
     FillAllUsers(m_newUser.stores.users, &m_newUser.user, m_pFriends, m_pAllUsers);
 }
 

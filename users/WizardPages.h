@@ -7,6 +7,7 @@
 
 #include <QWizardPage>
 #include <functional>
+#include <set>
 
 class CUser;
 class QCheckBox;
@@ -29,6 +30,8 @@ struct CNewUser
     CUser& user;
     CPictureImport& pictures;
     std::function<void(QWidget* page)> finish; // adds the user and saves
+    // Friends who are to have the new user as their friend too, at Finish.
+    std::set<std::uint32_t>& bothWays;
 };
 
 // A page with the wizard's side picture, laid out in dialog units.
@@ -113,6 +116,7 @@ class CFriendsPage : public CNewUserPage
     bool validatePage() override;
 
   private:
+    void OnAdd();
     void OnRemove();
 
     QListWidget* m_pAllUsers;

@@ -39,10 +39,13 @@ QWidget* Parent(QWidget* parent)
 // shows) it stays above other programs' windows, so that the adult sees it
 // even over a full-screen Vimlo that has the focus.
 QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                    QMessageBox::StandardButtons buttons)
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton byDefault = QMessageBox::NoButton)
 {
     QWidget* owner = Parent(parent);
     QMessageBox box(icon, QStringLiteral("Vimlo"), text, buttons, owner);
+    if (byDefault != QMessageBox::NoButton)
+        box.setDefaultButton(byDefault);
     if (owner == nullptr)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -77,7 +80,7 @@ void Tell(QWidget* parent, const QString& text)
         });
 }
 
-bool Ask(QWidget* parent, const QString& text)
+bool Ask(QWidget* parent, const QString& text, bool yesByDefault)
 {
     return OnGuiThread(
         [&]
@@ -85,6 +88,7 @@ bool Ask(QWidget* parent, const QString& text)
             if (g_script != nullptr)
             {
                 g_script->asked << text;
+                g_script->askedYesByDefault << yesByDefault;
                 if (g_script->m_answers.isEmpty())
                 {
                     ++g_script->unexpected;
@@ -92,8 +96,8 @@ bool Ask(QWidget* parent, const QString& text)
                 }
                 return g_script->m_answers.takeFirst();
             }
-            return ShowBox(parent, QMessageBox::Critical, text, QMessageBox::Yes | QMessageBox::No) ==
-                   QMessageBox::Yes;
+            return ShowBox(parent, QMessageBox::Critical, text, QMessageBox::Yes | QMessageBox::No,
+                           yesByDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
         });
 }
 

@@ -20,8 +20,9 @@ namespace platform
 
 // An OK box with the information icon.
 void Tell(QWidget* parent, const QString& text);
-// Yes and No with the stop icon; true for Yes.
-bool Ask(QWidget* parent, const QString& text);
+// Yes and No with the stop icon; true for Yes. Enter answers Yes, or No
+// when `yesByDefault` is false.
+bool Ask(QWidget* parent, const QString& text, bool yesByDefault = true);
 // The file-open dialog; empty when cancelled.
 QString ChooseFile(QWidget* parent, const QString& title, const QString& filters);
 // The folder dialog, starting in the user's home folder; empty when cancelled.
@@ -50,14 +51,15 @@ class CPromptScript
     void ChooseNextFile(const QString& path) { m_files << path; }
     void ChooseNextFolder(const QString& path) { m_folders << path; }
 
-    QStringList told;  // texts of the OK boxes
-    QStringList asked; // texts of the questions
+    QStringList told;              // texts of the OK boxes
+    QStringList asked;             // texts of the questions
+    QList<bool> askedYesByDefault; // for each question, whether Enter would have answered Yes
     int fileDialogs = 0;
     int folderDialogs = 0;
     int unexpected = 0; // prompts that found no answer queued
 
   private:
-    friend bool Ask(QWidget*, const QString&);
+    friend bool Ask(QWidget*, const QString&, bool);
     friend QString ChooseFile(QWidget*, const QString&, const QString&);
     friend QString ChooseFolder(QWidget*, const QString&);
     QList<bool> m_answers;

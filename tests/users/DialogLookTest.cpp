@@ -6,6 +6,7 @@
 #include "platform/settings/AdultPin.h"
 #include "users/AccessDlg.h"
 #include "users/AdultLockDlg.h"
+#include "users/ClassListDlg.h"
 #include "users/HeldMailDlg.h"
 #include "users/ImportOfferDlg.h"
 #include "users/NewUserWizard.h"
@@ -108,8 +109,9 @@ class DialogLookTest : public QObject
     void dialogsShowEveryTextWhole_data()
     {
         QTest::addColumn<QString>("dialog");
-        for (const char* name : {"user-setup", "user-editor", "server", "server-defaults", "speech",
-                                 "held-mail", "pin-setup", "adult-lock", "access", "import-offer"})
+        for (const char* name :
+             {"user-setup", "user-editor", "server", "server-defaults", "speech", "held-mail", "pin-setup",
+              "adult-lock", "access", "import-offer", "class-list"})
             QTest::newRow(name) << name;
     }
 
@@ -162,6 +164,8 @@ class DialogLookTest : public QObject
         }
         else if (dialog == "access")
             shown = std::make_unique<users::CAccessDlg>(nullptr, install.access);
+        else if (dialog == "class-list")
+            shown = std::make_unique<users::CClassListDlg>(nullptr, install.stores);
         else if (dialog == "import-offer")
             shown = std::make_unique<users::CImportOfferDlg>(nullptr, [](const QString&)
                                                              { return users::CImportOfferDlg::Outcome{}; });

@@ -119,8 +119,10 @@ class NewUserWizardTest : public QObject
         QCOMPARE(Rows(all), QStringList({"Kari", "Mamma", "Per"}));
         QCOMPARE(Rows(friends), QStringList());
         ClickRow(all, "Mamma");
+        install.prompts.AnswerNextQuestion(false); // not both ways
         Click(run.Find<QPushButton>("friendsPage", "addFriend"));
         ClickRow(all, "Kari");
+        install.prompts.AnswerNextQuestion(false); // not both ways
         Click(run.Find<QPushButton>("friendsPage", "addFriend"));
         QCOMPARE(Rows(friends), QStringList({"Mamma", "Kari"}));
         run.Next();
@@ -177,6 +179,7 @@ class NewUserWizardTest : public QObject
         auto* all = run.Find<QListWidget>("friendsPage", "allUsers");
         auto* friends = run.Find<QListWidget>("friendsPage", "friends");
         ClickRow(all, "Per");
+        install.prompts.AnswerNextQuestion(false); // not both ways
         Click(run.Find<QPushButton>("friendsPage", "addFriend"));
         run.Next();
         run.Back();
@@ -188,6 +191,7 @@ class NewUserWizardTest : public QObject
         QCOMPARE(Rows(friends), QStringList({"Per"}));
         // Friends chosen and then left with Back are there on return.
         ClickRow(all, "Kari");
+        install.prompts.AnswerNextQuestion(false); // not both ways
         Click(run.Find<QPushButton>("friendsPage", "addFriend"));
         run.Back();
         run.Next();
@@ -262,6 +266,7 @@ class NewUserWizardTest : public QObject
                 auto* all = run.Find<QListWidget>("friendsPage", "allUsers");
                 auto* friends = run.Find<QListWidget>("friendsPage", "friends");
                 ClickRow(all, "Kari");
+                install.prompts.AnswerNextQuestion(false); // not both ways
                 Click(run.Find<QPushButton>("friendsPage", "addFriend"));
                 ClickRow(friends, "Kari");
                 Click(run.Find<QPushButton>("friendsPage", "removeFriend"));

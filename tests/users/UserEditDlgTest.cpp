@@ -176,8 +176,10 @@ class UserEditDlgTest : public QObject
         QCOMPARE(Rows(friends), QStringList({"Lise"}));
 
         ClickRow(all, "Per");
+        install.prompts.AnswerNextQuestion(false); // not both ways
         Click(Button(dialog, "addFriend"));
         ClickRow(all, "Kari");
+        install.prompts.AnswerNextQuestion(false); // not both ways
         Click(Button(dialog, "addFriend"));
         QCOMPARE(Rows(all), QStringList());
         QCOMPARE(Rows(friends), QStringList({"Lise", "Per", "Kari"}));
@@ -213,6 +215,7 @@ class UserEditDlgTest : public QObject
         auto* friends = Find<QListWidget>(dialog, "friends");
         TypeInto(Find(dialog, "name"), "Ola Nordmann");
         ClickRow(all, "Lise");
+        install.prompts.AnswerNextQuestion(false); // not both ways
         Click(Button(dialog, "addFriend"));
         ClickRow(friends, "Kari");
         Click(Button(dialog, "removeFriend"));
@@ -414,11 +417,13 @@ class UserEditDlgTest : public QObject
         auto* all = Find<QListWidget>(dialog, "allUsers");
         auto* friends = Find<QListWidget>(dialog, "friends");
         ClickRow(all, "Kari");
+        install.prompts.AnswerNextQuestion(false); // not both ways
         Click(Button(dialog, "addFriend"));
         ClickRow(friends, "Kari");
         Click(Button(dialog, "removeFriend"));
         QCOMPARE(Rows(all), QStringList({"Kari"}));
         ClickRow(all, "Kari");
+        install.prompts.AnswerNextQuestion(false); // not both ways
         Click(Button(dialog, "addFriend"));
         TypeInto(Find(dialog, "name"), "Nils");
         TypeInto(Find(dialog, "email"), "nils@skole.test");
