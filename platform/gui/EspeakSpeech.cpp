@@ -1,5 +1,7 @@
 #include "platform/gui/EspeakSpeech.h"
 
+#include <QTimer>
+
 namespace platform
 {
 
@@ -29,6 +31,7 @@ CEspeakSpeech::~CEspeakSpeech()
 void CEspeakSpeech::Cancel()
 {
     ++m_generation;
+    m_wordTimers.reset();
     std::lock_guard lock(m_mutex);
     m_pending.reset();
 }
@@ -47,6 +50,7 @@ void CEspeakSpeech::Say(const CUtterance& utterance)
         job.words.push_back(word.toStdString());
     job.voice = utterance.voice.toStdString();
     job.rate = utterance.rate;
+    job.onWord = utterance.onWord;
     {
         std::lock_guard lock(m_mutex);
         job.generation = m_generation;
@@ -55,7 +59,8 @@ void CEspeakSpeech::Say(const CUtterance& utterance)
     m_wake.notify_one();
 }
 
-bool CEspeakSpeech::Make(CEspeakSynthesizer& synthesizer, const CJob& job, CSpeechAudio& audio) const
+bool CEspeakSpeech::Make(CEspeakSynthesizer& synthesizer, const CJob& job, CSpeechAudio& audio,
+                         std::vector<std::size_t>& wordStarts) const
 {
     const std::function<bool()> cancelled = [this, &job] { return m_quit || m_generation != job.generation; };
     audio.sampleRate = synthesizer.GetSampleRate();
@@ -63,6 +68,7 @@ bool CEspeakSpeech::Make(CEspeakSynthesizer& synthesizer, const CJob& job, CSpee
     {
         if (i > 0)
             AppendSilence(audio, kPauseMilliseconds);
+        wordStarts.push_back(audio.samples.size());
         if (!synthesizer.Synthesize(job.words[i], job.voice, job.rate, audio, cancelled))
             return false;
     }
@@ -87,17 +93,36 @@ void CEspeakSpeech::Run()
         if (!synthesizer)
             synthesizer.emplace();
         CSpeechAudio audio;
-        if (!Make(*synthesizer, job, audio))
+        std::vector<std::size_t> wordStarts;
+        if (!Make(*synthesizer, job, audio, wordStarts))
             continue;
         QMetaObject::invokeMethod(
             m_receiver.get(),
-            [this, generation = job.generation, audio = std::move(audio)]
+            [this, generation = job.generation, audio = std::move(audio), wordStarts = std::move(wordStarts),
+             onWord = std::move(job.onWord)]
             {
-                if (generation == m_generation)
-                    m_out->Play(audio);
+                if (generation != m_generation)
+                    return;
+                m_out->Play(audio);
+                if (onWord)
+                    FollowWords(onWord, wordStarts, audio);
             },
             Qt::QueuedConnection);
     }
+}
+
+void CEspeakSpeech::FollowWords(const std::function<void(int)>& onWord,
+                                const std::vector<std::size_t>& wordStarts, const CSpeechAudio& audio)
+{
+    m_wordTimers = std::make_unique<QObject>();
+    if (audio.sampleRate <= 0)
+        return;
+    const auto milliseconds = [&audio](std::size_t sample)
+    { return static_cast<int>(sample * 1000 / static_cast<std::size_t>(audio.sampleRate)); };
+    for (std::size_t i = 0; i < wordStarts.size(); ++i)
+        QTimer::singleShot(milliseconds(wordStarts[i]), m_wordTimers.get(),
+                           [onWord, index = static_cast<int>(i)] { onWord(index); });
+    QTimer::singleShot(milliseconds(audio.samples.size()), m_wordTimers.get(), [onWord] { onWord(-1); });
 }
 
 } // namespace platform

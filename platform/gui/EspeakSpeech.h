@@ -42,15 +42,23 @@ class CEspeakSpeech : public CSpeechEngine
         std::string voice;
         int rate = 0;
         unsigned generation = 0;
+        std::function<void(int)> onWord;
     };
 
     void Run();
-    bool Make(CEspeakSynthesizer& synthesizer, const CJob& job, CSpeechAudio& audio) const;
+    // Makes the audio, noting the sample at which each word begins.
+    bool Make(CEspeakSynthesizer& synthesizer, const CJob& job, CSpeechAudio& audio,
+              std::vector<std::size_t>& wordStarts) const;
+    // Tells the job's listener of each word when its sound begins.
+    void FollowWords(const std::function<void(int)>& onWord, const std::vector<std::size_t>& wordStarts,
+                     const CSpeechAudio& audio);
     void Cancel();
 
     std::unique_ptr<CSpeechAudioOut> m_out;
     // Finished speech is handed to the window thread through this object.
     std::unique_ptr<QObject> m_receiver;
+    // The timers that follow the words being heard; a stop ends them.
+    std::unique_ptr<QObject> m_wordTimers;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::optional<CJob> m_pending;      // guarded by m_mutex

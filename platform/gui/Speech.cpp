@@ -69,6 +69,17 @@ void SayWords(const std::vector<std::string>& words, const std::string& language
     Speech().Say(utterance);
 }
 
+void SayText(const QStringList& words, const std::string& languageName, std::function<void(int)> onWord)
+{
+    const QString voice = QString::fromStdString(VoiceForLanguage(languageName));
+    if (!Settings().enabled || voice.isEmpty() || words.empty())
+    {
+        StopSpeaking();
+        return;
+    }
+    Speech().Say(CUtterance{words, voice, Settings().rate, std::move(onWord)});
+}
+
 void StopSpeaking()
 {
     Speech().Stop();

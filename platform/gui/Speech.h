@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct CUtterance
     QStringList words;
     QString voice; // an espeak-ng voice name, such as "nb"
     int rate = CSpeechSettings::kDefaultRate;
+    // Told on the window thread the index of each word as it begins to be
+    // heard, then -1 when the last has been heard; not told after a stop.
+    std::function<void(int)> onWord = nullptr;
 };
 
 class CSpeechEngine
@@ -46,6 +50,9 @@ void SetSpeechSettings(const CSpeechSettings& settings);
 // voice or there are no words.
 void SayWords(const std::vector<std::string>& words, const std::string& languageName);
 void StopSpeaking();
+// The same for words already in Qt's text (a letter's words, emoji among
+// them), with `onWord` following them as they are heard (CUtterance).
+void SayText(const QStringList& words, const std::string& languageName, std::function<void(int)> onWord);
 
 // The program's speech for the length of the application: reads the settings
 // file and speaks through espeak-ng and the desktop's sound output. Qt's audio

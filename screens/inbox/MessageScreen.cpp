@@ -1,11 +1,15 @@
 #include "screens/inbox/MessageScreen.h"
 
+#include "model/Emoji.h"
+#include "model/LetterWords.h"
+#include "model/MailPictures.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/ImageList.h"
+#include "platform/gui/LetterPicture.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
@@ -14,12 +18,15 @@
 #include "screens/ScreenIndex.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/SpeakerPicture.h"
 #include "widgets/WordFont.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QToolButton>
 
 namespace
 {
@@ -37,6 +44,22 @@ QRect SymbolListRect(bool wordsUnder)
 {
     return wordsUnder ? DialogRect(7, 158, 668, 155) : DialogRect(7, 158, 668, 148);
 }
+// With photos the symbols take the left of their place and the photos the right.
+constexpr int kSymbolsWidthBesidePhotos = 400;
+constexpr int kPhotoGap = 6;
+QRect BesidePhotos(const QRect& symbols)
+{
+    return QRect(symbols.topLeft(), QSize(DialogX(kSymbolsWidthBesidePhotos), symbols.height()));
+}
+// The hear-again button under the arrow between the two persons, leaving the
+// top right corner free.
+QRect HearAgainRect()
+{
+    return DialogRect(314, 78, 52, 40);
+}
+// The symbol whose word is being heard.
+const QColor kHeardHighlight(255, 220, 60);
+
 // Where a row keeps its symbol's word in the reader's language (Windows-1252).
 constexpr int kWordRole = Qt::UserRole + 1;
 
@@ -93,6 +116,16 @@ CMessageScreen::CMessageScreen(CStores& stores, CScreenHost& host, QWidget* pare
                 SayToReader(word.isEmpty() ? std::vector<std::string>{}
                                            : std::vector<std::string>{word.toStdString()});
             });
+
+    m_pHearAgain = new QToolButton(this);
+    m_pHearAgain->setObjectName(QStringLiteral("hearAgain"));
+    m_pHearAgain->setGeometry(HearAgainRect());
+    m_pHearAgain->setIconSize(HearAgainRect().size() - QSize(8, 8));
+    m_pHearAgain->setIcon(QIcon(QPixmap::fromImage(SpeakerPicture(m_pHearAgain->iconSize()))));
+    m_pHearAgain->setAutoRaise(true);
+    m_pHearAgain->setFocusPolicy(Qt::NoFocus);
+    m_pHearAgain->setToolTip(QStringLiteral("Hør brevet igjen"));
+    connect(m_pHearAgain, &QToolButton::clicked, this, [this] { SayLetter(); });
 }
 
 CMessageScreen::~CMessageScreen()
@@ -110,6 +143,11 @@ void CMessageScreen::OnActivate(bool)
     m_strBodyText.clear();
     m_senderPicture = QImage();
     m_recipientPicture = QImage();
+    m_letterWords.clear();
+    m_rowOfWord.clear();
+    for (QLabel* photo : m_letterPhotos)
+        delete photo;
+    m_letterPhotos.clear();
     CEmail* email = m_stores.session.GetCurrentEmail();
     if (email == nullptr)
         return;
@@ -129,7 +167,10 @@ void CMessageScreen::OnActivate(bool)
         reader != nullptr &&
         platform::HasWordsUnderPictures(platform::WordsUnderPicturesPath(m_stores.session.GetFolder()),
                                         reader->GetId());
-    m_listSymbols->setGeometry(SymbolListRect(wordsUnder));
+    const bool photos = ShowLetterPhotos(MailPictures(email->GetMimeHeaders(), email->GetBody()),
+                                         LetterPhotoArea(wordsUnder));
+    m_listSymbols->setGeometry(photos ? BesidePhotos(SymbolListRect(wordsUnder))
+                                      : SymbolListRect(wordsUnder));
     m_listSymbols->setSpacing(wordsUnder ? kSpacingWithWords : kSpacingWithoutWords);
     // Measured here, not when the screen is made: the program's fonts are ready by now.
     if (wordsUnder && !m_wordFont)
@@ -146,7 +187,7 @@ void CMessageScreen::OnActivate(bool)
     m_listSymbols->setIconSize(QSize(pictureSize, pictureSize));
     const QSize cell =
         wordsUnder ? QSize(kSymbolSize + 8, rowHeight) : QSize(kSymbolSize + 8, kSymbolSize + 8);
-    std::vector<std::string> words;
+    std::vector<int> rowOfSymbol;
     for (int i = 0; i < email->GetSymbolCount(); ++i)
     {
         const std::uint32_t id = email->GetSymbolAt(i);
@@ -157,28 +198,113 @@ void CMessageScreen::OnActivate(bool)
         // A symbol that is not installed, or whose picture cannot be read, is left out.
         if (symbol == nullptr || !platform::LoadBitmapFile(platform::FromFilePath(symbol->GetPath()), picture,
                                                            nullptr, height, width))
+        {
+            rowOfSymbol.push_back(-1);
             continue;
+        }
+        rowOfSymbol.push_back(m_listSymbols->count());
         const int index = images.AddMasked(picture, qRgb(0, 0, 0));
         auto* item = new QListWidgetItem(QIcon(images.GetImage(index)), QString(), m_listSymbols);
         item->setData(Qt::UserRole, static_cast<qulonglong>(id));
         item->setSizeHint(cell);
-        // What is shown is read aloud, in order; a symbol the language has no word for stays silent.
+        // A symbol the language has no word for stays silent when clicked.
         if (const auto word = m_stores.languages.FindWord(language, symbol->GetName()))
         {
             item->setData(kWordRole, QByteArray::fromStdString(*word));
             if (wordsUnder)
                 item->setText(platform::FromCp1252(*word));
-            words.push_back(*word);
         }
     }
+    // The whole letter is read aloud, in order; each word that made a symbol
+    // lights that symbol's row up as it is heard.
+    std::size_t symbolIndex = 0;
+    for (const CLetterWord& word :
+         LetterWords(*email, reader != nullptr ? reader->GetLanguage() : std::string(), m_stores.languages,
+                     m_stores.symbols))
+    {
+        const std::u32string emoji = EmojiOfMark(word.text);
+        m_letterWords << (emoji.empty()
+                              ? platform::FromCp1252(word.text)
+                              : QString::fromUcs4(emoji.data(), static_cast<qsizetype>(emoji.size())));
+        const bool shown = word.symbolId != 0 && symbolIndex < rowOfSymbol.size();
+        m_rowOfWord.push_back(shown ? rowOfSymbol[symbolIndex] : -1);
+        if (word.symbolId != 0)
+            ++symbolIndex;
+    }
+    m_pHearAgain->setEnabled(!m_letterWords.isEmpty());
     m_strBodyText = platform::FromCp1252(email->GetBody());
     update();
-    SayToReader(words);
+    SayLetter();
+}
+
+QRect CMessageScreen::LetterPhotoArea(bool wordsUnder)
+{
+    const QRect symbols = SymbolListRect(wordsUnder);
+    const QRect beside = BesidePhotos(symbols);
+    return QRect(QPoint(beside.right() + 1 + kPhotoGap, symbols.top()), symbols.bottomRight());
+}
+
+bool CMessageScreen::ShowLetterPhotos(const std::vector<CMailPicture>& pictures, const QRect& area)
+{
+    if (pictures.empty())
+        return false;
+    // One photo takes the whole place; more share it in a grid of nearly square cells.
+    const int count = static_cast<int>(pictures.size());
+    int columns = 1;
+    while (columns * columns < count)
+        ++columns;
+    if (count == 2)
+        columns = 2;
+    const int rows = (count + columns - 1) / columns;
+    const QSize cell((area.width() - (columns - 1) * kPhotoGap) / columns,
+                     (area.height() - (rows - 1) * kPhotoGap) / rows);
+    for (int i = 0; i < count; ++i)
+    {
+        const CMailPicture& picture = pictures[static_cast<std::size_t>(i)];
+        const QImage decoded = platform::DecodeLetterPicture(picture.bytes, cell);
+        if (decoded.isNull())
+            continue;
+        const QRect place(area.topLeft() + QPoint((i % columns) * (cell.width() + kPhotoGap),
+                                                  (i / columns) * (cell.height() + kPhotoGap)),
+                          cell);
+        auto* photo = new QLabel(this);
+        photo->setObjectName(QStringLiteral("letterPhoto"));
+        photo->setPixmap(QPixmap::fromImage(decoded));
+        QRect shown(QPoint(0, 0), decoded.size());
+        shown.moveCenter(place.center());
+        photo->setGeometry(shown);
+        photo->show();
+        m_letterPhotos.push_back(photo);
+    }
+    return !m_letterPhotos.empty();
+}
+
+void CMessageScreen::SayLetter()
+{
+    LightWord(-1);
+    const CUser* reader = m_stores.session.GetCurrentUser();
+    QPointer<CMessageScreen> self(this);
+    platform::SayText(m_letterWords, reader != nullptr ? reader->GetLanguage() : std::string(),
+                      [self](int index)
+                      {
+                          if (self)
+                              self->LightWord(index);
+                      });
+}
+
+void CMessageScreen::LightWord(int index)
+{
+    const int row = index >= 0 && static_cast<std::size_t>(index) < m_rowOfWord.size()
+                        ? m_rowOfWord[static_cast<std::size_t>(index)]
+                        : -1;
+    for (int i = 0; i < m_listSymbols->count(); ++i)
+        m_listSymbols->item(i)->setBackground(i == row ? QBrush(kHeardHighlight) : QBrush());
 }
 
 int CMessageScreen::OnNext(bool forward)
 {
     platform::StopSpeaking();
+    LightWord(-1);
     CEmail* email = m_stores.session.GetCurrentEmail();
     if (email != nullptr && !email->IsRead())
     {

@@ -2,8 +2,11 @@
 // Screen 5: one received e-mail. The sender's picture and name on the left, an
 // arrow, the reader's on the right, and below them the message's symbols as
 // large pictures in message order. Leaving the screen marks the e-mail read.
-// The words are read aloud when the message opens; a click on a symbol says
-// its word again, a click on the sender's picture the sender's name.
+// The letter's whole text is read aloud when the message opens, the symbols
+// lighting up as their words are heard, and again with the loudspeaker
+// button; a click on a symbol says its word again, a click on the sender's
+// picture the sender's name. Photos and drawings that came with the letter
+// are shown large beside the symbols.
 
 #include "widgets/Screen.h"
 
@@ -18,7 +21,10 @@
 struct CStores;
 class CEmail;
 class CUser;
+struct CMailPicture;
+class QLabel;
 class QListWidget;
+class QToolButton;
 namespace platform
 {
 class CImageList;
@@ -42,6 +48,8 @@ class CMessageScreen : public CScreen
     // Where a person's picture of `picture`'s size is drawn for the place: the
     // frame's inside, or the centred part of it that keeps the picture's shape.
     static QRect PictureRect(const QRect& place, const QSize& picture);
+    // Where the letter's photos and drawings are shown, when it has any.
+    static QRect LetterPhotoArea(bool wordsUnder);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,6 +63,13 @@ class CMessageScreen : public CScreen
     // The picture shown for a person (the unknown picture for nobody); null
     // when it cannot be read.
     QImage ReadPicture(const CUser* person) const;
+    // Shows the letter's photos and drawings in `area`, the place split
+    // evenly between them; a picture that cannot be decoded shows nothing.
+    // Whether any is shown.
+    bool ShowLetterPhotos(const std::vector<CMailPicture>& pictures, const QRect& area);
+    // Reads the letter's words aloud, each symbol lit up as its word is heard.
+    void SayLetter();
+    void LightWord(int index);
 
     CStores& m_stores;
     QListWidget* m_listSymbols;
@@ -68,4 +83,9 @@ class CMessageScreen : public CScreen
     QImage m_recipientPicture;
     std::optional<QFont> m_nameFont;
     std::optional<QFont> m_wordFont; // the words under the pictures
+    // The letter read aloud: its words, and the symbol row each lights up (-1: none).
+    QStringList m_letterWords;
+    std::vector<int> m_rowOfWord;
+    QToolButton* m_pHearAgain;
+    std::vector<QLabel*> m_letterPhotos;
 };

@@ -17,16 +17,25 @@ class RecordingSpeech : public platform::CSpeechEngine
     {
         said << utterance.voice + ": " + utterance.words.join(' ');
         rates << utterance.rate;
+        onWord = utterance.onWord;
+    }
+    // Plays the last utterance's word `index` as if it were heard now (-1: the end).
+    void Hear(int index) const
+    {
+        if (onWord)
+            onWord(index);
     }
     void Clear()
     {
         said.clear();
         rates.clear();
         stops = 0;
+        onWord = nullptr;
     }
     QStringList said;
     QList<int> rates;
     int stops = 0;
+    std::function<void(int)> onWord; // the last utterance's
 };
 
 // Makes a recording engine the one in use; the engine lives until another is set.

@@ -11,6 +11,7 @@
 
 #include "common/RecordingSpeech.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -340,6 +341,44 @@ class SpeechTest : public QObject
         engine.Say({{"hund", "katt"}, "nb", 150});
         QTRY_COMPARE(played->played.size(), std::size_t(2));
         QCOMPARE(SilentRuns(played->played[1], platform::CEspeakSpeech::kPauseMilliseconds), 1);
+    }
+
+    // The listener hears of each word as its sound begins, in order, and of
+    // the end once all has been played; a stop ends the telling.
+    void engineFollowsTheWordsAsTheyAreHeard()
+    {
+        if (!HasVoice("nb"))
+            QSKIP("espeak-ng or the bokm\u00E5l voice is not installed");
+        auto out = std::make_unique<RecordingAudioOut>();
+        RecordingAudioOut* played = out.get();
+        platform::CEspeakSpeech engine(std::move(out));
+        QList<int> heard;
+        QList<qint64> at;
+        QElapsedTimer clock;
+        clock.start();
+        platform::CUtterance utterance{{"hund", "katt", "sol"}, "nb", 150};
+        utterance.onWord = [&](int index)
+        {
+            heard << index;
+            at << clock.elapsed();
+        };
+        engine.Say(utterance);
+        QTRY_COMPARE_WITH_TIMEOUT(heard, (QList<int>{0, 1, 2, -1}), 10000);
+        QCOMPARE(played->played.size(), std::size_t(1));
+        // Timers never fire early: each word waits for the one before and its pause.
+        const qint64 pause = platform::CEspeakSpeech::kPauseMilliseconds;
+        QVERIFY(at[1] - at[0] >= pause);
+        QVERIFY(at[2] - at[1] >= pause);
+        QVERIFY(at[3] - at[0] >= qint64(Seconds(played->played[0]) * 1000) - 1);
+
+        heard.clear();
+        engine.Say(utterance);
+        QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty(), 10000);
+        engine.Stop();
+        const QList<int> beforeStop = heard;
+        QTest::qWait(int(Seconds(played->played.back()) * 1000) + 200);
+        QCOMPARE(heard, beforeStop);
+        QVERIFY(!heard.contains(-1));
     }
 };
 

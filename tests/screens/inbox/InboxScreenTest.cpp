@@ -507,19 +507,28 @@ class InboxScreenTest : public QObject
         QTest::addColumn<QString>("body");
         QTest::addColumn<QByteArray>("reader"); // Bjorn's language
         QTest::addColumn<QStringList>("symbols");
-        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("said");    // the whole letter, as it opens
+        QTest::addColumn<QString>("clicked"); // the symbols' words, clicked one by one
         QTest::newRow("three words") << "VIMLO: gulrot anna fisk \r\n"
                                      << QByteArray("Norsk") << QStringList{"food_g", "hum_a", "food_f"}
-                                     << "nb: gulrot anna fisk";
+                                     << "nb: gulrot anna fisk"
+                                     << "gulrot anna fisk";
         QTest::newRow("one symbol three times")
             << "VIMLO: fisk fisk fisk" << QByteArray("Norsk") << QStringList{"food_f", "food_f", "food_f"}
-            << "nb: fisk fisk fisk";
-        QTest::newRow("no symbol line") << "Hei Bjorn!\r\n" << QByteArray("Norsk") << QStringList{} << "";
-        QTest::newRow("capitals and an unknown word") << "VIMLO: ANNA ukjent Fisk " << QByteArray("Norsk")
-                                                      << QStringList{"hum_a", "food_f"} << "nb: anna fisk";
+            << "nb: fisk fisk fisk"
+            << "fisk fisk fisk";
+        // Words that show no picture are read aloud all the same.
+        QTest::newRow("no symbol line") << "Hei Bjorn!\r\n"
+                                        << QByteArray("Norsk") << QStringList{} << "nb: Hei Bjorn"
+                                        << "";
+        QTest::newRow("capitals and an unknown word")
+            << "VIMLO: ANNA ukjent Fisk " << QByteArray("Norsk") << QStringList{"hum_a", "food_f"}
+            << "nb: anna ukjent fisk"
+            << "anna fisk";
         QTest::newRow("an English reader")
             << "VIMLO: carrot ann fish " << QByteArray("English") << QStringList{"food_g", "hum_a", "food_f"}
-            << "en: carrot ann fish";
+            << "en: carrot ann fish"
+            << "carrot ann fish";
     }
 
     void messageScreenShowsTheSymbolsInOrder()
@@ -528,6 +537,7 @@ class InboxScreenTest : public QObject
         QFETCH(QByteArray, reader);
         QFETCH(QStringList, symbols);
         QFETCH(QString, said);
+        QFETCH(QString, clicked);
         const std::int64_t bjorn = m_stores->users.FindIdByEmail("bjorn@vimlo.test");
         QVERIFY(bjorn >= 0);
         m_stores->users.FindById(static_cast<std::uint32_t>(bjorn))->SetLanguage(reader.toStdString());
@@ -564,12 +574,12 @@ class InboxScreenTest : public QObject
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualItemRect(list->item(i)).center());
         QTest::mouseClick(Message(), Qt::LeftButton, {}, Message()->GetSenderRect().center());
-        QStringList clicked;
-        const QStringList words = said.section(": ", 1).split(' ', Qt::SkipEmptyParts);
+        QStringList heardClicks;
+        const QStringList words = clicked.split(' ', Qt::SkipEmptyParts);
         for (auto word = words.rbegin(); word != words.rend(); ++word)
-            clicked << voice + ": " + *word;
-        clicked << voice + ": Anna";
-        QCOMPARE(m_speech->said, clicked);
+            heardClicks << voice + ": " + *word;
+        heardClicks << voice + ": Anna";
+        QCOMPARE(m_speech->said, heardClicks);
 
         // Leaving stops the reading. Shown again, the symbols are not decoded
         // twice, and are read again.
