@@ -149,7 +149,7 @@ class LetterPhotosTest : public QObject
     QStringList Symbols(const CMessageScreen& screen) const
     {
         QStringList names;
-        QListWidget* list = screen.GetSymbolList();
+        QListWidget* list = screen.findChild<QListWidget*>("symbols");
         for (int i = 0; i < list->count(); ++i)
             names << QString::fromStdString(
                 m_stores->symbols.FindById(list->item(i)->data(Qt::UserRole).toUInt())->GetName());
@@ -160,7 +160,7 @@ class LetterPhotosTest : public QObject
     static QList<int> LitRows(const CMessageScreen& screen)
     {
         QList<int> lit;
-        QListWidget* list = screen.GetSymbolList();
+        QListWidget* list = screen.findChild<QListWidget*>("symbols");
         for (int i = 0; i < list->count(); ++i)
             if (list->item(i)->background().style() != Qt::NoBrush)
                 lit << i;
@@ -253,14 +253,14 @@ class LetterPhotosTest : public QObject
             if (word.symbolId != 0)
                 fromWords << word.symbolId;
         QList<uint> listed;
-        for (int i = 0; i < screen.GetSymbolList()->count(); ++i)
-            listed << screen.GetSymbolList()->item(i)->data(Qt::UserRole).toUInt();
+        for (int i = 0; i < screen.findChild<QListWidget*>("symbols")->count(); ++i)
+            listed << screen.findChild<QListWidget*>("symbols")->item(i)->data(Qt::UserRole).toUInt();
         QCOMPARE(fromWords, listed);
 
         // The photos large in their own place beside the symbols, each inside
         // its share of it; without a photo the symbols take the whole width.
         const QRect area = CMessageScreen::LetterPhotoArea(false);
-        const QRect list = screen.GetSymbolList()->geometry();
+        const QRect list = screen.findChild<QListWidget*>("symbols")->geometry();
         QList<QSize> shown;
         QRect previous;
         for (const QLabel* photo : screen.findChildren<QLabel*>("letterPhoto"))
