@@ -7,10 +7,12 @@
 #include <optional>
 #include <string_view>
 
-// The largest picture a letter may bring: a 60-megapixel photo, no side longer
-// than 30,000 pixels. A header that claims more is a hostile file or a broken one.
+// The largest picture a letter may bring: a 40-megapixel photo, no side longer
+// than 30,000 pixels, the limits the screens decode within
+// (platform/gui/LetterPicture.h). A header that claims more is a hostile file
+// or a broken one.
 inline constexpr std::uint32_t kMaxPictureSide = 30000;
-inline constexpr std::uint64_t kMaxPicturePixels = 60'000'000;
+inline constexpr std::uint64_t kMaxPicturePixels = 40'000'000;
 
 struct CPictureSize
 {

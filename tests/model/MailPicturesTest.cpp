@@ -94,7 +94,8 @@ class MailPicturesTest : public QObject
         QTest::newRow("JPEG upside down (3) keeps its sides") << Jpeg(4000, 3000, 3) << "4000x3000";
         QTest::newRow("a PNG header that lies about its size") << Png(100000, 100000) << "none";
         QTest::newRow("too many pixels on allowed sides") << Png(30000, 30000) << "none";
-        QTest::newRow("the largest allowed") << Png(10000, 6000) << "10000x6000";
+        QTest::newRow("the largest allowed") << Png(8000, 5000) << "8000x5000";
+        QTest::newRow("one row more than allowed") << Png(8000, 5001) << "none";
         QTest::newRow("no pixels") << Png(0, 480) << "none";
         QTest::newRow("PNG cut short") << Png(640, 480, false) << "none";
         QTest::newRow("JPEG cut short") << Jpeg(640, 480, 0, false) << "none";
