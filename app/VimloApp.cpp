@@ -2,6 +2,7 @@
 
 #include "app/DataImport.h"
 #include "app/FirstStart.h"
+#include "app/OutboxRetry.h"
 #include "app/ProgramEnd.h"
 #include "app/ScreenFactory.h"
 #include "app/SplashWnd.h"
@@ -11,6 +12,7 @@
 #include "platform/Windows1252.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
+#include "screens/start/StartScreen.h"
 
 #include <QDir>
 #include <QEvent>
@@ -75,7 +77,13 @@ int CVimloApp::InitInstance(const QString& programFolder)
 int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QString& importFolder)
 {
     const QString dataFolder = platform::FromFilePath(folders.data);
-    CVimloDlg dialog(m_stores, MakeProgramScreens(m_stores));
+    // The letters that wait go at the start, every few minutes, and after a
+    // letter of the send screen went.
+    COutboxRetry retry(m_stores);
+    if (const int seconds = qEnvironmentVariableIntValue("VIMLO_RETRY_SECONDS"); seconds > 0)
+        retry.SetInterval(std::chrono::seconds(seconds));
+    CVimloDlg dialog(m_stores, MakeProgramScreens(m_stores, SymbolLoadStart::WithStartScreen,
+                                                  [&retry] { retry.SendNow(); }));
     if (qEnvironmentVariableIsSet("VIMLO_EXIT_WHEN_SHOWN"))
         dialog.installEventFilter(new CExitWhenShown(&dialog));
     // From here on a signal to end, or the window's end, ends the run as quit does.
@@ -146,8 +154,18 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         dialog.setGeometry(screen->availableGeometry());
     dialog.setWindowState(Qt::WindowMaximized);
+    QObject::connect(&retry, &COutboxRetry::Changed, &dialog,
+                     [&dialog]
+                     {
+                         if (auto* start = qobject_cast<CStartScreen*>(dialog.GetScreen(CVimloDlg::Start)))
+                             start->RefreshNotice();
+                     });
     if (!end.IsRequested())
+    {
+        retry.Start();
         dialog.exec();
+    }
+    retry.Stop();
     // The symbols still loading take their ids before the id counter is saved.
     m_stores.symbols.FinishPendingLoad();
 

@@ -155,6 +155,8 @@ void CVimloDlg::LoadStores()
             if (m_stores.held.DropFiled(m_stores.mailbox))
                 m_stores.held.Save();
         });
+    load([this] { m_stores.outbox.Load(); });
+    load([this] { m_stores.adultMessages.Load(); });
     load([this] { m_stores.session.Load(); });
     for (const std::string& warning : m_stores.users.GetLoadWarnings())
         platform::ShowMessage(warning);

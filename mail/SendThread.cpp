@@ -19,11 +19,11 @@ int SendThreadProc(SendJob job, std::shared_ptr<CSendChannel> channel)
         message.m_sender = job.m_strFrom;
         message.AddRecipientList(job.m_strTo);
         message.m_subject = "Vimlo mail";
-        PictureMail mail =
-            job.m_bPlainOnly
-                ? BuildPlainMail(job.m_strOutgoing, job.m_strFrom, NewUniqueText())
-                : BuildPictureMail(job.m_strOutgoing, job.m_arrPictures, job.m_strSenderName, job.m_strFrom,
-                                   NewUniqueText(), AnswerInviteLine(job.m_strRecipientLanguage));
+        const std::string unique = job.m_strUniqueText.empty() ? NewUniqueText() : job.m_strUniqueText;
+        PictureMail mail = job.m_bPlainOnly ? BuildPlainMail(job.m_strOutgoing, job.m_strFrom, unique)
+                                            : BuildPictureMail(job.m_strOutgoing, job.m_arrPictures,
+                                                               job.m_strSenderName, job.m_strFrom, unique,
+                                                               AnswerInviteLine(job.m_strRecipientLanguage));
         message.m_extraHeaders = std::move(mail.headers);
         message.m_body = std::move(mail.body);
 

@@ -12,6 +12,7 @@
 struct CStores;
 class CPictureButton;
 class CPictureListBox;
+class CNoticeMark;
 
 class CStartScreen : public CScreen
 {
@@ -19,6 +20,8 @@ class CStartScreen : public CScreen
 
   public:
     // Shown in the empty list of a new installation (UTF-8).
+    // The adult's mark, in dialog units.
+    static constexpr int kNoticeMarkSize = 9;
     static constexpr const char* kNoUsersText =
         "Ingen barn er lagt til ennå.\n\nTrykk på «Programoppsett» for å legge til det første barnet.";
 
@@ -47,6 +50,9 @@ class CStartScreen : public CScreen
     CPictureListBox* GetList() const { return m_pList; }
     CPictureButton* GetSetupButton() const { return m_pSetup; }
     CPictureButton* GetQuitButton() const { return m_pQuit; }
+    // Shows the small mark on the set-up button while the adult's messages
+    // list holds something: a message or a letter that waits.
+    void RefreshNotice();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +71,7 @@ class CStartScreen : public CScreen
     CPictureListBox* m_pList;
     CPictureButton* m_pSetup;
     CPictureButton* m_pQuit;
+    CNoticeMark* m_pNotice; // on the set-up button's corner
     std::function<void()> m_userSetup;
     std::function<bool(AdultAction)> m_adultCheck;
     QPointer<QWindow> m_pWatchedWindow; // the window whose uncovering runs the selection check
