@@ -71,6 +71,7 @@ CMessagesDlg::CMessagesDlg(QWidget* parent, CStores& stores) : QDialog(parent), 
     m_pList->setObjectName(QStringLiteral("messages"));
     m_pList->setWordWrap(true);
     m_pList->setAlternatingRowColors(true);
+    m_pList->setSpacing(3);
     layout->addWidget(m_pList, 1);
     auto* buttons = new QDialogButtonBox(this);
     m_pDelete = buttons->addButton(QStringLiteral("Slett"), QDialogButtonBox::ActionRole);

@@ -188,7 +188,7 @@ void CSendScreen::Landed()
         Host().EnableNext();
         return;
     }
-    update(FailureRect());
+    update();
     // The child sees that the letter waits; the adult's list has the words.
     // Back stays off: the letter is kept, and sending it again would send it twice.
     Host().EnableNext();
@@ -211,12 +211,13 @@ void CSendScreen::paintEvent(QPaintEvent*)
 QRect CSendScreen::FailureRect() const
 {
     const QRect envelope(QPoint(kEnvelopeStartX, kEnvelopeTop), m_flight.GetPicture().size());
-    const int half = envelope.width() * 4 / 10;
-    return QRect(envelope.center() - QPoint(half, half), QSize(2 * half + 1, 2 * half + 1));
+    QRect clock(0, 0, kClockSize, kClockSize);
+    clock.moveCenter(envelope.topRight());
+    return clock;
 }
 
-// The envelope back beside the sender with a clock on it: the letter waits
-// and goes later. Drawn, so that no text is needed.
+// The envelope back beside the sender, whole, with a clock on its corner:
+// the letter waits and goes later. Drawn, so that no text is needed.
 void CSendScreen::PaintFailure(QPainter& painter)
 {
     painter.drawImage(QPoint(kEnvelopeStartX, kEnvelopeTop), m_flight.GetPicture());

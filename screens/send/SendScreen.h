@@ -39,6 +39,8 @@ class CSendScreen : public CScreen
     static constexpr int kEnvelopeTop = 200;
     // Passes the envelope makes at the least before a failure is told.
     static constexpr int kPassesBeforeFailure = 4;
+    // The clock on the envelope's top right corner once sending has failed.
+    static constexpr int kClockSize = 56;
 
     CSendScreen(CStores& stores, CScreenHost& host, QWidget* parent);
     // Stops sending and waits for the thread's current step (see StopSending).
@@ -80,7 +82,7 @@ class CSendScreen : public CScreen
   private:
     bool ShouldLand() const;
     void Landed();
-    // Where the clock over the envelope is drawn once sending has failed.
+    // Where the clock is drawn once sending has failed.
     QRect FailureRect() const;
     void PaintFailure(QPainter& painter);
     void PaintPerson(QPainter& painter, const QRect& place, const QString& name, const QImage& picture);

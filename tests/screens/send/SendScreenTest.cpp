@@ -298,23 +298,28 @@ class SendScreenTest : public QObject
         const QImage envelope = platform::LoadResourceBitmap(vimlo::res::kEnvelope);
         const QPoint at(CSendScreen::kEnvelopeStartX, CSendScreen::kEnvelopeTop);
         const int middle = envelope.height() / 2;
-        // The clock's white face and blue rim over the envelope's middle; the
-        // envelope's own edges left and right of it; blue on the rest of the row.
+        // The envelope whole below the clock's half; the clock on its top
+        // right corner: a white face, a blue rim and the hands' blue hub.
         const QColor frame(33, 81, 140);
-        const QPoint centre = at + QPoint(envelope.width() / 2, middle);
-        QCOMPARE(screen.pixelColor(centre + QPoint(-20, 20)), QColor(Qt::white));
-        QCOMPARE(screen.pixelColor(centre), frame);
+        for (int x = 0; x < envelope.width() - CSendScreen::kClockSize / 2 - 1; ++x)
+        {
+            for (int y : {middle, envelope.height() - 2})
+                QCOMPARE(screen.pixelColor(at + QPoint(x, y)), envelope.pixelColor(x, y));
+        }
+        const QPoint corner = at + QPoint(envelope.width() - 1, 0);
+        QCOMPARE(screen.pixelColor(corner), frame);
+        QCOMPARE(screen.pixelColor(corner + QPoint(-12, 12)), QColor(Qt::white));
+        QCOMPARE(screen.pixelColor(corner + QPoint(0, 12)), QColor(Qt::white));
         int rim = 0;
-        for (int x = centre.x() - 45; x < centre.x() - 30; ++x)
-            rim += screen.pixelColor(x, centre.y()) == frame ? 1 : 0;
-        QVERIFY2(rim >= 3, qPrintable(QString::number(rim)));
-        for (int x : {0, 1, 2, 3, 4, 5, 94, 95, 96, 97, 98, 99})
-            QCOMPARE(screen.pixelColor(at + QPoint(x, middle)), envelope.pixelColor(x, middle));
+        for (int x = corner.x() - CSendScreen::kClockSize / 2; x < corner.x() - CSendScreen::kClockSize / 4;
+             ++x)
+            rim += screen.pixelColor(x, corner.y()) == frame ? 1 : 0;
+        QVERIFY2(rim >= 2, qPrintable(QString::number(rim)));
         const QColor blue(73, 121, 180);
         for (int x = DialogRect(42, 83, 157, 144).right() + 5; x < DialogRect(480, 83, 157, 144).left() - 5;
              ++x)
         {
-            if (x < at.x() || x >= at.x() + envelope.width())
+            if (x < at.x() || x >= at.x() + envelope.width() + CSendScreen::kClockSize / 2)
                 QCOMPARE(screen.pixelColor(x, at.y() + middle), blue);
         }
 
