@@ -27,6 +27,18 @@ enum RowKind : int
 };
 constexpr int kKindRole = Qt::UserRole;
 constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr int kTextRole = Qt::UserRole + 2;
+
+// The index of the message with this time and text; -1 when it has gone.
+int FindMessage(const CAdultMessages& messages, std::uint32_t time, const std::string& text)
+{
+    for (int i = 0; i < messages.GetCount(); ++i)
+    {
+        if (messages.GetAt(i).time == time && messages.GetAt(i).text == text)
+            return i;
+    }
+    return -1;
+}
 
 QString When(std::uint32_t time)
 {
@@ -106,7 +118,9 @@ void CMessagesDlg::FillList()
         auto* row = new QListWidgetItem(
             When(message.time) + QStringLiteral("\n") + platform::FromCp1252(message.text), m_pList);
         row->setData(kKindRole, kMessageRow);
-        row->setData(kKeyRole, i);
+        // Kept by what it says: the retry may add (and drop the oldest) while the list shows.
+        row->setData(kKeyRole, QVariant::fromValue(message.time));
+        row->setData(kTextRole, QByteArray::fromStdString(message.text));
     }
     m_pDelete->setEnabled(m_pList->currentRow() >= 0);
 }
@@ -128,8 +142,13 @@ void CMessagesDlg::OnDelete()
         }
         else
         {
-            m_stores.adultMessages.RemoveAt(row->data(kKeyRole).toInt());
-            m_stores.adultMessages.Save();
+            const int index = FindMessage(m_stores.adultMessages, row->data(kKeyRole).value<std::uint32_t>(),
+                                          row->data(kTextRole).toByteArray().toStdString());
+            if (index >= 0)
+            {
+                m_stores.adultMessages.RemoveAt(index);
+                m_stores.adultMessages.Save();
+            }
         }
     }
     catch (const std::exception& error)

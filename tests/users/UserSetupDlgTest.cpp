@@ -757,6 +757,33 @@ class UserSetupDlgTest : public QObject
         QCOMPARE(install.ConfigurationBytes(), configurationBefore);
     }
 
+    // A message that came while the list showed (and pushed out the oldest)
+    // does not make "Slett" delete another than the one chosen.
+    void deletingAMessageDeletesTheOneChosen()
+    {
+        CInstallation install;
+        install.stores.mailbox.SetFileName(install.FilePath("emails.vimlo").toStdString());
+        for (int i = 0; i < CAdultMessages::kMaxMessages; ++i)
+            install.stores.adultMessages.Add(static_cast<std::uint32_t>(1700000000 + i),
+                                             "m" + std::to_string(i));
+        users::CMessagesDlg messages(nullptr, install.stores);
+        messages.show();
+        auto* list = messages.findChild<QListWidget*>("messages");
+        const QStringList rows = Rows(list);
+        QCOMPARE(rows.size(), CAdultMessages::kMaxMessages);
+        const QString chosen = rows[rows.size() - 1 - 5]; // m5, shown oldest last
+        QVERIFY(chosen.endsWith("\nm5"));
+        install.stores.adultMessages.Add(1800000000, "new"); // m0 goes
+        ClickRow(list, chosen);
+        Click(messages.findChild<QPushButton*>("deleteMessage"));
+        QStringList left;
+        for (int i = 0; i < install.stores.adultMessages.GetCount(); ++i)
+            left << QString::fromStdString(install.stores.adultMessages.GetAt(i).text);
+        QCOMPARE(left.size(), CAdultMessages::kMaxMessages - 1);
+        QVERIFY(!left.contains("m5"));
+        QVERIFY(left.contains("m4") && left.contains("m6") && left.contains("new"));
+    }
+
     // A fresh installation: the start screen's set-up button leads to the
     // dialog, the first child is added, and the start screen lists him.
     void aFreshInstallationIsSetUpFromTheStartScreen()
