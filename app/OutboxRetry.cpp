@@ -35,6 +35,8 @@ COutboxRetry::COutboxRetry(CStores& stores, QObject* parent) : QObject(parent), 
 {
     m_timer.setInterval(kDefaultInterval);
     connect(&m_timer, &QTimer::timeout, this, &COutboxRetry::SendNow);
+    m_firstRound.setSingleShot(true);
+    connect(&m_firstRound, &QTimer::timeout, this, &COutboxRetry::SendNow);
 }
 
 COutboxRetry::~COutboxRetry()
@@ -42,11 +44,14 @@ COutboxRetry::~COutboxRetry()
     Stop();
 }
 
-void COutboxRetry::Start()
+void COutboxRetry::Start(std::chrono::milliseconds firstRound)
 {
     m_bStopped = false;
     m_timer.start();
-    SendNow();
+    if (firstRound.count() > 0)
+        m_firstRound.start(firstRound);
+    else
+        SendNow();
 }
 
 void COutboxRetry::SetInterval(std::chrono::milliseconds interval)
@@ -70,13 +75,10 @@ void COutboxRetry::Stop()
 {
     m_bStopped = true;
     m_timer.stop();
-    if (m_pChannel)
-        m_pChannel->Stop();
+    m_firstRound.stop();
     // The stop token ends the worker's socket step at once; the worker never
     // waits for this thread.
-    if (m_thread.joinable())
-        m_thread.join();
-    m_pChannel.reset();
+    m_sender.Stop();
 }
 
 bool COutboxRetry::StopsAt(Moment moment)
@@ -112,25 +114,27 @@ void COutboxRetry::SendFirst()
     if (StopsAt(Moment::TryRecorded))
         return;
 
+    // The picture mail shows the symbols: their pictures must be read by now.
+    m_stores.symbols.FinishPendingLoad();
     SendJob job = MakeOutboxJob(m_stores, letter);
     job.m_socketFactory = m_socketFactory;
     job.m_limits = m_socketLimits;
     m_nLetterId = letter.GetId();
     m_strServer = job.m_strServer;
     const std::uint64_t round = ++m_nRound;
-    m_pChannel = std::make_shared<CSendChannel>(
-        [this, round](int code)
-        {
-            QMetaObject::invokeMethod(
-                this, [this, round, code] { OnProgress(round, code); }, Qt::QueuedConnection);
-        });
-    m_thread = std::thread(SendThreadProc, std::move(job), m_pChannel);
+    m_sender.Start(SendThreadProc, std::move(job),
+                   std::make_shared<CSendChannel>(
+                       [this, round](int code)
+                       {
+                           QMetaObject::invokeMethod(
+                               this, [this, round, code] { OnProgress(round, code); }, Qt::QueuedConnection);
+                       }));
 }
 
 void COutboxRetry::OnProgress(std::uint64_t round, int code)
 {
     // A code posted before a stop, or by an earlier try, is late.
-    if (m_bStopped || round != m_nRound || !m_pChannel)
+    if (m_bStopped || round != m_nRound || m_sender.GetChannel() == nullptr)
         return;
     switch (code)
     {
@@ -151,7 +155,7 @@ void COutboxRetry::OnProgress(std::uint64_t round, int code)
         break;
     case kSendFailed:
     {
-        const std::optional<SendResult> result = m_pChannel->TakeResult();
+        const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult();
         Finish();
         if (result)
         {
@@ -173,9 +177,7 @@ void COutboxRetry::OnProgress(std::uint64_t round, int code)
 // The worker has reported its outcome; it is at most closing its connection.
 void COutboxRetry::Finish()
 {
-    if (m_pChannel)
-        m_pChannel->WaitForEnd(CSendChannel::Clock::now() + std::chrono::seconds(30));
-    if (m_thread.joinable())
-        m_thread.join();
-    m_pChannel.reset();
+    if (CSendChannel* channel = m_sender.GetChannel())
+        channel->WaitForEnd(CSendChannel::Clock::now() + std::chrono::seconds(30));
+    m_sender.Join();
 }

@@ -17,6 +17,7 @@
 // the same reason in a row); the later letters wait behind it, in order.
 
 #include "mail/SendChannel.h"
+#include "mail/WorkerThread.h"
 #include "platform/net/Socket.h"
 
 #include <QObject>
@@ -24,9 +25,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <thread>
 
 struct CStores;
 
@@ -41,8 +40,8 @@ class COutboxRetry : public QObject
     // Ends a try under way (see Stop).
     ~COutboxRetry() override;
 
-    // A round now, then one every interval.
-    void Start();
+    // A round after `firstRound`, then one every interval.
+    void Start(std::chrono::milliseconds firstRound = std::chrono::milliseconds(0));
     // A round now, unless one is under way.
     void SendNow();
     // Ends the try under way at once and writes nothing more; the outbox on
@@ -66,7 +65,7 @@ class COutboxRetry : public QObject
     };
     void SetStopAt(Moment moment) { m_stopAt = moment; }
 
-    bool IsSending() const { return m_thread.joinable(); }
+    bool IsSending() const { return m_sender.IsRunning(); }
     bool IsStopped() const { return m_bStopped; }
 
   signals:
@@ -83,6 +82,7 @@ class COutboxRetry : public QObject
 
     CStores& m_stores;
     QTimer m_timer;
+    QTimer m_firstRound; // single shot
     platform::SocketFactory m_socketFactory;
     platform::SocketLimits m_socketLimits;
     Moment m_stopAt = Moment::None;
@@ -90,6 +90,5 @@ class COutboxRetry : public QObject
     std::uint64_t m_nRound = 0;    // which try a posted code belongs to
     std::uint32_t m_nLetterId = 0; // the letter under way
     std::string m_strServer;
-    std::shared_ptr<CSendChannel> m_pChannel;
-    std::thread m_thread;
+    CWorkerThread<CSendChannel> m_sender;
 };

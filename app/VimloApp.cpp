@@ -7,9 +7,12 @@
 #include "app/ScreenFactory.h"
 #include "app/SplashWnd.h"
 #include "app/VimloDlg.h"
+#include "platform/ConfigFolder.h"
 #include "platform/MessageBox.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramLock.h"
 #include "platform/Windows1252.h"
+#include "platform/gui/MapReminder.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
 #include "screens/start/StartScreen.h"
@@ -27,6 +30,9 @@
 
 namespace
 {
+
+// When the letters that waited at the end of the last run go.
+constexpr std::chrono::seconds kFirstRetryDelay(3);
 
 // With VIMLO_EXIT_WHEN_SHOWN set in the environment the run ends at once,
 // without saving anything, when the main window has first been painted on
@@ -57,6 +63,27 @@ class CExitWhenShown : public QObject
   private:
     bool m_bPainted = false;
 };
+
+// Earlier versions left the data folder and its files readable by every
+// account on the computer, and the adult's own settings may have been copied
+// in with wider modes: both are narrowed before anything is read. A disk that
+// keeps no modes is used all the same, with a warning.
+void KeepPrivate(const platform::ProgramFolders& folders)
+{
+    const auto tighten = [](const std::string& folder, platform::PrivateScope scope)
+    {
+        const platform::PrivacyResult result = platform::MakeFolderPrivate(folder, scope);
+        if (result.failed > 0)
+            std::fprintf(stderr,
+                         "vimlo: %d files in %s cannot be made private (the disk may keep no modes): %s\n",
+                         result.failed, folder.c_str(), result.error.c_str());
+    };
+    tighten(folders.data,
+            folders.separate ? platform::PrivateScope::WholeFolder : platform::PrivateScope::DataFilesOnly);
+    // No home folder: no settings of the adult's to narrow.
+    if (const std::string settings = platform::ConfigFolder(); !settings.empty())
+        tighten(settings, platform::PrivateScope::WholeFolder);
+}
 
 } // namespace
 
@@ -94,6 +121,7 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
                               platform::Utf8ToCp1252(folders.data + ": " + why));
         return 1;
     }
+    KeepPrivate(folders);
     // Two copies on the same stores would save over each other's changes.
     const platform::CProgramLock lock(folders.data);
     if (lock.GetState() == platform::CProgramLock::State::HeldByAnother)
@@ -115,6 +143,9 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
             for (const QString& outside : summary.picturesOutside)
                 std::fprintf(stderr, "vimlo: picture kept where it is: %s\n",
                              QFile::encodeName(outside).constData());
+            for (const QString& linked : summary.linksLeftOut)
+                std::fprintf(stderr, "vimlo: a link or not a plain file, left out: %s\n",
+                             QFile::encodeName(linked).constData());
         }
         catch (const app::CImportError& error)
         {
@@ -146,6 +177,9 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
     QDir::setCurrent(dataFolder);
     m_stores.session.SetShippedFolder(folders.shipped);
     CSplashWnd splash(vimlo::res::kSplash);
+    // A window manager still starting may sit on the windows' map requests.
+    const platform::CMapReminder splashMapped(splash);
+    const platform::CMapReminder dialogMapped(dialog);
     splash.ShowSplash();
     dialog.OnInitDialog(dataFolder, &splash, [this] { WaitForFonts(); });
 
@@ -162,11 +196,14 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
                      });
     if (!end.IsRequested())
     {
-        retry.Start();
+        // Not before the start screen is up and the symbols are read.
+        retry.Start(kFirstRetryDelay);
         dialog.exec();
     }
     retry.Stop();
-    // The symbols still loading take their ids before the id counter is saved.
+    // The symbols still loading take their ids before the id counter is
+    // saved, and the counter stays above every e-mail's id.
+    m_stores.mailbox.FinishPendingLoad();
     m_stores.symbols.FinishPendingLoad();
 
     try

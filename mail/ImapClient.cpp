@@ -154,15 +154,23 @@ std::string ImapUidSet(std::vector<std::uint32_t> uids)
     return set;
 }
 
-CImapClient::CImapClient(const std::string& serverText, const std::string& login, const std::string& password)
-    : m_login(login), m_password(password)
+namespace
 {
-    MailServer server;
-    m_validServer = ParseServerText(serverText, MailProtocol::Pop3, server) == ServerTextProblem::None &&
-                    server.imap && server.security != MailSecurity::Plain;
-    m_serverName = server.host;
-    m_port = server.port;
-    m_security = server.security;
+
+UsableServer ImapServer(const std::string& serverText)
+{
+    UsableServer server;
+    server.usable =
+        ParseServerText(serverText, MailProtocol::Pop3, server.server) == ServerTextProblem::None &&
+        server.server.imap && server.server.security != MailSecurity::Plain;
+    return server;
+}
+
+} // namespace
+
+CImapClient::CImapClient(const std::string& serverText, const std::string& login, const std::string& password)
+    : MailClient(ImapServer(serverText)), m_login(login), m_password(password)
+{
 }
 
 CImapClient::~CImapClient()
@@ -265,8 +273,6 @@ void CImapClient::Note(const imap::Response& response)
         }
         if (const auto validity = CodeNumber(response.code, "UIDVALIDITY"))
             m_uidValidity = *validity;
-        if (const auto next = CodeNumber(response.code, "UIDNEXT"))
-            m_uidNext = *next;
     }
     if (response.kind == imap::Response::Kind::Untagged && response.number && response.name == "EXISTS")
         m_exists = *response.number;
@@ -366,16 +372,9 @@ bool CImapClient::Connect()
         Fail({MailErrorKind::Input, "Line break in login or password"});
         return false;
     }
-    if (!m_validServer)
-    {
-        Fail({MailErrorKind::Connect, "Invalid server address", platform::NetError::HostNotFound});
-        return false;
-    }
     m_capabilities.clear();
-    m_uidValidity = m_uidNext = m_exists = 0;
-    if (!m_connection.Open(m_serverName, m_port, m_lastError))
-        return false;
-    if (m_security == MailSecurity::Tls && !m_connection.StartTls(m_serverName, m_lastError))
+    m_uidValidity = m_exists = 0;
+    if (!OpenConnection())
         return false;
 
     imap::Response greeting;
@@ -477,7 +476,7 @@ bool CImapClient::Login()
 
 bool CImapClient::SelectInbox()
 {
-    m_uidValidity = m_uidNext = m_exists = 0;
+    m_uidValidity = m_exists = 0;
     if (!Command("SELECT INBOX", IMAP_SELECT))
         return false;
     if (m_uidValidity == 0)
@@ -513,62 +512,26 @@ bool CImapClient::ListMessages(std::uint32_t fromUid, std::vector<ImapMessage>& 
     return true;
 }
 
-namespace
-{
-
-// A message's bytes as the server keeps them into `message`: the header block
-// ends at the first empty line, and the body keeps the line end of its last
-// line. A message missing a header is kept, without a sender or with the
-// time it was read.
-void ReadMessage(std::string text, CInternetMessage& message)
-{
-    message.m_headerText.clear();
-    message.m_body.clear();
-    const std::size_t separator = text.find("\r\n\r\n");
-    if (separator != std::string::npos)
-    {
-        message.m_headerText.assign(text, 0, separator);
-        text.erase(0, separator + 4);
-        message.m_body = std::move(text);
-    }
-    else if (text.compare(0, 2, "\r\n") == 0)
-    {
-        text.erase(0, 2);
-        message.m_body = std::move(text);
-    }
-    else
-    {
-        const bool lineEnd = text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
-        message.m_headerText.assign(text, 0, lineEnd ? text.size() - 2 : text.size());
-    }
-    message.m_sender.clear();
-    message.m_date = 0;
-    message.ParseHeaders();
-    if (message.m_date == 0)
-        message.m_date = platform::Now();
-}
-
-} // namespace
-
 bool CImapClient::FetchMessages(const std::vector<std::uint32_t>& uids, const TakeMessage& take)
 {
     const std::set<std::uint32_t> wanted(uids.begin(), uids.end());
     return ForUidSets(uids,
                       [&](const std::string& set)
                       {
-                          return Command("UID FETCH " + set + " (UID BODY.PEEK[])", IMAP_FETCH,
-                                         [&](imap::Response& response)
-                                         {
-                                             imap::Value* body = FetchItem(response, "BODY[]");
-                                             const auto uid = FetchUid(response);
-                                             // A literal dropped as too large came as an empty one.
-                                             if (!body || !uid || wanted.count(*uid) == 0 ||
-                                                 m_lastReadTooLarge)
-                                                 return;
-                                             CInternetMessage message;
-                                             ReadMessage(std::move(body->text), message);
-                                             take(*uid, message);
-                                         });
+                          return Command(
+                              "UID FETCH " + set + " (UID BODY.PEEK[])", IMAP_FETCH,
+                              [&](imap::Response& response)
+                              {
+                                  imap::Value* body = FetchItem(response, "BODY[]");
+                                  const auto uid = FetchUid(response);
+                                  // A literal dropped as too large came as an empty one.
+                                  if (!body || !uid || wanted.count(*uid) == 0 || m_lastReadTooLarge)
+                                      return;
+                                  CInternetMessage message;
+                                  const std::size_t size = body->text.size();
+                                  message.FromWire(std::move(body->text), 0, size, WireLines::AsTheyAre);
+                                  take(*uid, message);
+                              });
                       });
 }
 
@@ -662,6 +625,38 @@ bool CImapClient::MoveTo(const std::vector<std::uint32_t>& uids, const std::stri
     if (!std::includes(ours.begin(), ours.end(), deleted.begin(), deleted.end()))
         return true;
     return Command("EXPUNGE", IMAP_EXPUNGE);
+}
+
+bool CImapClient::PersonalFolderName(const std::string& name, std::string& fullName)
+{
+    fullName = name;
+    if (!HasCapability("NAMESPACE"))
+        return true;
+    // "* NAMESPACE (("INBOX." ".")) NIL NIL": the first personal namespace
+    // gives the prefix, and the separator that ends it.
+    std::string prefix;
+    const bool asked = Command(
+        "NAMESPACE", IMAP_CREATE,
+        [&](imap::Response& response)
+        {
+            if (response.name != "NAMESPACE" || response.values.empty())
+                return;
+            const imap::Value& personal = response.values.front();
+            if (personal.type != imap::Value::Type::List || personal.items.empty())
+                return;
+            const imap::Value& first = personal.items.front();
+            if (first.type != imap::Value::Type::List || first.items.empty() ||
+                first.items[0].type != imap::Value::Type::String)
+                return;
+            prefix = first.items[0].text;
+            if (first.items.size() > 1 && first.items[1].type == imap::Value::Type::String &&
+                first.items[1].text.size() == 1 && !prefix.empty() && prefix.back() != first.items[1].text[0])
+                prefix += first.items[1].text;
+        });
+    if (!asked)
+        return !IsSessionLost();
+    fullName = prefix + name;
+    return true;
 }
 
 bool CImapClient::Disconnect()

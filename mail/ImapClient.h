@@ -8,10 +8,7 @@
 
 #include "mail/ImapResponse.h"
 #include "mail/InternetMessage.h"
-#include "mail/MailConnection.h"
-#include "mail/MailError.h"
-#include "mail/ServerText.h"
-#include "platform/net/Socket.h"
+#include "mail/MailClient.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,23 +41,19 @@ struct ImapMessage
     std::uint64_t size = 0;
 };
 
-class CImapClient
+class CImapClient : public MailClient
 {
   public:
     // The server field as stored (imaps:// or imap+starttls://, or a bare
     // host:993 / host:143). Any other text makes Connect fail.
     CImapClient(const std::string& serverText, const std::string& login, const std::string& password);
-    virtual ~CImapClient();
-    CImapClient(const CImapClient&) = delete;
-    CImapClient& operator=(const CImapClient&) = delete;
+    ~CImapClient() override;
 
     // Connects, secures the connection and logs in.
     bool Connect();
-    // Selects INBOX; then its UIDVALIDITY, UIDNEXT and message count are known.
+    // Selects INBOX; then its UIDVALIDITY and message count are known.
     bool SelectInbox();
     std::uint32_t GetUidValidity() const { return m_uidValidity; }
-    std::uint32_t GetUidNext() const { return m_uidNext; }
-    std::uint32_t GetExists() const { return m_exists; }
 
     // The messages with a UID of `fromUid` or more, in UID order, with their sizes.
     bool ListMessages(std::uint32_t fromUid, std::vector<ImapMessage>& messages);
@@ -84,28 +77,20 @@ class CImapClient
     // these messages alone (UID EXPUNGE, or EXPUNGE when no other message is
     // marked \Deleted; else they stay marked until someone expunges).
     bool MoveTo(const std::vector<std::uint32_t>& uids, const std::string& folder);
+    // The full name of the personal folder `name`: under the prefix of the
+    // server's personal namespace (Courier keeps every folder under "INBOX."),
+    // asked with NAMESPACE where the server has it; `name` itself otherwise.
+    // False only when the connection broke.
+    bool PersonalFolderName(const std::string& name, std::string& fullName);
     // LOGOUT and close.
     bool Disconnect();
     // Closes the connection without a word.
     void Abort();
 
     bool HasCapability(const std::string& name) const { return m_capabilities.count(name) != 0; }
-    MailError GetError() const { return m_lastError; }
-    std::string GetErrorText() const { return m_lastError.text; }
     // True when the last failure broke the conversation: nothing more can be
     // done in this session. False after a failure that concerned one message.
     bool IsSessionLost() const { return !m_connection.IsUsable(); }
-    std::string GetConnectFailure() const { return m_connection.GetConnectFailure(); }
-
-    // For tests and tools, as the POP3 client's.
-    void SetSocketFactory(platform::SocketFactory factory)
-    {
-        m_connection.SetSocketFactory(std::move(factory));
-    }
-    void SetReplyLimit(std::size_t bytes) { m_connection.SetReplyLimit(bytes); }
-    std::size_t ReplyLimit() const { return m_connection.ReplyLimit(); }
-    void SetMailLog(std::string path) { m_connection.SetMailLog(std::move(path)); }
-    void SetStopToken(platform::StopToken stop) { m_connection.SetStopToken(std::move(stop)); }
 
   private:
     enum class Read
@@ -134,23 +119,15 @@ class CImapClient
     void Fail(ImapStep step);
     void Fail(MailError error);
 
-    MailError m_lastError;
     std::string m_lastStatus;        // NO or BAD of the last refused command
     bool m_sawTooLarge = false;      // a literal was dropped during the last command
     bool m_lastReadTooLarge = false; // ... in the response being handed on
-    bool m_connected = false;
-    bool m_validServer = false;
-    unsigned m_port = 0;
-    std::string m_serverName;
-    MailSecurity m_security = MailSecurity::Plain;
     std::string m_login;
     std::string m_password;
     unsigned m_tag = 0;
     std::set<std::string> m_capabilities; // in capitals
     std::uint32_t m_uidValidity = 0;
-    std::uint32_t m_uidNext = 0;
     std::uint32_t m_exists = 0;
-    MailConnection m_connection;
 };
 
 // A UID set in IMAP's syntax, runs of UIDs written as ranges: "1:4,7,9:10".

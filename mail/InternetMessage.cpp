@@ -64,20 +64,25 @@ const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// "%a, %d %b %y %H:%M:%S %Z" in local time with English names whatever the
-// process locale is (strftime would follow LC_TIME).
+// "Tue, 14 Nov 2023 23:13:20 +0100": local time with English names whatever
+// the process locale is (strftime would follow LC_TIME), a four-digit year and
+// the zone as its offset from UTC, as RFC 5322 asks of a sender. A zone's name
+// ("CET") is not understood by readers, who then take the time as UTC.
 std::string FormatDate(std::time_t when)
 {
     std::tm local{};
     localtime_r(&when, &local);
+    constexpr long kSecondsPerMinute = 60;
+    constexpr long kMinutesPerHour = 60;
+    const long offsetMinutes = local.tm_gmtoff / kSecondsPerMinute;
+    const long absoluteMinutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     char text[64];
-    std::snprintf(text, sizeof text, "%s, %02d %s %02d %02d:%02d:%02d ", kWeekdays[local.tm_wday % 7],
-                  local.tm_mday, kMonths[local.tm_mon % 12], (local.tm_year + 1900) % 100, local.tm_hour,
-                  local.tm_min, local.tm_sec);
-    std::string result = text;
-    if (local.tm_zone != nullptr)
-        result += local.tm_zone;
-    return result;
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                  kWeekdays[local.tm_wday % 7], local.tm_mday, kMonths[local.tm_mon % 12],
+                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                  offsetMinutes < 0 ? '-' : '+', absoluteMinutes / kMinutesPerHour,
+                  absoluteMinutes % kMinutesPerHour);
+    return text;
 }
 
 // The value of the first line that starts with `name`, at the start of the
@@ -164,6 +169,55 @@ bool CInternetMessage::ParseHeaders()
     if (const auto cc = FindHeader(m_headerText, "Cc: "))
         AddRecipientList(*cc);
     return true;
+}
+
+void CInternetMessage::FromWire(std::string text, std::size_t begin, std::size_t end, WireLines lines)
+{
+    const auto appendLines = [lines](std::string& out, std::string_view part)
+    {
+        if (lines == WireLines::DotStuffed)
+            AppendUnstuffedLines(out, part);
+        else
+            out.append(part);
+    };
+    const auto keepLines = [lines](std::string& whole, std::size_t from, std::size_t to)
+    {
+        if (lines == WireLines::DotStuffed)
+        {
+            KeepUnstuffedLines(whole, from, to);
+            return;
+        }
+        whole.resize(to);
+        whole.erase(0, from);
+    };
+
+    m_headerText.clear();
+    m_body.clear();
+    const std::size_t separator = text.find("\r\n\r\n", begin);
+    if (separator != std::string::npos && separator + 4 <= end)
+    {
+        appendLines(m_headerText, std::string_view(text).substr(begin, separator - begin));
+        keepLines(text, separator + 4, end);
+        m_body = std::move(text);
+    }
+    else if (text.compare(begin, 2, "\r\n") == 0)
+    {
+        // No headers at all: the empty line comes first.
+        keepLines(text, begin + 2, end);
+        m_body = std::move(text);
+    }
+    else
+    {
+        // Headers only, with no empty line after them.
+        const bool lineEnd = end >= begin + 2 && text.compare(end - 2, 2, "\r\n") == 0;
+        appendLines(m_headerText, std::string_view(text).substr(begin, (lineEnd ? end - 2 : end) - begin));
+    }
+
+    m_sender.clear();
+    m_date = 0;
+    ParseHeaders();
+    if (m_date == 0)
+        m_date = platform::Now();
 }
 
 void CInternetMessage::StuffDotLines(std::string& text)

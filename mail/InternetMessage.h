@@ -14,6 +14,14 @@ struct RecipientEntry
     std::string name;    // display text in front of it, possibly empty
 };
 
+// How a message's lines came off the wire: with POP3's extra dot in front of
+// every line that begins with one, or as they are (IMAP).
+enum class WireLines
+{
+    DotStuffed,
+    AsTheyAre,
+};
+
 class CInternetMessage
 {
   public:
@@ -32,6 +40,13 @@ class CInternetMessage
     bool BuildHeaders();
     // Reads From, To, Date, Subject and Cc back out of m_headerText.
     bool ParseHeaders();
+
+    // The bytes [begin, end) of `text` as a server handed over the message:
+    // the header block up to the first empty line, the body after it keeping
+    // the line end of its last line (and `text`'s buffer), then the headers
+    // read. A message missing a header is kept: without a From line it has no
+    // sender, without a Date line it carries the time it was read.
+    void FromWire(std::string text, std::size_t begin, std::size_t end, WireLines lines);
 
     // Dot transparency of the SMTP and POP3 data phases: every complete line of
     // the body (ended by a line feed) that begins with "." gets a second dot in

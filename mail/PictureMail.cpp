@@ -113,6 +113,77 @@ std::string EncodeBase64Lines(const std::string& data)
     return out;
 }
 
+std::string EncodeQuotedPrintable(const std::string& text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr std::size_t kLongestLine = 76; // with the "=" of a soft break
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+        {
+            out += "\r\n";
+            column = 0;
+            ++i;
+            continue;
+        }
+        const bool lineEndsHere = i + 1 == text.size() || text.compare(i + 1, 2, "\r\n") == 0;
+        const bool blank = byte == ' ' || byte == '\t';
+        const bool literal = (byte >= 33 && byte <= 126 && byte != '=') || (blank && !lineEndsHere);
+        const std::size_t width = literal ? 1 : 3;
+        // Room for the "=" of a soft break, unless this is the line's last.
+        if (column + width > (lineEndsHere ? kLongestLine : kLongestLine - 1))
+        {
+            out += "=\r\n";
+            column = 0;
+        }
+        if (literal)
+        {
+            out += static_cast<char>(byte);
+        }
+        else
+        {
+            out += '=';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+        column += width;
+    }
+    return out;
+}
+
+namespace
+{
+
+bool IsAscii(const std::string& text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// The text part as it goes, and the name of its transfer encoding.
+struct TextPart
+{
+    std::string encoding;
+    std::string text;
+};
+
+TextPart EncodeTextPart(const std::string& line, TextTransfer transfer)
+{
+    if (IsAscii(line))
+        return {"7bit", line};
+    if (transfer == TextTransfer::EightBit)
+        return {"8bit", line};
+    return {"quoted-printable", EncodeQuotedPrintable(line)};
+}
+
+} // namespace
+
 std::string NewUniqueText()
 {
     std::random_device device;
@@ -125,18 +196,21 @@ std::string NewUniqueText()
 }
 
 PictureMail BuildPlainMail(const std::string& line, const std::string& senderAddress,
-                           const std::string& uniqueText)
+                           const std::string& uniqueText, TextTransfer transfer)
 {
+    TextPart text = EncodeTextPart(line, transfer);
     return {"MIME-Version: 1.0\r\nContent-Type: text/plain; charset=windows-1252\r\n"
-            "Content-Transfer-Encoding: 8bit\r\n" +
-                MessageId(senderAddress, uniqueText),
-            line};
+            "Content-Transfer-Encoding: " +
+                text.encoding + "\r\n" + MessageId(senderAddress, uniqueText),
+            std::move(text.text)};
 }
 
 PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPicture>& pictures,
                              const std::string& senderName, const std::string& senderAddress,
-                             const std::string& uniqueText, const std::string& inviteLine)
+                             const std::string& uniqueText, const std::string& inviteLine,
+                             TextTransfer transfer)
 {
+    const TextPart text = EncodeTextPart(line, transfer);
     const std::string alternative = "=_vimlo_alt_" + uniqueText;
     const std::string related = "=_vimlo_rel_" + uniqueText;
 
@@ -156,15 +230,21 @@ PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPi
     }
 
     PictureMail mail;
+    // A multipart is 8bit when a part in it is; the pictures and the page are
+    // base64, so the related part is 7bit.
+    const std::string outerEncoding = text.encoding == "8bit" ? "8bit" : "7bit";
     mail.headers = "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"" + alternative +
-                   "\"\r\n" + MessageId(senderAddress, uniqueText);
+                   "\"\r\nContent-Transfer-Encoding: " + outerEncoding + "\r\n" +
+                   MessageId(senderAddress, uniqueText);
     std::string& body = mail.body;
-    body = "--" + alternative +
-           "\r\nContent-Type: text/plain; charset=windows-1252\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
-    body += line;
+    body =
+        "--" + alternative +
+        "\r\nContent-Type: text/plain; charset=windows-1252\r\nContent-Transfer-Encoding: " + text.encoding +
+        "\r\n\r\n";
+    body += text.text;
     // From here on, no spaces: see the header.
     body += "\r\n--" + alternative + "\r\nContent-Type:multipart/related;type=\"text/html\";boundary=\"" +
-            related + "\"\r\n\r\n";
+            related + "\"\r\nContent-Transfer-Encoding:7bit\r\n\r\n";
     body += "--" + related +
             "\r\nContent-Type:text/html;charset=utf-8\r\nContent-Transfer-Encoding:base64\r\n\r\n";
     body += EncodeBase64Lines(HtmlPage(pictures, ids, senderName, inviteLine));

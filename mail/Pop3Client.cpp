@@ -28,13 +28,14 @@ const MailError kStepErrors[] = {
     {MailErrorKind::Refused, "Could not LIST the message"},
     {MailErrorKind::Refused, "Could not read the message's headers"},
     {MailErrorKind::Refused, "Unique ids (UIDL) not available"},
+    {MailErrorKind::Refused, "Capabilities (CAPA) not available"},
 };
 
 // What each step answers, to name it when the reply makes no sense.
 const char* const kStepNames[] = {"greeting", "USER", "PASS", "STAT", "RETR", "DELE",
-                                  "QUIT",     "RSET", "LIST", "TOP",  "UIDL"};
+                                  "QUIT",     "RSET", "LIST", "TOP",  "UIDL", "CAPA"};
 
-static_assert(std::size(kStepErrors) == POP3_UIDL + 1 && std::size(kStepNames) == POP3_UIDL + 1);
+static_assert(std::size(kStepErrors) == POP3_CAPA + 1 && std::size(kStepNames) == POP3_CAPA + 1);
 
 // The buffer for a message starts at most this large, whatever the server
 // announces; it grows as the bytes arrive. Large enough that a message of a
@@ -71,27 +72,51 @@ std::optional<std::uint64_t> ReadNumber(std::string_view text, std::size_t& pos,
     return value;
 }
 
+// Whether the lines of a CAPA reply (from its status line to the dot) name
+// STLS, in any case.
+bool OffersStls(std::string_view capabilities)
+{
+    for (std::size_t line = 0; line < capabilities.size();)
+    {
+        std::size_t end = capabilities.find("\r\n", line);
+        if (end == std::string_view::npos)
+            end = capabilities.size();
+        std::string_view name = capabilities.substr(line, end - line);
+        name = name.substr(0, name.find(' '));
+        const bool stls = name.size() == 4 && std::equal(name.begin(), name.end(), "STLS",
+                                                         [](char a, char b) { return (a & ~0x20) == b; });
+        if (stls)
+            return true;
+        line = end + 2;
+    }
+    return false;
+}
+
 // Larger than any message, small enough that ReadNumber cannot overflow.
 constexpr std::uint64_t kLargestSize = std::uint64_t(1) << 60;
+
+UsableServer Pop3Server(const std::string& serverText)
+{
+    UsableServer server;
+    // An IMAP server text is for the IMAP client; POP3 must not talk to it.
+    server.usable =
+        ParseServerText(serverText, MailProtocol::Pop3, server.server) == ServerTextProblem::None &&
+        !server.server.imap;
+    return server;
+}
 
 } // namespace
 
 CPop3Client::CPop3Client(const std::string& serverName, unsigned port, const std::string& login,
                          const std::string& password)
-    : m_port(port), m_serverName(serverName), m_login(login), m_password(password)
+    : MailClient(serverName, port), m_login(login), m_password(password)
 {
 }
 
 CPop3Client::CPop3Client(const std::string& serverText, const std::string& login, const std::string& password)
-    : m_port(0), m_login(login), m_password(password)
+    : MailClient(Pop3Server(serverText)), m_login(login), m_password(password)
 {
-    MailServer server;
-    // An IMAP server text is for the IMAP client; POP3 must not talk to it.
-    m_validServer =
-        ParseServerText(serverText, MailProtocol::Pop3, server) == ServerTextProblem::None && !server.imap;
-    m_serverName = server.host;
-    m_port = server.port;
-    m_security = server.security;
+    m_startTlsWhenOffered = m_security == MailSecurity::Plain;
 }
 
 CPop3Client::~CPop3Client()
@@ -188,15 +213,7 @@ bool CPop3Client::Connect()
         return false;
     }
 
-    if (!m_validServer)
-    {
-        m_lastError = {MailErrorKind::Connect, "Invalid server address", platform::NetError::HostNotFound};
-        return false;
-    }
-
-    if (!m_connection.Open(m_serverName, m_port, m_lastError))
-        return false;
-    if (m_security == MailSecurity::Tls && !m_connection.StartTls(m_serverName, m_lastError))
+    if (!OpenConnection())
         return false;
 
     bool ok = CheckReply(POP3_GREETING);
@@ -204,6 +221,8 @@ bool CPop3Client::Connect()
         m_lastError.kind = MailErrorKind::NoGreeting;
     if (ok && m_security == MailSecurity::StartTls)
         ok = StartTls();
+    else if (ok && m_startTlsWhenOffered)
+        ok = StartTlsWhenOffered();
     if (ok)
     {
         m_connection.Send("USER " + m_login + "\r\n");
@@ -235,6 +254,34 @@ bool CPop3Client::StartTls()
         return false;
     }
     return m_connection.StartTls(m_serverName, m_lastError);
+}
+
+bool CPop3Client::StartTlsWhenOffered()
+{
+    const MailError before = m_lastError;
+    m_connection.Send("CAPA\r\n");
+    if (!CheckReply(POP3_CAPA))
+    {
+        // A refusal is a server from before CAPA, which has no STLS either:
+        // nothing has failed.
+        if (m_lastError.kind != MailErrorKind::Refused)
+            return false;
+        m_lastError = before;
+        return true;
+    }
+    std::string capabilities;
+    const auto status = ReadMultiLine(capabilities);
+    if (status != ReplyReader::Status::Ok)
+    {
+        m_lastError = status == ReplyReader::Status::TooLong
+                          ? MailError{MailErrorKind::TooLong, "Server reply too long"}
+                          : m_connection.Broken();
+        return false;
+    }
+    const std::size_t first = m_lastReply.size(); // after the status line
+    if (!OffersStls(std::string_view(capabilities).substr(first, capabilities.size() - first - 3)))
+        return true;
+    return StartTls();
 }
 
 int CPop3Client::GetMessageCount()
@@ -278,46 +325,13 @@ bool CPop3Client::RetrieveMessage(int number, CInternetMessage& message)
     }
 
     // The message lies between the status line and the ".\r\n" of the
-    // terminator, and ends with the line end of its last line. Header block
-    // and body are cut at the first empty line and lose the extra dot of every
-    // line that begins with one, in one pass over the bytes.
-    const std::size_t begin = statusLength;
+    // terminator, and ends with the line end of its last line.
     const std::size_t end = text.size() - 3;
-    const std::size_t separator = text.find("\r\n\r\n", begin);
-    message.m_headerText.clear();
-    message.m_body.clear();
-    if (separator != std::string::npos && separator + 4 <= end)
-    {
-        CInternetMessage::AppendUnstuffedLines(message.m_headerText,
-                                               std::string_view(text).substr(begin, separator - begin));
-        CInternetMessage::KeepUnstuffedLines(text, separator + 4, end);
-        message.m_body = std::move(text);
-    }
-    else if (text.compare(begin, 2, "\r\n") == 0)
-    {
-        // No headers at all: the empty line comes first.
-        CInternetMessage::KeepUnstuffedLines(text, begin + 2, end);
-        message.m_body = std::move(text);
-    }
-    else
-    {
-        // Headers only, with no empty line after them.
-        const bool lineEnd = end >= begin + 2 && text.compare(end - 2, 2, "\r\n") == 0;
-        CInternetMessage::AppendUnstuffedLines(
-            message.m_headerText, std::string_view(text).substr(begin, (lineEnd ? end - 2 : end) - begin));
-    }
+    message.FromWire(std::move(text), statusLength, end, WireLines::DotStuffed);
     // A large body that grew past what it holds gives the rest back.
     if (message.m_body.capacity() - message.m_body.size() >
         std::max<std::size_t>(64 * 1024, message.m_body.size() / 2))
         message.m_body.shrink_to_fit();
-
-    // A message missing a header is still kept: without a sender it is
-    // filed as from nobody known, without a date at the time it was read.
-    message.m_sender.clear();
-    message.m_date = 0;
-    message.ParseHeaders();
-    if (message.m_date == 0)
-        message.m_date = platform::Now();
     return true;
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 // POP3 client: USER and PASS, STAT, RETR, DELE and QUIT. No APOP. On a server
 // written with TLS (see ServerText.h) the conversation runs over TLS from the
-// first byte or after STLS. Every failure leaves its kind and a short English
-// text that the caller shows unchanged.
+// first byte or after STLS. On a server text without TLS it asks CAPA first and
+// starts TLS with STLS when the server offers it, so that the password does
+// not cross the network in the clear where it need not. Every failure leaves
+// its kind and a short English text that the caller shows unchanged.
 
 #include "mail/InternetMessage.h"
-#include "mail/MailConnection.h"
-#include "mail/MailError.h"
-#include "mail/ServerText.h"
-#include "platform/net/Socket.h"
+#include "mail/MailClient.h"
 
 #include <cstdint>
 #include <map>
@@ -29,20 +28,21 @@ enum Pop3Step
     POP3_LIST = 8,
     POP3_TOP = 9,
     POP3_UIDL = 10,
+    POP3_CAPA = 11,
 };
 
-class CPop3Client
+class CPop3Client : public MailClient
 {
   public:
-    // A host name or address and a port: plain POP3.
+    // A host name or address and a port: plain POP3, USER right after the
+    // greeting.
     CPop3Client(const std::string& serverName, unsigned port, const std::string& login = std::string(),
                 const std::string& password = std::string());
     // The server field as stored (any form of ServerText.h). An invalid text
-    // makes Connect fail.
+    // makes Connect fail. A text that asks for no TLS still gets it when the
+    // server offers STLS.
     CPop3Client(const std::string& serverText, const std::string& login, const std::string& password);
-    virtual ~CPop3Client();
-    CPop3Client(const CPop3Client&) = delete;
-    CPop3Client& operator=(const CPop3Client&) = delete;
+    ~CPop3Client() override;
 
     // Replaces both only when both are given.
     void SetCredentials(const std::optional<std::string>& login, const std::optional<std::string>& password);
@@ -71,26 +71,10 @@ class CPop3Client
     bool Rset();
     // Closes the connection without QUIT: the server then deletes nothing.
     void Abort();
-    MailError GetError() const { return m_lastError; }
-    std::string GetErrorText() const { return m_lastError.text; }
     // True when the last failure broke the conversation (a broken or closed
     // connection, a reply out of step): nothing more can be done in this
     // session. False after a failure that concerned one message alone.
     bool IsSessionLost() const;
-    // Why connecting failed, in the system's words; for support tools.
-    std::string GetConnectFailure() const { return m_connection.GetConnectFailure(); }
-
-    // For tests and tools: how connections are made (time limit, test peers),
-    // and the largest reply or message taken in.
-    void SetSocketFactory(platform::SocketFactory factory)
-    {
-        m_connection.SetSocketFactory(std::move(factory));
-    }
-    void SetReplyLimit(std::size_t bytes) { m_connection.SetReplyLimit(bytes); }
-    // Writes the conversation to this file ("" for none); see MailLog.h.
-    void SetMailLog(std::string path) { m_connection.SetMailLog(std::move(path)); }
-    // The worker's stop token (see MailConnection::SetStopToken).
-    void SetStopToken(platform::StopToken stop) { m_connection.SetStopToken(std::move(stop)); }
 
   private:
     bool CheckReply(Pop3Step step);
@@ -99,15 +83,13 @@ class CPop3Client
     // dropped (the session goes on); Broken gives the connection up.
     ReplyReader::Status ReadMultiLine(std::string& text);
     bool StartTls();
+    // CAPA, and STLS when it is offered. A server without CAPA, or one that
+    // offers no STLS, stays plain; one that offers STLS and then fails it
+    // gets no password.
+    bool StartTlsWhenOffered();
 
-    MailError m_lastError;
     std::string m_lastReply; // the last status line
-    bool m_connected = false;
-    unsigned m_port;
-    std::string m_serverName;
     std::string m_login;
     std::string m_password;
-    MailSecurity m_security = MailSecurity::Plain;
-    bool m_validServer = true;
-    MailConnection m_connection;
+    bool m_startTlsWhenOffered = false;
 };

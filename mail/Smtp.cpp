@@ -118,6 +118,12 @@ bool Offers(const std::vector<std::string>& extensions, const std::string& keywo
     return false;
 }
 
+bool HasEightBitBytes(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 std::string LocalHostName()
 {
     char name[81] = {};
@@ -131,18 +137,21 @@ std::string LocalHostName()
     return result;
 }
 
+UsableServer SmtpServer(const std::string& serverText)
+{
+    UsableServer server;
+    server.usable = ParseServerText(serverText, MailProtocol::Smtp, server.server) == ServerTextProblem::None;
+    return server;
+}
+
 } // namespace
 
-CSMTP::CSMTP(const std::string& serverName, unsigned port) : m_port(port), m_serverName(serverName) {}
+CSMTP::CSMTP(const std::string& serverName, unsigned port) : MailClient(serverName, port) {}
 
 CSMTP::CSMTP(const std::string& serverText, const std::string& login, const std::string& password)
-    : m_port(0), m_login(login), m_password(password)
+    : MailClient(SmtpServer(serverText)), m_login(login), m_password(password)
 {
-    MailServer server;
-    m_validServer = ParseServerText(serverText, MailProtocol::Smtp, server) == ServerTextProblem::None;
-    m_serverName = server.host;
-    m_port = server.port;
-    m_security = server.security;
+    m_startTlsWhenOffered = m_security == MailSecurity::Plain;
 }
 
 CSMTP::~CSMTP()
@@ -213,15 +222,7 @@ bool CSMTP::Connect()
 {
     if (m_connected)
         return true;
-    if (!m_validServer)
-    {
-        m_lastError = {MailErrorKind::Connect, "Invalid server address", platform::NetError::HostNotFound};
-        return false;
-    }
-
-    if (!m_connection.Open(m_serverName, m_port, m_lastError))
-        return false;
-    if (m_security == MailSecurity::Tls && !m_connection.StartTls(m_serverName, m_lastError))
+    if (!OpenConnection())
         return false;
     if (!ReadReply(SMTP_CONNECT))
     {
@@ -233,8 +234,14 @@ bool CSMTP::Connect()
         return false;
     }
 
+    m_eightBitMime = false;
+    m_loginWithheld = false;
     bool ok;
-    if (m_security == MailSecurity::Plain)
+    if (m_startTlsWhenOffered)
+    {
+        ok = SecureWhenOffered();
+    }
+    else if (m_security == MailSecurity::Plain)
     {
         m_connection.Send("HELO " + LocalHostName() + "\r\n");
         ok = ReadReply(SMTP_GENERAL);
@@ -271,22 +278,68 @@ bool CSMTP::SecureAndLogIn()
                            platform::NetError::NoStartTls};
             return false;
         }
-        m_connection.Send("STARTTLS\r\n");
-        const int code = ReadCode();
-        if (code < 0)
-            return false;
-        if (code != 220)
-        {
-            m_lastError = {MailErrorKind::Tls, std::to_string(code) + ":SMTP server refused STARTTLS",
-                           platform::NetError::NoStartTls};
-            return false;
-        }
-        // What the server said before TLS may have been changed on the way:
-        // ask again.
-        if (!m_connection.StartTls(m_serverName, m_lastError) || !Ehlo(extensions))
+        if (!StartTlsAndEhlo(extensions))
             return false;
     }
+    m_eightBitMime = Offers(extensions, "8BITMIME");
     return Authenticate(extensions);
+}
+
+bool CSMTP::StartTlsAndEhlo(std::vector<std::string>& extensions)
+{
+    m_connection.Send("STARTTLS\r\n");
+    const int code = ReadCode();
+    if (code < 0)
+        return false;
+    if (code != 220)
+    {
+        m_lastError = {MailErrorKind::Tls, std::to_string(code) + ":SMTP server refused STARTTLS",
+                       platform::NetError::NoStartTls};
+        return false;
+    }
+    // What the server said before TLS may have been changed on the way: ask
+    // again.
+    return m_connection.StartTls(m_serverName, m_lastError) && Ehlo(extensions);
+}
+
+bool CSMTP::SecureWhenOffered()
+{
+    std::vector<std::string> extensions;
+    m_connection.Send("EHLO " + LocalHostName() + "\r\n");
+    const int code = ReadCode(&extensions);
+    if (code < 0)
+        return false;
+    if (code != kExpected[SMTP_GENERAL].code)
+    {
+        // A server from before EHLO: HELO as always, and no login.
+        m_connection.Send("HELO " + LocalHostName() + "\r\n");
+        if (!ReadReply(SMTP_GENERAL))
+            return false;
+        m_loginWithheld = !m_login.empty() || !m_password.empty();
+        return true;
+    }
+    if (Offers(extensions, "STARTTLS") && !StartTlsAndEhlo(extensions))
+        return false;
+    m_eightBitMime = Offers(extensions, "8BITMIME");
+    if (!m_connection.IsSecure() || !Offers(extensions, "AUTH"))
+    {
+        // The server takes mail without a login, or says so at MAIL or RCPT.
+        m_loginWithheld = !m_connection.IsSecure() && (!m_login.empty() || !m_password.empty());
+        return true;
+    }
+    return Authenticate(extensions);
+}
+
+void CSMTP::TellWithheldLogin(const std::vector<std::string>& reply)
+{
+    if (!m_loginWithheld || m_lastError.kind != MailErrorKind::Refused || reply.empty())
+        return;
+    // 530 is "authentication required"; 5.7 the class of security and policy
+    // refusals ("relay access denied").
+    const std::string& line = reply.front();
+    const int code = ReplyCode(line);
+    if (code == 530 || (code >= 500 && line.size() >= 8 && line.compare(4, 4, "5.7.") == 0))
+        m_lastError = {MailErrorKind::Tls, "No TLS: password not sent", platform::NetError::NoStartTls};
 }
 
 bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
@@ -395,9 +448,16 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
         return false;
     }
 
-    m_connection.Send("MAIL From: <" + message.m_sender + ">\r\n");
-    if (!ReadReply(SMTP_GENERAL))
+    // 8-bit bytes are declared to a server that takes them as such.
+    const bool eightBit =
+        m_eightBitMime && (HasEightBitBytes(message.m_headerText) || HasEightBitBytes(message.m_body));
+    std::vector<std::string> reply;
+    m_connection.Send("MAIL From: <" + message.m_sender + ">" + (eightBit ? " BODY=8BITMIME" : "") + "\r\n");
+    if (!ReadReply(SMTP_GENERAL, &reply))
+    {
+        TellWithheldLogin(reply);
         return false;
+    }
 
     // A refused recipient does not stop the conversation, but the message
     // has not reached everyone it was written to: the send fails, and with
@@ -408,8 +468,9 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
         std::string address, name;
         message.GetRecipient(address, name, i);
         m_connection.Send("RCPT TO: <" + address + ">\r\n");
-        if (!ReadReply(SMTP_GENERAL))
+        if (!ReadReply(SMTP_GENERAL, &reply))
         {
+            TellWithheldLogin(reply);
             if (m_lastError.kind == MailErrorKind::Refused)
                 m_lastError.kind = MailErrorKind::Recipient;
             if (refusal.kind == MailErrorKind::None)

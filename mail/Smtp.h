@@ -1,15 +1,17 @@
 #pragma once
 // SMTP client: HELO, then MAIL, RCPT and DATA for each message, then QUIT.
 // On a server written with TLS (see ServerText.h) it says EHLO instead, starts
-// TLS where asked and logs in with AUTH PLAIN or AUTH LOGIN before MAIL; a
-// password is never sent without TLS. Every failure leaves its kind and a
-// short English text that the caller shows unchanged.
+// TLS where asked and logs in with AUTH PLAIN or AUTH LOGIN before MAIL. On a
+// server text without TLS it says EHLO too (HELO when the server does not know
+// it), starts TLS when STARTTLS is offered and then logs in when AUTH is
+// offered; without STARTTLS it sends without a login, as such a server always
+// took mail. A password is never sent without TLS: when the server then
+// refuses the sender or a recipient for want of a login, that is the failure.
+// Every failure leaves its kind and a short English text that the caller shows
+// unchanged.
 
 #include "mail/InternetMessage.h"
-#include "mail/MailConnection.h"
-#include "mail/MailError.h"
-#include "mail/ServerText.h"
-#include "platform/net/Socket.h"
+#include "mail/MailClient.h"
 
 #include <memory>
 #include <string>
@@ -23,7 +25,7 @@ enum SmtpReplyKind
     SMTP_QUIT = 3,    // 221
 };
 
-class CSMTP
+class CSMTP : public MailClient
 {
   public:
     // A host name or address and a port: plain SMTP with HELO, no login.
@@ -31,30 +33,16 @@ class CSMTP
     // The server field as stored (any form of ServerText.h) and the account
     // for AUTH on a TLS connection. An invalid text makes Connect fail.
     CSMTP(const std::string& serverText, const std::string& login, const std::string& password);
-    virtual ~CSMTP();
-    CSMTP(const CSMTP&) = delete;
-    CSMTP& operator=(const CSMTP&) = delete;
+    ~CSMTP() override;
 
     bool Connect();
     // Sends one message; its header block, date and body are rewritten.
     bool SendMail(CInternetMessage& message);
     bool Disconnect();
-    MailError GetError() const { return m_lastError; }
-    std::string GetErrorText() const { return m_lastError.text; }
-    // Why connecting failed, in the system's words; for support tools.
-    std::string GetConnectFailure() const { return m_connection.GetConnectFailure(); }
-
-    // For tests and tools: how connections are made (time limit, test peers),
-    // and the largest reply taken in.
-    void SetSocketFactory(platform::SocketFactory factory)
-    {
-        m_connection.SetSocketFactory(std::move(factory));
-    }
-    void SetReplyLimit(std::size_t bytes) { m_connection.SetReplyLimit(bytes); }
-    // Writes the conversation to this file ("" for none); see MailLog.h.
-    void SetMailLog(std::string path) { m_connection.SetMailLog(std::move(path)); }
-    // The worker's stop token (see MailConnection::SetStopToken).
-    void SetStopToken(platform::StopToken stop) { m_connection.SetStopToken(std::move(stop)); }
+    // After Connect: whether the server takes 8-bit text declared as such
+    // (8BITMIME). A message with 8-bit bytes for one that does not should
+    // carry its text quoted-printable.
+    bool TakesEightBitMime() const { return m_eightBitMime; }
 
   protected:
     bool PrepareMessage(CInternetMessage& message);
@@ -67,15 +55,18 @@ class CSMTP
     int ReadCode(std::vector<std::string>* lines = nullptr);
     bool Ehlo(std::vector<std::string>& extensions);
     bool SecureAndLogIn();
+    // EHLO (or HELO for a server without it), STARTTLS when offered, and the
+    // login when TLS is on and AUTH is offered.
+    bool SecureWhenOffered();
+    bool StartTlsAndEhlo(std::vector<std::string>& extensions);
     bool Authenticate(const std::vector<std::string>& extensions);
+    // A refusal of the sender or a recipient that asks for a login we kept
+    // back becomes the failure of sending without TLS.
+    void TellWithheldLogin(const std::vector<std::string>& reply);
 
-    MailError m_lastError;
-    bool m_connected = false;
-    unsigned m_port;
-    std::string m_serverName;
-    MailSecurity m_security = MailSecurity::Plain;
+    bool m_startTlsWhenOffered = false;
+    bool m_loginWithheld = false; // a login was given, but no TLS to send it over
+    bool m_eightBitMime = false;
     std::string m_login;
     std::string m_password;
-    bool m_validServer = true;
-    MailConnection m_connection;
 };

@@ -31,6 +31,7 @@ void CHeldMail::Load(OnDamage onDamage)
 
 void CHeldMail::Save() const
 {
+    m_mailbox.FinishPendingLoad();
     WriteStoreFile(GetFileName(), [this](CArchive& ar) { WriteRecords(ar, m_arrEmails); });
     SaveMimeHeaderFile(GetFileName() + CMailbox::kMimeSuffix, m_arrEmails);
 }
@@ -42,12 +43,14 @@ std::string CHeldMail::GetFileName() const
 
 CEmail* CHeldMail::Add(std::unique_ptr<CEmail> email)
 {
+    m_mailbox.FinishPendingLoad();
     m_arrEmails.push_back(std::move(email));
     return m_arrEmails.back().get();
 }
 
 int CHeldMail::IndexOf(std::uint32_t id) const
 {
+    m_mailbox.FinishPendingLoad();
     for (std::size_t i = 0; i < m_arrEmails.size(); ++i)
     {
         if (m_arrEmails[i]->GetId() == id)
@@ -58,6 +61,7 @@ int CHeldMail::IndexOf(std::uint32_t id) const
 
 std::unique_ptr<CEmail> CHeldMail::Take(std::uint32_t id)
 {
+    m_mailbox.FinishPendingLoad();
     const int index = IndexOf(id);
     if (index < 0)
         return nullptr;
@@ -68,12 +72,14 @@ std::unique_ptr<CEmail> CHeldMail::Take(std::uint32_t id)
 
 void CHeldMail::PutBack(std::unique_ptr<CEmail> email, int index)
 {
+    m_mailbox.FinishPendingLoad();
     const auto at = static_cast<std::size_t>(std::clamp(index, 0, GetCount()));
     m_arrEmails.insert(m_arrEmails.begin() + static_cast<std::ptrdiff_t>(at), std::move(email));
 }
 
 void CHeldMail::Truncate(int count)
 {
+    m_mailbox.FinishPendingLoad();
     if (count >= 0 && static_cast<std::size_t>(count) < m_arrEmails.size())
         m_arrEmails.resize(static_cast<std::size_t>(count));
 }
@@ -88,8 +94,21 @@ bool CHeldMail::DropFiled(const CMailbox& mailbox)
     return any;
 }
 
+int CHeldMail::GetCount() const
+{
+    m_mailbox.FinishPendingLoad();
+    return static_cast<int>(m_arrEmails.size());
+}
+
+CEmail* CHeldMail::GetAt(int index) const
+{
+    m_mailbox.FinishPendingLoad();
+    return m_arrEmails.at(static_cast<std::size_t>(index)).get();
+}
+
 CEmail* CHeldMail::FindById(std::uint32_t id) const
 {
+    m_mailbox.FinishPendingLoad();
     const int index = IndexOf(id);
     return index < 0 ? nullptr : GetAt(index);
 }

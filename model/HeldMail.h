@@ -29,6 +29,9 @@ inline constexpr const char* kHeldMailSuffix = ".held";
 class CHeldMail
 {
   public:
+    // The mail already filed in the mailbox is taken out when the mailbox is
+    // read (see CMailbox::SetPendingLoad): every use below but the largest id
+    // (which dropping mail never raises) waits for a pending read of it first.
     explicit CHeldMail(const CMailbox& mailbox) : m_mailbox(mailbox) {}
     CHeldMail(const CHeldMail&) = delete;
     CHeldMail& operator=(const CHeldMail&) = delete;
@@ -55,8 +58,8 @@ class CHeldMail
     bool DropFiled(const CMailbox& mailbox);
 
     CEmail* FindById(std::uint32_t id) const;
-    int GetCount() const { return static_cast<int>(m_arrEmails.size()); }
-    CEmail* GetAt(int index) const { return m_arrEmails.at(static_cast<std::size_t>(index)).get(); }
+    int GetCount() const;
+    CEmail* GetAt(int index) const;
     std::uint32_t GetLargestId() const;
 
   private:

@@ -46,8 +46,8 @@ constexpr const char* kMessagesNotSaved = "Beklager, men meldingen til den voksn
 
 } // namespace
 
-SendJob MakeSendJob(const CStores& stores, const CUser* sender, const CUser* recipient,
-                    const std::string& from, const std::string& to, const std::string& line)
+SendJob MakeLetterJob(const CStores& stores, const CUser* sender, const CUser* recipient,
+                      const std::string& from, const std::string& to, const std::string& line)
 {
     SendJob job;
     job.m_strFrom = from;
@@ -73,9 +73,9 @@ SendJob MakeSendJob(const CStores& stores, const CUser* sender, const CUser* rec
 
 SendJob MakeOutboxJob(const CStores& stores, const CEmail& letter)
 {
-    SendJob job = MakeSendJob(stores, UserWithAddress(stores, letter.GetFrom()),
-                              UserWithAddress(stores, letter.GetTo()), letter.GetFrom(), letter.GetTo(),
-                              letter.GetBody());
+    SendJob job = MakeLetterJob(stores, UserWithAddress(stores, letter.GetFrom()),
+                                UserWithAddress(stores, letter.GetTo()), letter.GetFrom(), letter.GetTo(),
+                                letter.GetBody());
     job.m_strUniqueText = OutboxUniqueText(letter);
     return job;
 }

@@ -17,8 +17,8 @@ struct CStores;
 
 // The job for `line` from `sender` to `recipient` (either may be missing:
 // then `from` or `to` is the address, and the default server is used).
-SendJob MakeSendJob(const CStores& stores, const CUser* sender, const CUser* recipient,
-                    const std::string& from, const std::string& to, const std::string& line);
+SendJob MakeLetterJob(const CStores& stores, const CUser* sender, const CUser* recipient,
+                      const std::string& from, const std::string& to, const std::string& line);
 
 // The job for a letter of the outbox, with its own Message-ID; the sender
 // and recipient are found by address, as they are now.

@@ -40,7 +40,7 @@ QImage LoadPicture(const std::string& path)
     QImage picture;
     std::int32_t height = 0;
     std::int32_t width = 0;
-    platform::LoadBitmapFile(platform::FromFilePath(path), picture, nullptr, height, width);
+    platform::LoadBitmapFileOrUnknown(platform::FromFilePath(path), picture, height, width);
     return picture;
 }
 
@@ -89,12 +89,11 @@ void CSendScreen::OnActivate(bool)
 
     // The last send reported its outcome before Next came on; its thread is
     // at most closing its connection.
-    if (m_thread.joinable())
-        m_thread.join();
+    m_sender.Join();
 
     SendJob job =
-        MakeSendJob(m_stores, sender, recipient, sender ? sender->GetEmail() : std::string(),
-                    recipient ? recipient->GetEmail() : std::string(), m_stores.session.GetMessageText());
+        MakeLetterJob(m_stores, sender, recipient, sender ? sender->GetEmail() : std::string(),
+                      recipient ? recipient->GetEmail() : std::string(), m_stores.session.GetMessageText());
     // The same Message-ID goes with the letter if it has to wait and go later.
     job.m_strUniqueText = NewUniqueText();
     m_strServer = job.m_strServer;
@@ -104,7 +103,6 @@ void CSendScreen::OnActivate(bool)
     // send still has the letter, and the retry sends it.
     m_nLetterId = KeepInOutbox(m_stores, job, static_cast<std::uint32_t>(platform::Now()));
     m_stores.outbox.SetInFlight(m_nLetterId, true);
-    m_pChannel = std::make_shared<CSendChannel>([this](int code) { PostProgress(code); });
 
     m_bDone = false;
     m_bFailed = false;
@@ -112,14 +110,14 @@ void CSendScreen::OnActivate(bool)
     m_bSending = true;
     m_flight.Reset();
     m_flight.Fly(m_tickInterval);
-    m_thread = std::thread(SendThreadProc, std::move(job), m_pChannel);
+    m_sender.Start(SendThreadProc, std::move(job),
+                   std::make_shared<CSendChannel>([this](int code) { PostProgress(code); }));
     update();
 }
 
 int CSendScreen::OnNext(bool forward)
 {
-    // Back comes on only after a failure: it leads to the message, still on
-    // the compose screen, to be sent again.
+    // Back never comes on here; were it pressed, it leads to the compose screen.
     if (!forward)
         return screens::Compose;
     return m_bEnded ? screens::Start : kStay;
@@ -147,7 +145,7 @@ void CSendScreen::OnProgress(int code)
         // The envelope goes on; the Norwegian message, with the server's own
         // words in it, comes at the end of a pass.
         m_bSending = false;
-        if (const std::optional<SendResult> result = m_pChannel->TakeResult())
+        if (const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult())
             m_failure = result->failure;
         m_bFailed = true;
         // The letter waits in the outbox and goes later; the adult reads why.
@@ -162,11 +160,8 @@ void CSendScreen::OnProgress(int code)
 
 void CSendScreen::StopSending()
 {
-    if (m_pChannel)
-        m_pChannel->Stop();
+    m_sender.Stop();
     m_flight.Stop();
-    if (m_thread.joinable())
-        m_thread.join();
     // A letter stopped on its way stays in the outbox for the retry.
     if (m_bSending)
         m_stores.outbox.SetInFlight(m_nLetterId, false);

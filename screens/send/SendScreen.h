@@ -10,6 +10,7 @@
 // English reason and the advice, and Next comes on.
 
 #include "mail/SendChannel.h"
+#include "mail/WorkerThread.h"
 #include "platform/net/Socket.h"
 #include "widgets/EnvelopeFlight.h"
 #include "widgets/Screen.h"
@@ -23,7 +24,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 class QPainter;
 struct CStores;
@@ -105,6 +105,5 @@ class CSendScreen : public CScreen
     std::chrono::milliseconds m_tickInterval{15};
     platform::SocketFactory m_socketFactory;
     platform::SocketLimits m_socketLimits;
-    std::shared_ptr<CSendChannel> m_pChannel;
-    std::thread m_thread;
+    CWorkerThread<CSendChannel> m_sender;
 };

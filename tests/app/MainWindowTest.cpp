@@ -206,20 +206,20 @@ class MainWindowTest : public QObject
             names << start->GetList()->GetItemData(i)->m_strText;
         QCOMPARE(names, (QStringList{"Kari", "Ola", QString::fromUtf8("Åse")}));
         // Nothing chosen: both buttons off after the first paint.
-        QVERIFY(!dialog->GetNextButton()->isEnabled());
-        QVERIFY(!dialog->GetBackButton()->isEnabled());
+        QVERIFY(!dialog->findChild<CPictureButton*>("next")->isEnabled());
+        QVERIFY(!dialog->findChild<CPictureButton*>("back")->isEnabled());
 
         ClickPictureRow(start->GetList(), 1);
-        QVERIFY(dialog->GetNextButton()->isEnabled());
-        QVERIFY(!dialog->GetBackButton()->isEnabled());
+        QVERIFY(dialog->findChild<CPictureButton*>("next")->isEnabled());
+        QVERIFY(!dialog->findChild<CPictureButton*>("back")->isEnabled());
         QVERIFY(m_sound->events.contains("stop"));
-        ClickButton(dialog->GetNextButton());
+        ClickButton(dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(dialog->GetCurrent(), int(screens::Task));
         QCOMPARE(QString::fromStdString(stores.session.GetCurrentUser()->GetName()), QString("Ola"));
         // The page turn stops what is playing first.
         QCOMPARE(m_sound->events.mid(m_sound->events.size() - 2), (QStringList{"stop", "play next.wav"}));
-        QVERIFY(dialog->GetBackButton()->isEnabled());
-        QVERIFY(!dialog->GetNextButton()->isEnabled());
+        QVERIFY(dialog->findChild<CPictureButton*>("back")->isEnabled());
+        QVERIFY(!dialog->findChild<CPictureButton*>("next")->isEnabled());
     }
 
     // Each child's picture on the start screen, also after the program folder
@@ -292,13 +292,13 @@ class MainWindowTest : public QObject
         start->repaint();
         QCoreApplication::processEvents();
         QCOMPARE(m_sound->events, QStringList());
-        QVERIFY(!dialog->GetNextButton()->isEnabled());
+        QVERIFY(!dialog->findChild<CPictureButton*>("next")->isEnabled());
 
         // Uncovering the window checks the selection again: the sound stops and Next comes back.
         QExposeEvent uncovered(QRegion(QRect(QPoint(0, 0), window->size())));
         QCoreApplication::sendEvent(window, &uncovered);
         QCOMPARE(m_sound->events, QStringList{"stop"});
-        QVERIFY(dialog->GetNextButton()->isEnabled());
+        QVERIFY(dialog->findChild<CPictureButton*>("next")->isEnabled());
         // Only a child's choice says a name.
         QCOMPARE(m_speech->said, QStringList());
     }
@@ -406,14 +406,15 @@ class MainWindowTest : public QObject
             }
             else
             {
-                ClickButton(step == "next" ? dialog->GetNextButton() : dialog->GetBackButton());
+                ClickButton(step == "next" ? dialog->findChild<CPictureButton*>("next")
+                                           : dialog->findChild<CPictureButton*>("back"));
             }
             QCoreApplication::processEvents();
             turns += dialog->GetCurrent() != before;
         }
         QCOMPARE(dialog->GetCurrent(), screen);
-        QCOMPARE(dialog->GetNextButton()->isEnabled(), nextEnabled);
-        QCOMPARE(dialog->GetBackButton()->isEnabled(), backEnabled);
+        QCOMPARE(dialog->findChild<CPictureButton*>("next")->isEnabled(), nextEnabled);
+        QCOMPARE(dialog->findChild<CPictureButton*>("back")->isEnabled(), backEnabled);
         QList<int> shown;
         for (int step = 1; step <= 4; ++step)
             shown << dialog->GetStepHeader().ShownBitmap(step);
@@ -437,15 +438,15 @@ class MainWindowTest : public QObject
                 stores.users.Add(MakeUser("Berit", true));
             });
         ClickPictureRow(start->GetList(), 0);
-        QVERIFY(dialog->GetNextButton()->isEnabled());
+        QVERIFY(dialog->findChild<CPictureButton*>("next")->isEnabled());
         ClickButton(start->GetSetupButton());
         QCOMPARE(setups, 1);
         // The list is filled again, with the new user, and nothing is selected.
         QCOMPARE(start->GetList()->GetCount(), 4);
         QCOMPARE(start->GetList()->GetItemData(0)->m_strText, QString("Berit"));
         QCOMPARE(start->GetList()->GetCurSel(), -1);
-        QVERIFY(!dialog->GetNextButton()->isEnabled());
-        QVERIFY(!dialog->GetBackButton()->isEnabled());
+        QVERIFY(!dialog->findChild<CPictureButton*>("next")->isEnabled());
+        QVERIFY(!dialog->findChild<CPictureButton*>("back")->isEnabled());
     }
 
     // A small orange mark on the set-up button tells the adult that a letter
@@ -539,7 +540,7 @@ class MainWindowTest : public QObject
             else if (step == "row0")
                 ClickPictureRow(static_cast<CTaskScreen*>(current)->GetList(), 0);
             else
-                ClickButton(dialog->GetNextButton());
+                ClickButton(dialog->findChild<CPictureButton*>("next"));
         }
         const QImage shot =
             dialog->grab(dialog->GetStage()->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -693,7 +694,7 @@ class MainWindowTest : public QObject
                     return;
                 walker.stop();
                 ClickPictureRow(static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))->GetList(), 0);
-                ClickButton(dialog->GetNextButton());
+                ClickButton(dialog->findChild<CPictureButton*>("next"));
                 dialog->close();
                 QCoreApplication::processEvents();
                 closeIgnored = dialog->isVisible() && dialog->GetCurrent() == screens::Task;
@@ -800,6 +801,48 @@ class MainWindowTest : public QObject
         QVERIFY(dialog.GetScreen(screens::Start) != nullptr);
     }
 
+    // The start screen shows no mail and no word: the mailbox and the
+    // language tables are read once it has been painted, their messages
+    // come then, and ids still keep clear of every e-mail's.
+    void mailAndWordsAreReadOnceTheStartScreenIsPainted()
+    {
+        const QString emails = m_dir.filePath("emails.vimlo");
+        {
+            CSession session;
+            CMailbox mailbox(session);
+            mailbox.SetFileName(QFile::encodeName(emails).toStdString());
+            for (const std::uint32_t id : {40u, 41u})
+            {
+                auto email = std::make_unique<CEmail>();
+                email->SetTo("ola@skole.test");
+                email->SetBody("VIMLO: eple ");
+                mailbox.AddWithReservedId(std::move(email), id);
+            }
+            mailbox.Save();
+        }
+        QVERIFY(QFile(emails).resize(QFile(emails).size() - 3)); // the last letter is cut short
+        QFile::remove(m_dir.filePath("configuration.vimlo"));
+        QFile::remove(m_dir.filePath("Languages/norsk.language"));
+        platform::CPromptScript messages;
+        CStores stores;
+        CVimloDlg dialog(stores, NavigationScreens(stores));
+        dialog.OnInitDialog(Folder());
+        QCOMPARE(messages.told, QStringList{});
+        QVERIFY(!QFile::exists(emails + ".damaged"));
+
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_COMPARE(messages.told.size(), 2);
+        QVERIFY2(messages.told[0].contains("emails.vimlo") && messages.told[0].contains("at byte"),
+                 qPrintable(messages.told[0]));
+        QCOMPARE(messages.told[1],
+                 QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene"));
+        QVERIFY(QFile::exists(emails + ".damaged"));
+        QCOMPARE(stores.mailbox.GetCount(), 1);
+        QCOMPARE(stores.session.NewId(), 41u);
+        QCOMPARE(messages.told.size(), 2); // read once
+    }
+
     void noLanguageFilesIsReported()
     {
         QFile::remove(m_dir.filePath("Languages/norsk.language"));
@@ -807,8 +850,9 @@ class MainWindowTest : public QObject
         CStores stores;
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
-        QCOMPARE(messages.told,
-                 QStringList{QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene")});
+        // Told once the start screen has been painted, when the tables are read.
+        QTRY_COMPARE(messages.told,
+                     QStringList{QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene")});
     }
 };
 

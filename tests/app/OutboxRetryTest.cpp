@@ -82,9 +82,9 @@ QStringList LetterUpToTheDot(const QString& line, const QString& unique)
     QStringList rows = SmtpData({line});
     const qsizetype subject = rows.indexOf("C: Subject: Vimlo mail") + 1;
     const QStringList mime{"C: MIME-Version: 1.0", "C: Content-Type: text/plain; charset=windows-1252",
-                           "C: Content-Transfer-Encoding: 8bit",
+                           "C: Content-Transfer-Encoding: 7bit",
                            "C: Message-ID: <" + unique + ".vimlo@vimlo.test>"};
-    return SmtpGreeting() + SmtpEnvelope() + rows.mid(0, subject) + mime + rows.mid(subject);
+    return SmtpGreetingAndEhlo() + SmtpEnvelope() + rows.mid(0, subject) + mime + rows.mid(subject);
 }
 
 QStringList LetterTaken(const QString& line, const QString& unique)

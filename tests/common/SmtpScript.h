@@ -22,6 +22,13 @@ inline QStringList SmtpEhlo(const QStringList& extensions)
     return rows;
 }
 
+// The greeting and EHLO answered with `extensions`: how a client written with
+// a plain server text begins.
+inline QStringList SmtpGreetingAndEhlo(const QStringList& extensions = {})
+{
+    return QStringList{"S: 220 mail.vimlo.test ESMTP"} + SmtpEhlo(extensions);
+}
+
 // STARTTLS, accepted.
 inline QStringList SmtpStartTls()
 {

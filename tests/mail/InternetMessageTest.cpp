@@ -3,6 +3,7 @@
 #include "mail/InternetMessage.h"
 #include "platform/Clock.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -75,6 +76,8 @@ class InternetMessageTest : public QObject
     void stuffDots();
     void unstuffDots_data();
     void unstuffDots();
+    void fromWire_data();
+    void fromWire();
 };
 
 void InternetMessageTest::addRecipientList_data()
@@ -161,11 +164,11 @@ void InternetMessageTest::buildHeaders()
     std::tm local{};
     localtime_r(&message.m_date, &local);
     char expected[64];
-    std::strftime(expected, sizeof expected, "%a, %d %b %y %H:%M:%S %Z", &local); // C locale in tests
+    std::strftime(expected, sizeof expected, "%a, %d %b %Y %H:%M:%S %z", &local); // C locale in tests
     QCOMPARE(lines[0], "Date: " + QByteArray(expected) + "\r");
     QVERIFY(QRegularExpression(
                 "^Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), \\d\\d "
-                "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d\\d \\d\\d:\\d\\d:\\d\\d \\S")
+                "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\r$")
                 .match(QString::fromLatin1(lines[0]))
                 .hasMatch());
 
@@ -211,15 +214,24 @@ void InternetMessageTest::buildHeadersDateFromTheClock_data()
     QTest::addColumn<qint64>("now");
     QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<QByteArray>("dateLine");
+    QTest::addColumn<int>("offsetMinutes");
 
     QTest::newRow("start of the epoch")
-        << qint64(0) << QByteArray("UTC") << QByteArray("Date: Thu, 01 Jan 70 00:00:00 UTC\r");
+        << qint64(0) << QByteArray("UTC") << QByteArray("Date: Thu, 01 Jan 1970 00:00:00 +0000\r") << 0;
     QTest::newRow("leap day") << qint64(951782400) << QByteArray("UTC")
-                              << QByteArray("Date: Tue, 29 Feb 00 00:00:00 UTC\r");
+                              << QByteArray("Date: Tue, 29 Feb 2000 00:00:00 +0000\r") << 0;
     QTest::newRow("winter in Oslo") << qint64(1700000000) << QByteArray("Europe/Oslo")
-                                    << QByteArray("Date: Tue, 14 Nov 23 23:13:20 CET\r");
+                                    << QByteArray("Date: Tue, 14 Nov 2023 23:13:20 +0100\r") << 60;
     QTest::newRow("summer in Oslo") << qint64(1690000000) << QByteArray("Europe/Oslo")
-                                    << QByteArray("Date: Sat, 22 Jul 23 06:26:40 CEST\r");
+                                    << QByteArray("Date: Sat, 22 Jul 2023 06:26:40 +0200\r") << 120;
+    QTest::newRow("Oslo, New Year's night 2027")
+        << qint64(1798758000) << QByteArray("Europe/Oslo")
+        << QByteArray("Date: Fri, 01 Jan 2027 00:00:00 +0100\r") << 60;
+    QTest::newRow("west of UTC, half hours") << qint64(1700000000) << QByteArray("America/St_Johns")
+                                             << QByteArray("Date: Tue, 14 Nov 2023 18:43:20 -0330\r") << -210;
+    QTest::newRow("east of UTC, quarter hours")
+        << qint64(1690000000) << QByteArray("Asia/Kathmandu")
+        << QByteArray("Date: Sat, 22 Jul 2023 10:11:40 +0545\r") << 345;
 }
 
 void InternetMessageTest::buildHeadersDateFromTheClock()
@@ -227,6 +239,7 @@ void InternetMessageTest::buildHeadersDateFromTheClock()
     QFETCH(qint64, now);
     QFETCH(QByteArray, zone);
     QFETCH(QByteArray, dateLine);
+    QFETCH(int, offsetMinutes);
 
     const ScopedTimeZone timeZone(zone.constData());
     const platform::FixedClock clock(static_cast<std::time_t>(now));
@@ -235,7 +248,16 @@ void InternetMessageTest::buildHeadersDateFromTheClock()
     message.AddRecipient("bjorn@vimlo.test", "");
     QVERIFY(message.BuildHeaders());
     QCOMPARE(message.m_date, static_cast<std::time_t>(now));
-    QCOMPARE(QByteArray::fromStdString(message.m_headerText).split('\n').first(), dateLine);
+    const QByteArray line = QByteArray::fromStdString(message.m_headerText).split('\n').first();
+    QCOMPARE(line, dateLine);
+
+    // A reader's mail program finds the same moment and the writer's zone.
+    QProcess python;
+    python.start("python3", {VIMLO_READ_DATE, QString::fromLatin1(line.mid(6).chopped(1))});
+    QVERIFY2(python.waitForFinished(60000) && python.exitCode() == 0,
+             python.readAllStandardError().constData());
+    QCOMPARE(python.readAllStandardOutput().trimmed(),
+             QByteArray::number(now) + " " + QByteArray::number(offsetMinutes));
 }
 
 void InternetMessageTest::parseHeadersReadsTheDateLine()
@@ -377,6 +399,70 @@ void InternetMessageTest::unstuffDots()
     message.m_body = received.toStdString();
     message.UnstuffDots();
     QCOMPARE(QByteArray::fromStdString(message.m_body), body);
+}
+
+void InternetMessageTest::fromWire_data()
+{
+    QTest::addColumn<QByteArray>("before"); // what lies in the text before the message
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QByteArray>("after"); // ... and after it
+    QTest::addColumn<bool>("dotStuffed");
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("sender");
+
+    const QByteArray status = "+OK 60 octets\r\n";
+    const QByteArray dot = ".\r\n";
+    QTest::newRow("POP3: headers, body, the extra dots off")
+        << status << QByteArray("From: a@x\r\n..Note: b\r\n\r\n..VIMLO: sol\r\n..\r\n") << dot << true
+        << QByteArray("From: a@x\r\n.Note: b") << QByteArray(".VIMLO: sol\r\n.\r\n") << QByteArray("a@x");
+    QTest::newRow("IMAP: the same bytes as they are")
+        << QByteArray() << QByteArray("From: a@x\r\n..Note: b\r\n\r\n..VIMLO: sol\r\n") << QByteArray()
+        << false << QByteArray("From: a@x\r\n..Note: b") << QByteArray("..VIMLO: sol\r\n")
+        << QByteArray("a@x");
+    QTest::newRow("POP3: no headers at all") << status << QByteArray("\r\nVIMLO: sol\r\n") << dot << true
+                                             << QByteArray() << QByteArray("VIMLO: sol\r\n") << QByteArray();
+    QTest::newRow("IMAP: no headers at all")
+        << QByteArray() << QByteArray("\r\nVIMLO: sol\r\n") << QByteArray() << false << QByteArray()
+        << QByteArray("VIMLO: sol\r\n") << QByteArray();
+    QTest::newRow("POP3: headers without the empty line")
+        << status << QByteArray("From: a@x\r\nSubject: s\r\n") << dot << true
+        << QByteArray("From: a@x\r\nSubject: s") << QByteArray() << QByteArray("a@x");
+    QTest::newRow("IMAP: headers without the empty line or a last line end")
+        << QByteArray() << QByteArray("From: a@x\r\nSubject: s") << QByteArray() << false
+        << QByteArray("From: a@x\r\nSubject: s") << QByteArray() << QByteArray("a@x");
+    QTest::newRow("POP3: an empty line only in what follows the message")
+        << status << QByteArray("From: a@x\r\n") << QByteArray("\r\n.\r\n") << true << QByteArray("From: a@x")
+        << QByteArray() << QByteArray("a@x");
+    QTest::newRow("an empty body") << QByteArray() << QByteArray("From: a@x\r\n\r\n") << QByteArray() << false
+                                   << QByteArray("From: a@x") << QByteArray() << QByteArray("a@x");
+}
+
+void InternetMessageTest::fromWire()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, wire);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, dotStuffed);
+    QFETCH(QByteArray, headers);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, sender);
+
+    const platform::FixedClock clock(1700000000);
+    CInternetMessage message;
+    message.m_headerText = "old";
+    message.m_body = "old";
+    message.m_sender = "old@x";
+    message.m_date = 5;
+    const std::string text = (before + wire + after).toStdString();
+    message.FromWire(text, static_cast<std::size_t>(before.size()),
+                     static_cast<std::size_t>(before.size() + wire.size()),
+                     dotStuffed ? WireLines::DotStuffed : WireLines::AsTheyAre);
+    QCOMPARE(QByteArray::fromStdString(message.m_headerText), headers);
+    QCOMPARE(QByteArray::fromStdString(message.m_body), body);
+    QCOMPARE(QByteArray::fromStdString(message.m_sender), sender);
+    // No Date line in any of these: the time it was read.
+    QCOMPARE(message.m_date, std::time_t(1700000000));
 }
 
 QTEST_GUILESS_MAIN(InternetMessageTest)

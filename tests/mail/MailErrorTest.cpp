@@ -37,8 +37,10 @@ const QByteArray kNotSecured = "Beklager, klarte ikke \xe5 hente e-posten. Forbi
 const QByteArray kLoginRefused = "Serveren godtok ikke brukernavnet eller passordet.";
 
 // A POP3 server that takes the login and goes away when asked to count.
-const QStringList kGoneWhileCounting = {"S: +OK ready",      "C: USER anna", "S: +OK", "C: PASS ***",
-                                        "S: +OK Logged in.", "C: STAT",      "X:"};
+// A server from before CAPA, so that the login stays plain.
+const QStringList kGoneWhileCounting = {"S: +OK ready",      "C: CAPA", "S: -ERR Unknown command.",
+                                        "C: USER anna",      "S: +OK",  "C: PASS ***",
+                                        "S: +OK Logged in.", "C: STAT", "X:"};
 
 // The box as the screens show it: the failure's text, then the advice.
 QByteArray Box(MailTask task, const MailError& error, const std::string& server)

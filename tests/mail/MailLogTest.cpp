@@ -21,6 +21,8 @@ const QStringList kSmtpStart = QStringList{"S: 220 mail.vimlo.test ESMTP"} + Smt
 const QStringList kSend =
     SmtpEnvelope("354 go") + SmtpData({QString::fromLatin1("VIMLO: sol \xe6 ")}) + SmtpQueuedAndQuit();
 const QStringList kPop3{"S: +OK Dovecot ready.",
+                        "C: CAPA",
+                        "S: -ERR Unknown command.",
                         "C: USER anna",
                         "S: +OK",
                         "C: PASS anna-pass",

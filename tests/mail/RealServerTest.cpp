@@ -84,6 +84,8 @@ void RealServerTest::initTestCase()
     m_maildirBase = info->Value("MAILDIR_BASE");
     m_passwords = info->passwords;
     QVERIFY(m_smtpPort > 0 && m_pop3Port > 0 && !m_domain.isEmpty() && m_passwords.contains("bjorn"));
+    // Dovecot's POP3 port offers STLS, which a server text without TLS takes.
+    QVERIFY2(TrustTestAuthority(*info), "no test authority: run tests/mailserver/mailserver.sh start");
 
     QVERIFY2(IsListening(m_smtpPort),
              qPrintable(QStringLiteral("no SMTP server on port %1: run tests/mailserver/mailserver.sh start")
@@ -339,9 +341,11 @@ void RealServerTest::toolSendAndFetch()
     passwordFile.write("\n");
     passwordFile.close();
 
+    // By name: Dovecot's POP3 port offers STLS, and its certificate names
+    // localhost, not the address ::1.
     const QStringList fetchArgs = {"fetch",
                                    "--server",
-                                   "::1",
+                                   "localhost",
                                    "--port",
                                    QString::number(m_pop3Port),
                                    "--login",

@@ -153,12 +153,18 @@ void RealServerTlsTest::sendAndFetch_data()
     QTest::newRow("SMTPS and STLS by host name") << "smtps://localhost:%T"
                                                  << "pop3+stls://localhost:%P"
                                                  << "ESMTPSA" << 2;
+    // Plain forms: EHLO, and TLS where the server offers it (Dovecot's POP3
+    // port offers STLS, Postfix's port 25 no STARTTLS, its submission port
+    // STARTTLS and, after it, AUTH).
     QTest::newRow("plain schemes") << "smtp://127.0.0.1:%S"
                                    << "pop3://127.0.0.1:%P"
-                                   << "SMTP" << 0;
+                                   << "ESMTP" << 1;
     QTest::newRow("plain host:port") << "[::1]:%S"
                                      << "localhost:%P"
-                                     << "SMTP" << 0;
+                                     << "ESMTP" << 1;
+    QTest::newRow("plain host:port of the submission port") << "127.0.0.1:%B"
+                                                            << "127.0.0.1:%P"
+                                                            << "ESMTPSA" << 2;
 }
 
 void RealServerTlsTest::sendAndFetch()
@@ -207,6 +213,8 @@ void RealServerTlsTest::sendAndFetch()
     QVERIFY(!log.join('\n').contains("anna-pass") && !log.join('\n').contains("bjorn-pass"));
     QCOMPARE(log.contains("C: AUTH PLAIN ***"), receivedWith == "ESMTPSA");
     QVERIFY(log.contains("C: PASS ***"));
+    // No password before TLS.
+    QVERIFY(log.lastIndexOf("# TLS started") < log.indexOf("C: PASS ***"));
 }
 
 void RealServerTlsTest::wrongSmtpPassword_data()

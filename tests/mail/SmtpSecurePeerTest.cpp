@@ -49,6 +49,8 @@ class SmtpSecurePeerTest : public QObject
   private slots:
     void conversation_data();
     void conversation();
+    void eightBitDeclared_data();
+    void eightBitDeclared();
     void repliesBeforeTlsAreDropped();
     void invalidServerTextConnectsNowhere();
 };
@@ -107,15 +109,58 @@ void SmtpSecurePeerTest::conversation_data()
          greeting + Ehlo({"AUTH PLAIN"}) + QStringList{"C: AUTH PLAIN " + kPlain} + LoggedIn() +
              SendAndQuit(),
          true, "OK", MailErrorKind::None, 1},
-        {"bare host: HELO as always, no password", "127.0.0.1", true, "anna",
-         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK",
-         MailErrorKind::None, 0},
-        {"other ports stay plain", "127.0.0.1:2525", true, "anna",
-         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK",
-         MailErrorKind::None, 0},
-        {"plain form with an account: HELO, no password", "smtp://127.0.0.1:587", true, "anna",
-         greeting + QStringList{"C: HELO *", "S: 250 mail.vimlo.test"} + SendAndQuit(), true, "OK",
-         MailErrorKind::None, 0},
+        {"bare host, a server from before EHLO: HELO, no password", "127.0.0.1", true, "anna",
+         greeting +
+             QStringList{"C: EHLO *", "S: 502 5.5.2 Error: command not recognized", "C: HELO *",
+                         "S: 250 mail.vimlo.test"} +
+             SendAndQuit(),
+         true, "OK", MailErrorKind::None, 0},
+        {"other ports: plain without STARTTLS, no password", "127.0.0.1:2525", true, "anna",
+         greeting + Ehlo({"AUTH PLAIN LOGIN", "8BITMIME"}) + SendAndQuit(), true, "OK", MailErrorKind::None,
+         0},
+        {"bare host: STARTTLS when offered, then AUTH", "127.0.0.1", true, "anna",
+         greeting + Ehlo({"PIPELINING", "STARTTLS"}) + StartTls() + Ehlo({"AUTH PLAIN LOGIN"}) +
+             QStringList{"C: AUTH PLAIN " + kPlain} + LoggedIn() + SendAndQuit(),
+         true, "OK", MailErrorKind::None, 1},
+        {"plain form: STARTTLS when offered, no AUTH after it", "smtp://127.0.0.1:587", true, "anna",
+         greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"8BITMIME"}) + SendAndQuit(), true, "OK",
+         MailErrorKind::None, 1},
+        {"bare host: wrong password over STARTTLS", "127.0.0.1", true, "anna",
+         greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"AUTH PLAIN"}) +
+             QStringList{"C: AUTH PLAIN " + kPlain, "S: 535 5.7.8 Error: authentication failed"},
+         false, "Invalid username/password combination", MailErrorKind::Login, 1},
+        {"bare host: STARTTLS offered, then refused", "127.0.0.1", true, "anna",
+         greeting + Ehlo({"STARTTLS"}) + QStringList{"C: STARTTLS", "S: 454 4.7.0 TLS not available"}, false,
+         "454:SMTP server refused STARTTLS", MailErrorKind::Tls, 0},
+        {"bare host: handshake cut short after STARTTLS", "127.0.0.1", false, "anna",
+         greeting + Ehlo({"STARTTLS"}) + StartTls() + QStringList{"X:"}, false, "TLS handshake failed",
+         MailErrorKind::Tls, 0},
+        {"no STARTTLS, the sender refused for want of a login", "127.0.0.1", true, "anna",
+         greeting + Ehlo({"AUTH PLAIN"}) +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 530 5.7.0 Authentication required"} +
+             SmtpQuit(),
+         false, "No TLS: password not sent", MailErrorKind::Tls, 0},
+        {"no STARTTLS, the recipient refused as relaying", "127.0.0.1", true, "anna",
+         greeting + Ehlo({"AUTH PLAIN"}) +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 2.1.0 Ok",
+                         "C: RCPT TO: <bjorn@vimlo.test>",
+                         "S: 554 5.7.1 <bjorn@vimlo.test>: Relay access denied", "C: DATA",
+                         "S: 554 5.5.1 Error: no valid recipients"} +
+             SmtpQuit(),
+         false, "No TLS: password not sent", MailErrorKind::Tls, 0},
+        {"no STARTTLS, an unknown recipient is still that", "127.0.0.1", true, "anna",
+         greeting + Ehlo({"AUTH PLAIN"}) +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 2.1.0 Ok",
+                         "C: RCPT TO: <bjorn@vimlo.test>",
+                         "S: 550 5.1.1 <bjorn@vimlo.test>: Recipient address rejected", "C: DATA",
+                         "S: 554 5.5.1 Error: no valid recipients"} +
+             SmtpQuit(),
+         false, "550:SMTP server error", MailErrorKind::Recipient, 0},
+        {"no account and no STARTTLS: a relay refusal stays one", "127.0.0.1", true, "",
+         greeting + Ehlo({"AUTH PLAIN"}) +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 530 5.7.0 Authentication required"} +
+             SmtpQuit(),
+         false, "530:SMTP server error", MailErrorKind::Refused, 0},
         {"no AUTH offered after STARTTLS", starttls, true, "anna",
          greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"8BITMIME"}), false,
          "SMTP server offers no login that Vimlo knows", MailErrorKind::Login, 1},
@@ -183,6 +228,66 @@ void SmtpSecurePeerTest::conversation()
     const QStringList faults = server.Finish();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     QCOMPARE(tlsHosts, QStringList(tlsStarts, "127.0.0.1"));
+}
+
+void SmtpSecurePeerTest::eightBitDeclared_data()
+{
+    QTest::addColumn<QString>("serverText");
+    QTest::addColumn<QStringList>("opening");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("mailFrom");
+    QTest::addColumn<bool>("takesEightBit");
+
+    const QString eightBit = QString::fromLatin1("VIMLO: \xe6"
+                                                 "ble ");
+    const QStringList greeting{"S: 220 mail.vimlo.test ESMTP"};
+    const QStringList withoutEhlo = greeting + QStringList{"C: EHLO *", "S: 500 5.5.1 Unknown command",
+                                                           "C: HELO *", "S: 250 mail.vimlo.test"};
+    QTest::newRow("8BITMIME and 8-bit text: declared")
+        << "127.0.0.1" << greeting + Ehlo({"8BITMIME"}) << eightBit
+        << "C: MAIL From: <anna@vimlo.test> BODY=8BITMIME" << true;
+    QTest::newRow("8BITMIME and ASCII text: nothing to declare")
+        << "127.0.0.1" << greeting + Ehlo({"8BITMIME"}) << "VIMLO: sol "
+        << "C: MAIL From: <anna@vimlo.test>" << true;
+    QTest::newRow("no 8BITMIME: not declared") << "127.0.0.1" << greeting + Ehlo({"PIPELINING"}) << eightBit
+                                               << "C: MAIL From: <anna@vimlo.test>" << false;
+    QTest::newRow("a server from before EHLO takes 7 bits")
+        << "127.0.0.1" << withoutEhlo << eightBit << "C: MAIL From: <anna@vimlo.test>" << false;
+    QTest::newRow("8BITMIME asked again after STARTTLS")
+        << "smtp+starttls://127.0.0.1" << greeting + Ehlo({"STARTTLS"}) + StartTls() + Ehlo({"8BITMIME"})
+        << eightBit << "C: MAIL From: <anna@vimlo.test> BODY=8BITMIME" << true;
+    QTest::newRow("8BITMIME before STARTTLS only counts before it")
+        << "smtp+starttls://127.0.0.1" << greeting + Ehlo({"STARTTLS", "8BITMIME"}) + StartTls() + Ehlo({})
+        << eightBit << "C: MAIL From: <anna@vimlo.test>" << false;
+}
+
+void SmtpSecurePeerTest::eightBitDeclared()
+{
+    QFETCH(QString, serverText);
+    QFETCH(QStringList, opening);
+    QFETCH(QString, body);
+    QFETCH(QString, mailFrom);
+    QFETCH(bool, takesEightBit);
+
+    QStringList script = opening + SendAndQuit();
+    script[script.indexOf("C: MAIL From: <anna@vimlo.test>")] = mailFrom;
+    script[script.indexOf("C: VIMLO: sol ")] = "C: " + body;
+    ScriptedServer server(script);
+    {
+        CSMTP smtp(serverText.toStdString(), "", "");
+        smtp.SetSocketFactory(ScriptedTlsPeerSockets(true, 0, kTimeLimit, server.Port(), nullptr));
+        CInternetMessage message;
+        message.m_sender = "anna@vimlo.test";
+        QVERIFY(message.AddRecipientList("bjorn@vimlo.test"));
+        message.m_subject = "Vimlo mail";
+        message.m_body = body.toLatin1().toStdString();
+        QVERIFY(smtp.Connect());
+        QCOMPARE(smtp.TakesEightBitMime(), takesEightBit);
+        QVERIFY2(smtp.SendMail(message), smtp.GetErrorText().c_str());
+        QVERIFY(smtp.Disconnect());
+    }
+    const QStringList faults = server.Finish();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
 void SmtpSecurePeerTest::repliesBeforeTlsAreDropped()

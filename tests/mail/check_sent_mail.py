@@ -24,6 +24,9 @@ print(json.dumps({
     'plain': plain.get_content() if plain is not None else None,
     'charset': plain.get_content_charset() if plain is not None else None,
     'transferEncoding': str(plain['Content-Transfer-Encoding']) if plain is not None else None,
+    'outerTransferEncoding': str(message['Content-Transfer-Encoding']),
+    'relatedTransferEncoding': next((str(part['Content-Transfer-Encoding']) for part in message.walk()
+                                     if part.get_content_type() == 'multipart/related'), None),
     'html': html is not None,
     'pageWords': re.findall(r'<span[^>]*>([^<]*)</span>', page),
     'pageText': page,

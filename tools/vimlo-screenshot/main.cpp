@@ -84,7 +84,7 @@ int main(int argc, char** argv)
         }
         else if (args[i] == QLatin1String("next"))
         {
-            QTest::mouseClick(dialog.GetNextButton(), Qt::LeftButton);
+            QTest::mouseClick(dialog.findChild<CPictureButton*>("next"), Qt::LeftButton);
         }
         else if (args[i] == QLatin1String("wait") && i + 1 < args.size())
         {
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
         }
         else if (args[i] == QLatin1String("back"))
         {
-            QTest::mouseClick(dialog.GetBackButton(), Qt::LeftButton);
+            QTest::mouseClick(dialog.findChild<CPictureButton*>("back"), Qt::LeftButton);
         }
         else if (auto* compose = qobject_cast<CComposeScreen*>(screen);
                  compose != nullptr && args[i] == QLatin1String("category") && i + 1 < args.size())

@@ -84,9 +84,9 @@ class ComposeScreenTest : public QObject
     void GoToRecipients(int userRow)
     {
         ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))->GetList(), userRow);
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Recipient));
     }
 
@@ -95,7 +95,7 @@ class ComposeScreenTest : public QObject
     {
         GoToRecipients(1); // Ola
         ClickRow(Recipient()->GetList(), friendRow);
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
         m_sound->events.clear();
         m_speech->Clear();
@@ -171,42 +171,42 @@ class ComposeScreenTest : public QObject
     {
         // Kari (row 0 on the start screen) has no friends.
         ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Recipient));
         QCOMPARE(Recipient()->GetList()->GetCount(), 0);
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
 
         // Back to the start, and in as Ola: his friends, in his list's order.
-        Click(m_dialog->GetBackButton());
-        Click(m_dialog->GetBackButton());
+        Click(m_dialog->findChild<CPictureButton*>("back"));
+        Click(m_dialog->findChild<CPictureButton*>("back"));
         GoToRecipients(1);
         CPictureListBox* friends = Recipient()->GetList();
         QCOMPARE(friends->GetCount(), 2);
         QCOMPARE(friends->GetItemData(0)->m_strText, QString("Per"));
         QCOMPARE(friends->GetItemData(1)->m_strText, QString("Kari"));
         QCOMPARE(friends->GetCurSel(), -1);
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         QVERIFY(Recipient()->GetFrame()->pixmap().isNull());
 
         m_speech->Clear();
         ClickRow(friends, 1);
-        QVERIFY(m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         QCOMPARE(m_sound->events.last(), QString("stop"));
         QCOMPARE(m_speech->said, QStringList{"nb: Kari"});
         QCOMPARE(Recipient()->GetFrame()->pixmap().cacheKey(),
                  friends->GetItemData(1)->m_dcPicture.cacheKey());
 
         // Back keeps the session's recipient; coming again clears the choice.
-        Click(m_dialog->GetBackButton());
+        Click(m_dialog->findChild<CPictureButton*>("back"));
         QVERIFY(m_stores->session.GetRecipient() == nullptr);
         ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(friends->GetCurSel(), -1);
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         ClickRow(friends, 1);
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
         QCOMPARE(m_stores->session.GetRecipient()->GetId(), m_kari);
     }
@@ -334,7 +334,7 @@ class ComposeScreenTest : public QObject
         QCOMPARE(Compose()->GetSymbolList()->count(), 5);
         DragWithPointer(Window(), ListItem(1), Slot(0));
         QCOMPARE(PlacedSymbols(), QString("0:0/1"));
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: bjarne "));
     }
 
@@ -397,7 +397,7 @@ class ComposeScreenTest : public QObject
         QFETCH(bool, nextEnabled);
         QFETCH(QString, said);
         GoToCompose();
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         CMessageCanvas* canvas = Compose()->GetCanvas();
         for (const QString& step : steps)
         {
@@ -437,7 +437,7 @@ class ComposeScreenTest : public QObject
         for (const QString& word : said.split(' ', Qt::SkipEmptyParts))
             utterances << "nb: " + word;
         QCOMPARE(m_speech->said, utterances);
-        QCOMPARE(m_dialog->GetNextButton()->isEnabled(), nextEnabled);
+        QCOMPARE(m_dialog->findChild<CPictureButton*>("next")->isEnabled(), nextEnabled);
         QVERIFY(!Compose()->GetSymbolList()->IsDragging());
         QVERIFY(!canvas->IsDragging());
         QVERIFY(m_dialog->findChild<QLabel*>("dragImage") == nullptr);
@@ -605,7 +605,7 @@ class ComposeScreenTest : public QObject
                 utterances << "nb: " + times[0];
         }
         QCOMPARE(m_speech->said, utterances);
-        QCOMPARE(m_dialog->GetNextButton()->isEnabled(), nextEnabled);
+        QCOMPARE(m_dialog->findChild<CPictureButton*>("next")->isEnabled(), nextEnabled);
         QCOMPARE(canvas->GetSelected(), chosen);
         QVERIFY(!list->IsDragging());
         QVERIFY(!canvas->IsDragging());
@@ -642,7 +642,7 @@ class ComposeScreenTest : public QObject
                                 QCoreApplication::applicationDirPath());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()),
                  QString("VIMLO: bjarne dag eva "));
     }
@@ -701,7 +701,7 @@ class ComposeScreenTest : public QObject
             At(Compose()->GetCategoryList(),
                Compose()->GetCategoryList()->visualItemRect(Compose()->GetCategoryList()->item(1)).center()));
         DragWithPointer(Window(), ListItem(0), Slot(2));
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Send));
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: fisk bjarne "));
 
@@ -709,25 +709,25 @@ class ComposeScreenTest : public QObject
         // Nobody's server is set: sending fails at once; Next comes on after the envelope's passes.
         static_cast<CSendScreen*>(m_dialog->GetScreen(screens::Send))
             ->SetTickInterval(std::chrono::milliseconds(0));
-        QTRY_VERIFY_WITH_TIMEOUT(m_dialog->GetNextButton()->isEnabled(), 20000);
-        Click(m_dialog->GetNextButton()); // to the start
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialog->findChild<CPictureButton*>("next")->isEnabled(), 20000);
+        Click(m_dialog->findChild<CPictureButton*>("next")); // to the start
         GoToRecipients(1);
         ClickRow(Recipient()->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(PlacedSymbols(), QString());
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         QCOMPARE(m_stores->session.GetCategory(), 1);
         QCOMPARE(Compose()->GetSymbolList()->count(), 3);
         DragWithPointer(Window(), ListItem(0), Slot(0));
-        Click(m_dialog->GetBackButton());
+        Click(m_dialog->findChild<CPictureButton*>("back"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Recipient));
         ClickRow(Recipient()->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(PlacedSymbols(), QString());
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         // An empty message is the bare prefix.
         DragWithPointer(Window(), ListItem(0), At(Compose()->GetCanvas(), QPoint(5, 5)));
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: "));
     }
 
@@ -756,7 +756,7 @@ class ComposeScreenTest : public QObject
         QCOMPARE(m_speech->said, said);
         QCOMPARE(m_speech->rates, QList<int>(said.size(), 120));
         // The line still goes in the friend's language.
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: dag eva "));
     }
 
@@ -789,7 +789,7 @@ class ComposeScreenTest : public QObject
         DragWithPointer(Window(), ListItem(3), Slot(0));
         DragWithPointer(Window(), ListItem(4), Slot(1));
         m_sound->events.clear();
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         const QList<QByteArray> toldNow = messages;
         const int current = m_dialog->GetCurrent();
         platform::SetMessageHandler(before);
@@ -805,8 +805,8 @@ class ComposeScreenTest : public QObject
         QCOMPARE(current, int(screens::Compose));
         QVERIFY(!m_sound->events.contains("play next.wav"));
         QCOMPARE(PlacedSymbols(), QString("0:0/3 1:0/4"));
-        QVERIFY(m_dialog->GetNextButton()->isEnabled());
-        QVERIFY(m_dialog->GetBackButton()->isEnabled());
+        QVERIFY(m_dialog->findChild<CPictureButton*>("next")->isEnabled());
+        QVERIFY(m_dialog->findChild<CPictureButton*>("back")->isEnabled());
     }
 
     // For a child who has them on, each placed symbol's word stands under its
@@ -865,7 +865,7 @@ class ComposeScreenTest : public QObject
             QCOMPARE(shot.copy(room), expected);
         }
         // The line still goes in the friend's language.
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: dag eva "));
         QVERIFY(QFile::remove(QString::fromStdString(setting)));
     }

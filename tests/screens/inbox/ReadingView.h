@@ -14,7 +14,7 @@
 inline QStringList ListedRows(const CInboxScreen& inbox)
 {
     QStringList rows;
-    CPictureListBox* list = inbox.GetList();
+    CPictureListBox* list = inbox.findChild<CPictureListBox*>("mailList");
     for (int i = 0; i < list->GetCount(); ++i)
         rows << list->GetItemData(i)->m_strStatus.trimmed() + " " + list->GetItemData(i)->m_strText;
     return rows;

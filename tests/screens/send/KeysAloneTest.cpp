@@ -39,7 +39,7 @@ class KeysAloneTest : public QObject
         case screens::Recipient:
             return static_cast<CRecipientScreen*>(Dialog().GetScreen(screen))->GetList();
         default:
-            return static_cast<CInboxScreen*>(Dialog().GetScreen(screen))->GetList();
+            return Dialog().GetScreen(screen)->findChild<CPictureListBox*>("mailList");
         }
     }
 
@@ -81,6 +81,8 @@ class KeysAloneTest : public QObject
     {
         const std::optional<MailServerInfo> info = ReadMailServerInfo();
         QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+        // Dovecot's POP3 port offers STLS, which a server text without TLS takes.
+        QVERIFY(TrustTestAuthority(*info));
         m_smtpPort = info->Port("SMTP_PORT");
         m_pop3Port = info->Port("POP3_PORT");
         m_domain = info->Value("DOMAIN");
@@ -127,8 +129,9 @@ class KeysAloneTest : public QObject
         WindowLooksLike("ring-row.png");
         // Tab reaches Next at once; Enter presses it.
         Keys({Qt::Key_Tab});
-        QCOMPARE(Focus(), Dialog().GetNextButton());
-        RingIsAround(Dialog().GetNextButton(), Dialog().GetNextButton()->rect());
+        QCOMPARE(Focus(), Dialog().findChild<CPictureButton*>("next"));
+        RingIsAround(Dialog().findChild<CPictureButton*>("next"),
+                     Dialog().findChild<CPictureButton*>("next")->rect());
         WindowLooksLike("ring-button.png");
         Keys({Qt::Key_Return});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Task));
@@ -152,7 +155,7 @@ class KeysAloneTest : public QObject
         // The symbols: each Space puts the current one on the first empty place.
         Keys({Qt::Key_Tab, Qt::Key_Space, Qt::Key_Right, Qt::Key_Space, Qt::Key_Right, Qt::Key_Enter});
         QCOMPARE(m_path.PlacedSymbols(), QString("0:0/0 1:0/1 2:0/2"));
-        QVERIFY(Dialog().GetNextButton()->isEnabled());
+        QVERIFY(Dialog().findChild<CPictureButton*>("next")->isEnabled());
         // The places: Space chooses anna, four to the right Space moves her there.
         Keys({Qt::Key_Tab});
         QCOMPARE(Focus(), Compose()->GetCanvas());
@@ -182,10 +185,10 @@ class KeysAloneTest : public QObject
 
         // On to Next, and the message goes.
         Keys({Qt::Key_Tab, Qt::Key_Tab});
-        QCOMPARE(Focus(), Dialog().GetNextButton());
+        QCOMPARE(Focus(), Dialog().findChild<CPictureButton*>("next"));
         Keys({Qt::Key_Space});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Send));
-        QTRY_VERIFY_WITH_TIMEOUT(Dialog().GetNextButton()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
         QCOMPARE(m_path.messages, QList<QByteArray>());
         const QStringList files = WaitForMaildirFiles(m_maildirBase + "/bjorn", 1);
         QCOMPARE(files.size(), 1);
@@ -194,7 +197,7 @@ class KeysAloneTest : public QObject
         QVERIFY(stored.readAll().contains("\n\nVIMLO: bl\xe5"
                                           "b\xe6r anna \n"));
         // With nothing for the keys on the send screen, they are on Next when it comes on.
-        QCOMPARE(Focus(), Dialog().GetNextButton());
+        QCOMPARE(Focus(), Dialog().findChild<CPictureButton*>("next"));
         Keys({Qt::Key_Space});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Start));
 
@@ -210,7 +213,7 @@ class KeysAloneTest : public QObject
         QCOMPARE(Dialog().GetCurrent(), int(screens::Inbox));
         CPictureListBox* inbox = ListOf(screens::Inbox);
         QTRY_COMPARE_WITH_TIMEOUT(inbox->GetCount(), 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(Dialog().GetBackButton()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Dialog().findChild<CPictureButton*>("back")->isEnabled(), 20000);
         QCOMPARE(m_path.messages, QList<QByteArray>());
         // The list shows once the mail is fetched, and the keys are on it then.
         QCOMPARE(Focus(), inbox);
@@ -221,7 +224,7 @@ class KeysAloneTest : public QObject
         auto* message = static_cast<CMessageScreen*>(Dialog().GetScreen(screens::Message));
         QCOMPARE(message->GetSymbolList()->count(), 2);
         // Nothing to act on but the buttons: Next, and it leads back to the start.
-        QCOMPARE(Focus(), Dialog().GetNextButton());
+        QCOMPARE(Focus(), Dialog().findChild<CPictureButton*>("next"));
         Keys({Qt::Key_Return});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Start));
     }
@@ -233,7 +236,7 @@ class KeysAloneTest : public QObject
         Keys({Qt::Key_Down});
         QVERIFY(ring.IsShown());
         QTest::mouseClick(Dialog().windowHandle(), Qt::LeftButton, {},
-                          Dialog().GetNextButton()->mapTo(&Dialog(), QPoint(5, 5)));
+                          Dialog().findChild<CPictureButton*>("next")->mapTo(&Dialog(), QPoint(5, 5)));
         QVERIFY(!ring.IsShown());
         QVERIFY(!ring.isVisible());
         Keys({Qt::Key_Tab});

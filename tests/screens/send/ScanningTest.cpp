@@ -56,7 +56,7 @@ class ScanningTest : public QObject
         case screens::Recipient:
             return static_cast<CRecipientScreen*>(Dialog().GetScreen(screen))->GetList();
         default:
-            return static_cast<CInboxScreen*>(Dialog().GetScreen(screen))->GetList();
+            return Dialog().GetScreen(screen)->findChild<CPictureListBox*>("mailList");
         }
     }
 
@@ -184,7 +184,7 @@ class ScanningTest : public QObject
             Keys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Return}); // "Lese e-post"
             QCOMPARE(Dialog().GetCurrent(), int(screens::Inbox));
             QTRY_VERIFY_WITH_TIMEOUT(ListOf(screens::Inbox)->isVisible(), 20000);
-            QTRY_VERIFY_WITH_TIMEOUT(Dialog().GetBackButton()->isEnabled(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(Dialog().findChild<CPictureButton*>("back")->isEnabled(), 20000);
             QCOMPARE(ListOf(screens::Inbox)->GetCount(), 3);
             return;
         }
@@ -202,6 +202,8 @@ class ScanningTest : public QObject
     {
         const std::optional<MailServerInfo> info = ReadMailServerInfo();
         QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+        // Dovecot's POP3 port offers STLS, which a server text without TLS takes.
+        QVERIFY(TrustTestAuthority(*info));
         m_smtpPort = info->Port("SMTP_PORT");
         m_pop3Port = info->Port("POP3_PORT");
         m_domain = info->Value("DOMAIN");
@@ -324,7 +326,7 @@ class ScanningTest : public QObject
         // Stepping only moves the ring: nothing is chosen yet.
         if (screen != screens::Compose)
             QCOMPARE(ListOf(screen)->GetCurSel(), -1);
-        QVERIFY(!Dialog().GetNextButton()->isEnabled());
+        QVERIFY(!Dialog().findChild<CPictureButton*>("next")->isEnabled());
 
         Keys({Qt::Key_Space});
         if (screen == screens::Compose)
@@ -347,10 +349,10 @@ class ScanningTest : public QObject
             QCOMPARE(QString::number(ListOf(screen)->GetCurSel()), chosen);
             // A choice is made: the scan goes on with Next, now on.
             QCOMPARE(Scanner().GetLevel(), CScanner::Level::Groups);
-            QCOMPARE(Scanner().GetGroup(), Dialog().GetNextButton());
-            RingAroundWhole(Dialog().GetNextButton());
+            QCOMPARE(Scanner().GetGroup(), Dialog().findChild<CPictureButton*>("next"));
+            RingAroundWhole(Dialog().findChild<CPictureButton*>("next"));
         }
-        QVERIFY(Dialog().GetNextButton()->isEnabled());
+        QVERIFY(Dialog().findChild<CPictureButton*>("next")->isEnabled());
         QCOMPARE(Dialog().GetCurrent(), screen);
     }
 
@@ -407,12 +409,12 @@ class ScanningTest : public QObject
         QCOMPARE(children->GetCurSel(), -1);
         Keys({pickKey});
         QCOMPARE(children->GetCurSel(), 2);
-        QCOMPARE(Scanner().GetGroup(), Dialog().GetNextButton());
+        QCOMPARE(Scanner().GetGroup(), Dialog().findChild<CPictureButton*>("next"));
         // The list and Next; the set-up and quit buttons are not in the round.
         Keys({step});
         QCOMPARE(Scanner().GetGroup(), children);
         Keys({step});
-        QCOMPARE(Scanner().GetGroup(), Dialog().GetNextButton());
+        QCOMPARE(Scanner().GetGroup(), Dialog().findChild<CPictureButton*>("next"));
         Keys({pickKey});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Task));
         QCOMPARE(m_path.Stores().session.GetCurrentUser()->GetName(), std::string("Cecilie"));
@@ -480,7 +482,7 @@ class ScanningTest : public QObject
         Click(row3);
         QCOMPARE(children->GetCurSel(), 1);
         QVERIFY(Ring().IsShown());
-        QCOMPARE(Scanner().GetGroup(), Dialog().GetNextButton());
+        QCOMPARE(Scanner().GetGroup(), Dialog().findChild<CPictureButton*>("next"));
         Click(quit);
         QCOMPARE(Dialog().GetCurrent(), int(screens::Task));
     }
@@ -708,10 +710,10 @@ class ScanningTest : public QObject
         Wait(clock, 1);
         Keys({Qt::Key_Space}); // the way out, offered after the pick
         Wait(clock, 2);        // the places, Next
-        QCOMPARE(Scanner().GetGroup(), Dialog().GetNextButton());
+        QCOMPARE(Scanner().GetGroup(), Dialog().findChild<CPictureButton*>("next"));
         Keys({Qt::Key_Space});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Send));
-        QTRY_VERIFY_WITH_TIMEOUT(Dialog().GetNextButton()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
         QCOMPARE(m_path.messages, QList<QByteArray>());
         const QStringList files = WaitForMaildirFiles(m_maildirBase + "/bjorn", 1);
         QCOMPARE(files.size(), 1);

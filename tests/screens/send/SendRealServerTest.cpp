@@ -109,10 +109,10 @@ class SendRealServerTest : public QObject
             // A second message starts again: the envelope at its start, no passes counted.
             QCOMPARE(m_path.Send()->GetPasses(), 0);
             QVERIFY(m_path.Send()->GetEnvelopeX() <= CSendScreen::kEnvelopeStartX + 2);
-            QVERIFY(!m_path.Dialog().GetNextButton()->isEnabled());
-            QVERIFY(!m_path.Dialog().GetBackButton()->isEnabled());
+            QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled());
+            QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("back")->isEnabled());
 
-            QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
             QCOMPARE(m_path.messages, QList<QByteArray>());
             QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav", "stop", "play send.wav"}));
             QString why;
@@ -136,7 +136,7 @@ class SendRealServerTest : public QObject
             QVERIFY(headers.contains("\nTo: <bjorn@" + m_domain.toLatin1() + ">\n"));
             QVERIFY(headers.contains("\nSubject: Vimlo mail\n"));
 
-            m_path.Click(m_path.Dialog().GetNextButton());
+            m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
             QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
         }
     }
@@ -148,7 +148,7 @@ class SendRealServerTest : public QObject
     {
         m_path.Anna()->SetSmtpServer("127.0.0.1:1"); // nothing listens there
         QVERIFY(m_path.WriteAndSend({{1, 0}, {2, 5}}));
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
         QCOMPARE(m_path.messages, QList<QByteArray>());
         // The client's words, then the advice: nothing listens on that port.
         const QList<QByteArray> told = m_path.AdultTexts();
@@ -158,7 +158,7 @@ class SendRealServerTest : public QObject
         QString why;
         QVERIFY2(NavigationKeptOff(m_path.Changes(), why), qPrintable(why));
         QCOMPARE(m_path.Stores().outbox.GetCount(), 1);
-        m_path.Click(m_path.Dialog().GetNextButton());
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
 
         m_path.Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(m_smtpPort));

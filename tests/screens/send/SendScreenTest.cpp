@@ -105,9 +105,10 @@ platform::SocketFactory GateSockets(std::shared_ptr<Gate> gate, std::chrono::mil
     return [gate, holdLimit] { return std::make_unique<GateSocket>(gate, holdLimit); };
 }
 
+// A plain server without extensions: no TLS, and no 8-bit text.
 QStringList Greeting()
 {
-    return SmtpGreeting();
+    return SmtpGreetingAndEhlo();
 }
 
 // Anna's message to Bjørn with the symbol line, up to the final dot. Bjørn is
@@ -118,7 +119,7 @@ QStringList MessageData()
     QStringList rows = SmtpData({"VIMLO: bjarne anna "});
     const qsizetype subject = rows.indexOf("C: Subject: Vimlo mail") + 1;
     const QStringList mime{"C: MIME-Version: 1.0", "C: Content-Type: text/plain; charset=windows-1252",
-                           "C: Content-Transfer-Encoding: 8bit", "C: Message-ID: <*"};
+                           "C: Content-Transfer-Encoding: 7bit", "C: Message-ID: <*"};
     return SmtpEnvelope() + rows.mid(0, subject) + mime + rows.mid(subject);
 }
 
@@ -160,8 +161,8 @@ class SendScreenTest : public QObject
         if (sockets)
             m_path.Send()->SetSocketFactory(std::move(sockets));
         QVERIFY(m_path.WriteAndSend(kTwoSymbols));
-        QVERIFY(!m_path.Dialog().GetNextButton()->isEnabled());
-        QVERIFY(!m_path.Dialog().GetBackButton()->isEnabled());
+        QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled());
+        QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("back")->isEnabled());
         QVERIFY(m_path.Send()->IsAnimating());
     }
 
@@ -245,7 +246,7 @@ class SendScreenTest : public QObject
         ScriptedServer server(script);
         Start({}, "127.0.0.1:" + std::to_string(server.Port()));
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
         QCOMPARE(server.Finish(), QStringList());
         CheckNavigation();
         QVERIFY(!m_path.Send()->IsAnimating());
@@ -270,7 +271,7 @@ class SendScreenTest : public QObject
         QCOMPARE(m_path.Sounds(), sounds);
 
         // Next leads to the start screen, either way.
-        m_path.Click(m_path.Dialog().GetNextButton());
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
     }
 
@@ -282,14 +283,14 @@ class SendScreenTest : public QObject
     {
         const std::string server = "127.0.0.1:" + std::to_string(UnusedPort());
         Start({}, server);
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
         CheckKeptForLater({ToldUnreachable(server)});
         QVERIFY(m_path.AdultTexts()[0].contains("Serveren 127.0.0.1 tar ikke imot tilkoblinger p\xe5 port " +
                                                 QByteArray::fromStdString(server.substr(10)) + "."));
         QVERIFY(m_path.Send()->GetPasses() >= CSendScreen::kPassesBeforeFailure);
         QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav"}));
         CheckNavigation();
-        QVERIFY(!m_path.Dialog().GetBackButton()->isEnabled());
+        QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("back")->isEnabled());
 
         const QImage screen = m_path.Send()->grab().toImage();
         const QString out = qEnvironmentVariable("VIMLO_SCREENSHOT_DIR");
@@ -323,7 +324,7 @@ class SendScreenTest : public QObject
                 QCOMPARE(screen.pixelColor(x, at.y() + middle), blue);
         }
 
-        m_path.Click(m_path.Dialog().GetNextButton());
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
     }
 
@@ -352,10 +353,10 @@ class SendScreenTest : public QObject
                                  20000);
         QCOMPARE(m_path.messages, QList<QByteArray>());
         QVERIFY(m_path.Send()->IsAnimating());
-        QVERIFY(!m_path.Dialog().GetNextButton()->isEnabled());
+        QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled());
 
         gate->Open();
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
         QCOMPARE(server.Finish(), QStringList());
         QCOMPARE(m_path.messages, QList<QByteArray>());
         QCOMPARE(m_path.AdultTexts(), told);
@@ -385,7 +386,7 @@ class SendScreenTest : public QObject
 
         const std::string server = "127.0.0.1:" + std::to_string(UnusedPort());
         Start({}, server);
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
         poll.stop();
         QCOMPARE(boxes, 0);
         CheckKeptForLater({ToldUnreachable(server)});
@@ -434,7 +435,7 @@ class SendScreenTest : public QObject
     {
         QFETCH(bool, programEnds);
         TricklePeer peer({{"", "220 mail.vimlo.test ESMTP\r\n"},
-                          {"HELO", "250 mail.vimlo.test\r\n"},
+                          {"EHLO", "250 mail.vimlo.test\r\n"},
                           {"MAIL", "250 2.1.0 Ok\r\n"},
                           {"RCPT", "250 2.1.5 Ok\r\n"},
                           {"DATA", "354 End data with <CR><LF>.<CR><LF>\r\n"},
@@ -459,7 +460,7 @@ class SendScreenTest : public QObject
             QCOMPARE(m_path.messages, QList<QByteArray>());
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(peer.BytesTrickled() >= 1);
         QCOMPARE(m_path.messages, QList<QByteArray>());
@@ -535,7 +536,7 @@ class SendScreenTest : public QObject
         }
 
         gate->Open();
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
         // The envelope has gone once the animation ended; the screen looks as stored.
         const QImage after = m_path.Send()->grab().toImage();
         for (int x = sender.right() + 5; x < recipient.left() - 5; ++x)
