@@ -17,12 +17,13 @@
 #include <stdexcept>
 #include <string>
 
-CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores, SymbolLoadStart loadStart)
+CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores, SymbolLoadStart loadStart,
+                                            std::function<void()> delivered)
 {
     // The start screen is made first, at the start of the run; the compose
     // screen, made when first needed, shows the pictures of the load.
-    return [&stores, loadStart, load = std::shared_ptr<CSymbolLoad>()](int index, CScreenHost& host,
-                                                                       QWidget* parent) mutable -> CScreen*
+    return [&stores, loadStart, delivered, load = std::shared_ptr<CSymbolLoad>()](
+               int index, CScreenHost& host, QWidget* parent) mutable -> CScreen*
     {
         switch (index)
         {
@@ -58,7 +59,11 @@ CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores, SymbolLoadStart loa
                 load = std::make_shared<CSymbolLoad>(stores, parent->window());
             return new CComposeScreen(stores, host, parent, load);
         case screens::Send:
-            return new CSendScreen(stores, host, parent);
+        {
+            auto* send = new CSendScreen(stores, host, parent);
+            send->SetDelivered(delivered);
+            return send;
+        }
         case screens::Inbox:
             return new CInboxScreen(stores, host, parent);
         case screens::Message:

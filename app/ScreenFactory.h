@@ -14,5 +14,8 @@ enum class SymbolLoadStart
     WithComposeScreen
 };
 
+// `delivered`, when given, is called each time the send screen's letter went:
+// the server is there, and the letters that wait may follow.
 CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores,
-                                            SymbolLoadStart loadStart = SymbolLoadStart::WithStartScreen);
+                                            SymbolLoadStart loadStart = SymbolLoadStart::WithStartScreen,
+                                            std::function<void()> delivered = {});

@@ -2,6 +2,7 @@
 
 #include "app/DataImport.h"
 #include "app/FirstStart.h"
+#include "app/OutboxRetry.h"
 #include "app/ProgramEnd.h"
 #include "app/ScreenFactory.h"
 #include "app/SplashWnd.h"
@@ -14,6 +15,7 @@
 #include "platform/gui/MapReminder.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
+#include "screens/start/StartScreen.h"
 
 #include <QDir>
 #include <QEvent>
@@ -28,6 +30,9 @@
 
 namespace
 {
+
+// When the letters that waited at the end of the last run go.
+constexpr std::chrono::seconds kFirstRetryDelay(3);
 
 // With VIMLO_EXIT_WHEN_SHOWN set in the environment the run ends at once,
 // without saving anything, when the main window has first been painted on
@@ -99,7 +104,13 @@ int CVimloApp::InitInstance(const QString& programFolder)
 int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QString& importFolder)
 {
     const QString dataFolder = platform::FromFilePath(folders.data);
-    CVimloDlg dialog(m_stores, MakeProgramScreens(m_stores));
+    // The letters that wait go at the start, every few minutes, and after a
+    // letter of the send screen went.
+    COutboxRetry retry(m_stores);
+    if (const int seconds = qEnvironmentVariableIntValue("VIMLO_RETRY_SECONDS"); seconds > 0)
+        retry.SetInterval(std::chrono::seconds(seconds));
+    CVimloDlg dialog(m_stores, MakeProgramScreens(m_stores, SymbolLoadStart::WithStartScreen,
+                                                  [&retry] { retry.SendNow(); }));
     if (qEnvironmentVariableIsSet("VIMLO_EXIT_WHEN_SHOWN"))
         dialog.installEventFilter(new CExitWhenShown(&dialog));
     // From here on a signal to end, or the window's end, ends the run as quit does.
@@ -177,8 +188,19 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         dialog.setGeometry(screen->availableGeometry());
     dialog.setWindowState(Qt::WindowMaximized);
+    QObject::connect(&retry, &COutboxRetry::Changed, &dialog,
+                     [&dialog]
+                     {
+                         if (auto* start = qobject_cast<CStartScreen*>(dialog.GetScreen(CVimloDlg::Start)))
+                             start->RefreshNotice();
+                     });
     if (!end.IsRequested())
+    {
+        // Not before the start screen is up and the symbols are read.
+        retry.Start(kFirstRetryDelay);
         dialog.exec();
+    }
+    retry.Stop();
     // The symbols still loading take their ids before the id counter is
     // saved, and the counter stays above every e-mail's id.
     m_stores.mailbox.FinishPendingLoad();

@@ -24,6 +24,10 @@ struct SendJob
     std::string m_strRecipientLanguage; // the page's last line is in this language
     std::vector<SymbolPicture> m_arrPictures;
     bool m_bPlainOnly = false;
+    // Makes the Message-ID and the boundaries; a fresh one when empty. A
+    // letter sent again keeps its own, so that a copy the server took before
+    // can be told by its Message-ID.
+    std::string m_strUniqueText;
     // How connections are made; empty for plain TCP with `m_limits`.
     platform::SocketFactory m_socketFactory;
     platform::SocketLimits m_limits;

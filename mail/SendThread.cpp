@@ -23,15 +23,16 @@ int SendThreadProc(SendJob job, std::shared_ptr<CSendChannel> channel)
             // The text goes 8-bit only to a server that said it takes that.
             const TextTransfer transfer =
                 smtp.TakesEightBitMime() ? TextTransfer::EightBit : TextTransfer::SevenBit;
+            const std::string unique = job.m_strUniqueText.empty() ? NewUniqueText() : job.m_strUniqueText;
             CInternetMessage message;
             message.m_sender = job.m_strFrom;
             message.AddRecipientList(job.m_strTo);
             message.m_subject = "Vimlo mail";
-            PictureMail mail =
-                job.m_bPlainOnly ? BuildPlainMail(job.m_strOutgoing, job.m_strFrom, NewUniqueText(), transfer)
-                                 : BuildPictureMail(job.m_strOutgoing, job.m_arrPictures, job.m_strSenderName,
-                                                    job.m_strFrom, NewUniqueText(),
-                                                    AnswerInviteLine(job.m_strRecipientLanguage), transfer);
+            PictureMail mail = job.m_bPlainOnly
+                                   ? BuildPlainMail(job.m_strOutgoing, job.m_strFrom, unique, transfer)
+                                   : BuildPictureMail(job.m_strOutgoing, job.m_arrPictures,
+                                                      job.m_strSenderName, job.m_strFrom, unique,
+                                                      AnswerInviteLine(job.m_strRecipientLanguage), transfer);
             message.m_extraHeaders = std::move(mail.headers);
             message.m_body = std::move(mail.body);
             if (!smtp.SendMail(message))

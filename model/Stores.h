@@ -3,9 +3,11 @@
 // mailbox, one of each, created empty at start-up and alive until the program
 // ends. Screens and mail threads reach them through this.
 
+#include "model/AdultMessages.h"
 #include "model/HeldMail.h"
 #include "model/LanguageList.h"
 #include "model/Mailbox.h"
+#include "model/Outbox.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
 #include "model/UserList.h"
@@ -15,7 +17,9 @@ struct CStores
     CSession session; // first: the other stores take their ids from it
     CUserList users{session};
     CMailbox mailbox{session};
-    CHeldMail held{mailbox}; // mail that waits for an adult, beside the mailbox
+    CHeldMail held{mailbox};               // mail that waits for an adult, beside the mailbox
+    COutbox outbox{mailbox};               // letters that wait to be sent, beside the mailbox
+    CAdultMessages adultMessages{mailbox}; // what went wrong, for the adult
     CSymbolLibrary symbols{session};
     CLanguageList languages;
 

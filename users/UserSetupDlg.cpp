@@ -10,6 +10,7 @@
 #include "users/DialogUnits.h"
 #include "users/FriendLists.h"
 #include "users/HeldMailDlg.h"
+#include "users/MessagesDlg.h"
 #include "users/NewUserWizard.h"
 #include "users/PictureImport.h"
 #include "users/PinSetupDlg.h"
@@ -114,6 +115,9 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccess
         AddButton(this, du, QStringLiteral("plainMail"), QStringLiteral("Bildepost..."), 165, 262, 65, 15);
     AddLine(this, du, 5, 282, 231);
     auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 291, 50, 14);
+    // What went wrong while the children used the program, and the letters that wait.
+    m_pMessages =
+        AddButton(this, du, QStringLiteral("adultMessages"), MessagesButtonText(m_stores), 62, 291, 89, 14);
     // The PIN that keeps children out of this dialog and from quitting.
     auto* lock = AddButton(this, du, QStringLiteral("adultLock"), QStringLiteral("Voksenlås (PIN)..."), 156,
                            291, 80, 14);
@@ -134,6 +138,7 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccess
     connect(servers, &QPushButton::clicked, this, &CUserSetupDlg::OnDefaultServers);
     connect(speech, &QPushButton::clicked, this, &CUserSetupDlg::OnSpeech);
     connect(m_pHeldMail, &QPushButton::clicked, this, &CUserSetupDlg::OnHeldMail);
+    connect(m_pMessages, &QPushButton::clicked, this, &CUserSetupDlg::OnMessages);
     connect(lock, &QPushButton::clicked, this, [this] { OpenPinSetup(this); });
     connect(plainMail, &QPushButton::clicked, this,
             [this]
@@ -295,6 +300,15 @@ void CUserSetupDlg::OnHeldMail()
                 FillList();
             });
     held->open();
+}
+
+void CUserSetupDlg::OnMessages()
+{
+    auto* messages = new CMessagesDlg(this, m_stores);
+    messages->setAttribute(Qt::WA_DeleteOnClose);
+    connect(messages, &QDialog::finished, this,
+            [this] { m_pMessages->setText(MessagesButtonText(m_stores)); });
+    messages->open();
 }
 
 void RunUserSetup(CStores& stores, platform::CAccessSettings& access, QWidget* parent)

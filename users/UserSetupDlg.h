@@ -2,8 +2,9 @@
 // "Brukeroppsett": the adult's way into the user administration. Lists every
 // user by name and leads to the new-user wizard, a class list's import, the
 // user editor, removal (also of all the profiles made for unknown senders at
-// once) and the default mail servers, speech and the mail that waits for an
-// adult. Every change is saved when it is made.
+// once) and the default mail servers, speech, the mail that waits for an
+// adult, and the messages for the adult with the letters that wait to be
+// sent. Every change is saved when it is made.
 
 #include "platform/settings/AccessSettings.h"
 
@@ -33,6 +34,7 @@ class CUserSetupDlg : public QDialog
     void OnDefaultServers();
     void OnSpeech();
     void OnHeldMail();
+    void OnMessages();
     // The id of the selected user's row; false when none is selected.
     bool SelectedId(std::uint32_t& id) const;
 
@@ -41,6 +43,7 @@ class CUserSetupDlg : public QDialog
     QListWidget* m_pList;
     QPushButton* m_pRemoveUnknown; // on while there are profiles made from received mail
     QPushButton* m_pHeldMail;      // to the mail that waits for an adult, with how many wait
+    QPushButton* m_pMessages;      // to the adult's messages and the letters that wait, with their count
 };
 
 // Opens the user set-up dialog modally over `parent` and returns when it closes.

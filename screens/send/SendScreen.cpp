@@ -1,31 +1,27 @@
 #include "screens/send/SendScreen.h"
 
-#include "mail/MailProviders.h"
-#include "mail/MakeSendJob.h"
+#include "mail/PictureMail.h"
+#include "mail/SendJob.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
-#include "model/SymbolLine.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/Fonts.h"
-#include "platform/gui/MailPicture.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
-#include "platform/settings/PlainMailList.h"
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
+#include "screens/send/LetterJob.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/WaitingClock.h"
 
 #include <QPainter>
 
 namespace
 {
-
-// The cross over the envelope when sending failed.
-const QColor kCrossRed(215, 25, 30);
-constexpr int kCrossPen = 10;
 
 // The places of the sender's and the recipient's pictures.
 QRect SenderPlace()
@@ -58,26 +54,6 @@ QFont NameFont()
     if (lineHeight > 0)
         font.setPixelSize(std::max(1, 40 * 40 / lineHeight));
     return font;
-}
-
-// The pictures of the line's words, read in the recipient's language; a word
-// without a symbol or a picture is left off the page.
-std::vector<SymbolPicture> LinePictures(const CStores& stores, const CUser* recipient,
-                                        const std::string& line)
-{
-    std::vector<SymbolPicture> pictures;
-    const int language =
-        stores.languages.FindLanguage(recipient != nullptr ? recipient->GetLanguage() : std::string());
-    for (const std::string& word : SymbolLineWords(line))
-    {
-        const CSymbol* symbol = stores.symbols.FindByName(stores.languages.WordToSymbol(language, word));
-        if (symbol == nullptr)
-            continue;
-        std::string png = platform::SymbolPng(platform::FromFilePath(symbol->GetPath()));
-        if (!png.empty())
-            pictures.push_back({word, std::move(png)});
-    }
-    return pictures;
 }
 
 } // namespace
@@ -115,17 +91,18 @@ void CSendScreen::OnActivate(bool)
     // at most closing its connection.
     m_sender.Join();
 
-    SendJob job = MakeSendJob(m_stores);
+    SendJob job =
+        MakeLetterJob(m_stores, sender, recipient, sender ? sender->GetEmail() : std::string(),
+                      recipient ? recipient->GetEmail() : std::string(), m_stores.session.GetMessageText());
+    // The same Message-ID goes with the letter if it has to wait and go later.
+    job.m_strUniqueText = NewUniqueText();
     m_strServer = job.m_strServer;
-    // The pictures are made here, where Qt's image writer may run; the
-    // worker only puts them into the message.
-    job.m_bPlainOnly = platform::IsPlainMailRecipient(platform::PlainMailListPath(), job.m_strTo);
-    if (job.m_bPlainOnly)
-        job.m_strSenderName.clear();
-    else
-        job.m_arrPictures = LinePictures(m_stores, recipient, job.m_strOutgoing);
     job.m_socketFactory = m_socketFactory;
     job.m_limits = m_socketLimits;
+    // On disk before a byte goes to the server: a program ended during the
+    // send still has the letter, and the retry sends it.
+    m_nLetterId = KeepInOutbox(m_stores, job, static_cast<std::uint32_t>(platform::Now()));
+    m_stores.outbox.SetInFlight(m_nLetterId, true);
 
     m_bDone = false;
     m_bFailed = false;
@@ -140,8 +117,7 @@ void CSendScreen::OnActivate(bool)
 
 int CSendScreen::OnNext(bool forward)
 {
-    // Back comes on only after a failure: it leads to the message, still on
-    // the compose screen, to be sent again.
+    // Back never comes on here; were it pressed, it leads to the compose screen.
     if (!forward)
         return screens::Compose;
     return m_bEnded ? screens::Start : kStay;
@@ -155,9 +131,15 @@ void CSendScreen::OnProgress(int code)
         platform::PlaySoundFile(platform::FromFilePath(m_stores.session.GetShippedFolder()) +
                                 QStringLiteral("Sounds/send.wav"));
         break;
+    case kSendAccepted:
+        // The server has it: out of the outbox at once, before QUIT.
+        TakeFromOutbox(m_stores, m_nLetterId);
+        break;
     case kSendComplete:
         m_bSending = false;
         m_bDone = true;
+        if (m_delivered)
+            m_delivered();
         break;
     case kSendFailed:
         // The envelope goes on; the Norwegian message, with the server's own
@@ -166,6 +148,10 @@ void CSendScreen::OnProgress(int code)
         if (const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult())
             m_failure = result->failure;
         m_bFailed = true;
+        // The letter waits in the outbox and goes later; the adult reads why.
+        m_stores.outbox.SetInFlight(m_nLetterId, false);
+        TellAdult(m_stores, static_cast<std::uint32_t>(platform::Now()),
+                  SendFailureReport(m_stores, m_failure, m_strServer));
         break;
     default:
         break;
@@ -176,6 +162,9 @@ void CSendScreen::StopSending()
 {
     m_sender.Stop();
     m_flight.Stop();
+    // A letter stopped on its way stays in the outbox for the retry.
+    if (m_bSending)
+        m_stores.outbox.SetInFlight(m_nLetterId, false);
     m_bSending = false;
 }
 
@@ -194,16 +183,10 @@ void CSendScreen::Landed()
         Host().EnableNext();
         return;
     }
-    update(FailureRect());
-    // With the advice for a set-up mistake the failure may come from.
-    std::string text = MailFailureText(MailTask::Send, m_failure);
-    const std::string advice = MailSetupAdvice(
-        MailTask::Send, m_failure, m_strServer,
-        LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile).providers);
-    if (!advice.empty())
-        text += "\n\n" + advice;
-    platform::ShowMessage(text);
-    Host().EnableNext(BackButton::Enable);
+    update();
+    // The child sees that the letter waits; the adult's list has the words.
+    // Back stays off: the letter is kept, and sending it again would send it twice.
+    Host().EnableNext();
 }
 
 void CSendScreen::paintEvent(QPaintEvent*)
@@ -223,25 +206,17 @@ void CSendScreen::paintEvent(QPaintEvent*)
 QRect CSendScreen::FailureRect() const
 {
     const QRect envelope(QPoint(kEnvelopeStartX, kEnvelopeTop), m_flight.GetPicture().size());
-    const int half = envelope.width() * 4 / 10;
-    return QRect(envelope.center() - QPoint(half, half), QSize(2 * half + 1, 2 * half + 1));
+    QRect clock(0, 0, kClockSize, kClockSize);
+    clock.moveCenter(envelope.topRight());
+    return clock;
 }
 
-// The envelope back beside the sender, crossed out in red on a white edge,
-// so that a failure never looks like a message that went.
+// The envelope back beside the sender, whole, with a clock on its corner:
+// the letter waits and goes later. Drawn, so that no text is needed.
 void CSendScreen::PaintFailure(QPainter& painter)
 {
-    const QRect cross = FailureRect().adjusted(kCrossPen, kCrossPen, -kCrossPen, -kCrossPen);
     painter.drawImage(QPoint(kEnvelopeStartX, kEnvelopeTop), m_flight.GetPicture());
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& [colour, width] :
-         {std::pair{QColor(Qt::white), kCrossPen + 6}, std::pair{kCrossRed, kCrossPen}})
-    {
-        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(cross.topLeft(), cross.bottomRight());
-        painter.drawLine(cross.topRight(), cross.bottomLeft());
-    }
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    PaintWaitingClock(painter, FailureRect());
 }
 
 void CSendScreen::PaintPerson(QPainter& painter, const QRect& place, const QString& name,

@@ -3,10 +3,11 @@
 // recipient's on the right, and an envelope that passes from one to the other
 // while the send thread talks to the SMTP server. When the thread has
 // delivered the message, Next comes on at the end of the envelope's pass and
-// leads to the start screen; when it has given up, the Norwegian message with
-// the thread's English reason in it is shown, the envelope stays crossed out
-// beside the sender, and Next comes on as well as Back, which leads back to
-// the message to send it again.
+// leads to the start screen. The letter is in the outbox from the start
+// until the server has taken it; when the thread has given up it waits there
+// to go later, the envelope stays beside the sender with a clock on
+// it, the adult's list of messages gets the Norwegian text with the thread's
+// English reason and the advice, and Next comes on.
 
 #include "mail/SendChannel.h"
 #include "mail/WorkerThread.h"
@@ -18,6 +19,8 @@
 #include <QImage>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +39,8 @@ class CSendScreen : public CScreen
     static constexpr int kEnvelopeTop = 200;
     // Passes the envelope makes at the least before a failure is told.
     static constexpr int kPassesBeforeFailure = 4;
+    // The clock on the envelope's top right corner once sending has failed.
+    static constexpr int kClockSize = 56;
 
     CSendScreen(CStores& stores, CScreenHost& host, QWidget* parent);
     // Stops sending and waits for the thread's current step (see StopSending).
@@ -62,6 +67,8 @@ class CSendScreen : public CScreen
     }
     void SetSocketFactory(platform::SocketFactory factory) { m_socketFactory = std::move(factory); }
     void SetSocketLimits(platform::SocketLimits limits) { m_socketLimits = limits; }
+    // Called when the letter went: the server is there for the letters that wait.
+    void SetDelivered(std::function<void()> delivered) { m_delivered = std::move(delivered); }
 
     int GetPasses() const { return m_flight.GetPasses(); }
     int GetEnvelopeX() const { return m_flight.GetX(); }
@@ -75,7 +82,7 @@ class CSendScreen : public CScreen
   private:
     bool ShouldLand() const;
     void Landed();
-    // Where the crossed-out envelope is drawn once sending has failed.
+    // Where the clock is drawn once sending has failed.
     QRect FailureRect() const;
     void PaintFailure(QPainter& painter);
     void PaintPerson(QPainter& painter, const QRect& place, const QString& name, const QImage& picture);
@@ -91,7 +98,9 @@ class CSendScreen : public CScreen
     QImage m_recipientPicture;
     QString m_strSenderName;
     QString m_strRecipientName;
-    MailError m_failure;     // the thread's reason, when it gave up
+    MailError m_failure;           // the thread's reason, when it gave up
+    std::uint32_t m_nLetterId = 0; // the letter under way, in the outbox until the server has it
+    std::function<void()> m_delivered;
     std::string m_strServer; // the SMTP server of the send under way, for the advice on a failure
     std::chrono::milliseconds m_tickInterval{15};
     platform::SocketFactory m_socketFactory;

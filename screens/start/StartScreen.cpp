@@ -10,6 +10,7 @@
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/NoticeMark.h"
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 #include "widgets/ScreenPainting.h"
@@ -34,6 +35,12 @@ CStartScreen::CStartScreen(CStores& stores, CScreenHost& host, QWidget* parent)
     m_pQuit = new CPictureButton(this);
     m_pQuit->setObjectName(QStringLiteral("quit"));
     m_pQuit->setGeometry(DialogRect(162, 261, 141, 48));
+    // Small, in the set-up button's top right corner: for the adult, not the child.
+    m_pNotice = new CNoticeMark(m_pSetup);
+    m_pNotice->setObjectName(QStringLiteral("adultNotice"));
+    const int markSize = DialogY(kNoticeMarkSize);
+    m_pNotice->setGeometry(m_pSetup->width() - markSize - DialogX(2), DialogY(2), markSize, markSize);
+    RefreshNotice();
 
     FillList();
     using namespace vimlo::res;
@@ -58,8 +65,14 @@ void CStartScreen::FillList()
     }
 }
 
+void CStartScreen::RefreshNotice()
+{
+    m_pNotice->setVisible(m_stores.adultMessages.GetCount() + m_stores.outbox.GetCount() > 0);
+}
+
 void CStartScreen::OnActivate(bool)
 {
+    RefreshNotice();
     m_pList->SetCurSel(-1);
     Host().DisableNext(BackButton::Disable);
 }
@@ -140,6 +153,7 @@ void CStartScreen::OnUserSetup()
         platform::Tell(this, QStringLiteral("Programoppsettet kommer snart."));
     m_pList->ResetContent();
     FillList();
+    RefreshNotice();
     Host().DisableNext(BackButton::Disable);
 }
 

@@ -12,6 +12,7 @@
 struct CStores;
 class CPictureButton;
 class CPictureListBox;
+class CNoticeMark;
 
 class CStartScreen : public CScreen
 {
@@ -19,6 +20,8 @@ class CStartScreen : public CScreen
 
   public:
     // Shown in the empty list of a new installation (UTF-8).
+    // The adult's mark, in dialog units.
+    static constexpr int kNoticeMarkSize = 9;
     static constexpr const char* kNoUsersText =
         "Ingen barn er lagt til ennå.\n\nTrykk på «Programoppsett» for å legge til det første barnet.";
 
@@ -44,6 +47,10 @@ class CStartScreen : public CScreen
     // the button does nothing when it answers false. Without one they act at once.
     void SetAdultCheck(std::function<bool(AdultAction)> check) { m_adultCheck = std::move(check); }
 
+    // Shows the small mark on the set-up button while the adult's messages
+    // list holds something: a message or a letter that waits.
+    void RefreshNotice();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -61,6 +68,7 @@ class CStartScreen : public CScreen
     CPictureListBox* m_pList;
     CPictureButton* m_pSetup;
     CPictureButton* m_pQuit;
+    CNoticeMark* m_pNotice; // on the set-up button's corner
     std::function<void()> m_userSetup;
     std::function<bool(AdultAction)> m_adultCheck;
     QPointer<QWindow> m_pWatchedWindow; // the window whose uncovering runs the selection check

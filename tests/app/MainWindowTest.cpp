@@ -451,6 +451,59 @@ class MainWindowTest : public QObject
         QVERIFY(!dialog->findChild<CPictureButton*>("back")->isEnabled());
     }
 
+    // A small orange mark on the set-up button tells the adult that a letter
+    // waits or a message is there; it goes when the adult has dealt with them.
+    void theAdultsMarkShowsWhenSomethingWaits_data()
+    {
+        QTest::addColumn<int>("letters");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("nothing") << 0 << 0;
+        QTest::newRow("a letter waits") << 1 << 0;
+        QTest::newRow("a message for the adult") << 0 << 1;
+        QTest::newRow("both") << 2 << 1;
+    }
+
+    void theAdultsMarkShowsWhenSomethingWaits()
+    {
+        QFETCH(int, letters);
+        QFETCH(int, messages);
+        {
+            CStores before;
+            before.mailbox.SetFileName(m_dir.filePath("emails.vimlo").toStdString());
+            for (int i = 0; i < letters; ++i)
+                before.outbox.Add("ola@vimlo.test", "kari@vimlo.test", "VIMLO: eple ", 0, "u");
+            for (int i = 0; i < messages; ++i)
+                before.adultMessages.Add(0, "Beklager");
+            before.outbox.Save();
+            before.adultMessages.Save();
+        }
+        CStores stores;
+        auto dialog = StartMainWindow(stores);
+        QVERIFY(dialog);
+        auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
+        auto* mark = start->findChild<QWidget*>("adultNotice");
+        QVERIFY(mark);
+        const bool shown = letters + messages > 0;
+        QCOMPARE(mark->isVisible(), shown);
+        const QImage button = start->findChild<CPictureButton*>("userSetup")->grab().toImage();
+        const QPoint centre = mark->geometry().center();
+        QCOMPARE(button.pixelColor(centre) == QColor(245, 150, 20), shown);
+        // Small: it leaves the button's picture to the child.
+        QVERIFY(mark->width() * 8 < start->findChild<CPictureButton*>("userSetup")->width());
+
+        // The adult deletes what there was; the mark goes when the set-up closes.
+        start->SetUserSetup(
+            [&]
+            {
+                while (stores.outbox.GetCount() > 0)
+                    stores.outbox.Take(stores.outbox.GetAt(0)->GetId());
+                while (stores.adultMessages.GetCount() > 0)
+                    stores.adultMessages.RemoveAt(0);
+            });
+        ClickButton(start->findChild<CPictureButton*>("userSetup"));
+        QVERIFY(!mark->isVisible());
+    }
+
     void enterEscapeAndCloseDoNothing()
     {
         CStores stores;

@@ -6,11 +6,13 @@
 #include "users/UserSetupDlg.h"
 #include "UserTestKit.h"
 #include "platform/gui/Speech.h"
+#include "platform/gui/Text.h"
 #include "platform/settings/AccessSettings.h"
 #include "platform/settings/HeldMailSetting.h"
 #include "screens/start/StartScreen.h"
 #include "users/AccessDlg.h"
 #include "users/HeldMailDlg.h"
+#include "users/MessagesDlg.h"
 #include "users/NewUserWizard.h"
 #include "users/ServerDlg.h"
 #include "users/SpeechDlg.h"
@@ -675,6 +677,111 @@ class UserSetupDlgTest : public QObject
         Click(held->findChild<QPushButton*>("close"));
         QTRY_VERIFY(dialog.findChild<users::CHeldMailDlg*>() == nullptr);
         QFile::remove(install.Folder() + "config");
+    }
+
+    // "Meldinger", with its count: the letters that wait, with whom they are
+    // from and to and their words, then the failures newest first, each text
+    // as it was told, byte for byte; "Slett" deletes the chosen row, a letter
+    // only after the adult said yes, and each deletion is on disk at once.
+    void theAdultsMessagesListAndDeletesWhatWaits()
+    {
+        CInstallation install;
+        install.stores.mailbox.SetFileName(install.FilePath("emails.vimlo").toStdString());
+        install.AddUser("Ola", true)->SetEmail("ola@skole.test");
+        install.stores.users.Save();
+        const QByteArray usersBefore = install.UserListBytes();
+        const QByteArray configurationBefore = install.ConfigurationBytes();
+        const std::string failure = "Beklager, klarte ikke \xe5 sende eposten. Sjekk om du er koblet opp til "
+                                    "Internett\n\n(Unable to connect to server)";
+        install.stores.adultMessages.Add(1700000000, failure);
+        install.stores.adultMessages.Add(1700000600,
+                                         "Beklager, klarte ikke \xe5 sende eposten.\n\n(535 nei)");
+        install.stores.adultMessages.Save();
+        install.stores.outbox.Add("ola@skole.test", "kari@skole.test", "VIMLO: eple bl\xe5", 1700000000,
+                                  "u1");
+        install.stores.outbox.Add("ola@skole.test", "per@skole.test", "VIMLO: hus ", 1700000000, "u2");
+        install.stores.outbox.Save();
+
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
+        dialog.show();
+        QCOMPARE(Button(dialog, "adultMessages")->text(), QString("Meldinger (4)..."));
+        Click(Button(dialog, "adultMessages"));
+        auto* messages = dialog.findChild<users::CMessagesDlg*>();
+        QVERIFY(messages != nullptr);
+        QTRY_VERIFY(messages->isVisible());
+        QCOMPARE(messages->windowTitle(), QString("Meldinger"));
+        auto* list = messages->findChild<QListWidget*>("messages");
+        QStringList rows = Rows(list);
+        QCOMPARE(rows.size(), 4);
+        QVERIFY2(rows[0].startsWith(QString::fromUtf8("Venter på å bli sendt")), qPrintable(rows[0]));
+        QVERIFY2(rows[0].contains(
+                     QString::fromUtf8("Fra Ola <ola@skole.test> til kari@skole.test\nVIMLO: eple blå")),
+                 qPrintable(rows[0]));
+        QVERIFY(rows[1].contains("per@skole.test"));
+        QVERIFY2(rows[2].endsWith(QString::fromUtf8("Beklager, klarte ikke å sende eposten.\n\n(535 nei)")),
+                 qPrintable(rows[2]));
+        QVERIFY2(rows[3].endsWith(platform::FromCp1252(failure)), qPrintable(rows[3]));
+        auto* remove = messages->findChild<QPushButton*>("deleteMessage");
+        QVERIFY(!remove->isEnabled());
+
+        // A message read goes at once.
+        ClickRow(list, rows[2]);
+        Click(remove);
+        QCOMPARE(install.stores.adultMessages.GetCount(), 1);
+        QCOMPARE(install.stores.adultMessages.GetAt(0).text, failure);
+        // A letter only when the adult says yes.
+        install.prompts.AnswerNextQuestion(false);
+        ClickRow(list, rows[0]);
+        Click(remove);
+        QCOMPARE(install.stores.outbox.GetCount(), 2);
+        install.prompts.AnswerNextQuestion(true);
+        ClickRow(list, rows[0]);
+        Click(remove);
+        QCOMPARE(install.stores.outbox.GetCount(), 1);
+        QCOMPARE(install.stores.outbox.GetAt(0)->GetTo(), std::string("per@skole.test"));
+        QCOMPARE(Rows(list), (QStringList{rows[1], rows[3]}));
+
+        CStores reloaded;
+        reloaded.mailbox.SetFileName(install.FilePath("emails.vimlo").toStdString());
+        reloaded.outbox.Load();
+        reloaded.adultMessages.Load();
+        QCOMPARE(reloaded.outbox.GetCount(), 1);
+        QCOMPARE(reloaded.outbox.GetAt(0)->GetTo(), std::string("per@skole.test"));
+        QCOMPARE(reloaded.adultMessages.GetCount(), 1);
+        QCOMPARE(reloaded.adultMessages.GetAt(0).text, failure);
+
+        Click(messages->findChild<QPushButton*>("ok"));
+        QTRY_VERIFY(dialog.findChild<users::CMessagesDlg*>() == nullptr);
+        QCOMPARE(Button(dialog, "adultMessages")->text(), QString("Meldinger (2)..."));
+        QCOMPARE(install.UserListBytes(), usersBefore);
+        QCOMPARE(install.ConfigurationBytes(), configurationBefore);
+    }
+
+    // A message that came while the list showed (and pushed out the oldest)
+    // does not make "Slett" delete another than the one chosen.
+    void deletingAMessageDeletesTheOneChosen()
+    {
+        CInstallation install;
+        install.stores.mailbox.SetFileName(install.FilePath("emails.vimlo").toStdString());
+        for (int i = 0; i < CAdultMessages::kMaxMessages; ++i)
+            install.stores.adultMessages.Add(static_cast<std::uint32_t>(1700000000 + i),
+                                             "m" + std::to_string(i));
+        users::CMessagesDlg messages(nullptr, install.stores);
+        messages.show();
+        auto* list = messages.findChild<QListWidget*>("messages");
+        const QStringList rows = Rows(list);
+        QCOMPARE(rows.size(), CAdultMessages::kMaxMessages);
+        const QString chosen = rows[rows.size() - 1 - 5]; // m5, shown oldest last
+        QVERIFY(chosen.endsWith("\nm5"));
+        install.stores.adultMessages.Add(1800000000, "new"); // m0 goes
+        ClickRow(list, chosen);
+        Click(messages.findChild<QPushButton*>("deleteMessage"));
+        QStringList left;
+        for (int i = 0; i < install.stores.adultMessages.GetCount(); ++i)
+            left << QString::fromStdString(install.stores.adultMessages.GetAt(i).text);
+        QCOMPARE(left.size(), CAdultMessages::kMaxMessages - 1);
+        QVERIFY(!left.contains("m5"));
+        QVERIFY(left.contains("m4") && left.contains("m6") && left.contains("new"));
     }
 
     // A fresh installation: the start screen's set-up button leads to the

@@ -4,6 +4,7 @@
 // The servers must be up: this test fails, it does not skip, without them.
 
 #include "WritingPath.h"
+#include "app/OutboxRetry.h"
 #include "common/MailServerInfo.h"
 
 using namespace std::chrono_literals;
@@ -115,7 +116,7 @@ class SendRealServerTest : public QObject
             QCOMPARE(m_path.messages, QList<QByteArray>());
             QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav", "stop", "play send.wav"}));
             QString why;
-            QVERIFY2(NavigationKeptOff(m_path.Changes(), false, why), qPrintable(why));
+            QVERIFY2(NavigationKeptOff(m_path.Changes(), why), qPrintable(why));
 
             const QStringList files = BjornsMail(i + 1);
             QCOMPARE(files.size(), i + 1);
@@ -140,39 +141,41 @@ class SendRealServerTest : public QObject
         }
     }
 
-    // The server cannot be reached when Anna sends: after the failure Back
-    // finds her symbols on their places, and once the server is there Next
-    // sends the same message.
-    void failedSendIsSentAgain()
+    // The server cannot be reached when Anna sends: the adult's list says
+    // why, the letter waits in the outbox, and once the server is there the
+    // retry sends it, once; a second round finds nothing more to send.
+    void failedSendWaitsAndGoesOnce()
     {
         m_path.Anna()->SetSmtpServer("127.0.0.1:1"); // nothing listens there
         QVERIFY(m_path.WriteAndSend({{1, 0}, {2, 5}}));
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
+        QCOMPARE(m_path.messages, QList<QByteArray>());
         // The client's words, then the advice: nothing listens on that port.
-        QCOMPARE(m_path.messages.size(), 1);
-        QVERIFY(m_path.messages[0].startsWith(kFailureText + "\n\n(Unable to connect to server)\n\n"));
-        QVERIFY(m_path.messages[0].contains("Serveren 127.0.0.1 tar ikke imot tilkoblinger p\xe5 port 1."));
+        const QList<QByteArray> told = m_path.AdultTexts();
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told[0].startsWith(kFailureText + "\n\n(Unable to connect to server)\n\n"));
+        QVERIFY(told[0].contains("Serveren 127.0.0.1 tar ikke imot tilkoblinger p\xe5 port 1."));
         QString why;
-        QVERIFY2(NavigationKeptOff(m_path.Changes(), true, why), qPrintable(why));
-
-        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("back"));
-        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Compose));
-        QCOMPARE(m_path.PlacedSymbols(), QString("0:0/1 5:0/2"));
+        QVERIFY2(NavigationKeptOff(m_path.Changes(), why), qPrintable(why));
+        QCOMPARE(m_path.Stores().outbox.GetCount(), 1);
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
 
         m_path.Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(m_smtpPort));
-        m_path.messages.clear();
-        m_path.Changes().clear();
-        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
-        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Send));
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
-        QCOMPARE(m_path.messages, QList<QByteArray>());
-        QVERIFY2(NavigationKeptOff(m_path.Changes(), false, why), qPrintable(why));
-        const QStringList files = BjornsMail(1);
+        COutboxRetry retry(m_path.Stores());
+        QSignalSpy rounds(&retry, &COutboxRetry::RoundEnded);
+        retry.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(rounds.count() >= 1, 20000);
+        QCOMPARE(m_path.Stores().outbox.GetCount(), 0);
+        QStringList files = BjornsMail(1);
         QCOMPARE(files.size(), 1);
         QCOMPARE(PlainPart(Body(files.first())), QByteArray("VIMLO: bjarne bl\xe5"
                                                             "b\xe6r "));
-        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
-        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
+        retry.SendNow();
+        QTRY_VERIFY_WITH_TIMEOUT(rounds.count() >= 2, 20000);
+        QCOMPARE(BjornsMail(2).size(), 1);
+        // The failure stays in the list until the adult deletes it.
+        QCOMPARE(m_path.AdultTexts(), told);
     }
 };
 

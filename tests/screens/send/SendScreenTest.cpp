@@ -166,10 +166,33 @@ class SendScreenTest : public QObject
         QVERIFY(m_path.Send()->IsAnimating());
     }
 
-    void CheckNavigation(bool failed)
+    void CheckNavigation()
     {
         QString why;
-        QVERIFY2(NavigationKeptOff(m_path.Changes(), failed, why), qPrintable(why));
+        QVERIFY2(NavigationKeptOff(m_path.Changes(), why), qPrintable(why));
+    }
+
+    // After a failure: no box for the child; the adult's list holds `told`;
+    // the letter waits in the outbox, in memory and on disk, with the line
+    // and the addresses, and with the Message-ID's text the try went with.
+    void CheckKeptForLater(const QList<QByteArray>& told)
+    {
+        QCOMPARE(m_path.messages, QList<QByteArray>());
+        QCOMPARE(m_path.AdultTexts(), told);
+        QCOMPARE(m_path.Stores().outbox.GetCount(), 1);
+        const CEmail& letter = *m_path.Stores().outbox.GetAt(0);
+        QCOMPARE(letter.GetFrom(), std::string("anna@vimlo.test"));
+        QCOMPARE(letter.GetTo(), std::string("bjorn@vimlo.test"));
+        QCOMPARE(letter.GetBody(), std::string("VIMLO: bjarne anna "));
+        QVERIFY(!OutboxUniqueText(letter).empty());
+        CStores reloaded;
+        reloaded.mailbox.SetFileName(m_path.Folder().toStdString() + "/emails.vimlo");
+        reloaded.outbox.Load();
+        reloaded.adultMessages.Load();
+        QCOMPARE(reloaded.outbox.GetCount(), 1);
+        QCOMPARE(reloaded.outbox.GetAt(0)->GetBody(), letter.GetBody());
+        QCOMPARE(OutboxUniqueText(*reloaded.outbox.GetAt(0)), OutboxUniqueText(letter));
+        QCOMPARE(reloaded.adultMessages.GetCount(), told.size());
     }
 
   private slots:
@@ -225,19 +248,20 @@ class SendScreenTest : public QObject
 
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
         QCOMPARE(server.Finish(), QStringList());
-        CheckNavigation(!delivered);
+        CheckNavigation();
         QVERIFY(!m_path.Send()->IsAnimating());
         if (delivered)
         {
             QCOMPARE(m_path.messages, QList<QByteArray>());
+            QCOMPARE(m_path.AdultTexts(), QList<QByteArray>());
+            QCOMPARE(m_path.Stores().outbox.GetCount(), 0);
         }
         else
         {
-            // One box at the end of a later pass: the Norwegian message with
-            // the client's reason in it; the thread had given up before.
-            QCOMPARE(m_path.messages, QList<QByteArray>{Told(error)});
-            QCOMPARE(m_path.sendingAtMessage, QList<bool>{false});
-            QVERIFY(m_path.passesAtMessage.at(0) >= CSendScreen::kPassesBeforeFailure);
+            // The Norwegian message with the client's reason in it goes to
+            // the adult; the letter waits; the envelope passed as before.
+            CheckKeptForLater({Told(error)});
+            QVERIFY(m_path.Send()->GetPasses() >= CSendScreen::kPassesBeforeFailure);
         }
         // The page turn, then the sending sound once the server has greeted.
         QStringList sounds{"stop", "play next.wav"};
@@ -251,21 +275,22 @@ class SendScreenTest : public QObject
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
     }
 
-    // A port nobody listens on: the server's words, the Norwegian
-    // message, and then the envelope stays beside the sender, crossed out in
-    // red; Back comes on with Next and leads to the message as it was written.
+    // A port nobody listens on: the server's words, the Norwegian message
+    // and the advice go to the adult's list; the child sees the envelope
+    // beside the sender with a clock on it, and Next leads on (Back stays
+    // off: the letter waits and goes later).
     void unreachableServer()
     {
         const std::string server = "127.0.0.1:" + std::to_string(UnusedPort());
         Start({}, server);
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
-        QCOMPARE(m_path.messages, QList<QByteArray>{ToldUnreachable(server)});
-        QVERIFY(m_path.messages[0].contains("Serveren 127.0.0.1 tar ikke imot tilkoblinger p\xe5 port " +
-                                            QByteArray::fromStdString(server.substr(10)) + "."));
-        QVERIFY(m_path.passesAtMessage.at(0) >= CSendScreen::kPassesBeforeFailure);
+        CheckKeptForLater({ToldUnreachable(server)});
+        QVERIFY(m_path.AdultTexts()[0].contains("Serveren 127.0.0.1 tar ikke imot tilkoblinger p\xe5 port " +
+                                                QByteArray::fromStdString(server.substr(10)) + "."));
+        QVERIFY(m_path.Send()->GetPasses() >= CSendScreen::kPassesBeforeFailure);
         QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav"}));
-        CheckNavigation(true);
-        QVERIFY(m_path.Dialog().findChild<CPictureButton*>("back")->isEnabled());
+        CheckNavigation();
+        QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("back")->isEnabled());
 
         const QImage screen = m_path.Send()->grab().toImage();
         const QString out = qEnvironmentVariable("VIMLO_SCREENSHOT_DIR");
@@ -274,24 +299,33 @@ class SendScreenTest : public QObject
         const QImage envelope = platform::LoadResourceBitmap(vimlo::res::kEnvelope);
         const QPoint at(CSendScreen::kEnvelopeStartX, CSendScreen::kEnvelopeTop);
         const int middle = envelope.height() / 2;
-        // The cross's red in the envelope's middle; the envelope's own edges
-        // left and right of the cross; blue on the rest of the row.
-        QCOMPARE(screen.pixelColor(at + QPoint(envelope.width() / 2, middle)), QColor(215, 25, 30));
-        for (int x : {0, 1, 2, 3, 4, 5, 94, 95, 96, 97, 98, 99})
-            QCOMPARE(screen.pixelColor(at + QPoint(x, middle)), envelope.pixelColor(x, middle));
+        // The envelope whole below the clock's half; the clock on its top
+        // right corner: a white face, a blue rim and the hands' blue hub.
+        const QColor frame(33, 81, 140);
+        for (int x = 0; x < envelope.width() - CSendScreen::kClockSize / 2 - 1; ++x)
+        {
+            for (int y : {middle, envelope.height() - 2})
+                QCOMPARE(screen.pixelColor(at + QPoint(x, y)), envelope.pixelColor(x, y));
+        }
+        const QPoint corner = at + QPoint(envelope.width() - 1, 0);
+        QCOMPARE(screen.pixelColor(corner), frame);
+        QCOMPARE(screen.pixelColor(corner + QPoint(-12, 12)), QColor(Qt::white));
+        QCOMPARE(screen.pixelColor(corner + QPoint(0, 12)), QColor(Qt::white));
+        int rim = 0;
+        for (int x = corner.x() - CSendScreen::kClockSize / 2; x < corner.x() - CSendScreen::kClockSize / 4;
+             ++x)
+            rim += screen.pixelColor(x, corner.y()) == frame ? 1 : 0;
+        QVERIFY2(rim >= 2, qPrintable(QString::number(rim)));
         const QColor blue(73, 121, 180);
         for (int x = DialogRect(42, 83, 157, 144).right() + 5; x < DialogRect(480, 83, 157, 144).left() - 5;
              ++x)
         {
-            if (x < at.x() || x >= at.x() + envelope.width())
+            if (x < at.x() || x >= at.x() + envelope.width() + CSendScreen::kClockSize / 2)
                 QCOMPARE(screen.pixelColor(x, at.y() + middle), blue);
         }
 
-        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("back"));
-        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Compose));
-        QCOMPARE(m_path.PlacedSymbols(), QString("0:0/1 1:0/0"));
-        QVERIFY(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled());
-        QVERIFY(m_path.Dialog().findChild<CPictureButton*>("back")->isEnabled());
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
     }
 
     // A server that takes its time over the message: the envelope keeps
@@ -324,40 +358,27 @@ class SendScreenTest : public QObject
         gate->Open();
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
         QCOMPARE(server.Finish(), QStringList());
-        QCOMPARE(m_path.messages, told);
-        CheckNavigation(!told.isEmpty());
+        QCOMPARE(m_path.messages, QList<QByteArray>());
+        QCOMPARE(m_path.AdultTexts(), told);
+        QCOMPARE(m_path.Stores().outbox.GetCount(), told.size());
+        CheckNavigation();
     }
 
-    // The box is a real window here: one for the failure, once the envelope
-    // stopped, in Norwegian with the client's reason in it.
-    void oneBoxTellsTheFailure()
+    // Boxes are real windows here: a failure opens none for the child, not
+    // even while the envelope passes; the adult's list has the text.
+    void noBoxTellsTheChild()
     {
-        struct Box
-        {
-            QString text;
-            int xWhenOpened = -1;
-            bool movedWhileOpen = false;
-            bool animatingWhenOpened = false;
-        };
-        QList<Box> boxes;
+        int boxes = 0;
         QTimer poll;
         poll.setInterval(5);
         connect(&poll, &QTimer::timeout, this,
                 [&]
                 {
-                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                    if (box == nullptr)
-                        return;
-                    if (boxes.isEmpty() || boxes.last().text != box->text())
-                        boxes << Box{box->text(), m_path.Send()->GetEnvelopeX(), false,
-                                     m_path.Send()->IsAnimating()};
-                    Box& current = boxes.last();
-                    current.movedWhileOpen =
-                        current.movedWhileOpen || m_path.Send()->GetEnvelopeX() != current.xWhenOpened;
-                    // Closed with its button once the envelope was seen to
-                    // move, or at once when it is not moving at all.
-                    if (current.movedWhileOpen || !current.animatingWhenOpened)
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    {
+                        ++boxes;
                         box->button(QMessageBox::Ok)->click();
+                    }
                 });
         poll.start();
         m_path.showBox = [](const QByteArray& text)
@@ -367,11 +388,9 @@ class SendScreenTest : public QObject
         Start({}, server);
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
         poll.stop();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, platform::FromCp1252(ToldUnreachable(server).toStdString()));
-        QVERIFY(!boxes[0].animatingWhenOpened);
-        QVERIFY(QApplication::activeModalWidget() == nullptr);
-        CheckNavigation(true);
+        QCOMPARE(boxes, 0);
+        CheckKeptForLater({ToldUnreachable(server)});
+        CheckNavigation();
     }
 
     // The program ends while the thread waits for the server's answer: the
@@ -444,9 +463,11 @@ class SendScreenTest : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(peer.BytesTrickled() >= 1);
-        QCOMPARE(m_path.messages.size(), 1);
-        QVERIFY2(m_path.messages[0].startsWith(kFailureText), m_path.messages[0].constData());
-        CheckNavigation(true);
+        QCOMPARE(m_path.messages, QList<QByteArray>());
+        QCOMPARE(m_path.AdultTexts().size(), 1);
+        QVERIFY2(m_path.AdultTexts()[0].startsWith(kFailureText), m_path.AdultTexts()[0].constData());
+        QCOMPARE(m_path.Stores().outbox.GetCount(), 1);
+        CheckNavigation();
     }
 
     // The screen as the child sees it, while the envelope is on its way:

@@ -113,7 +113,7 @@ class WritingPath
     {
         if (!QDir::setCurrent(m_dir.path()))
             return false;
-        for (const QString& name : QDir(m_dir.path()).entryList({"*.vimlo"}, QDir::Files))
+        for (const QString& name : QDir(m_dir.path()).entryList({"*.vimlo", "*.vimlo.*"}, QDir::Files))
             QFile::remove(m_dir.filePath(name));
         {
             CStores stores;
@@ -158,6 +158,14 @@ class WritingPath
 
     CUser* Anna() const { return m_stores->users.FindById(m_anna); }
     CStores& Stores() const { return *m_stores; }
+    // The texts of the adult's list of messages, oldest first.
+    QList<QByteArray> AdultTexts() const
+    {
+        QList<QByteArray> texts;
+        for (int i = 0; i < m_stores->adultMessages.GetCount(); ++i)
+            texts << QByteArray::fromStdString(m_stores->adultMessages.GetAt(i).text);
+        return texts;
+    }
     CVimloDlg& Dialog() const { return *m_dialog; }
     CSendScreen* Send() const { return static_cast<CSendScreen*>(m_dialog->GetScreen(screens::Send)); }
     QStringList& Sounds() const { return m_sound->events; }
@@ -232,9 +240,8 @@ class WritingPath
 // The rules every send must keep, whatever its outcome: no button comes on
 // while the thread is at work or in the middle of one of the envelope's
 // passes; Next comes on once, after the thread has reported its outcome, at
-// the end of a pass; Back only when sending failed, at that same moment, and
-// never after a message went.
-inline bool NavigationKeptOff(const QList<ButtonChange>& changes, bool failed, QString& why)
+// the end of a pass; Back never.
+inline bool NavigationKeptOff(const QList<ButtonChange>& changes, QString& why)
 {
     int nextOn = 0;
     int backOn = 0;
@@ -260,9 +267,11 @@ inline bool NavigationKeptOff(const QList<ButtonChange>& changes, bool failed, Q
         why = QString("Next came on %1 times").arg(nextOn);
         return false;
     }
-    if (backOn != (failed ? 1 : 0))
+    // Not after a failure either: the letter waits in the outbox, and sending
+    // it again would send it twice.
+    if (backOn != 0)
     {
-        why = QString("Back came on %1 times after a %2").arg(backOn).arg(failed ? "failure" : "success");
+        why = QString("Back came on %1 times").arg(backOn);
         return false;
     }
     return true;
