@@ -194,6 +194,7 @@ void CVimloDlg::CreateScreens()
 CScreen* CVimloDlg::MakeScreen(int index)
 {
     CScreen* screen = m_factory(index, *this, m_pStage);
+    connect(screen, &CScreen::MoveOnWanted, this, &CVimloDlg::OnNext);
     screen->hide();
     screen->move(0, kScreenTop);
     m_apScreens.at(static_cast<std::size_t>(index)) = screen;
@@ -233,6 +234,13 @@ void CVimloDlg::OnNext()
     }
     if (next == Recipient)
         m_bReadingPath = false;
+    if (next == Compose)
+    {
+        // A letter answered from the message screen is written on the writing
+        // path; Back from its compose screen returns to the letter.
+        m_bAnswering = m_nCurrent == Message;
+        m_bReadingPath = false;
+    }
     m_apScreens[static_cast<std::size_t>(m_nCurrent)]->hide();
     m_nCurrent = next;
     ShowHeader();
@@ -249,7 +257,15 @@ void CVimloDlg::OnBack()
     PlayPageTurn();
     CScreen* leaving = m_apScreens[static_cast<std::size_t>(m_nCurrent)];
     leaving->hide();
-    const int previous = leaving->OnNext(false);
+    int previous = leaving->OnNext(false);
+    if (m_nCurrent == Compose && m_bAnswering)
+    {
+        // The child changed her mind about answering: back to the letter, not
+        // to a choice of friend she never made.
+        previous = Message;
+        m_bAnswering = false;
+        m_bReadingPath = true;
+    }
     if (previous < 0 || previous >= ScreenCount)
     {
         leaving->show(); // no screen answers so; stay rather than lose the window

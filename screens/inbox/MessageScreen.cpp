@@ -14,6 +14,7 @@
 #include "screens/ScreenIndex.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/PictureButton.h"
 #include "widgets/WordFont.h"
 
 #include <QLabel>
@@ -21,10 +22,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace
 {
 
 constexpr int kSymbolSize = 100;
+// The answer button, under the arrow between the two persons.
+constexpr QRect kAnswerRect(456, 128, 110, 100);
 constexpr int kSpacingWithoutWords = 6;
 // For a reader who has the words under the pictures on: the words' height in
 // pixels, and the pictures a little smaller, closer together and the list
@@ -66,6 +71,18 @@ CMessageScreen::CMessageScreen(CStores& stores, CScreenHost& host, QWidget* pare
     arrow->setObjectName(QStringLiteral("arrow"));
     arrow->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(vimlo::res::kMessageArrow)));
     arrow->setGeometry(QRect(DialogRect(329, 51, 21, 19).topLeft(), arrow->pixmap().size()));
+
+    m_pAnswer = new CPictureButton(this);
+    m_pAnswer->setObjectName(QStringLiteral("answer"));
+    m_pAnswer->setGeometry(kAnswerRect);
+    m_pAnswer->SetImages(vimlo::res::kAnswerNormal, vimlo::res::kAnswerPressed, vimlo::res::kAnswerPressed);
+    m_pAnswer->hide();
+    connect(m_pAnswer, &QAbstractButton::clicked, this,
+            [this]
+            {
+                m_bAnswering = true;
+                emit MoveOnWanted();
+            });
 
     // Large pictures, left to right in item order, wrapping.
     m_listSymbols = new QListWidget(this);
@@ -110,7 +127,12 @@ void CMessageScreen::OnActivate(bool)
     m_strBodyText.clear();
     m_senderPicture = QImage();
     m_recipientPicture = QImage();
+    m_bAnswering = false;
+    // Both buttons on, as the inbox leaves them: back from an answer given up
+    // the compose screen had switched Next off.
+    Host().EnableNext(BackButton::Enable);
     CEmail* email = m_stores.session.GetCurrentEmail();
+    m_pAnswer->setVisible(AnswerableSender() != nullptr);
     if (email == nullptr)
         return;
     m_senderPicture = ReadPicture(FindPerson(email->GetFrom()));
@@ -180,23 +202,55 @@ int CMessageScreen::OnNext(bool forward)
 {
     platform::StopSpeaking();
     CEmail* email = m_stores.session.GetCurrentEmail();
-    if (email != nullptr && !email->IsRead())
-    {
-        email->SetRead(true);
-        // Saved at once, so that an e-mail once read stays read after a restart.
-        try
-        {
-            m_stores.mailbox.Save();
-        }
-        catch (const std::exception& error)
-        {
-            platform::ShowMessage("Beklager, men e-posten kunne ikke lagres:\n\n" +
-                                  std::string(error.what()));
-        }
-    }
+    if (email != nullptr)
+        MarkRead(*email);
     if (!forward)
         return screens::Inbox;
+    if (std::exchange(m_bAnswering, false))
+    {
+        if (CUser* sender = AnswerableSender())
+        {
+            m_stores.session.SetRecipient(sender);
+            return screens::Compose;
+        }
+    }
     return screens::Start;
+}
+
+void CMessageScreen::MarkRead(CEmail& email) const
+{
+    if (email.IsRead())
+        return;
+    email.SetRead(true);
+    // Saved at once, so that an e-mail once read stays read after a restart.
+    try
+    {
+        m_stores.mailbox.Save();
+    }
+    catch (const std::exception& error)
+    {
+        platform::ShowMessage("Beklager, men e-posten kunne ikke lagres:\n\n" + std::string(error.what()));
+    }
+}
+
+QList<QWidget*> CMessageScreen::KeyboardOrder() const
+{
+    return {m_pAnswer};
+}
+
+CUser* CMessageScreen::AnswerableSender() const
+{
+    const CEmail* email = m_stores.session.GetCurrentEmail();
+    const CUser* reader = m_stores.session.GetCurrentUser();
+    if (email == nullptr || reader == nullptr)
+        return nullptr;
+    const std::int64_t id = m_stores.users.FindIdByEmail(email->GetFrom());
+    if (id < 0)
+        return nullptr;
+    CUser* sender = m_stores.users.FindById(static_cast<std::uint32_t>(id));
+    if (sender == nullptr || sender->GetEmail().empty() || !reader->IsFriend(sender->GetId()))
+        return nullptr;
+    return sender;
 }
 
 const CUser* CMessageScreen::FindPerson(const std::string& address) const

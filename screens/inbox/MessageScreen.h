@@ -4,6 +4,8 @@
 // large pictures in message order. Leaving the screen marks the e-mail read.
 // The words are read aloud when the message opens; a click on a symbol says
 // its word again, a click on the sender's picture the sender's name.
+// A letter from one of the reader's friends can be answered: the answer
+// button leads straight to the compose screen with the sender as recipient.
 
 #include "widgets/Screen.h"
 
@@ -18,6 +20,7 @@
 struct CStores;
 class CEmail;
 class CUser;
+class CPictureButton;
 class QListWidget;
 namespace platform
 {
@@ -34,6 +37,7 @@ class CMessageScreen : public CScreen
 
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
+    QList<QWidget*> KeyboardOrder() const override;
 
     QListWidget* GetSymbolList() const { return m_listSymbols; }
     QString GetBodyText() const { return m_strBodyText; }
@@ -50,6 +54,11 @@ class CMessageScreen : public CScreen
 
   private:
     const CUser* FindPerson(const std::string& address) const;
+    // The sender of the current e-mail when the reader may answer it: a
+    // friend of the reader's, with an address; otherwise none.
+    CUser* AnswerableSender() const;
+    // Keeps the letter's read mark on file.
+    void MarkRead(CEmail& email) const;
     // Says the words (Windows-1252) in the reader's language.
     void SayToReader(const std::vector<std::string>& words) const;
     void DrawPerson(class QPainter& painter, const CUser* person, const QImage& picture, QRect place) const;
@@ -59,6 +68,8 @@ class CMessageScreen : public CScreen
 
     CStores& m_stores;
     QListWidget* m_listSymbols;
+    CPictureButton* m_pAnswer;
+    bool m_bAnswering = false; // the answer button was pressed: Next leads to the compose screen
     // The pictures the list shows; they live in its memory, so it lives as long as the rows.
     std::unique_ptr<platform::CImageList> m_pImageList;
     QString m_strBodyText;

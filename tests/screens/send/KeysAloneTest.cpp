@@ -222,7 +222,10 @@ class KeysAloneTest : public QObject
         QCOMPARE(Dialog().GetCurrent(), int(screens::Message));
         auto* message = static_cast<CMessageScreen*>(Dialog().GetScreen(screens::Message));
         QCOMPARE(message->GetSymbolList()->count(), 2);
-        // Nothing to act on but the buttons: Next, and it leads back to the start.
+        // The answer button comes first (Anna is his friend); then Next,
+        // which leads back to the start.
+        QCOMPARE(Focus()->objectName(), QString("answer"));
+        Keys({Qt::Key_Tab});
         QCOMPARE(Focus(), Dialog().GetNextButton());
         Keys({Qt::Key_Return});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Start));

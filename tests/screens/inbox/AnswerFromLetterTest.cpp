@@ -1,0 +1,285 @@
+// Answering a letter from the message screen, in the real main window: the
+// answer button shows only for a letter from one of the reader's friends,
+// leads with the pointer, the keys or a switch straight to the compose screen
+// with the sender as recipient, and Back from there returns to the letter.
+// The letters are already in the mailbox (as after a restart); the inbox
+// fetches from the real Dovecot that tests/mailserver/mailserver.sh runs,
+// where bjorn's Maildir is empty.
+
+#include "app/StepHeader.h"
+#include "app/VimloDlg.h"
+#include "model/Stores.h"
+#include "platform/MessageBox.h"
+#include "platform/gui/Fonts.h"
+#include "resources/ResourceIds.h"
+#include "screens/compose/ComposeScreen.h"
+#include "screens/inbox/InboxScreen.h"
+#include "screens/inbox/MessageScreen.h"
+#include "screens/start/StartScreen.h"
+#include "screens/start/TaskScreen.h"
+#include "widgets/PictureButton.h"
+#include "widgets/Scanner.h"
+
+#include "common/MailServerInfo.h"
+#include "common/ProgramWindow.h"
+#include "common/RecordingSound.h"
+#include "common/RecordingSpeech.h"
+#include "common/WindowPointer.h"
+#include <QTemporaryDir>
+
+#include <QtTest>
+
+namespace
+{
+
+const QStringList kSymbolFiles = {"hum_a.bmp", "hum_bo.bmp"};
+const QByteArray kLanguage = "Norsk\nhum_a anna\nhum_bo bjarne\n";
+
+// Who wrote the letter Bjorn reads.
+enum class Writer
+{
+    Friend,   // Anna, on his friend list
+    Stranger, // Per, known here but no friend of his
+    Unknown,  // an address no profile has
+};
+
+} // namespace
+
+class AnswerFromLetterTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CStores> m_stores;
+    std::unique_ptr<CVimloDlg> m_dialog;
+    QStringList m_messages;
+    unsigned m_pop3Port = 0;
+
+    QString Folder() const { return m_dir.path() + "/"; }
+    CInboxScreen* Inbox() const { return static_cast<CInboxScreen*>(m_dialog->GetScreen(screens::Inbox)); }
+    CPictureButton* AnswerButton() const
+    {
+        return m_dialog->GetScreen(screens::Message)->findChild<CPictureButton*>(QStringLiteral("answer"));
+    }
+    void Click(QAbstractButton* button) { ClickButton(button); }
+
+    // Store files with Bjorn (a friend of Anna's, not of Per's) and one letter
+    // to him from `from`; then the main window on the start screen.
+    void Open(const std::string& from)
+    {
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        for (const QString& name : QDir(m_dir.path()).entryList({"*.vimlo*"}, QDir::Files))
+            QFile::remove(m_dir.filePath(name));
+        {
+            CStores stores;
+            stores.users.SetFileName(m_dir.filePath("userlist.vimlo").toStdString());
+            auto add = [&](const char* name, const char* login)
+            {
+                auto user = std::make_unique<CUser>();
+                user->SetName(name);
+                user->SetEmail(std::string(login) + "@vimlo.test");
+                user->SetLanguage("Norsk");
+                user->SetLocal(true, 0);
+                user->SetLogin(login);
+                user->SetPassword(std::string(login) + "-pass");
+                user->SetPop3Server("pop3://127.0.0.1:" + std::to_string(m_pop3Port));
+                return stores.users.Add(std::move(user));
+            };
+            CUser* bjorn = add("Bjorn", "bjorn");
+            CUser* anna = add("Anna", "anna");
+            CUser* per = add("Per", "per");
+            bjorn->AddFriend(anna->GetId(), "");
+            per->AddFriend(bjorn->GetId(), ""); // Per counts Bjorn a friend; not so the other way
+            stores.users.Save();
+            auto letter = std::make_unique<CEmail>();
+            letter->SetTo("bjorn@vimlo.test");
+            letter->SetFrom(from);
+            letter->SetTime(1700000000);
+            letter->SetBody("VIMLO: anna bjarne ");
+            letter->SetId(stores.session.NewId());
+            stores.mailbox.Add(std::move(letter));
+            stores.mailbox.Save();
+        }
+        m_stores = std::make_unique<CStores>();
+        m_dialog = MakeMainWindow(*m_stores, Folder());
+        QVERIFY(ShowMainWindow(*m_dialog));
+    }
+
+    // From the start screen as Bjorn, through the inbox, to his letter.
+    void OpenTheLetter()
+    {
+        auto* start = static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start));
+        ClickPictureRow(start->GetList(), "Bjorn");
+        Click(m_dialog->GetNextButton());
+        auto* task = static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task));
+        ClickPictureRow(task->GetList(), "Lese e-post");
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
+        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->GetList()->isVisible() && !Inbox()->IsFetching(), 20000);
+        QCOMPARE(Inbox()->GetList()->GetCount(), 1);
+        ClickPictureRow(Inbox()->GetList(), 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Message));
+    }
+
+    std::string Recipient() const
+    {
+        const CUser* recipient = m_stores->session.GetRecipient();
+        return recipient != nullptr ? recipient->GetEmail() : std::string("none");
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
+        platform::InstallKidsFont(VIMLO_DATA "/Fonts");
+        InstallRecordingSound();
+        InstallRecordingSpeech();
+        platform::SetMessageHandler([this](const std::string& text)
+                                    { m_messages << QString::fromStdString(text); });
+        CInboxScreen::SetAnimationInterval(0);
+        const std::optional<MailServerInfo> info = ReadMailServerInfo();
+        QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+        QVERIFY(TrustTestAuthority(*info));
+        m_pop3Port = info->Port("POP3_PORT");
+        QVERIFY(m_pop3Port > 0);
+        QVERIFY(RunMailServerScript({"reset"}));
+        QDir(m_dir.path()).mkpath("Symbols");
+        QDir(m_dir.path()).mkpath("Languages");
+        QVERIFY(WriteSymbolPictures(m_dir.filePath("Symbols"), kSymbolFiles, 90));
+        QFile language(m_dir.filePath("Languages/norsk.language"));
+        QVERIFY(language.open(QIODevice::WriteOnly));
+        language.write(kLanguage);
+    }
+
+    void init() { m_messages.clear(); }
+
+    void cleanup()
+    {
+        m_dialog.reset();
+        m_stores.reset();
+        QCOMPARE(m_messages, QStringList());
+    }
+
+    void answerButtonOnlyForAFriend_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("friend") << "anna@vimlo.test" << true;
+        QTest::newRow("friend, other letter case") << "Anna@Vimlo.TEST" << true;
+        QTest::newRow("known, no friend") << "per@vimlo.test" << false;
+        QTest::newRow("nobody known") << "ola@elsewhere.test" << false;
+    }
+    void answerButtonOnlyForAFriend()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, shown);
+        Open(from.toStdString());
+        OpenTheLetter();
+        QVERIFY(AnswerButton() != nullptr);
+        QCOMPARE(AnswerButton()->isVisible(), shown);
+        // Without the button Next still leads to the start screen, as it always did.
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Start));
+        QVERIFY(m_stores->mailbox.GetAt(0)->IsRead());
+    }
+
+    // The answer button: to the compose screen on the writing path with the
+    // sender chosen; Back leads back to the letter, and from there to the inbox.
+    void answerLeadsToComposeAndBackToTheLetter()
+    {
+        Open("anna@vimlo.test");
+        OpenTheLetter();
+        const std::uint32_t letter = m_stores->session.GetCurrentEmail()->GetId();
+        Click(AnswerButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
+        QCOMPARE(Recipient(), std::string("anna@vimlo.test"));
+        QVERIFY(m_stores->mailbox.GetAt(0)->IsRead());
+        // The writing picture of the third step, the fourth step current.
+        QCOMPARE(m_dialog->GetStepHeader().ShownBitmap(3), vimlo::res::kStep3WritingGrey);
+        QCOMPARE(m_dialog->GetStepHeader().ShownBitmap(4), vimlo::res::kStep4Colour);
+        QVERIFY(m_dialog->GetBackButton()->isEnabled());
+
+        Click(m_dialog->GetBackButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Message));
+        QCOMPARE(m_stores->session.GetCurrentEmail()->GetId(), letter);
+        QCOMPARE(m_dialog->GetStepHeader().ShownBitmap(3), vimlo::res::kStep3ReadingGrey);
+        QVERIFY(AnswerButton()->isVisible());
+        // Next without the button keeps leading to the start screen.
+        Click(m_dialog->GetBackButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
+        QTRY_VERIFY_WITH_TIMEOUT(!Inbox()->IsFetching(), 20000);
+    }
+
+    // Back from a compose screen reached through the recipient screen still
+    // leads to the recipient screen after an answer was given up.
+    void writingPathAfterAnAnswerGivenUp()
+    {
+        Open("anna@vimlo.test");
+        OpenTheLetter();
+        Click(AnswerButton());
+        Click(m_dialog->GetBackButton());
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Start));
+        auto* start = static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start));
+        ClickPictureRow(start->GetList(), "Bjorn");
+        Click(m_dialog->GetNextButton());
+        auto* task = static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task));
+        ClickPictureRow(task->GetList(), "Skrive en ny e-post");
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Recipient));
+        auto* recipients = m_dialog->GetScreen(screens::Recipient)->findChild<CPictureListBox*>();
+        QVERIFY(recipients != nullptr);
+        ClickPictureRow(recipients, 0);
+        Click(m_dialog->GetNextButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
+        Click(m_dialog->GetBackButton());
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Recipient));
+    }
+
+    // The keys: the answer button comes first in the screen's Tab order and
+    // takes the focus; Space on it answers. A stranger's letter starts on Next.
+    void answerWithTheKeys()
+    {
+        Open("anna@vimlo.test");
+        OpenTheLetter();
+        QCOMPARE(QApplication::focusWidget(), AnswerButton());
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_dialog->GetNextButton());
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_dialog->GetBackButton());
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), AnswerButton());
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Space);
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
+        QCOMPARE(Recipient(), std::string("anna@vimlo.test"));
+    }
+    void noAnswerInTheKeysForAStranger()
+    {
+        Open("per@vimlo.test");
+        OpenTheLetter();
+        QCOMPARE(QApplication::focusWidget(), m_dialog->GetNextButton());
+    }
+
+    // Scanning with two switches: the answer button is the screen's first
+    // group, and a pick on it answers.
+    void answerWithASwitch()
+    {
+        Open("anna@vimlo.test");
+        platform::CAccessSettings settings;
+        settings.scanning = true;
+        settings.switches = 2;
+        settings.pick = platform::ScanSwitch::Space;
+        settings.tremorMs = 0;
+        m_dialog->AccessSettings() = settings;
+        OpenTheLetter();
+        QCOMPARE(m_dialog->GetScanner().GetGroup(), AnswerButton());
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Space);
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
+        QCOMPARE(Recipient(), std::string("anna@vimlo.test"));
+    }
+};
+
+QTEST_MAIN(AnswerFromLetterTest)
+#include "AnswerFromLetterTest.moc"
