@@ -155,6 +155,15 @@ void CVimloDlg::LoadStores()
             if (m_stores.held.DropFiled(m_stores.mailbox))
                 m_stores.held.Save();
         });
+    load(
+        [this]
+        {
+            m_stores.bin.Load();
+            // Found in the mailbox as well: the program ended between the two
+            // saves of a throw or a restore, and the mailbox keeps it.
+            if (m_stores.bin.DropFiled(m_stores.mailbox))
+                m_stores.bin.Save();
+        });
     load([this] { m_stores.session.Load(); });
     for (const std::string& warning : m_stores.users.GetLoadWarnings())
         platform::ShowMessage(warning);
@@ -164,7 +173,7 @@ void CVimloDlg::LoadStores()
         {
             m_stores.session.KeepIdsAbove(
                 std::max({m_stores.users.GetLargestId(), m_stores.mailbox.GetLargestId(),
-                          m_stores.held.GetLargestId()}));
+                          m_stores.held.GetLargestId(), m_stores.bin.GetLargestId()}));
         });
     // The language list says what went wrong; the adult is told here.
     for (const std::string& problem :

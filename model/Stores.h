@@ -1,10 +1,11 @@
 #pragma once
-// The five stores of a run, and the mail held back for an adult beside the
-// mailbox, one of each, created empty at start-up and alive until the program
+// The five stores of a run, and the mail held back for an adult and the bin
+// beside the mailbox, one of each, created empty at start-up and alive until the program
 // ends. Screens and mail threads reach them through this.
 
 #include "model/HeldMail.h"
 #include "model/LanguageList.h"
+#include "model/MailBin.h"
 #include "model/Mailbox.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
@@ -16,6 +17,7 @@ struct CStores
     CUserList users{session};
     CMailbox mailbox{session};
     CHeldMail held{mailbox}; // mail that waits for an adult, beside the mailbox
+    CMailBin bin{mailbox};   // letters a child threw away, beside the mailbox
     CSymbolLibrary symbols{session};
     CLanguageList languages;
 
