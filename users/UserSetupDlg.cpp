@@ -9,6 +9,7 @@
 #include "users/DialogUnits.h"
 #include "users/FriendLists.h"
 #include "users/HeldMailDlg.h"
+#include "users/MailBinDlg.h"
 #include "users/NewUserWizard.h"
 #include "users/PictureImport.h"
 #include "users/PinSetupDlg.h"
@@ -60,7 +61,7 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccess
     setObjectName(QStringLiteral("userSetupDialog"));
     setWindowTitle(QStringLiteral("Brukeroppsett"));
     const CDialogUnits du(font());
-    setFixedSize(du.X(243), du.Y(312));
+    setFixedSize(du.X(243), du.Y(332));
 
     AddIcon(this, du, vimlo::res::kUsersIcon, 7, 7);
     AddText(this, du,
@@ -108,11 +109,14 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccess
     // Which recipients get the line of words alone, without pictures.
     auto* plainMail =
         AddButton(this, du, QStringLiteral("plainMail"), QStringLiteral("Bildepost..."), 165, 262, 65, 15);
-    AddLine(this, du, 5, 282, 231);
-    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 291, 50, 14);
+    // Letters the children threw away wait here until an adult restores them or empties the bin.
+    m_pMailBin =
+        AddButton(this, du, QStringLiteral("mailBin"), MailBinButtonText(m_stores), 43, 282, 117, 15);
+    AddLine(this, du, 5, 302, 231);
+    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 311, 50, 14);
     // The PIN that keeps children out of this dialog and from quitting.
     auto* lock = AddButton(this, du, QStringLiteral("adultLock"), QStringLiteral("Voksenlås (PIN)..."), 156,
-                           291, 80, 14);
+                           311, 80, 14);
     add->setDefault(true);
 
     connect(add, &QPushButton::clicked, this, &CUserSetupDlg::OnAdd);
@@ -122,6 +126,7 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccess
     connect(servers, &QPushButton::clicked, this, &CUserSetupDlg::OnDefaultServers);
     connect(speech, &QPushButton::clicked, this, &CUserSetupDlg::OnSpeech);
     connect(m_pHeldMail, &QPushButton::clicked, this, &CUserSetupDlg::OnHeldMail);
+    connect(m_pMailBin, &QPushButton::clicked, this, &CUserSetupDlg::OnMailBin);
     connect(lock, &QPushButton::clicked, this, [this] { OpenPinSetup(this); });
     connect(plainMail, &QPushButton::clicked, this,
             [this]
@@ -283,6 +288,14 @@ void CUserSetupDlg::OnHeldMail()
                 FillList();
             });
     held->open();
+}
+
+void CUserSetupDlg::OnMailBin()
+{
+    auto* bin = new CMailBinDlg(this, m_stores);
+    bin->setAttribute(Qt::WA_DeleteOnClose);
+    connect(bin, &QDialog::finished, this, [this] { m_pMailBin->setText(MailBinButtonText(m_stores)); });
+    bin->open();
 }
 
 void RunUserSetup(CStores& stores, platform::CAccessSettings& access, QWidget* parent)

@@ -33,6 +33,7 @@ class CUserSetupDlg : public QDialog
     void OnDefaultServers();
     void OnSpeech();
     void OnHeldMail();
+    void OnMailBin();
     // The id of the selected user's row; false when none is selected.
     bool SelectedId(std::uint32_t& id) const;
 
@@ -41,6 +42,7 @@ class CUserSetupDlg : public QDialog
     QListWidget* m_pList;
     QPushButton* m_pRemoveUnknown; // on while there are profiles made from received mail
     QPushButton* m_pHeldMail;      // to the mail that waits for an adult, with how many wait
+    QPushButton* m_pMailBin;       // to the letters the children threw away, with how many
 };
 
 // Opens the user set-up dialog modally over `parent` and returns when it closes.

@@ -2,6 +2,7 @@
 
 #include "model/PicturePath.h"
 #include "model/Stores.h"
+#include "model/ThrowAway.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/Fonts.h"
@@ -12,6 +13,7 @@
 #include "platform/settings/WordsUnderPictures.h"
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
+#include "screens/inbox/BinButton.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/PictureButton.h"
@@ -21,6 +23,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <utility>
 
@@ -30,6 +33,8 @@ namespace
 constexpr int kSymbolSize = 100;
 // The answer button, under the arrow between the two persons.
 constexpr QRect kAnswerRect(456, 128, 110, 100);
+// The bin button, right of the reader's picture, away from the answer button.
+constexpr QRect kBinRect(900, 40, 110, 100);
 constexpr int kSpacingWithoutWords = 6;
 // For a reader who has the words under the pictures on: the words' height in
 // pixels, and the pictures a little smaller, closer together and the list
@@ -84,6 +89,15 @@ CMessageScreen::CMessageScreen(CStores& stores, CScreenHost& host, QWidget* pare
                 emit MoveOnWanted();
             });
 
+    m_pBin = MakeBinButton(this, kBinRect);
+    m_pBin->hide();
+    connect(m_pBin, &QAbstractButton::clicked, this,
+            [this]
+            {
+                m_bThrowing = true;
+                emit MoveOnWanted();
+            });
+
     // Large pictures, left to right in item order, wrapping.
     m_listSymbols = new QListWidget(this);
     m_listSymbols->setObjectName(QStringLiteral("symbols"));
@@ -128,11 +142,13 @@ void CMessageScreen::OnActivate(bool)
     m_senderPicture = QImage();
     m_recipientPicture = QImage();
     m_bAnswering = false;
+    m_bThrowing = false;
     // Both buttons on, as the inbox leaves them: back from an answer given up
     // the compose screen had switched Next off.
     Host().EnableNext(BackButton::Enable);
     CEmail* email = m_stores.session.GetCurrentEmail();
     m_pAnswer->setVisible(AnswerableSender() != nullptr);
+    m_pBin->setVisible(email != nullptr);
     if (email == nullptr)
         return;
     m_senderPicture = ReadPicture(FindPerson(email->GetFrom()));
@@ -206,6 +222,16 @@ int CMessageScreen::OnNext(bool forward)
         MarkRead(*email);
     if (!forward)
         return screens::Inbox;
+    if (std::exchange(m_bThrowing, false) && email != nullptr)
+    {
+        const std::vector<std::string> errors = ThrowAway(m_stores, email->GetId());
+        for (const std::string& error : errors)
+            platform::ShowMessage(error);
+        // Heard after the page turn, which would cut it off.
+        if (errors.empty())
+            QTimer::singleShot(0, this, [this] { PlayThrowAwaySound(m_stores.session); });
+        return screens::Inbox;
+    }
     if (std::exchange(m_bAnswering, false))
     {
         if (CUser* sender = AnswerableSender())
@@ -235,7 +261,7 @@ void CMessageScreen::MarkRead(CEmail& email) const
 
 QList<QWidget*> CMessageScreen::KeyboardOrder() const
 {
-    return {m_pAnswer};
+    return {m_pAnswer, m_pBin};
 }
 
 CUser* CMessageScreen::AnswerableSender() const

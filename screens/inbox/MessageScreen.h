@@ -6,6 +6,7 @@
 // its word again, a click on the sender's picture the sender's name.
 // A letter from one of the reader's friends can be answered: the answer
 // button leads straight to the compose screen with the sender as recipient.
+// The bin button throws the letter away (into the bin) and returns to the inbox.
 
 #include "widgets/Screen.h"
 
@@ -69,6 +70,8 @@ class CMessageScreen : public CScreen
     CStores& m_stores;
     QListWidget* m_listSymbols;
     CPictureButton* m_pAnswer;
+    CPictureButton* m_pBin;
+    bool m_bThrowing = false;  // the bin button was pressed: Next throws the letter away
     bool m_bAnswering = false; // the answer button was pressed: Next leads to the compose screen
     // The pictures the list shows; they live in its memory, so it lives as long as the rows.
     std::unique_ptr<platform::CImageList> m_pImageList;

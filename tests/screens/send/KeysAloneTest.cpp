@@ -222,9 +222,11 @@ class KeysAloneTest : public QObject
         QCOMPARE(Dialog().GetCurrent(), int(screens::Message));
         auto* message = static_cast<CMessageScreen*>(Dialog().GetScreen(screens::Message));
         QCOMPARE(message->GetSymbolList()->count(), 2);
-        // The answer button comes first (Anna is his friend); then Next,
-        // which leads back to the start.
+        // The letter's own buttons come first, answer (Anna is his friend) and
+        // bin; then Next, which leads back to the start.
         QCOMPARE(Focus()->objectName(), QString("answer"));
+        Keys({Qt::Key_Tab});
+        QCOMPARE(Focus()->objectName(), QString("throwAway"));
         Keys({Qt::Key_Tab});
         QCOMPARE(Focus(), Dialog().GetNextButton());
         Keys({Qt::Key_Return});

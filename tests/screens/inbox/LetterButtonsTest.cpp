@@ -1,7 +1,10 @@
-// Answering a letter from the message screen, in the real main window: the
-// answer button shows only for a letter from one of the reader's friends,
-// leads with the pointer, the keys or a switch straight to the compose screen
-// with the sender as recipient, and Back from there returns to the letter.
+// The letter's own buttons, in the real main window. The answer button shows
+// only for a letter from one of the reader's friends, leads with the pointer,
+// the keys or a switch straight to the compose screen with the sender as
+// recipient, and Back from there returns to the letter. The bin button, on
+// the message screen and in the inbox, throws a letter into the bin with its
+// sound; the adult's bin dialog lists it and restores it, the mailbox file
+// then byte for byte as before, or empties the bin after a question.
 // The letters are already in the mailbox (as after a restart); the inbox
 // fetches from the real Dovecot that tests/mailserver/mailserver.sh runs,
 // where bjorn's Maildir is empty.
@@ -11,12 +14,14 @@
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Fonts.h"
+#include "platform/gui/Prompts.h"
 #include "resources/ResourceIds.h"
 #include "screens/compose/ComposeScreen.h"
 #include "screens/inbox/InboxScreen.h"
 #include "screens/inbox/MessageScreen.h"
 #include "screens/start/StartScreen.h"
 #include "screens/start/TaskScreen.h"
+#include "users/MailBinDlg.h"
 #include "widgets/PictureButton.h"
 #include "widgets/Scanner.h"
 
@@ -25,6 +30,8 @@
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
 #include "common/WindowPointer.h"
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <QtTest>
@@ -45,13 +52,14 @@ enum class Writer
 
 } // namespace
 
-class AnswerFromLetterTest : public QObject
+class LetterButtonsTest : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
     std::unique_ptr<CStores> m_stores;
     std::unique_ptr<CVimloDlg> m_dialog;
+    RecordingSound* m_sound = nullptr;
     QStringList m_messages;
     unsigned m_pop3Port = 0;
 
@@ -122,6 +130,16 @@ class AnswerFromLetterTest : public QObject
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Message));
     }
 
+    CPictureButton* BinButton(int screen) const
+    {
+        return m_dialog->GetScreen(screen)->findChild<CPictureButton*>(QStringLiteral("throwAway"));
+    }
+    static QByteArray ReadAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     std::string Recipient() const
     {
         const CUser* recipient = m_stores->session.GetRecipient();
@@ -134,7 +152,7 @@ class AnswerFromLetterTest : public QObject
         QVERIFY(m_dir.isValid());
         qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
         platform::InstallKidsFont(VIMLO_DATA "/Fonts");
-        InstallRecordingSound();
+        m_sound = InstallRecordingSound();
         InstallRecordingSpeech();
         platform::SetMessageHandler([this](const std::string& text)
                                     { m_messages << QString::fromStdString(text); });
@@ -246,6 +264,8 @@ class AnswerFromLetterTest : public QObject
         OpenTheLetter();
         QCOMPARE(QApplication::focusWidget(), AnswerButton());
         QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), BinButton(screens::Message));
+        QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), m_dialog->GetNextButton());
         QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), m_dialog->GetBackButton());
@@ -259,7 +279,7 @@ class AnswerFromLetterTest : public QObject
     {
         Open("per@vimlo.test");
         OpenTheLetter();
-        QCOMPARE(QApplication::focusWidget(), m_dialog->GetNextButton());
+        QCOMPARE(QApplication::focusWidget(), BinButton(screens::Message));
     }
 
     // Scanning with two switches: the answer button is the screen's first
@@ -279,7 +299,116 @@ class AnswerFromLetterTest : public QObject
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
         QCOMPARE(Recipient(), std::string("anna@vimlo.test"));
     }
+
+    // From the message screen or the inbox, with the pointer: the letter goes
+    // into the bin with its sound and leaves the list; in the adult's dialog
+    // it is listed with the child, the sender and the date, and restored the
+    // mailbox file is byte for byte what it was.
+    void throwAwayAndRestore_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::newRow("message screen") << int(screens::Message);
+        QTest::newRow("inbox") << int(screens::Inbox);
+    }
+    void throwAwayAndRestore()
+    {
+        QFETCH(int, from);
+        Open("per@vimlo.test"); // a stranger's letter can be thrown away too
+        const QByteArray stored = ReadAll(m_dir.filePath("emails.vimlo"));
+        OpenTheLetter();
+        if (from == screens::Inbox)
+        {
+            Click(m_dialog->GetBackButton());
+            QTRY_VERIFY_WITH_TIMEOUT(Inbox()->GetList()->isVisible() && !Inbox()->IsFetching(), 20000);
+            QVERIFY(!BinButton(screens::Inbox)->isVisible());
+            ClickPictureRow(Inbox()->GetList(), 0);
+        }
+        QVERIFY(BinButton(from)->isVisible());
+        m_sound->events.clear();
+        Click(BinButton(from));
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
+        QTRY_COMPARE(m_sound->events.filter("play").value(from == screens::Message ? 1 : 0),
+                     QString("play bin.wav"));
+        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->GetList()->isVisible() && !Inbox()->IsFetching(), 20000);
+        QCOMPARE(Inbox()->GetList()->GetCount(), 0);
+        QVERIFY(!BinButton(screens::Inbox)->isVisible());
+        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QCOMPARE(m_stores->mailbox.GetCount(), 0);
+        QCOMPARE(m_stores->bin.GetCount(), 1);
+        QVERIFY(QFile::exists(m_dir.filePath("emails.vimlo.bin")));
+
+        // The adult's bin, as the set-up dialog opens it.
+        users::CMailBinDlg bin(m_dialog.get(), *m_stores);
+        bin.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bin));
+        auto* list = bin.findChild<QListWidget*>("binList");
+        auto* restore = bin.findChild<QPushButton*>("restore");
+        QVERIFY(list != nullptr && restore != nullptr);
+        QCOMPARE(list->count(), 1);
+        const QString row = list->item(0)->text();
+        QVERIFY2(row.contains("Bjorn") && row.contains("per@vimlo.test") && row.contains("2023"),
+                 qPrintable(row));
+        QVERIFY(!restore->isEnabled());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QVERIFY(restore->isEnabled());
+        QTest::mouseClick(restore, Qt::LeftButton);
+        QCOMPARE(m_stores->mailbox.GetCount(), 1);
+        QCOMPARE(m_stores->bin.GetCount(), 0);
+        QCOMPARE(list->count(), 1); // "Papirkurven er tom."
+        QCOMPARE(list->item(0)->flags(), Qt::NoItemFlags);
+        // The file as it was, the letter marked read as it was opened.
+        {
+            QFile expected(m_dir.filePath("expected.vimlo"));
+            QVERIFY(expected.open(QIODevice::WriteOnly) && expected.write(stored) == stored.size());
+        }
+        CStores marked;
+        marked.mailbox.SetFileName(m_dir.filePath("expected.vimlo").toStdString());
+        marked.mailbox.Load();
+        QCOMPARE(marked.mailbox.GetCount(), 1);
+        QVERIFY(!marked.mailbox.GetAt(0)->IsRead());
+        marked.mailbox.GetAt(0)->SetRead(true);
+        marked.mailbox.Save();
+        QCOMPARE(ReadAll(m_dir.filePath("emails.vimlo")), ReadAll(m_dir.filePath("expected.vimlo")));
+        bin.close();
+        // Back in the inbox the letter is there again.
+        Click(m_dialog->GetBackButton());
+        ClickPictureRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(),
+                        "Lese e-post");
+        Click(m_dialog->GetNextButton());
+        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->GetList()->isVisible() && !Inbox()->IsFetching(), 20000);
+        QCOMPARE(Inbox()->GetList()->GetCount(), 1);
+    }
+
+    // Emptying asks first: No keeps every letter, Yes deletes them for good.
+    void emptyingTheBinAsksFirst()
+    {
+        Open("anna@vimlo.test");
+        OpenTheLetter();
+        Click(BinButton(screens::Message));
+        QCOMPARE(m_stores->bin.GetCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!Inbox()->IsFetching(), 20000);
+        users::CMailBinDlg bin(m_dialog.get(), *m_stores);
+        auto* empty = bin.findChild<QPushButton*>("emptyBin");
+        QVERIFY(empty != nullptr && empty->isEnabled());
+        platform::CPromptScript prompts;
+        prompts.AnswerNextQuestion(false);
+        QTest::mouseClick(empty, Qt::LeftButton);
+        QCOMPARE(prompts.asked.size(), 1);
+        QCOMPARE(m_stores->bin.GetCount(), 1);
+        prompts.AnswerNextQuestion(true);
+        QTest::mouseClick(empty, Qt::LeftButton);
+        QCOMPARE(prompts.asked.size(), 2);
+        QCOMPARE(prompts.unexpected, 0);
+        QCOMPARE(m_stores->bin.GetCount(), 0);
+        QVERIFY(!empty->isEnabled());
+        QCOMPARE(m_stores->mailbox.GetCount(), 0);
+        CStores reloaded;
+        reloaded.mailbox.Load();
+        reloaded.bin.Load();
+        QCOMPARE(reloaded.mailbox.GetCount(), 0);
+        QCOMPARE(reloaded.bin.GetCount(), 0);
+    }
 };
 
-QTEST_MAIN(AnswerFromLetterTest)
-#include "AnswerFromLetterTest.moc"
+QTEST_MAIN(LetterButtonsTest)
+#include "LetterButtonsTest.moc"
