@@ -182,6 +182,7 @@ void CVimloDlg::LoadStores()
     };
     load([this] { m_stores.users.Load(); });
     load([this] { m_stores.held.Load(); });
+    load([this] { m_stores.bin.Load(); });
     load([this] { m_stores.outbox.Load(); });
     load([this] { m_stores.adultMessages.Load(); });
     load([this] { m_stores.session.Load(); });
@@ -189,9 +190,10 @@ void CVimloDlg::LoadStores()
         platform::ShowMessage(warning);
     // A lost or damaged configuration must not hand out ids already in use.
     load(
-        [this] {
-            m_stores.session.KeepIdsAbove(
-                std::max(m_stores.users.GetLargestId(), m_stores.held.GetLargestId()));
+        [this]
+        {
+            m_stores.session.KeepIdsAbove(std::max(
+                {m_stores.users.GetLargestId(), m_stores.held.GetLargestId(), m_stores.bin.GetLargestId()}));
         });
     // The start screen shows neither mail nor words: the mailbox and the
     // language tables are read once it has been painted, or sooner when
@@ -206,6 +208,14 @@ void CVimloDlg::LoadStores()
                     // Let through before the program ended, but not yet taken out.
                     if (m_stores.held.DropFiled(m_stores.mailbox))
                         m_stores.held.Save();
+                });
+            load(
+                [this]
+                {
+                    // Found in the mailbox as well: the program ended between the
+                    // two saves of a throw or a restore, and the mailbox keeps it.
+                    if (m_stores.bin.DropFiled(m_stores.mailbox))
+                        m_stores.bin.Save();
                 });
             load([this] { m_stores.session.KeepIdsAbove(m_stores.mailbox.GetLargestId()); });
         });
@@ -247,6 +257,7 @@ void CVimloDlg::CreateScreens()
 CScreen* CVimloDlg::MakeScreen(int index)
 {
     CScreen* screen = m_factory(index, *this, m_pStage);
+    connect(screen, &CScreen::MoveOnWanted, this, &CVimloDlg::OnNext);
     screen->hide();
     screen->move(0, kScreenTop);
     m_apScreens.at(static_cast<std::size_t>(index)) = screen;
@@ -288,6 +299,13 @@ void CVimloDlg::OnNext()
     }
     if (next == Recipient)
         m_bReadingPath = false;
+    if (next == Compose)
+    {
+        // A letter answered from the message screen is written on the writing
+        // path; Back from its compose screen returns to the letter.
+        m_bAnswering = m_nCurrent == Message;
+        m_bReadingPath = false;
+    }
     m_apScreens[static_cast<std::size_t>(m_nCurrent)]->hide();
     m_nCurrent = next;
     ShowHeader();
@@ -304,7 +322,15 @@ void CVimloDlg::OnBack()
     PlayPageTurn();
     CScreen* leaving = m_apScreens[static_cast<std::size_t>(m_nCurrent)];
     leaving->hide();
-    const int previous = leaving->OnNext(false);
+    int previous = leaving->OnNext(false);
+    if (m_nCurrent == Compose && m_bAnswering)
+    {
+        // The child changed her mind about answering: back to the letter, not
+        // to a choice of friend she never made.
+        previous = Message;
+        m_bAnswering = false;
+        m_bReadingPath = true;
+    }
     if (previous < 0 || previous >= ScreenCount)
     {
         leaving->show(); // no screen answers so; stay rather than lose the window

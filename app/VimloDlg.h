@@ -96,5 +96,6 @@ class CVimloDlg : public QDialog, public CScreenHost
     bool m_bScreensMade = false; // the start has made the start screen
     int m_nCurrent = 0;
     bool m_bReadingPath = false;
+    bool m_bAnswering = false; // the compose screen was reached from a letter's answer button
     bool m_bQuitting = false;
 };

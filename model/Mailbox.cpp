@@ -120,6 +120,34 @@ CEmail* CMailbox::AddWithReservedId(std::unique_ptr<CEmail> email, std::uint32_t
     return m_arrEmails.back().get();
 }
 
+int CMailbox::IndexOf(std::uint32_t id) const
+{
+    for (std::size_t i = 0; i < m_arrEmails.size(); ++i)
+    {
+        if (m_arrEmails[i]->GetId() == id)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::unique_ptr<CEmail> CMailbox::Take(std::uint32_t id)
+{
+    const int index = IndexOf(id);
+    if (index < 0)
+        return nullptr;
+    std::unique_ptr<CEmail> taken = std::move(m_arrEmails[static_cast<std::size_t>(index)]);
+    m_arrEmails.erase(m_arrEmails.begin() + index);
+    return taken;
+}
+
+CEmail* CMailbox::PutBack(std::unique_ptr<CEmail> email)
+{
+    const std::uint32_t id = email->GetId();
+    const auto at = std::find_if(m_arrEmails.begin(), m_arrEmails.end(),
+                                 [id](const std::unique_ptr<CEmail>& other) { return other->GetId() > id; });
+    return m_arrEmails.insert(at, std::move(email))->get();
+}
+
 void CMailbox::Truncate(int count)
 {
     FinishPendingLoad();

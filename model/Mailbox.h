@@ -1,6 +1,6 @@
 #pragma once
 // Every received e-mail of all local users, in order of arrival, persisted in
-// "emails.vimlo". E-mails are never removed. The MIME lines of mail written
+// "emails.vimlo". E-mails leave it only for the bin (model/MailBin.h). The MIME lines of mail written
 // with MIME are kept beside it in "emails.vimlo.mime" (kMimeSuffix), one line
 // "id TAB field TAB field..." per such e-mail, so the store file stays as it is.
 
@@ -54,6 +54,12 @@ class CMailbox
     // CSession::ReserveIds: a fetch saves the id counter once, not per e-mail.
     CEmail* AddWithReservedId(std::unique_ptr<CEmail> email, std::uint32_t id);
     CEmail* FindById(std::uint32_t id) const;
+    int IndexOf(std::uint32_t id) const;
+    // Takes the e-mail with this id out (not saved); none when there is none.
+    std::unique_ptr<CEmail> Take(std::uint32_t id);
+    // Puts an e-mail back with the id it has, before the first e-mail with a
+    // larger one (ids grow with arrival): where it came in. Does not save.
+    CEmail* PutBack(std::unique_ptr<CEmail> email);
     // Keeps the first `count` e-mails and drops the rest: takes back what a
     // fetch added when it could not be saved (the server keeps those messages).
     void Truncate(int count);

@@ -1,11 +1,12 @@
 #pragma once
-// The five stores of a run, and the mail held back for an adult beside the
-// mailbox, one of each, created empty at start-up and alive until the program
+// The five stores of a run, and the mail held back for an adult and the bin
+// beside the mailbox, one of each, created empty at start-up and alive until the program
 // ends. Screens and mail threads reach them through this.
 
 #include "model/AdultMessages.h"
 #include "model/HeldMail.h"
 #include "model/LanguageList.h"
+#include "model/MailBin.h"
 #include "model/Mailbox.h"
 #include "model/Outbox.h"
 #include "model/Session.h"
@@ -20,6 +21,7 @@ struct CStores
     CHeldMail held{mailbox};               // mail that waits for an adult, beside the mailbox
     COutbox outbox{mailbox};               // letters that wait to be sent, beside the mailbox
     CAdultMessages adultMessages{mailbox}; // what went wrong, for the adult
+    CMailBin bin{mailbox};                 // letters a child threw away, beside the mailbox
     CSymbolLibrary symbols{session};
     CLanguageList languages;
 

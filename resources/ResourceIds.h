@@ -39,6 +39,10 @@ constexpr int kStepArrow = 288;          // 30 x 31
 constexpr int kStep1Colour = 289;        // 142 x 142
 constexpr int kStep1Grey = 291;          // 142 x 142
 constexpr int kMessageArrow = 294;       // 32 x 31
+constexpr int kAnswerNormal = 295;       // 110 x 100
+constexpr int kAnswerPressed = 296;      // 110 x 100
+constexpr int kBinNormal = 297;          // 110 x 100
+constexpr int kBinPressed = 298;         // 110 x 100
 
 // Icons: the program icon and the three dialog icons.
 constexpr int kProgramIcon = 128;
@@ -54,7 +58,7 @@ struct Picture
     std::string_view path; // Qt resource path
 };
 
-inline constexpr std::array<Picture, 30> kBitmaps{{
+inline constexpr std::array<Picture, 34> kBitmaps{{
     {140, 419, 335, ":/bitmaps/140.pixels"}, {184, 125, 200, ":/bitmaps/184.pixels"},
     {209, 500, 312, ":/bitmaps/209.pixels"}, {256, 200, 69, ":/bitmaps/256.pixels"},
     {257, 200, 69, ":/bitmaps/257.pixels"},  {258, 130, 65, ":/bitmaps/258.pixels"},
@@ -70,6 +74,8 @@ inline constexpr std::array<Picture, 30> kBitmaps{{
     {285, 142, 135, ":/bitmaps/285.pixels"}, {286, 142, 135, ":/bitmaps/286.pixels"},
     {288, 30, 31, ":/bitmaps/288.pixels"},   {289, 142, 142, ":/bitmaps/289.pixels"},
     {291, 142, 142, ":/bitmaps/291.pixels"}, {294, 32, 31, ":/bitmaps/294.pixels"},
+    {295, 110, 100, ":/bitmaps/295.pixels"}, {296, 110, 100, ":/bitmaps/296.pixels"},
+    {297, 110, 100, ":/bitmaps/297.pixels"}, {298, 110, 100, ":/bitmaps/298.pixels"},
 }};
 
 inline constexpr std::array<Picture, 16> kIcons{{

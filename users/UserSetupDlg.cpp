@@ -10,6 +10,7 @@
 #include "users/DialogUnits.h"
 #include "users/FriendLists.h"
 #include "users/HeldMailDlg.h"
+#include "users/MailBinDlg.h"
 #include "users/MessagesDlg.h"
 #include "users/NewUserWizard.h"
 #include "users/PictureImport.h"
@@ -62,7 +63,7 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccess
     setObjectName(QStringLiteral("userSetupDialog"));
     setWindowTitle(QStringLiteral("Brukeroppsett"));
     const CDialogUnits du(font());
-    setFixedSize(du.X(243), du.Y(312));
+    setFixedSize(du.X(243), du.Y(332));
 
     AddIcon(this, du, vimlo::res::kUsersIcon, 7, 7);
     AddText(this, du,
@@ -113,14 +114,17 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccess
     // Which recipients get the line of words alone, without pictures.
     auto* plainMail =
         AddButton(this, du, QStringLiteral("plainMail"), QStringLiteral("Bildepost..."), 165, 262, 65, 15);
-    AddLine(this, du, 5, 282, 231);
-    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 291, 50, 14);
+    // Letters the children threw away wait here until an adult restores them or empties the bin.
+    m_pMailBin =
+        AddButton(this, du, QStringLiteral("mailBin"), MailBinButtonText(m_stores), 43, 282, 117, 15);
+    AddLine(this, du, 5, 302, 231);
+    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 311, 50, 14);
     // What went wrong while the children used the program, and the letters that wait.
     m_pMessages =
-        AddButton(this, du, QStringLiteral("adultMessages"), MessagesButtonText(m_stores), 62, 291, 89, 14);
+        AddButton(this, du, QStringLiteral("adultMessages"), MessagesButtonText(m_stores), 62, 311, 89, 14);
     // The PIN that keeps children out of this dialog and from quitting.
     auto* lock = AddButton(this, du, QStringLiteral("adultLock"), QStringLiteral("Voksenlås (PIN)..."), 156,
-                           291, 80, 14);
+                           311, 80, 14);
     add->setDefault(true);
 
     connect(add, &QPushButton::clicked, this, &CUserSetupDlg::OnAdd);
@@ -139,6 +143,7 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccess
     connect(speech, &QPushButton::clicked, this, &CUserSetupDlg::OnSpeech);
     connect(m_pHeldMail, &QPushButton::clicked, this, &CUserSetupDlg::OnHeldMail);
     connect(m_pMessages, &QPushButton::clicked, this, &CUserSetupDlg::OnMessages);
+    connect(m_pMailBin, &QPushButton::clicked, this, &CUserSetupDlg::OnMailBin);
     connect(lock, &QPushButton::clicked, this, [this] { OpenPinSetup(this); });
     connect(plainMail, &QPushButton::clicked, this,
             [this]
@@ -309,6 +314,14 @@ void CUserSetupDlg::OnMessages()
     connect(messages, &QDialog::finished, this,
             [this] { m_pMessages->setText(MessagesButtonText(m_stores)); });
     messages->open();
+}
+
+void CUserSetupDlg::OnMailBin()
+{
+    auto* bin = new CMailBinDlg(this, m_stores);
+    bin->setAttribute(Qt::WA_DeleteOnClose);
+    connect(bin, &QDialog::finished, this, [this] { m_pMailBin->setText(MailBinButtonText(m_stores)); });
+    bin->open();
 }
 
 void RunUserSetup(CStores& stores, platform::CAccessSettings& access, QWidget* parent)

@@ -35,6 +35,7 @@ class CUserSetupDlg : public QDialog
     void OnSpeech();
     void OnHeldMail();
     void OnMessages();
+    void OnMailBin();
     // The id of the selected user's row; false when none is selected.
     bool SelectedId(std::uint32_t& id) const;
 
@@ -44,6 +45,7 @@ class CUserSetupDlg : public QDialog
     QPushButton* m_pRemoveUnknown; // on while there are profiles made from received mail
     QPushButton* m_pHeldMail;      // to the mail that waits for an adult, with how many wait
     QPushButton* m_pMessages;      // to the adult's messages and the letters that wait, with their count
+    QPushButton* m_pMailBin;       // to the letters the children threw away, with how many
 };
 
 // Opens the user set-up dialog modally over `parent` and returns when it closes.

@@ -60,6 +60,11 @@ class CScreen : public QWidget
     // Hands a progress code to OnProgress on the window thread; safe from any thread.
     void PostProgress(int code);
 
+  signals:
+    // A button of the screen's own leads on, as Next would: the main window
+    // asks OnNext(true) where to, as for Next.
+    void MoveOnWanted();
+
   protected:
     CScreenHost& Host() const { return m_host; }
 

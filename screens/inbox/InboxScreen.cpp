@@ -5,6 +5,7 @@
 #include "model/MailAddress.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
+#include "model/ThrowAway.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
@@ -14,8 +15,10 @@
 #include "platform/settings/MailAccountSettings.h"
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
+#include "screens/inbox/BinButton.h"
 #include "screens/inbox/MailDate.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 #include "widgets/ScreenPainting.h"
 
@@ -77,6 +80,10 @@ CInboxScreen::CInboxScreen(CStores& stores, CScreenHost& host, QWidget* parent)
     m_listMail->setGeometry(DialogRect(364, 7, 311, 275));
     m_listMail->hide();
     connect(m_listMail, &CPictureListBox::SelChange, this, &CInboxScreen::OnSelChange);
+    // Below the pile, beside the list: out of the way of a row.
+    m_pBin = MakeBinButton(this, QRect(DialogX(364) - 120, DialogY(282) - 100, 110, 100));
+    m_pBin->hide();
+    connect(m_pBin, &QAbstractButton::clicked, this, &CInboxScreen::OnThrowAway);
 
     m_flight.SetPicture(platform::LoadResourceBitmap(vimlo::res::kEnvelope));
     m_flight.SetLanding([this] { return m_bDone; }, [this] { Finish(); });
@@ -96,6 +103,7 @@ void CInboxScreen::OnActivate(bool)
 
     Host().DisableNext(BackButton::Disable);
     m_listMail->ResetContent();
+    m_pBin->hide();
     m_bDone = false;
     m_flight.Reset();
 
@@ -181,6 +189,15 @@ void CInboxScreen::Finish()
     m_listMail->show();
     m_pPile->show();
 
+    FillList();
+    Host().DisableNext(BackButton::Enable);
+    update();
+}
+
+void CInboxScreen::FillList()
+{
+    m_listMail->ResetContent();
+    m_pBin->hide();
     const CUser* reader = m_stores.session.GetCurrentUser();
     const std::string to = reader != nullptr ? reader->GetEmail() : std::string();
     // The reader's letters, the last written first; the list then puts the
@@ -226,12 +243,27 @@ void CInboxScreen::Finish()
                         email->IsRead() ? QStringLiteral("Lest ") : QStringLiteral("0Ny! ")});
     }
     m_listMail->AddItems(std::move(rows));
+}
+
+void CInboxScreen::OnThrowAway()
+{
+    const PictureItem* row = m_listMail->GetItemData(m_listMail->GetCurSel());
+    if (row == nullptr)
+        return;
+    const std::vector<std::string> errors = ThrowAway(m_stores, static_cast<std::uint32_t>(row->m_nItemId));
+    for (const std::string& error : errors)
+        platform::ShowMessage(error);
+    if (errors.empty())
+        PlayThrowAwaySound(m_stores.session);
+    FillList();
+    // Nothing is chosen any more.
     Host().DisableNext(BackButton::Enable);
     update();
 }
 
 void CInboxScreen::OnSelChange()
 {
+    m_pBin->setVisible(m_listMail->GetCurSel() >= 0);
     if (m_listMail->GetCurSel() < 0)
         Host().DisableNext();
     else
@@ -243,6 +275,9 @@ void CInboxScreen::OnSelChange()
 
 QList<QWidget*> CInboxScreen::KeyboardOrder() const
 {
+    // The bin is for the pointer here: after a letter is picked the keys and
+    // the scan go on to Next, as they always did, and a second press of the
+    // switch must not throw the letter away. The message screen offers it.
     return {m_listMail};
 }
 

@@ -2,7 +2,8 @@
 // Screen 4: fetches the reader's mail with the receive worker while an
 // envelope travels from the globe to the computer, then lists the reader's
 // e-mails, new ones first, with each sender's picture and name, state and date.
-// Mail that waits for an adult (model/HeldMail.h) is not among them.
+// Mail that waits for an adult (model/HeldMail.h) is not among them. The bin
+// button throws the chosen letter away (model/MailBin.h).
 
 #include "mail/ReceiveWorker.h"
 #include "widgets/EnvelopeFlight.h"
@@ -12,6 +13,7 @@
 #include <memory>
 
 struct CStores;
+class CPictureButton;
 class CPictureListBox;
 class QLabel;
 
@@ -55,12 +57,16 @@ class CInboxScreen : public CScreen
 
   private:
     void Finish();
+    // The reader's letters, the last written first.
+    void FillList();
+    void OnThrowAway();
     void OnSelChange();
     // The worker is through: its boxes, each failure's with its advice.
     void ShowBoxes();
 
     CStores& m_stores;
     CPictureListBox* m_listMail;
+    CPictureButton* m_pBin; // shown while a letter is chosen
     QLabel* m_pPile;
     QLabel* m_pGlobe;
     QLabel* m_pLaptop;

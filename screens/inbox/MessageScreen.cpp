@@ -5,6 +5,7 @@
 #include "model/MailPictures.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
+#include "model/ThrowAway.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/Fonts.h"
@@ -16,8 +17,10 @@
 #include "platform/settings/WordsUnderPictures.h"
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
+#include "screens/inbox/BinButton.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/PictureButton.h"
 #include "widgets/SpeakerPicture.h"
 #include "widgets/WordFont.h"
 
@@ -26,12 +29,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 namespace
 {
 
 constexpr int kSymbolSize = 100;
+// The answer button, under the arrow between the two persons.
+constexpr QRect kAnswerRect(456, 128, 110, 100);
+// The bin button, right of the reader's picture, away from the answer button.
+constexpr QRect kBinRect(900, 40, 110, 100);
 constexpr int kSpacingWithoutWords = 6;
 // For a reader who has the words under the pictures on: the words' height in
 // pixels, and the pictures a little smaller, closer together and the list
@@ -51,11 +61,11 @@ QRect BesidePhotos(const QRect& symbols)
 {
     return QRect(symbols.topLeft(), QSize(DialogX(kSymbolsWidthBesidePhotos), symbols.height()));
 }
-// The hear-again button under the arrow between the two persons, leaving the
-// top right corner free.
+// The hear-again button beside the sender's picture, whose words it reads:
+// the answer button has the place under the arrow, the bin the top right.
 QRect HearAgainRect()
 {
-    return DialogRect(314, 78, 52, 40);
+    return DialogRect(222, 82, 44, 36);
 }
 // The symbol whose word is being heard.
 const QColor kHeardHighlight(255, 220, 60);
@@ -89,6 +99,27 @@ CMessageScreen::CMessageScreen(CStores& stores, CScreenHost& host, QWidget* pare
     arrow->setObjectName(QStringLiteral("arrow"));
     arrow->setPixmap(QPixmap::fromImage(platform::LoadResourceBitmap(vimlo::res::kMessageArrow)));
     arrow->setGeometry(QRect(DialogRect(329, 51, 21, 19).topLeft(), arrow->pixmap().size()));
+
+    m_pAnswer = new CPictureButton(this);
+    m_pAnswer->setObjectName(QStringLiteral("answer"));
+    m_pAnswer->setGeometry(kAnswerRect);
+    m_pAnswer->SetImages(vimlo::res::kAnswerNormal, vimlo::res::kAnswerPressed, vimlo::res::kAnswerPressed);
+    m_pAnswer->hide();
+    connect(m_pAnswer, &QAbstractButton::clicked, this,
+            [this]
+            {
+                m_bAnswering = true;
+                emit MoveOnWanted();
+            });
+
+    m_pBin = MakeBinButton(this, kBinRect);
+    m_pBin->hide();
+    connect(m_pBin, &QAbstractButton::clicked, this,
+            [this]
+            {
+                m_bThrowing = true;
+                emit MoveOnWanted();
+            });
 
     // Large pictures, left to right in item order, wrapping.
     m_listSymbols = new QListWidget(this);
@@ -148,7 +179,14 @@ void CMessageScreen::OnActivate(bool)
     for (QLabel* photo : m_letterPhotos)
         delete photo;
     m_letterPhotos.clear();
+    m_bAnswering = false;
+    m_bThrowing = false;
+    // Both buttons on, as the inbox leaves them: back from an answer given up
+    // the compose screen had switched Next off.
+    Host().EnableNext(BackButton::Enable);
     CEmail* email = m_stores.session.GetCurrentEmail();
+    m_pAnswer->setVisible(AnswerableSender() != nullptr);
+    m_pBin->setVisible(email != nullptr);
     if (email == nullptr)
         return;
     m_senderPicture = ReadPicture(FindPerson(email->GetFrom()));
@@ -306,23 +344,65 @@ int CMessageScreen::OnNext(bool forward)
     platform::StopSpeaking();
     LightWord(-1);
     CEmail* email = m_stores.session.GetCurrentEmail();
-    if (email != nullptr && !email->IsRead())
-    {
-        email->SetRead(true);
-        // Saved at once, so that an e-mail once read stays read after a restart.
-        try
-        {
-            m_stores.mailbox.Save();
-        }
-        catch (const std::exception& error)
-        {
-            platform::ShowMessage("Beklager, men e-posten kunne ikke lagres:\n\n" +
-                                  std::string(error.what()));
-        }
-    }
+    if (email != nullptr)
+        MarkRead(*email);
     if (!forward)
         return screens::Inbox;
+    if (std::exchange(m_bThrowing, false) && email != nullptr)
+    {
+        const std::vector<std::string> errors = ThrowAway(m_stores, email->GetId());
+        for (const std::string& error : errors)
+            platform::ShowMessage(error);
+        // Heard after the page turn, which would cut it off.
+        if (errors.empty())
+            QTimer::singleShot(0, this, [this] { PlayThrowAwaySound(m_stores.session); });
+        return screens::Inbox;
+    }
+    if (std::exchange(m_bAnswering, false))
+    {
+        if (CUser* sender = AnswerableSender())
+        {
+            m_stores.session.SetRecipient(sender);
+            return screens::Compose;
+        }
+    }
     return screens::Start;
+}
+
+void CMessageScreen::MarkRead(CEmail& email) const
+{
+    if (email.IsRead())
+        return;
+    email.SetRead(true);
+    // Saved at once, so that an e-mail once read stays read after a restart.
+    try
+    {
+        m_stores.mailbox.Save();
+    }
+    catch (const std::exception& error)
+    {
+        platform::ShowMessage("Beklager, men e-posten kunne ikke lagres:\n\n" + std::string(error.what()));
+    }
+}
+
+QList<QWidget*> CMessageScreen::KeyboardOrder() const
+{
+    return {m_pAnswer, m_pBin};
+}
+
+CUser* CMessageScreen::AnswerableSender() const
+{
+    const CEmail* email = m_stores.session.GetCurrentEmail();
+    const CUser* reader = m_stores.session.GetCurrentUser();
+    if (email == nullptr || reader == nullptr)
+        return nullptr;
+    const std::int64_t id = m_stores.users.FindIdByEmail(email->GetFrom());
+    if (id < 0)
+        return nullptr;
+    CUser* sender = m_stores.users.FindById(static_cast<std::uint32_t>(id));
+    if (sender == nullptr || sender->GetEmail().empty() || !reader->IsFriend(sender->GetId()))
+        return nullptr;
+    return sender;
 }
 
 const CUser* CMessageScreen::FindPerson(const std::string& address) const

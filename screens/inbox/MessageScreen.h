@@ -7,6 +7,9 @@
 // button; a click on a symbol says its word again, a click on the sender's
 // picture the sender's name. Photos and drawings that came with the letter
 // are shown large beside the symbols.
+// A letter from one of the reader's friends can be answered: the answer
+// button leads straight to the compose screen with the sender as recipient.
+// The bin button throws the letter away (into the bin) and returns to the inbox.
 
 #include "widgets/Screen.h"
 
@@ -23,6 +26,7 @@ class CEmail;
 class CUser;
 struct CMailPicture;
 class QLabel;
+class CPictureButton;
 class QListWidget;
 class QToolButton;
 namespace platform
@@ -40,6 +44,7 @@ class CMessageScreen : public CScreen
 
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
+    QList<QWidget*> KeyboardOrder() const override;
 
     QString GetBodyText() const { return m_strBodyText; }
     // Where the sender's and the reader's pictures go.
@@ -57,6 +62,11 @@ class CMessageScreen : public CScreen
 
   private:
     const CUser* FindPerson(const std::string& address) const;
+    // The sender of the current e-mail when the reader may answer it: a
+    // friend of the reader's, with an address; otherwise none.
+    CUser* AnswerableSender() const;
+    // Keeps the letter's read mark on file.
+    void MarkRead(CEmail& email) const;
     // Says the words (Windows-1252) in the reader's language.
     void SayToReader(const std::vector<std::string>& words) const;
     void DrawPerson(class QPainter& painter, const CUser* person, const QImage& picture, QRect place) const;
@@ -73,6 +83,10 @@ class CMessageScreen : public CScreen
 
     CStores& m_stores;
     QListWidget* m_listSymbols;
+    CPictureButton* m_pAnswer;
+    CPictureButton* m_pBin;
+    bool m_bThrowing = false;  // the bin button was pressed: Next throws the letter away
+    bool m_bAnswering = false; // the answer button was pressed: Next leads to the compose screen
     // The pictures the list shows; they live in its memory, so it lives as long as the rows.
     std::unique_ptr<platform::CImageList> m_pImageList;
     QString m_strBodyText;

@@ -12,6 +12,7 @@
 #include "screens/start/StartScreen.h"
 #include "users/AccessDlg.h"
 #include "users/HeldMailDlg.h"
+#include "users/MailBinDlg.h"
 #include "users/MessagesDlg.h"
 #include "users/NewUserWizard.h"
 #include "users/ServerDlg.h"
@@ -782,6 +783,38 @@ class UserSetupDlgTest : public QObject
         QCOMPARE(left.size(), CAdultMessages::kMaxMessages - 1);
         QVERIFY(!left.contains("m5"));
         QVERIFY(left.contains("m4") && left.contains("m6") && left.contains("new"));
+    }
+
+    // The bin's button says how many letters the children threw away and
+    // opens the bin; what is done there shows on the button when it closes.
+    void theBinButtonCountsAndOpensTheBin()
+    {
+        CInstallation install;
+        install.stores.mailbox.SetFileName(install.FilePath("emails.vimlo").toStdString());
+        for (std::uint32_t id : {40u, 41u})
+        {
+            auto letter = std::make_unique<CEmail>();
+            letter->SetId(id);
+            letter->SetTo("ola@skole.test");
+            letter->SetFrom("kari@skole.test");
+            install.stores.bin.Add(std::move(letter));
+        }
+        CUserSetupDlg dialog(nullptr, install.stores, install.access);
+        dialog.show();
+        QCOMPARE(Button(dialog, "mailBin")->text(), QString("Papirkurv (2)..."));
+        Click(Button(dialog, "mailBin"));
+        auto* bin = dialog.findChild<users::CMailBinDlg*>();
+        QVERIFY(bin != nullptr);
+        QTRY_VERIFY(bin->isVisible());
+        QCOMPARE(bin->findChild<QListWidget*>("binList")->count(), 2);
+        install.prompts.AnswerNextQuestion(true);
+        Click(bin->findChild<QPushButton*>("emptyBin"));
+        QCOMPARE(install.prompts.asked,
+                 QStringList{"Vil du slette alle de 2 e-postene i papirkurven for godt?"});
+        QCOMPARE(install.stores.bin.GetCount(), 0);
+        Click(bin->findChild<QPushButton*>("close"));
+        QTRY_VERIFY(dialog.findChild<users::CMailBinDlg*>() == nullptr);
+        QCOMPARE(Button(dialog, "mailBin")->text(), QString("Papirkurv..."));
     }
 
     // A fresh installation: the start screen's set-up button leads to the

@@ -232,6 +232,31 @@ def envelope_picture():
     ]), SCREEN_BLUE)
 
 
+def picture_button(kind, content):
+    """110 x 100 button of the message screen and the inbox, a picture on it
+    and no word: blue when normal, white with a green frame when pressed or
+    under the pointer, like Back and Next."""
+    w, h = 110, 100
+    if kind == "hot":
+        body = (f'<rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="18" fill="#ffffff" '
+                f'stroke="{GREEN}" stroke-width="5"/>')
+    else:
+        body = (f'<rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="18" fill="{BUTTON_BLUE}" '
+                f'stroke="{BUTTON_EDGE}" stroke-width="4"/>'
+                f'<rect x="10" y="8" width="{w - 20}" height="14" rx="7" fill="#ffffff" opacity="0.25"/>')
+    return svg(w, h, body + content, SCREEN_BLUE)
+
+
+def answer_picture():
+    """An envelope with a curved arrow going back to where the letter came from."""
+    return emoji("envelope", 14, 14, 74) + emoji("right-arrow-curving-left", 50, 42, 50)
+
+
+def bin_picture():
+    """A waste-paper basket with a crumpled letter going in."""
+    return emoji("wastebasket", 22, 18, 70) + emoji("envelope", 40, 6, 34, rotate=-25)
+
+
 def write_icon():
     return svg(100, 100, emoji("memo", 4, 4, 92), "#ffffff")
 
@@ -324,6 +349,12 @@ def pictures():
                      f'fill="{DARK_BLUE}" stroke="#ffffff" stroke-width="2" stroke-linejoin="round"/>')
     out.append(("bitmap294", svg(32, 31, arrow_on_blue, SCREEN_BLUE), 32, 31, "opaque", "bitmaps", 294,
                 "message screen: an arrow pointing right, from the sender's picture to the recipient's"))
+    for rid, kind, what in ((295, "normal", "message screen, answer button, normal: an envelope with a curved arrow back, on a blue button"),
+                            (296, "hot", "message screen, answer button, pressed and hover: the envelope and arrow on a white button with a green frame")):
+        out.append((f"bitmap{rid}", picture_button(kind, answer_picture()), 110, 100, "opaque", "bitmaps", rid, what))
+    for rid, kind, what in ((297, "normal", "message screen and inbox, throw-away button, normal: a waste-paper basket with a letter going in, on a blue button"),
+                            (298, "hot", "message screen and inbox, throw-away button, pressed and hover: the basket on a white button with a green frame")):
+        out.append((f"bitmap{rid}", picture_button(kind, bin_picture()), 110, 100, "opaque", "bitmaps", rid, what))
     for rid, name, what in ((253, "globe-with-meridians", "user set-up dialog, beside the default servers: a globe"),
                             (254, "busts-in-silhouette", "user set-up dialog, beside the user list: two people"),
                             (255, "e-mail", "mail-server dialog: an e-mail")):
@@ -397,7 +428,7 @@ CONSTANT_NAMES = {
     262: "BackDisabled", 263: "QuitPressed", 264: "QuitNormal", 269: "TaskPicture",
     279: "Step2Colour", 280: "Step2Grey", 281: "Step3WritingGrey", 282: "Step3WritingColour",
     270: "RecipientPicture", 271: "InboxEnvelopes", 272: "Envelope", 273: "Laptop", 274: "Globe",
-    294: "MessageArrow",
+    294: "MessageArrow", 295: "AnswerNormal", 296: "AnswerPressed", 297: "BinNormal", 298: "BinPressed",
     283: "Step3ReadingGrey", 284: "Step3ReadingColour", 285: "Step4Grey", 286: "Step4Colour",
     288: "StepArrow", 289: "Step1Colour", 291: "Step1Grey",
 }

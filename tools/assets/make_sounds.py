@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Synthesises the program's five short sounds into data/Sounds.
+"""Synthesises the program's six short sounds into data/Sounds.
 
 next.wav  page turn: a soft swish of filtered noise with a light tick
 send.wav  a letter flies away: a quick rising three-note figure
 get.wav   mail has arrived: a friendly two-tone "ding-dong"
 drop.wav  a symbol lands on its place: a short soft "plop"
 tick.wav  the scanning focus steps on: a very short, quiet wooden tick
+bin.wav   a letter is thrown away: a paper rustle falling into a soft thump
 
 Everything is computed here (no recordings), 22050 Hz, 16-bit mono PCM,
 so the files play with any WAV player. The noise uses a fixed seed, so
@@ -137,11 +138,34 @@ def tick():
     return normalise(out, 0.35)
 
 
+def throw_away():
+    rng = random.Random(23)
+    length = 0.42
+    out = []
+    low = 0.0
+    for i in range(int(length * RATE)):
+        t = i / RATE
+        # Crumpled paper: noise in short bursts, falling in brightness.
+        low += (0.5 - 0.4 * t / length) * (rng.uniform(-1.0, 1.0) - low)
+        burst = 0.5 + 0.5 * math.sin(2 * math.pi * 31 * t) ** 2
+        out.append(low * burst * envelope(t, 0.3, 0.01, 0.12) if t < 0.3 else 0.0)
+    # The letter lands at the bottom of the basket: a low, soft thump.
+    thump = []
+    phase = 0.0
+    for i in range(int(0.12 * RATE)):
+        t = i / RATE
+        phase += 2 * math.pi * (90 + 60 * math.exp(-t / 0.02)) / RATE
+        thump.append(math.sin(phase) * envelope(t, 0.12, 0.002, 0.1))
+    mix(out, thump, 0.3, gain=1.2)
+    return normalise(out, 0.55)
+
+
 def main():
     root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2]
     folder = root / "data" / "Sounds"
     folder.mkdir(parents=True, exist_ok=True)
-    for name, make in (("next", page_turn), ("send", send), ("get", get), ("drop", drop), ("tick", tick)):
+    for name, make in (("next", page_turn), ("send", send), ("get", get), ("drop", drop), ("tick", tick),
+                       ("bin", throw_away)):
         write(folder / f"{name}.wav", make())
         print(folder / f"{name}.wav")
 

@@ -2,7 +2,9 @@
 // servers: Anna writes to Bjørn with the pointer on her machine, the line
 // arrives in Bjørn's Maildir in his language, and on his machine, whose
 // library numbers the symbols differently, Bjørn fetches it and sees the
-// same pictures. Fetching again files nothing twice.
+// same pictures. Fetching again files nothing twice. Bjørn answers from the
+// letter with the answer button, and the answer reaches Anna's Maildir in her
+// language.
 
 #include "screens/inbox/InboxScreen.h"
 #include "screens/inbox/MessageScreen.h"
@@ -36,6 +38,7 @@ class TwoMachinesTest : public QObject
     unsigned m_pop3Port = 0;
     QString m_domain;
     QString m_maildir; // bjorn's
+    QString m_annasMaildir;
 
     // The messages in Bjørn's Maildir now.
     QStringList Waiting() const { return WaitForMaildirFiles(m_maildir, 0); }
@@ -136,6 +139,7 @@ class TwoMachinesTest : public QObject
         m_pop3Port = info->Port("POP3_PORT");
         m_domain = info->Value("DOMAIN");
         m_maildir = info->Value("MAILDIR_BASE") + "/bjorn";
+        m_annasMaildir = info->Value("MAILDIR_BASE") + "/anna";
         QVERIFY(m_smtpPort > 0 && m_pop3Port > 0 && !m_domain.isEmpty() && !m_maildir.isEmpty());
         QVERIFY(m_anna.MakeFolder());
         QVERIFY(WriteFile(m_anna.Folder() + "/Languages/english.language", kEnglish));
@@ -210,6 +214,42 @@ class TwoMachinesTest : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(Inbox()->findChild<CPictureListBox*>("mailList")->isVisible(), 20000);
         QCOMPARE(Listed(), QStringList{"Lest Anna"});
         QCOMPARE(m_stores->mailbox.GetCount(), 1);
+
+        // Bjørn answers from the letter: the compose screen comes with Anna
+        // chosen, and what he writes reaches her in her own language.
+        QVERIFY(WaitForMaildirFiles(m_annasMaildir, 0).isEmpty());
+        m_stores->session.SetSmtpServer("127.0.0.1:" + std::to_string(m_smtpPort));
+        ClickRow(Inbox()->findChild<CPictureListBox*>("mailList"), "Anna");
+        ClickNext();
+        auto* answer = m_dialog->GetScreen(screens::Message)->findChild<CPictureButton*>("answer");
+        QVERIFY(answer != nullptr && answer->isVisible());
+        m_anna.Click(answer);
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
+        auto* compose = static_cast<CComposeScreen*>(m_dialog->GetScreen(screens::Compose));
+        for (const auto& [item, slot] : {std::pair{1, 0}, std::pair{2, 1}})
+            DragWithPointer(m_dialog->windowHandle(), SymbolListItemPoint(m_dialog.get(), *compose, item),
+                            CanvasPlacePoint(m_dialog.get(), *compose, slot));
+        const QString placed = PlacedSymbols(*compose);
+        static_cast<CSendScreen*>(m_dialog->GetScreen(screens::Send))->SetTickInterval(0ms);
+        ClickNext();
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Send));
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("back")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialog->findChild<CPictureButton*>("next")->isEnabled(), 20000);
+        ClickNext();
+        QCOMPARE(m_dialog->GetCurrent(), int(screens::Start));
+
+        QTRY_COMPARE_WITH_TIMEOUT(WaitForMaildirFiles(m_annasMaildir, 0).size(), 1, 10000);
+        QFile answered(WaitForMaildirFiles(m_annasMaildir, 0).first());
+        QVERIFY(answered.open(QIODevice::ReadOnly));
+        const QByteArray mail = answered.readAll();
+        QVERIFY2(mail.contains("\nFrom: bjorn@" + m_domain.toLatin1()), mail.constData());
+        QVERIFY2(mail.contains("\nTo: anna@" + m_domain.toLatin1()) ||
+                     mail.contains("\nTo: <anna@" + m_domain.toLatin1()),
+                 mail.constData());
+        // hum_bo and hum_c, in Anna's Norwegian where Bjørn reads English.
+        QVERIFY2(mail.contains("VIMLO: bjarne bl\xe5"
+                               "b\xe6r \n"),
+                 qPrintable(placed));
     }
 };
 

@@ -228,7 +228,12 @@ class KeysAloneTest : public QObject
         QCOMPARE(Dialog().GetCurrent(), int(screens::Message));
         auto* message = static_cast<CMessageScreen*>(Dialog().GetScreen(screens::Message));
         QCOMPARE(message->findChild<QListWidget*>("symbols")->count(), 2);
-        // Nothing to act on but the buttons: Next, and it leads back to the start.
+        // The letter's own buttons come first, answer (Anna is his friend) and
+        // bin; then Next, which leads back to the start.
+        QCOMPARE(Focus()->objectName(), QString("answer"));
+        Keys({Qt::Key_Tab});
+        QCOMPARE(Focus()->objectName(), QString("throwAway"));
+        Keys({Qt::Key_Tab});
         QCOMPARE(Focus(), Dialog().findChild<CPictureButton*>("next"));
         Keys({Qt::Key_Return});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Start));
