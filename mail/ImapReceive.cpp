@@ -2,6 +2,7 @@
 
 #include "mail/ImapClient.h"
 #include "mail/ServerText.h"
+#include "model/HeldHeaders.h"
 #include "model/MimeText.h"
 
 #include <algorithm>
@@ -94,9 +95,9 @@ bool TakeMessages(CReceiveChannel& channel, CImapClient& imap, const ReceiveJob&
         const std::string key = ImapMessageKey(taken.m_headerText);
         if (keys.insert(key).second)
             fetch.next.keys.push_back(key);
-        mail.messages.push_back(FetchedMessage{std::move(taken.m_sender),
-                                               static_cast<std::uint32_t>(taken.m_date),
-                                               std::move(taken.m_body), MimeHeaderLines(taken.m_headerText)});
+        mail.messages.push_back(FetchedMessage{
+            std::move(taken.m_sender), static_cast<std::uint32_t>(taken.m_date), std::move(taken.m_body),
+            MimeHeaderLines(taken.m_headerText), HeldHeaderLines(taken.m_headerText)});
         toMark.insert(uid);
     };
     // In batches, one command each: a round trip per message would cost more

@@ -3,6 +3,7 @@
 #include "mail/ImapReceive.h"
 #include "mail/PendingDeletions.h"
 #include "mail/Pop3Client.h"
+#include "model/HeldHeaders.h"
 #include "model/MailAddress.h"
 #include "model/MimeText.h"
 #include "model/Stores.h"
@@ -78,7 +79,8 @@ void TakeMessages(CReceiveChannel& channel, CPop3Client& pop3, int count, Fetch&
         }
         mail.messages.push_back(
             FetchedMessage{std::move(message.m_sender), static_cast<std::uint32_t>(message.m_date),
-                           std::move(message.m_body), MimeHeaderLines(message.m_headerText)});
+                           std::move(message.m_body), MimeHeaderLines(message.m_headerText),
+                           HeldHeaderLines(message.m_headerText)});
         if (!fetch.keepOnServer)
             fetch.toDelete.push_back(i);
         if (id != fetch.ids.end())
@@ -127,6 +129,26 @@ std::string SkippedText(const std::vector<std::string>& skipped)
 // Saves the held mail, the mailbox and then the user list. Held mail or a
 // mailbox that cannot be saved is cut back to what it held before the fetch;
 // so is the held mail when the mailbox cannot be saved.
+// Counts the dropped mail of blocked senders for the adult to see. Only once
+// the rest is saved: unsaved mail stays on the server and comes again.
+void CountBlocked(CStores& stores, const std::string& reader, const std::vector<std::string>& senders,
+                  AppliedMail& result)
+{
+    if (senders.empty())
+        return;
+    for (const std::string& sender : senders)
+        stores.held.GetBlocked().CountDropped(reader, sender);
+    result.blocked = static_cast<int>(senders.size());
+    try
+    {
+        stores.held.SaveBlocked();
+    }
+    catch (const std::exception& error)
+    {
+        result.errors.push_back(kBlockedNotSaved + std::string(error.what()));
+    }
+}
+
 void SaveStores(CStores& stores, int countBefore, int heldBefore, AppliedMail& result)
 {
     const bool heldAdded = stores.held.GetCount() > heldBefore;
@@ -292,6 +314,7 @@ int ReceiveThreadProc(ReceiveJob job, std::shared_ptr<CReceiveChannel> pChannel)
 AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const ReceivedMail& mail)
 {
     AppliedMail result;
+    std::vector<std::string> blockedSenders;
     const int countBefore = stores.mailbox.GetCount();
     const int heldBefore = stores.held.GetCount();
     try
@@ -301,6 +324,12 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
             std::uint32_t nextId = stores.session.ReserveIds(mail.idsToReserve);
             for (const FetchedMessage& message : mail.messages)
             {
+                if (stores.held.GetBlocked().IsBlocked(job.to, message.sender))
+                {
+                    // Neither filed nor held; counted once the rest is saved.
+                    blockedSenders.push_back(message.sender);
+                    continue;
+                }
                 auto email = std::make_unique<CEmail>();
                 email->SetRead(false);
                 email->SetTo(job.to);
@@ -312,7 +341,7 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
                     // Nobody is made for its sender until an adult lets it through.
                     email->SetFrom(IsUsableAddress(message.sender) ? message.sender : std::string());
                     email->SetId(nextId++);
-                    stores.held.Add(std::move(email));
+                    stores.held.Add(std::move(email), message.heldHeaders);
                     ++result.held;
                     continue;
                 }
@@ -333,6 +362,8 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
         result.errors.push_back(error.what());
     }
     SaveStores(stores, countBefore, heldBefore, result);
+    if (result.saved)
+        CountBlocked(stores, job.to, blockedSenders, result);
     if (result.saved && mail.saveRememberedIds &&
         !PendingDeletions(job.pendingDeletionsFile, job.server, job.login).Save(mail.rememberedIds) &&
         job.keepOnServer)

@@ -79,6 +79,7 @@ struct FetchedMessage
     std::uint32_t time = 0;
     std::string body;
     std::string mimeHeaders; // MimeHeaderLines of its header block
+    std::string heldHeaders; // HeldHeaderLines of it: kept only if it waits for an adult
 };
 
 // What one fetch took, handed to the window thread before the server is told
@@ -158,6 +159,7 @@ struct AppliedMail
 {
     bool saved = true;               // the mailbox and the held mail are on disk: QUIT may delete
     int held = 0;                    // messages put aside for an adult
+    int blocked = 0;                 // messages dropped, their sender blocked for the reader
     std::vector<std::string> errors; // to show, in order
 };
 
