@@ -1,13 +1,14 @@
 #include "app/DataImport.h"
 
 #include "mail/ImapMemory.h"
-#include "mail/ReceiveThread.h"
+#include "mail/PendingDeletions.h"
 #include "model/HeldMail.h"
 #include "model/Mailbox.h"
 #include "model/PicturePath.h"
 #include "model/Session.h"
 #include "model/User.h"
 #include "model/UserList.h"
+#include "platform/FileIo.h"
 #include "platform/ProgramLock.h"
 #include "platform/Windows1252.h"
 #include "platform/gui/Text.h"
@@ -46,8 +47,13 @@ bool CopyWhole(const QString& from, const QString& to)
 {
     const QString part = to + QStringLiteral(".import-part");
     QFile::remove(part);
-    if (!QFile::copy(from, part))
+    // A copy keeps its source's permissions: the family's copy is theirs alone.
+    if (!QFile::copy(from, part) ||
+        !QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    {
+        QFile::remove(part);
         return false;
+    }
     QFile::remove(to);
     if (QFile::rename(part, to))
         return true;
@@ -93,6 +99,12 @@ bool StaysBelow(const QString& relative)
            !relative.split(QLatin1Char('/')).contains(QStringLiteral(".."));
 }
 
+// True when `name` is a plain file in `folder` itself, not a link to one elsewhere.
+bool IsPlainFileIn(const QString& folder, const QString& name)
+{
+    return platform::IsPlainFileBelow(platform::ToFilePath(folder), platform::ToFilePath(name));
+}
+
 } // namespace
 
 QStringList MailboxSideFiles()
@@ -121,6 +133,11 @@ ImportSummary ImportProgramFolder(const QString& programFolder, const QString& d
         throw CImportError(Say("Beklager, men det er ingen Vimlo-brukere \xe5 hente i \xab%1\xbb: mappen har "
                                "ingen userlist.vimlo.",
                                from));
+    if (!IsPlainFileIn(from, QStringLiteral("userlist.vimlo")))
+        throw CImportError(
+            Say("Beklager, men userlist.vimlo i \xab%1\xbb er ikke en vanlig fil. Bare vanlige "
+                "filer i mappen hentes.",
+                from));
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath())
         throw CImportError(Say("Beklager, men \xab%1\xbb er allerede datamappen.", from));
     const platform::CProgramLock running(platform::ToFilePath(from), platform::CProgramLock::Missing::Leave);
@@ -173,6 +190,13 @@ ImportSummary ImportProgramFolder(const QString& programFolder, const QString& d
                 summary.picturesOutside << file;
             continue;
         }
+        // A link would bring another file's contents in as the child's picture.
+        if (!IsPlainFileIn(from, relative))
+        {
+            if (!summary.linksLeftOut.contains(relative))
+                summary.linksLeftOut << relative;
+            continue;
+        }
         const QString target = to + relative;
         if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !CopyWhole(file, target))
             throw CImportError(
@@ -189,7 +213,10 @@ ImportSummary ImportProgramFolder(const QString& programFolder, const QString& d
     for (const QString& name : files)
     {
         const QString source = from + name;
-        if (!QFileInfo(source).isFile())
+        const bool linked = QFileInfo(source).isFile() && !IsPlainFileIn(from, name);
+        if (linked)
+            summary.linksLeftOut << name;
+        if (linked || !QFileInfo(source).isFile())
         {
             // An empty data folder's side file belongs to no store.
             if (sideFiles.contains(name))

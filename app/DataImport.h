@@ -30,6 +30,7 @@ struct ImportSummary
     QStringList picturesCopied;  // below the data folder
     QStringList picturesMissing; // named but not there, inside the old folder or elsewhere
     QStringList picturesOutside; // named elsewhere on the disk and there, left there
+    QStringList linksLeftOut;    // below the old folder, reached through a link or not a plain file
 };
 
 // The store files a program folder keeps, in the order they are copied.
@@ -52,9 +53,11 @@ bool DataFolderIsEmpty(const QString& dataFolder);
 // Copies the stores, their side files and the pictures of `programFolder`
 // into `dataFolder`, which must exist and be empty (see DataFolderIsEmpty);
 // the empty stores there are replaced, and side files the old folder does not
-// have are removed, as they belong to no store. Throws CImportError, and
+// have are removed, as they belong to no store. Only plain files inside
+// `programFolder` are copied: a store, side file or picture that is a link,
+// or lies in a linked folder, is left out and listed. Throws CImportError, and
 // then leaves `dataFolder` without stores, when `programFolder` has no user
-// list, a copy of the program runs there, the data folder is not empty or a
+// list (or one that is not a plain file), a copy of the program runs there, the data folder is not empty or a
 // file cannot be copied.
 ImportSummary ImportProgramFolder(const QString& programFolder, const QString& dataFolder);
 

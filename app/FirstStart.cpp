@@ -41,6 +41,8 @@ QString ImportSummaryText(const ImportSummary& summary, const QString& from)
     text += Listed(QStringLiteral("Disse bildene fantes ikke og ble ikke hentet:"), summary.picturesMissing);
     text += Listed(QStringLiteral("Disse bildene ligger utenfor mappen og brukes der de er:"),
                    summary.picturesOutside);
+    text += Listed(QStringLiteral("Disse filene er lenker eller ikke vanlige filer og ble ikke hentet:"),
+                   summary.linksLeftOut);
     return text;
 }
 

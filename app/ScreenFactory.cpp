@@ -1,5 +1,7 @@
 #include "app/ScreenFactory.h"
 
+#include "model/Stores.h"
+
 #include "screens/compose/ComposeScreen.h"
 #include "screens/compose/RecipientScreen.h"
 #include "screens/inbox/InboxScreen.h"
@@ -29,8 +31,13 @@ CVimloDlg::ScreenFactory MakeProgramScreens(CStores& stores, SymbolLoadStart loa
             if (!load && loadStart == SymbolLoadStart::WithStartScreen)
                 load = std::make_shared<CSymbolLoad>(stores, parent->window());
             auto* start = new CStartScreen(stores, host, parent);
-            start->SetUserSetup([&stores, &host, start]
-                                { users::RunUserSetup(stores, host.AccessSettings(), start); });
+            start->SetUserSetup(
+                [&stores, &host, start]
+                {
+                    // The ids the adult's changes take keep clear of every e-mail's.
+                    stores.mailbox.FinishPendingLoad();
+                    users::RunUserSetup(stores, host.AccessSettings(), start);
+                });
             // The wrong tries are counted for the whole run, whichever button asked.
             start->SetAdultCheck(
                 [start, tries = std::make_shared<users::CPinTries>()](CStartScreen::AdultAction action)

@@ -6,7 +6,9 @@
 #include "app/ScreenFactory.h"
 #include "app/SplashWnd.h"
 #include "app/VimloDlg.h"
+#include "platform/ConfigFolder.h"
 #include "platform/MessageBox.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramLock.h"
 #include "platform/Windows1252.h"
 #include "platform/gui/MapReminder.h"
@@ -57,6 +59,27 @@ class CExitWhenShown : public QObject
     bool m_bPainted = false;
 };
 
+// Earlier versions left the data folder and its files readable by every
+// account on the computer, and the adult's own settings may have been copied
+// in with wider modes: both are narrowed before anything is read. A disk that
+// keeps no modes is used all the same, with a warning.
+void KeepPrivate(const platform::ProgramFolders& folders)
+{
+    const auto tighten = [](const std::string& folder, platform::PrivateScope scope)
+    {
+        const platform::PrivacyResult result = platform::MakeFolderPrivate(folder, scope);
+        if (result.failed > 0)
+            std::fprintf(stderr,
+                         "vimlo: %d files in %s cannot be made private (the disk may keep no modes): %s\n",
+                         result.failed, folder.c_str(), result.error.c_str());
+    };
+    tighten(folders.data,
+            folders.separate ? platform::PrivateScope::WholeFolder : platform::PrivateScope::DataFilesOnly);
+    // No home folder: no settings of the adult's to narrow.
+    if (const std::string settings = platform::ConfigFolder(); !settings.empty())
+        tighten(settings, platform::PrivateScope::WholeFolder);
+}
+
 } // namespace
 
 void CVimloApp::WaitForFonts()
@@ -87,6 +110,7 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
                               platform::Utf8ToCp1252(folders.data + ": " + why));
         return 1;
     }
+    KeepPrivate(folders);
     // Two copies on the same stores would save over each other's changes.
     const platform::CProgramLock lock(folders.data);
     if (lock.GetState() == platform::CProgramLock::State::HeldByAnother)
@@ -108,6 +132,9 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
             for (const QString& outside : summary.picturesOutside)
                 std::fprintf(stderr, "vimlo: picture kept where it is: %s\n",
                              QFile::encodeName(outside).constData());
+            for (const QString& linked : summary.linksLeftOut)
+                std::fprintf(stderr, "vimlo: a link or not a plain file, left out: %s\n",
+                             QFile::encodeName(linked).constData());
         }
         catch (const app::CImportError& error)
         {
@@ -152,7 +179,9 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
     dialog.setWindowState(Qt::WindowMaximized);
     if (!end.IsRequested())
         dialog.exec();
-    // The symbols still loading take their ids before the id counter is saved.
+    // The symbols still loading take their ids before the id counter is
+    // saved, and the counter stays above every e-mail's id.
+    m_stores.mailbox.FinishPendingLoad();
     m_stores.symbols.FinishPendingLoad();
 
     try

@@ -21,6 +21,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace
 {
@@ -131,6 +133,39 @@ void CVimloDlg::OnInitDialog(const QString& programFolder, CSplashWnd* splash,
         splash->Close();
 }
 
+namespace
+{
+
+// Runs `work` once, soon after the first paint of the window it watches has
+// reached the screen.
+class CAfterFirstPaint : public QObject
+{
+  public:
+    CAfterFirstPaint(QWidget* window, std::function<void()> work) : QObject(window), m_work(std::move(work))
+    {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_work)
+        {
+            watched->removeEventFilter(this);
+            // Two turns of the event loop later: what else waits for this paint
+            // (the window manager, the input already queued) goes first.
+            QTimer::singleShot(0, this,
+                               [this] { QTimer::singleShot(0, this, std::exchange(m_work, nullptr)); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> m_work;
+};
+
+} // namespace
+
 void CVimloDlg::LoadStores()
 {
     // Each store is loaded even when an earlier one failed; what could be read stays.
@@ -146,32 +181,48 @@ void CVimloDlg::LoadStores()
         }
     };
     load([this] { m_stores.users.Load(); });
-    load([this] { m_stores.mailbox.Load(); });
-    load(
-        [this]
-        {
-            m_stores.held.Load();
-            // Let through before the program ended, but not yet taken out.
-            if (m_stores.held.DropFiled(m_stores.mailbox))
-                m_stores.held.Save();
-        });
+    load([this] { m_stores.held.Load(); });
     load([this] { m_stores.session.Load(); });
     for (const std::string& warning : m_stores.users.GetLoadWarnings())
         platform::ShowMessage(warning);
     // A lost or damaged configuration must not hand out ids already in use.
     load(
+        [this] {
+            m_stores.session.KeepIdsAbove(
+                std::max(m_stores.users.GetLargestId(), m_stores.held.GetLargestId()));
+        });
+    // The start screen shows neither mail nor words: the mailbox and the
+    // language tables are read once it has been painted, or sooner when
+    // something asks for them.
+    m_stores.mailbox.SetPendingLoad(
+        [this, load]
+        {
+            load([this] { m_stores.mailbox.Load(); });
+            load(
+                [this]
+                {
+                    // Let through before the program ended, but not yet taken out.
+                    if (m_stores.held.DropFiled(m_stores.mailbox))
+                        m_stores.held.Save();
+                });
+            load([this] { m_stores.session.KeepIdsAbove(m_stores.mailbox.GetLargestId()); });
+        });
+    m_stores.languages.SetPendingLoad(
         [this]
         {
-            m_stores.session.KeepIdsAbove(
-                std::max({m_stores.users.GetLargestId(), m_stores.mailbox.GetLargestId(),
-                          m_stores.held.GetLargestId()}));
+            // The language list says what went wrong; the adult is told here.
+            for (const std::string& problem :
+                 m_stores.languages.FindLanguages(m_stores.session.GetShippedFolder() + "Languages"))
+                platform::ShowMessage(problem);
+            for (const std::string& problem : m_stores.languages.LoadWords())
+                platform::ShowMessage(problem);
         });
-    // The language list says what went wrong; the adult is told here.
-    for (const std::string& problem :
-         m_stores.languages.FindLanguages(m_stores.session.GetShippedFolder() + "Languages"))
-        platform::ShowMessage(problem);
-    for (const std::string& problem : m_stores.languages.LoadWords())
-        platform::ShowMessage(problem);
+    new CAfterFirstPaint(this,
+                         [this]
+                         {
+                             m_stores.mailbox.FinishPendingLoad();
+                             m_stores.languages.FinishPendingLoad();
+                         });
 }
 
 void CVimloDlg::CreateScreens()
@@ -230,6 +281,8 @@ void CVimloDlg::OnNext()
         m_bReadingPath = true;
         // The fetch reads the symbol library on its own thread.
         m_stores.symbols.FinishPendingLoad();
+        m_stores.mailbox.FinishPendingLoad();
+        m_stores.languages.FinishPendingLoad();
     }
     if (next == Recipient)
         m_bReadingPath = false;

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/VimloApp.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramFolders.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Prompts.h"
@@ -14,9 +15,13 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 int main(int argc, char** argv)
 {
+    // Whatever the program makes (stores, pictures, folders) is the family's
+    // alone; the files it saves say so themselves too.
+    ::umask(platform::kPrivateUmask);
     // Read before the application starts, so --help and --reset-pin work without a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

@@ -273,8 +273,6 @@ void CImapClient::Note(const imap::Response& response)
         }
         if (const auto validity = CodeNumber(response.code, "UIDVALIDITY"))
             m_uidValidity = *validity;
-        if (const auto next = CodeNumber(response.code, "UIDNEXT"))
-            m_uidNext = *next;
     }
     if (response.kind == imap::Response::Kind::Untagged && response.number && response.name == "EXISTS")
         m_exists = *response.number;
@@ -375,7 +373,7 @@ bool CImapClient::Connect()
         return false;
     }
     m_capabilities.clear();
-    m_uidValidity = m_uidNext = m_exists = 0;
+    m_uidValidity = m_exists = 0;
     if (!OpenConnection())
         return false;
 
@@ -478,7 +476,7 @@ bool CImapClient::Login()
 
 bool CImapClient::SelectInbox()
 {
-    m_uidValidity = m_uidNext = m_exists = 0;
+    m_uidValidity = m_exists = 0;
     if (!Command("SELECT INBOX", IMAP_SELECT))
         return false;
     if (m_uidValidity == 0)
@@ -627,6 +625,38 @@ bool CImapClient::MoveTo(const std::vector<std::uint32_t>& uids, const std::stri
     if (!std::includes(ours.begin(), ours.end(), deleted.begin(), deleted.end()))
         return true;
     return Command("EXPUNGE", IMAP_EXPUNGE);
+}
+
+bool CImapClient::PersonalFolderName(const std::string& name, std::string& fullName)
+{
+    fullName = name;
+    if (!HasCapability("NAMESPACE"))
+        return true;
+    // "* NAMESPACE (("INBOX." ".")) NIL NIL": the first personal namespace
+    // gives the prefix, and the separator that ends it.
+    std::string prefix;
+    const bool asked = Command(
+        "NAMESPACE", IMAP_CREATE,
+        [&](imap::Response& response)
+        {
+            if (response.name != "NAMESPACE" || response.values.empty())
+                return;
+            const imap::Value& personal = response.values.front();
+            if (personal.type != imap::Value::Type::List || personal.items.empty())
+                return;
+            const imap::Value& first = personal.items.front();
+            if (first.type != imap::Value::Type::List || first.items.empty() ||
+                first.items[0].type != imap::Value::Type::String)
+                return;
+            prefix = first.items[0].text;
+            if (first.items.size() > 1 && first.items[1].type == imap::Value::Type::String &&
+                first.items[1].text.size() == 1 && !prefix.empty() && prefix.back() != first.items[1].text[0])
+                prefix += first.items[1].text;
+        });
+    if (!asked)
+        return !IsSessionLost();
+    fullName = prefix + name;
+    return true;
 }
 
 bool CImapClient::Disconnect()

@@ -51,11 +51,9 @@ class CImapClient : public MailClient
 
     // Connects, secures the connection and logs in.
     bool Connect();
-    // Selects INBOX; then its UIDVALIDITY, UIDNEXT and message count are known.
+    // Selects INBOX; then its UIDVALIDITY and message count are known.
     bool SelectInbox();
     std::uint32_t GetUidValidity() const { return m_uidValidity; }
-    std::uint32_t GetUidNext() const { return m_uidNext; }
-    std::uint32_t GetExists() const { return m_exists; }
 
     // The messages with a UID of `fromUid` or more, in UID order, with their sizes.
     bool ListMessages(std::uint32_t fromUid, std::vector<ImapMessage>& messages);
@@ -79,6 +77,11 @@ class CImapClient : public MailClient
     // these messages alone (UID EXPUNGE, or EXPUNGE when no other message is
     // marked \Deleted; else they stay marked until someone expunges).
     bool MoveTo(const std::vector<std::uint32_t>& uids, const std::string& folder);
+    // The full name of the personal folder `name`: under the prefix of the
+    // server's personal namespace (Courier keeps every folder under "INBOX."),
+    // asked with NAMESPACE where the server has it; `name` itself otherwise.
+    // False only when the connection broke.
+    bool PersonalFolderName(const std::string& name, std::string& fullName);
     // LOGOUT and close.
     bool Disconnect();
     // Closes the connection without a word.
@@ -124,7 +127,6 @@ class CImapClient : public MailClient
     unsigned m_tag = 0;
     std::set<std::string> m_capabilities; // in capitals
     std::uint32_t m_uidValidity = 0;
-    std::uint32_t m_uidNext = 0;
     std::uint32_t m_exists = 0;
 };
 

@@ -123,11 +123,56 @@ template <typename Row> void ForLines(const std::string& text, Row row)
         row(std::string_view(text).substr(line, end - line));
 }
 
+// "storing TAB validity TAB uid TAB e-mail id TAB key" into `storing`; false when damaged.
+bool ReadStoring(const std::vector<std::string_view>& fields, ImapStoring& storing)
+{
+    if (fields.size() != 7 || fields[2] != "storing")
+        return false;
+    const auto validity = ReadUid(fields[3]);
+    const auto uid = ReadUid(fields[4]);
+    const auto emailId = ReadUid(fields[5]);
+    if (!validity || *validity == 0 || !uid || !emailId || *emailId == 0 || !IsKey(fields[6]))
+        return false;
+    storing = ImapStoring{*validity, *uid, *emailId, std::string(fields[6])};
+    return true;
+}
+
+// Folds the messages about to be stored whose e-mail is on disk into `seen`:
+// stored, and not yet told to the server.
+void AddStored(ImapSeen& seen, const std::vector<ImapStoring>& storing, const IsStoredEmail& isStored)
+{
+    std::unordered_set<std::string> known(seen.keys.begin(), seen.keys.end());
+    for (const ImapStoring& message : storing)
+    {
+        if (!isStored || !isStored(message.emailId))
+            continue;
+        if (known.insert(message.key).second)
+            seen.keys.push_back(message.key);
+        if (message.uidValidity != seen.uidValidity)
+        {
+            // The server had given its mailbox a new UIDVALIDITY: what was
+            // known by the old one means nothing there.
+            seen.uidValidity = message.uidValidity;
+            seen.lastUid = 0;
+            seen.doneUids.clear();
+            seen.unmarked.clear();
+        }
+        if (!seen.IsDone(message.uid))
+            seen.doneUids.insert(message.uid);
+        seen.unmarked.insert(message.uid);
+    }
+}
+
 bool IsWellFormed(std::string_view row)
 {
     const std::vector<std::string_view> fields = Fields(row);
+    ImapStoring storing;
+    if (fields.size() == 7)
+        return ReadStoring(fields, storing);
     if (fields.size() == 4 && fields[2] == "key")
         return IsKey(fields[3]);
+    if (fields.size() == 4 && fields[2] == "move")
+        return fields[3] == "told";
     std::set<std::uint32_t> uids;
     if (fields.size() == 4 && fields[2] == "unmarked")
         return ReadUidList(fields[3], uids);
@@ -143,10 +188,13 @@ ImapMemory::ImapMemory(std::string path, const std::string& server, const std::s
 {
 }
 
-ImapSeen ImapMemory::Load() const
+ImapSeen ImapMemory::Load(const IsStoredEmail& isStored, bool* storingFound) const
 {
+    if (storingFound != nullptr)
+        *storingFound = false;
     if (!m_usable)
         return {};
+    std::vector<ImapStoring> storing;
     // The account's rows by its host, and those an earlier version wrote
     // under the whole server text: the state by the host wins, the keys of both count.
     ImapSeen seen;
@@ -172,6 +220,10 @@ ImapSeen ImapMemory::Load() const
                  }
                  else if (fields.size() == 6 && fields[2] == "uids")
                      ReadState(fields, state);
+                 else if (fields.size() == 4 && fields[2] == "move" && fields[3] == "told")
+                     seen.moveFailureTold = true;
+                 else if (ImapStoring message; ReadStoring(fields, message))
+                     storing.push_back(std::move(message));
              });
     if (seen.uidValidity == 0 && byText.uidValidity != 0)
     {
@@ -183,10 +235,13 @@ ImapSeen ImapMemory::Load() const
     // UIDs mean nothing without their mailbox's UIDVALIDITY.
     if (seen.uidValidity == 0)
         seen.unmarked.clear();
+    if (storingFound != nullptr)
+        *storingFound = !storing.empty();
+    AddStored(seen, storing, isStored);
     return seen;
 }
 
-bool ImapMemory::Save(const ImapSeen& seen) const
+bool ImapMemory::Save(const ImapSeen& seen, const std::vector<ImapStoring>& storing) const
 {
     if (!m_usable)
         return false;
@@ -214,11 +269,21 @@ bool ImapMemory::Save(const ImapSeen& seen) const
             out += '\n';
         }
     }
+    if (seen.moveFailureTold)
+        out.append(m_account).append("move\ttold\n");
     const std::size_t skip = seen.keys.size() > kMaxKeys ? seen.keys.size() - kMaxKeys : 0;
     for (std::size_t i = skip; i < seen.keys.size(); ++i)
     {
         if (IsKey(seen.keys[i]))
             out.append(m_account).append("key\t").append(seen.keys[i]).append("\n");
+    }
+    for (const ImapStoring& message : storing)
+    {
+        if (message.uidValidity == 0 || message.emailId == 0 || !IsKey(message.key))
+            continue;
+        out.append(m_account).append("storing\t").append(std::to_string(message.uidValidity)).append("\t");
+        out.append(std::to_string(message.uid)).append("\t").append(std::to_string(message.emailId));
+        out.append("\t").append(message.key).append("\n");
     }
     try
     {

@@ -9,10 +9,21 @@
 // messages are stored already. One side file for every account of this
 // machine, one line "host TAB login TAB uids TAB validity TAB last TAB
 // uid,uid,...", one "host TAB login TAB unmarked TAB uid,uid,..." and lines
-// "host TAB login TAB key TAB message-key" per account. The host is the
+// "host TAB login TAB key TAB message-key" per account, and
+// "host TAB login TAB move TAB told" once the adult was told that moving
+// into "Vimlo" fails. The host is the
 // receiving server's (AccountHost in ServerText.h), so what was fetched holds
 // however the server is written; lines that name the server by the whole
 // server text, as earlier versions wrote them, are read as the account's too.
+//
+// Before the mailbox is saved, the messages about to be stored are written as
+// rows "host TAB login TAB storing TAB validity TAB uid TAB e-mail id TAB
+// message-key", beside the state from before the fetch. Whatever moment a
+// crash comes at, Load then counts those whose e-mail is on disk as stored
+// (and still to be marked) and forgets the others, which the next fetch
+// takes again.
+
+#include "mail/IsStoredEmail.h"
 
 #include <cstdint>
 #include <set>
@@ -29,9 +40,21 @@ struct ImapSeen
     // connection broke before it was told. The next fetch tells it.
     std::set<std::uint32_t> unmarked;
     std::vector<std::string> keys; // the stored messages' keys (ImapMessageKey), oldest first
+    // Moving into "Vimlo" failed and the adult was told: not again until a
+    // move has gone through.
+    bool moveFailureTold = false;
 
     bool IsDone(std::uint32_t uid) const { return uid <= lastUid || doneUids.count(uid) != 0; }
     bool operator==(const ImapSeen&) const = default;
+};
+
+// A message about to be stored: the e-mail it becomes, and how the server knows it.
+struct ImapStoring
+{
+    std::uint32_t uidValidity = 0;
+    std::uint32_t uid = 0;
+    std::uint32_t emailId = 0;
+    std::string key;
 };
 
 class ImapMemory
@@ -44,12 +67,16 @@ class ImapMemory
 
     // False for an account the file cannot name (a tab or line break in it).
     bool IsUsable() const { return m_usable; }
-    // What is kept for this account. A missing or unreadable file gives
-    // nothing; a damaged one what can be read of it (whole, valid lines).
-    ImapSeen Load() const;
-    // Replaces this account's lines, keeping the other accounts'; the file is
-    // on disk when this returns. False when it could not be written.
-    bool Save(const ImapSeen& seen) const;
+    // What is kept for this account, with the messages about to be stored
+    // whose e-mail `isStored` finds (none without it). A missing or
+    // unreadable file gives nothing; a damaged one what can be read of it
+    // (whole, valid lines). `storingFound` is set when the file held rows
+    // about to be stored.
+    ImapSeen Load(const IsStoredEmail& isStored = {}, bool* storingFound = nullptr) const;
+    // Replaces this account's lines, keeping the other accounts', and writes
+    // `storing` as about to be stored; the file is on disk when this
+    // returns. False when it could not be written.
+    bool Save(const ImapSeen& seen, const std::vector<ImapStoring>& storing = {}) const;
 
   private:
     std::string m_path;

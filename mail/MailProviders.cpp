@@ -1,5 +1,6 @@
 #include "mail/MailProviders.h"
 
+#include "platform/AsciiText.h"
 #include "platform/Windows1252.h"
 
 #include <algorithm>
@@ -13,22 +14,6 @@ namespace
 constexpr std::size_t kLargestFile = 64 * 1024;
 
 constexpr char kFileName[] = "MailProviders.txt";
-
-std::string_view Trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return text;
-}
 
 // True for text with letters beyond ASCII that is well-formed UTF-8: the
 // table saved by an editor that writes UTF-8. Windows-1252 letters among
@@ -69,7 +54,8 @@ std::string ReadProvider(std::string_view line, MailProvider& provider)
     for (std::size_t start = 0;;)
     {
         const std::size_t bar = line.find('|', start);
-        fields.emplace_back(Trimmed(line.substr(start, bar == std::string_view::npos ? bar : bar - start)));
+        fields.emplace_back(
+            platform::Trim(line.substr(start, bar == std::string_view::npos ? bar : bar - start)));
         if (bar == std::string_view::npos)
             break;
         start = bar + 1;
@@ -108,8 +94,9 @@ std::string ReadProvider(std::string_view line, MailProvider& provider)
 std::string HostOf(const std::string& serverText, MailProtocol protocol)
 {
     MailServer server;
-    return ParseServerText(serverText, protocol, server) == ServerTextProblem::None ? Lower(server.host)
-                                                                                    : std::string();
+    return ParseServerText(serverText, protocol, server) == ServerTextProblem::None
+               ? platform::ToLowerAscii(server.host)
+               : std::string();
 }
 
 // The server text's schemes and ports for each way of speaking to the server.
@@ -194,7 +181,7 @@ MailProviderTable ParseMailProviders(std::string_view text)
     while (!text.empty())
     {
         const auto end = text.find('\n');
-        const std::string_view line = Trimmed(text.substr(0, end));
+        const std::string_view line = platform::Trim(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++number;
         if (line.empty() || line.front() == '#')

@@ -4,8 +4,10 @@
 #include "platform/FileIo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <fstream>
+#include <optional>
 
 namespace
 {
@@ -30,6 +32,38 @@ bool IsUniqueId(std::string_view id)
             return false;
     }
     return true;
+}
+
+std::optional<std::uint32_t> ReadEmailId(std::string_view text)
+{
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value == 0)
+        return std::nullopt;
+    return value;
+}
+
+// What follows the account in a row: "id", or "id TAB e-mail id" for a
+// message about to be stored.
+struct RowIds
+{
+    std::string_view id;
+    std::optional<std::uint32_t> storingAs;
+};
+
+std::optional<RowIds> ReadRowIds(std::string_view rest)
+{
+    const std::size_t tab = rest.find('\t');
+    RowIds row{rest.substr(0, tab), std::nullopt};
+    if (!IsUniqueId(row.id))
+        return std::nullopt;
+    if (tab != std::string_view::npos)
+    {
+        row.storingAs = ReadEmailId(rest.substr(tab + 1));
+        if (!row.storingAs)
+            return std::nullopt;
+    }
+    return row;
 }
 
 } // namespace
@@ -63,9 +97,11 @@ std::string PendingDeletions::ReadAll() const
     return text;
 }
 
-std::set<std::string> PendingDeletions::Load() const
+std::set<std::string> PendingDeletions::Load(const IsStoredEmail& isStored, bool* storingFound) const
 {
     std::set<std::string> ids;
+    if (storingFound != nullptr)
+        *storingFound = false;
     if (!m_usable)
         return ids;
     const std::string text = ReadAll();
@@ -75,18 +111,24 @@ std::set<std::string> PendingDeletions::Load() const
         const std::string_view row = std::string_view(text).substr(line, end - line);
         for (const std::string& account : {m_account, m_accountByText})
         {
-            if (row.size() > account.size() && row.compare(0, account.size(), account) == 0 &&
-                IsUniqueId(row.substr(account.size())))
-            {
-                ids.emplace(row.substr(account.size()));
-                break;
-            }
+            if (row.size() <= account.size() || row.compare(0, account.size(), account) != 0)
+                continue;
+            const std::optional<RowIds> read = ReadRowIds(row.substr(account.size()));
+            if (!read)
+                continue;
+            if (read->storingAs && storingFound != nullptr)
+                *storingFound = true;
+            // A message about to be stored counts once its e-mail is on disk.
+            if (!read->storingAs || (isStored && isStored(*read->storingAs)))
+                ids.emplace(read->id);
+            break;
         }
     }
     return ids;
 }
 
-bool PendingDeletions::Save(const std::set<std::string>& ids) const
+bool PendingDeletions::Save(const std::set<std::string>& ids,
+                            const std::map<std::string, std::uint32_t>& storing) const
 {
     if (!m_usable)
         return false;
@@ -97,14 +139,19 @@ bool PendingDeletions::Save(const std::set<std::string>& ids) const
         // Other accounts' lines stay; what is not a line of the file's form
         // (a damaged file) goes.
         const std::string_view row = std::string_view(text).substr(line, end - line);
-        const std::size_t idStart = row.rfind('\t') + 1;
+        const std::size_t loginEnd = row.find('\t', row.find('\t') + 1);
         const bool wellFormed =
-            std::count(row.begin(), row.end(), '\t') == 2 && IsUniqueId(row.substr(idStart));
+            loginEnd != std::string_view::npos && ReadRowIds(row.substr(loginEnd + 1)).has_value();
         if (wellFormed && !IsOwnRow(row))
             out.append(row).append("\n");
     }
     for (const std::string& id : ids)
         out.append(m_account).append(id).append("\n");
+    for (const auto& [id, emailId] : storing)
+    {
+        if (IsUniqueId(id) && ids.count(id) == 0)
+            out.append(m_account).append(id).append("\t").append(std::to_string(emailId)).append("\n");
+    }
     try
     {
         platform::AtomicFileWriter writer(m_path);

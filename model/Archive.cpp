@@ -234,7 +234,7 @@ std::uint16_t CArchive::ReadWord()
     return FromLittleEndian<std::uint16_t>(bytes);
 }
 
-std::uint32_t CArchive::ReadDword()
+std::uint32_t CArchive::ReadDwordSlowly()
 {
     unsigned char bytes[4];
     ReadBytes(reinterpret_cast<char*>(bytes), 4, "a 4-byte number", GetPosition());
@@ -267,7 +267,7 @@ std::uint32_t CArchive::ReadStringLength(std::uint64_t start, bool& wide)
     return FromLittleEndian<std::uint32_t>(bytes);
 }
 
-std::string CArchive::ReadString()
+std::string CArchive::ReadStringSlowly()
 {
     const std::uint64_t start = GetPosition();
     bool wide = false;

@@ -70,9 +70,32 @@ class CArchive
 
     std::uint8_t ReadByte();
     std::uint16_t ReadWord();
-    std::uint32_t ReadDword();
+    // The numbers and short strings of a record are mostly in the buffer
+    // already: those are read here, the rest (and every error) out of line.
+    std::uint32_t ReadDword()
+    {
+        if (m_bufferEnd - m_bufferPos < 4)
+            return ReadDwordSlowly();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_bufferPos);
+        m_bufferPos += 4;
+        return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+               static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    }
     std::int32_t ReadInt() { return static_cast<std::int32_t>(ReadDword()); }
-    std::string ReadString();
+    std::string ReadString()
+    {
+        if (m_bufferPos < m_bufferEnd)
+        {
+            const auto length = static_cast<unsigned char>(m_buffer[m_bufferPos]);
+            if (length < kLongStringMark && length < m_bufferEnd - m_bufferPos)
+            {
+                const char* text = m_buffer.data() + m_bufferPos + 1;
+                m_bufferPos += 1 + std::size_t{length};
+                return std::string(text, length);
+            }
+        }
+        return ReadStringSlowly();
+    }
     std::uint32_t ReadCount();
     // Reads an object tag and the object it announces: a new object of a
     // registered class (read by its own Serialize), an earlier object of this
@@ -97,6 +120,10 @@ class CArchive
     [[noreturn]] void Fail(const std::string& what, std::uint64_t atByte) const;
 
   private:
+    // A length byte of 0xFF: a longer length (or a wide string) follows.
+    static constexpr unsigned char kLongStringMark = 0xFF;
+    std::uint32_t ReadDwordSlowly();
+    std::string ReadStringSlowly();
     void ReadBytes(char* destination, std::size_t count, const char* what, std::uint64_t start);
     void WriteBytes(const char* data, std::size_t count);
     std::uint32_t ReadStringLength(std::uint64_t start, bool& wide);

@@ -1,6 +1,7 @@
 #include "model/Email.h"
 
 #include "model/Archive.h"
+#include "model/Emoji.h"
 #include "model/LanguageList.h"
 #include "model/MessageWords.h"
 #include "model/Session.h"
@@ -41,21 +42,40 @@ void CEmail::DecodeSymbolsIn(const std::string& readerLanguage, const CLanguageL
                              const CSymbolLibrary& library)
 {
     const int language = languages.FindLanguage(readerLanguage);
-    // A long line repeats few words: each distinct word is looked up once.
-    // Id 0 stands for "no symbol", as no symbol has it.
-    std::unordered_map<std::string_view, std::uint32_t> symbolOfWord;
-    ForEachMessageWord(m_strMimeHeaders, m_strBody,
-                       [&](std::string_view word)
+    // A long line repeats few words: each distinct word of a symbol line is
+    // looked up once. Id 0 stands for "no symbol", as no symbol has it. A
+    // letter's free text repeats little; its words go to the language, which
+    // remembers the forms it has worked out.
+    std::unordered_map<std::string_view, std::uint32_t> symbolOfLineWord;
+    ForEachMessageItem(m_strMimeHeaders, m_strBody,
+                       [&](const MessageItem& item)
                        {
-                           auto [known, isNew] = symbolOfWord.try_emplace(word, 0);
-                           if (isNew)
+                           const CSymbol* symbol = nullptr;
+                           switch (item.kind)
                            {
-                               const std::string name = languages.WordToSymbol(language, std::string(word));
-                               if (const CSymbol* symbol = library.FindByName(name))
-                                   known->second = symbol->GetId();
+                           case MessageItem::Kind::SymbolLineWord:
+                           {
+                               auto [known, isNew] = symbolOfLineWord.try_emplace(item.text, 0);
+                               if (isNew)
+                               {
+                                   const CSymbol* found = library.FindByName(
+                                       languages.WordToSymbol(language, std::string(item.text)));
+                                   known->second = found != nullptr ? found->GetId() : 0;
+                               }
+                               if (known->second != 0)
+                                   AddSymbol(known->second);
+                               return GetSymbolCount() < kMaxSymbols;
                            }
-                           if (known->second != 0)
-                               AddSymbol(known->second);
+                           case MessageItem::Kind::Word:
+                               if (const auto name = languages.MatchWord(language, item.text))
+                                   symbol = library.FindByName(*name);
+                               break;
+                           case MessageItem::Kind::Emoji:
+                               symbol = library.FindByEmoji(EmojiOfMark(item.text));
+                               break;
+                           }
+                           if (symbol != nullptr)
+                               AddSymbol(symbol->GetId());
                            return GetSymbolCount() < kMaxSymbols;
                        });
 }

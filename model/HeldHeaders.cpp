@@ -1,6 +1,7 @@
 #include "model/HeldHeaders.h"
 
-#include "model/MimeText.h"
+#include "model/Charsets.h"
+#include "model/TransferDecoding.h"
 
 #include <array>
 #include <cctype>

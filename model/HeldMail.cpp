@@ -34,6 +34,7 @@ void CHeldMail::Load(OnDamage onDamage)
 
 void CHeldMail::Save() const
 {
+    m_mailbox.FinishPendingLoad();
     // The side file first: lines of an id the held file does not have are
     // never shown, while a held e-mail whose lines were lost would be.
     std::map<std::uint32_t, std::string> held;
@@ -52,6 +53,18 @@ std::string CHeldMail::GetFileName() const
     return m_strFileName.empty() ? m_mailbox.GetFileName() + kHeldMailSuffix : m_strFileName;
 }
 
+CBlockedSenders& CHeldMail::GetBlocked()
+{
+    m_mailbox.FinishPendingLoad();
+    return m_blocked;
+}
+
+const CBlockedSenders& CHeldMail::GetBlocked() const
+{
+    m_mailbox.FinishPendingLoad();
+    return m_blocked;
+}
+
 std::string CHeldMail::GetBlockedFileName() const
 {
     return m_mailbox.GetFileName() + kBlockedSendersSuffix;
@@ -59,6 +72,7 @@ std::string CHeldMail::GetBlockedFileName() const
 
 CEmail* CHeldMail::Add(std::unique_ptr<CEmail> email, std::string headerLines)
 {
+    m_mailbox.FinishPendingLoad();
     if (headerLines.empty())
         m_headersOfId.erase(email->GetId());
     else
@@ -69,12 +83,14 @@ CEmail* CHeldMail::Add(std::unique_ptr<CEmail> email, std::string headerLines)
 
 std::string CHeldMail::GetHeaderLines(std::uint32_t id) const
 {
+    m_mailbox.FinishPendingLoad();
     const auto found = m_headersOfId.find(id);
     return found == m_headersOfId.end() ? std::string() : found->second;
 }
 
 int CHeldMail::IndexOf(std::uint32_t id) const
 {
+    m_mailbox.FinishPendingLoad();
     for (std::size_t i = 0; i < m_arrEmails.size(); ++i)
     {
         if (m_arrEmails[i]->GetId() == id)
@@ -85,6 +101,7 @@ int CHeldMail::IndexOf(std::uint32_t id) const
 
 std::unique_ptr<CEmail> CHeldMail::Take(std::uint32_t id)
 {
+    m_mailbox.FinishPendingLoad();
     const int index = IndexOf(id);
     if (index < 0)
         return nullptr;
@@ -95,12 +112,14 @@ std::unique_ptr<CEmail> CHeldMail::Take(std::uint32_t id)
 
 void CHeldMail::PutBack(std::unique_ptr<CEmail> email, int index)
 {
+    m_mailbox.FinishPendingLoad();
     const auto at = static_cast<std::size_t>(std::clamp(index, 0, GetCount()));
     m_arrEmails.insert(m_arrEmails.begin() + static_cast<std::ptrdiff_t>(at), std::move(email));
 }
 
 void CHeldMail::Truncate(int count)
 {
+    m_mailbox.FinishPendingLoad();
     if (count >= 0 && static_cast<std::size_t>(count) < m_arrEmails.size())
         m_arrEmails.resize(static_cast<std::size_t>(count));
 }
@@ -115,8 +134,21 @@ bool CHeldMail::DropFiled(const CMailbox& mailbox)
     return any;
 }
 
+int CHeldMail::GetCount() const
+{
+    m_mailbox.FinishPendingLoad();
+    return static_cast<int>(m_arrEmails.size());
+}
+
+CEmail* CHeldMail::GetAt(int index) const
+{
+    m_mailbox.FinishPendingLoad();
+    return m_arrEmails.at(static_cast<std::size_t>(index)).get();
+}
+
 CEmail* CHeldMail::FindById(std::uint32_t id) const
 {
+    m_mailbox.FinishPendingLoad();
     const int index = IndexOf(id);
     return index < 0 ? nullptr : GetAt(index);
 }

@@ -36,6 +36,9 @@ inline constexpr const char* kHeldMailSuffix = ".held";
 class CHeldMail
 {
   public:
+    // The mail already filed in the mailbox is taken out when the mailbox is
+    // read (see CMailbox::SetPendingLoad): every use below but the largest id
+    // (which dropping mail never raises) waits for a pending read of it first.
     explicit CHeldMail(const CMailbox& mailbox) : m_mailbox(mailbox) {}
     CHeldMail(const CHeldMail&) = delete;
     CHeldMail& operator=(const CHeldMail&) = delete;
@@ -66,15 +69,15 @@ class CHeldMail
     bool DropFiled(const CMailbox& mailbox);
 
     CEmail* FindById(std::uint32_t id) const;
-    int GetCount() const { return static_cast<int>(m_arrEmails.size()); }
-    CEmail* GetAt(int index) const { return m_arrEmails.at(static_cast<std::size_t>(index)).get(); }
+    int GetCount() const;
+    CEmail* GetAt(int index) const;
     std::uint32_t GetLargestId() const;
 
     // The senders blocked per child; loaded with the held mail, saved on its own.
-    CBlockedSenders& GetBlocked() { return m_blocked; }
-    const CBlockedSenders& GetBlocked() const { return m_blocked; }
+    CBlockedSenders& GetBlocked();
+    const CBlockedSenders& GetBlocked() const;
     // Throws platform::FileError.
-    void SaveBlocked() const { m_blocked.Save(GetBlockedFileName()); }
+    void SaveBlocked() const { GetBlocked().Save(GetBlockedFileName()); }
     // The mailbox's file name with kBlockedSendersSuffix.
     std::string GetBlockedFileName() const;
 

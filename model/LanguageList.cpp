@@ -1,5 +1,6 @@
 #include "model/LanguageList.h"
 
+#include "platform/AsciiText.h"
 #include "platform/FileIo.h"
 #include "platform/Windows1252.h"
 
@@ -15,11 +16,6 @@ const std::string kError = "error";
 const std::string kNoLanguageFiles = "Beklager, men klarte ikke \xE5 finne spr\xE5kfilene";
 const std::string kLanguageFilesError = "Beklager, men det oppsto en feil under lasting av spr\xE5kfilene";
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // Splits the text into white-space separated words, each cut to the longest
 // word the format allows, so that an over-long word never shifts the pairs.
 std::vector<std::string> Words(const std::string& text)
@@ -28,10 +24,10 @@ std::vector<std::string> Words(const std::string& text)
     std::size_t i = 0;
     while (i < text.size())
     {
-        while (i < text.size() && IsSpace(text[i]))
+        while (i < text.size() && platform::IsAsciiSpace(text[i]))
             ++i;
         const std::size_t start = i;
-        while (i < text.size() && !IsSpace(text[i]))
+        while (i < text.size() && !platform::IsAsciiSpace(text[i]))
             ++i;
         if (i > start)
             words.push_back(text.substr(start, std::min(i - start, CLanguageList::kMaxWordLength)));
@@ -48,7 +44,11 @@ std::vector<std::string> CLanguageList::FindLanguages(const std::string& folder)
     if (listing.status == Status::NotFound || (listing.status == Status::Ok && listing.names.empty()))
         return {kNoLanguageFiles};
     for (const std::string& name : listing.names)
-        m_arrLanguages.push_back(CLanguage{std::string(), folder + "/" + name, {}, {}, {}});
+    {
+        CLanguage language;
+        language.m_strFile = folder + "/" + name;
+        m_arrLanguages.push_back(std::move(language));
+    }
     if (listing.status == Status::ReadError)
         return {kLanguageFilesError};
     return {};
@@ -78,18 +78,39 @@ void CLanguageList::ParseWords(const std::string& text, CLanguage& language)
     if (words.empty())
         return;
     language.m_strName = words[0];
+    const std::string algorithm = platform::StemmerForLanguage(language.m_strName);
+    if (!algorithm.empty())
+    {
+        auto stemmer = std::make_shared<const platform::CWordStemmer>(algorithm);
+        if (stemmer->IsValid())
+            language.m_stemmer = std::move(stemmer);
+    }
     for (std::size_t i = 1; i + 1 < words.size(); i += 2)
     {
         language.m_arrWords.push_back(
             CWordPair{platform::ToLowerCp1252(words[i + 1]), platform::ToLowerCp1252(words[i])});
         const std::size_t index = language.m_arrWords.size() - 1;
-        language.m_firstOfWord.emplace(language.m_arrWords.back().m_strWord, index);
-        language.m_firstOfSymbol.emplace(language.m_arrWords.back().m_strSymbol, index);
+        const CWordPair& pair = language.m_arrWords.back();
+        language.m_firstOfWord.emplace(pair.m_strWord, index);
+        language.m_firstOfSymbol.emplace(pair.m_strSymbol, index);
+        if (language.m_stemmer)
+            language.m_firstOfStem.emplace(language.m_stemmer->Stem(pair.m_strWord), index);
     }
+}
+
+void CLanguageList::FinishPendingLoad() const
+{
+    if (!m_pendingLoad)
+        return;
+    // Taken out first: the reading fills this list.
+    const std::function<void()> finish = std::move(m_pendingLoad);
+    m_pendingLoad = nullptr;
+    finish();
 }
 
 int CLanguageList::FindLanguage(const std::string& name) const
 {
+    FinishPendingLoad();
     for (std::size_t i = 0; i < m_arrLanguages.size(); ++i)
     {
         if (m_arrLanguages[i].m_strName == name)
@@ -121,4 +142,34 @@ std::string CLanguageList::WordToSymbol(int language, const std::string& word) c
     const CLanguage& table = m_arrLanguages[static_cast<std::size_t>(language)];
     const auto found = table.m_firstOfWord.find(platform::ToLowerCp1252(word));
     return found != table.m_firstOfWord.end() ? table.m_arrWords[found->second].m_strSymbol : kError;
+}
+
+std::optional<std::string> CLanguageList::MatchWord(int language, std::string_view word) const
+{
+    // Enough for every word of a big mailbox; a flood of made-up words
+    // starts the memory afresh instead of growing it.
+    static constexpr std::size_t kMaxRemembered = 50000;
+    if (language < 0 || language >= GetCount())
+        return std::nullopt;
+    const CLanguage& table = m_arrLanguages[static_cast<std::size_t>(language)];
+    std::string lower = platform::ToLowerCp1252(word);
+    if (const auto found = table.m_firstOfWord.find(lower); found != table.m_firstOfWord.end())
+        return table.m_arrWords[found->second].m_strSymbol;
+    if (!table.m_stemmer)
+        return std::nullopt;
+    CLanguage::MatchMemo& memo = *table.m_matched;
+    {
+        std::lock_guard lock(memo.mutex);
+        if (const auto known = memo.symbolOf.find(lower); known != memo.symbolOf.end())
+            return known->second;
+    }
+    const auto found = table.m_firstOfStem.find(table.m_stemmer->Stem(lower));
+    std::optional<std::string> symbol;
+    if (found != table.m_firstOfStem.end())
+        symbol = table.m_arrWords[found->second].m_strSymbol;
+    std::lock_guard lock(memo.mutex);
+    if (memo.symbolOf.size() >= kMaxRemembered)
+        memo.symbolOf.clear();
+    memo.symbolOf.emplace(std::move(lower), symbol);
+    return symbol;
 }

@@ -2,8 +2,14 @@
 // The dictionaries that turn symbols into words of a language and back, one
 // "*.language" file each in the program's "Languages" folder.
 
+#include "platform/WordStemmer.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +28,18 @@ struct CLanguage
     // message does not walk the whole table for every word.
     std::unordered_map<std::string, std::size_t> m_firstOfWord;
     std::unordered_map<std::string, std::size_t> m_firstOfSymbol;
+    // The first pair of each word's stem, for words read in other forms;
+    // empty for a language that has no stemmer.
+    std::shared_ptr<const platform::CWordStemmer> m_stemmer;
+    std::unordered_map<std::string, std::size_t> m_firstOfStem;
+    // What MatchWord found for the words it was asked before: letters repeat
+    // their little words, and a stem costs more than a look in a table.
+    struct MatchMemo
+    {
+        std::mutex mutex;
+        std::unordered_map<std::string, std::optional<std::string>> symbolOf;
+    };
+    std::shared_ptr<MatchMemo> m_matched = std::make_shared<MatchMemo>();
 };
 
 class CLanguageList
@@ -38,6 +56,14 @@ class CLanguageList
     // could not be opened; such a language keeps an empty name and no words.
     std::vector<std::string> LoadWords();
 
+    // A reading of the tables still to be done (the start screen shows no
+    // word, so the program reads them once the first screen is painted):
+    // `finish` does it, on the window thread. Every finder below calls it
+    // first, once; a reader on another thread must have FinishPendingLoad
+    // called on the window thread before it starts.
+    void SetPendingLoad(std::function<void()> finish) { m_pendingLoad = std::move(finish); }
+    void FinishPendingLoad() const;
+
     // The index of the first language with exactly this name, or -1.
     int FindLanguage(const std::string& name) const;
     // The word for a symbol, or "error" (for an unknown symbol or index).
@@ -46,13 +72,28 @@ class CLanguageList
     std::optional<std::string> FindWord(int language, const std::string& symbol) const;
     // The symbol for a word, or "error".
     std::string WordToSymbol(int language, const std::string& word) const;
+    // The symbol for a word of a received letter's own text, which may be
+    // written in any form ("hundene" for "hund"), or none. The rule: a
+    // pair whose word is the word itself wins (the first in file order, as
+    // in WordToSymbol); otherwise the first pair in file order whose word
+    // has the same stem, by the language's Snowball stemmer.
+    std::optional<std::string> MatchWord(int language, std::string_view word) const;
 
-    int GetCount() const { return static_cast<int>(m_arrLanguages.size()); }
-    const CLanguage& GetAt(int index) const { return m_arrLanguages.at(static_cast<std::size_t>(index)); }
+    int GetCount() const
+    {
+        FinishPendingLoad();
+        return static_cast<int>(m_arrLanguages.size());
+    }
+    const CLanguage& GetAt(int index) const
+    {
+        FinishPendingLoad();
+        return m_arrLanguages.at(static_cast<std::size_t>(index));
+    }
 
     // Reads one language from the bytes of a language file.
     static void ParseWords(const std::string& text, CLanguage& language);
 
   private:
     std::vector<CLanguage> m_arrLanguages;
+    mutable std::function<void()> m_pendingLoad;
 };

@@ -9,6 +9,16 @@
 #include <charconv>
 #include <unordered_map>
 
+void CMailbox::FinishPendingLoad() const
+{
+    if (!m_pendingLoad)
+        return;
+    // Taken out first: the load itself uses the mailbox.
+    const std::function<void()> finish = std::move(m_pendingLoad);
+    m_pendingLoad = nullptr;
+    finish();
+}
+
 void CMailbox::Load(OnDamage onDamage)
 {
     LoadStoreFile(
@@ -18,6 +28,7 @@ void CMailbox::Load(OnDamage onDamage)
 
 void CMailbox::Save() const
 {
+    FinishPendingLoad();
     WriteStoreFile(m_strFileName, [this](CArchive& ar) { WriteRecords(ar, m_arrEmails); });
     SaveMimeHeaderFile(m_strFileName + kMimeSuffix, m_arrEmails);
 }
@@ -103,6 +114,7 @@ CEmail* CMailbox::Add(std::unique_ptr<CEmail> email)
 
 CEmail* CMailbox::AddWithReservedId(std::unique_ptr<CEmail> email, std::uint32_t id)
 {
+    FinishPendingLoad();
     email->SetId(id);
     m_arrEmails.push_back(std::move(email));
     return m_arrEmails.back().get();
@@ -110,12 +122,14 @@ CEmail* CMailbox::AddWithReservedId(std::unique_ptr<CEmail> email, std::uint32_t
 
 void CMailbox::Truncate(int count)
 {
+    FinishPendingLoad();
     if (count >= 0 && static_cast<std::size_t>(count) < m_arrEmails.size())
         m_arrEmails.resize(static_cast<std::size_t>(count));
 }
 
 CEmail* CMailbox::FindById(std::uint32_t id) const
 {
+    FinishPendingLoad();
     for (const auto& email : m_arrEmails)
     {
         if (email->GetId() == id)
@@ -126,6 +140,7 @@ CEmail* CMailbox::FindById(std::uint32_t id) const
 
 std::uint32_t CMailbox::GetLargestId() const
 {
+    FinishPendingLoad();
     std::uint32_t largest = 0;
     for (const auto& email : m_arrEmails)
         largest = std::max(largest, email->GetId());

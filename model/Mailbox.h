@@ -8,6 +8,7 @@
 
 #include "model/StoreFile.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,14 @@ class CMailbox
     void SetFileName(std::string path) { m_strFileName = std::move(path); }
     std::string GetFileName() const { return m_strFileName; }
 
+    // A load still to be done (the start screen shows no mail, so the program
+    // reads the mailbox once the first screen is painted): `finish` does it,
+    // on the window thread. Every use of the mailbox below calls it first,
+    // once; a user on another thread must have FinishPendingLoad called on the
+    // window thread before it starts.
+    void SetPendingLoad(std::function<void()> finish) { m_pendingLoad = std::move(finish); }
+    void FinishPendingLoad() const;
+
     // Gives the e-mail a new id and takes ownership; does not save.
     CEmail* Add(std::unique_ptr<CEmail> email);
     // As Add, with an id from a block the caller reserved with
@@ -48,12 +57,21 @@ class CMailbox
     // Keeps the first `count` e-mails and drops the rest: takes back what a
     // fetch added when it could not be saved (the server keeps those messages).
     void Truncate(int count);
-    int GetCount() const { return static_cast<int>(m_arrEmails.size()); }
-    CEmail* GetAt(int index) const { return m_arrEmails.at(static_cast<std::size_t>(index)).get(); }
+    int GetCount() const
+    {
+        FinishPendingLoad();
+        return static_cast<int>(m_arrEmails.size());
+    }
+    CEmail* GetAt(int index) const
+    {
+        FinishPendingLoad();
+        return m_arrEmails.at(static_cast<std::size_t>(index)).get();
+    }
     std::uint32_t GetLargestId() const;
 
   private:
     CSession& m_session;
     std::string m_strFileName = "emails.vimlo";
     std::vector<std::unique_ptr<CEmail>> m_arrEmails;
+    mutable std::function<void()> m_pendingLoad;
 };

@@ -1,77 +1,25 @@
 #include "model/MimeText.h"
 
-#include "platform/Windows1252.h"
+#include "model/Charsets.h"
+#include "model/HtmlText.h"
+#include "model/TransferDecoding.h"
+#include "platform/AsciiText.h"
+#include "platform/Utf8.h"
 
-#include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace
 {
 
+using platform::ForEachLine;
+using platform::IsBlank;
+using platform::StartsWithNoCase;
+using platform::Trim;
+
 // Multiparts nested deeper than this are not looked into.
 constexpr int kMaxDepth = 16;
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = Lower(c);
-    return lower;
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view start)
-{
-    if (text.size() < start.size())
-        return false;
-    for (std::size_t i = 0; i < start.size(); ++i)
-        if (Lower(text[i]) != Lower(start[i]))
-            return false;
-    return true;
-}
-
-bool EndsWithNoCase(std::string_view text, std::string_view end)
-{
-    return text.size() >= end.size() && StartsWithNoCase(text.substr(text.size() - end.size()), end);
-}
-
-// Calls `visit` with each line of `text`, without its CR LF or LF.
-template <typename Visit> void ForEachLine(std::string_view text, Visit&& visit)
-{
-    std::size_t pos = 0;
-    while (pos < text.size())
-    {
-        const std::size_t lf = text.find('\n', pos);
-        std::string_view line =
-            text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!visit(line))
-            return;
-        if (lf == std::string_view::npos)
-            return;
-        pos = lf + 1;
-    }
-}
 
 struct Field
 {
@@ -98,14 +46,15 @@ std::vector<Field> ParseFields(std::string_view block)
                     const std::size_t colon = line.find(':');
                     if (colon == std::string_view::npos)
                         return true;
-                    fields.push_back(
-                        {LowerAscii(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
+                    fields.push_back({platform::ToLowerAscii(Trim(line.substr(0, colon))),
+                                      std::string(Trim(line.substr(colon + 1)))});
                     return true;
                 });
     return fields;
 }
 
-std::string FieldValue(const std::vector<Field>& fields, std::string_view name)
+// A view into `fields`, which must outlive it.
+std::string_view FieldValue(const std::vector<Field>& fields, std::string_view name)
 {
     for (const Field& field : fields)
         if (field.name == name)
@@ -113,30 +62,133 @@ std::string FieldValue(const std::vector<Field>& fields, std::string_view name)
     return {};
 }
 
+// One parameter as written. RFC 2231 lets a value be split into numbered
+// sections ("name*0=", "name*1=") and percent-encoded behind a charset and a
+// language ("name*=utf-8''a%20b", "name*0*=..."): `section` is -1 for a plain
+// "name=", and `encoded` marks a percent-encoded value.
+struct Parameter
+{
+    std::string name; // lower case, without the section marks
+    int section = -1;
+    bool encoded = false;
+    std::string value;
+};
+
 // "type/subtype; name=value; name="value"" taken apart.
 struct ContentType
 {
     std::string type; // lower case; empty when there was none
     std::string boundary;
     std::string charset;
+    std::vector<Parameter> parameters; // all of them, for the names a picture part gives
 };
+
+// Sections beyond this are not joined; no real boundary needs them.
+constexpr int kMaxSections = 64;
+
+Parameter NameParameter(std::string_view written)
+{
+    Parameter parameter;
+    parameter.name = platform::ToLowerAscii(written);
+    std::string_view name = parameter.name;
+    bool encoded = false;
+    if (!name.empty() && name.back() == '*')
+    {
+        encoded = true;
+        name.remove_suffix(1);
+    }
+    int section = -1;
+    const std::size_t star = name.find('*');
+    if (star != std::string_view::npos)
+    {
+        const std::string_view digits = name.substr(star + 1);
+        if (digits.empty() || digits.size() > 2 ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return parameter; // no form RFC 2231 knows: kept under its whole name
+        section = 0;
+        for (const char c : digits)
+            section = section * 10 + (c - '0');
+        name = name.substr(0, star);
+    }
+    parameter.section = section;
+    parameter.encoded = encoded;
+    parameter.name = std::string(name);
+    return parameter;
+}
+
+// "%41" escapes undone; for the first section of an encoded value, the
+// "charset'language'" in front is taken off (the text keeps its bytes).
+std::string UndoPercent(std::string_view value, bool first)
+{
+    if (first)
+    {
+        const std::size_t quote = value.find('\'');
+        const std::size_t second = quote == std::string_view::npos ? quote : value.find('\'', quote + 1);
+        if (second != std::string_view::npos)
+            value.remove_prefix(second + 1);
+    }
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i)
+    {
+        const int high = value[i] == '%' && i + 2 < value.size() ? platform::HexDigitValue(value[i + 1]) : -1;
+        const int low = high >= 0 ? platform::HexDigitValue(value[i + 2]) : -1;
+        if (low < 0)
+        {
+            out += value[i];
+            continue;
+        }
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+// The value of parameter `name`: a plain "name=" when there is one, else the
+// RFC 2231 sections 0, 1, ... joined in number order up to the first missing one.
+std::optional<std::string> ParameterValue(const std::vector<Parameter>& parameters, std::string_view name)
+{
+    for (const Parameter& parameter : parameters)
+        if (parameter.name == name && parameter.section < 0 && !parameter.encoded)
+            return parameter.value;
+    for (const Parameter& parameter : parameters)
+        if (parameter.name == name && parameter.section < 0 && parameter.encoded)
+            return UndoPercent(parameter.value, true);
+    std::optional<std::string> joined;
+    for (int section = 0; section < kMaxSections; ++section)
+    {
+        const Parameter* found = nullptr;
+        for (const Parameter& parameter : parameters)
+            if (parameter.name == name && parameter.section == section)
+            {
+                found = &parameter;
+                break;
+            }
+        if (found == nullptr)
+            break;
+        if (!joined)
+            joined.emplace();
+        *joined += found->encoded ? UndoPercent(found->value, section == 0) : found->value;
+    }
+    return joined;
+}
 
 ContentType ParseContentType(std::string_view value)
 {
     ContentType result;
     std::size_t pos = value.find(';');
-    result.type = LowerAscii(Trim(value.substr(0, pos)));
+    result.type = platform::ToLowerAscii(Trim(value.substr(0, pos)));
+    std::vector<Parameter> parameters;
     while (pos != std::string_view::npos && pos < value.size())
     {
         ++pos;
         const std::size_t equals = value.find('=', pos);
         if (equals == std::string_view::npos)
             break;
-        const std::string name = LowerAscii(Trim(value.substr(pos, equals - pos)));
+        Parameter parameter = NameParameter(Trim(value.substr(pos, equals - pos)));
         std::size_t at = equals + 1;
         while (at < value.size() && IsBlank(value[at]))
             ++at;
-        std::string parameter;
         if (at < value.size() && value[at] == '"')
         {
             ++at;
@@ -144,21 +196,21 @@ ContentType ParseContentType(std::string_view value)
             {
                 if (value[at] == '\\' && at + 1 < value.size())
                     ++at;
-                parameter += value[at++];
+                parameter.value += value[at++];
             }
             pos = value.find(';', at);
         }
         else
         {
             pos = value.find(';', at);
-            parameter =
+            parameter.value =
                 Trim(value.substr(at, pos == std::string_view::npos ? std::string_view::npos : pos - at));
         }
-        if (name == "boundary")
-            result.boundary = parameter;
-        else if (name == "charset")
-            result.charset = LowerAscii(parameter);
+        parameters.push_back(std::move(parameter));
     }
+    result.boundary = ParameterValue(parameters, "boundary").value_or(std::string());
+    result.charset = platform::ToLowerAscii(ParameterValue(parameters, "charset").value_or(std::string()));
+    result.parameters = std::move(parameters);
     return result;
 }
 
@@ -207,225 +259,122 @@ std::vector<std::string_view> SplitParts(std::string_view body, std::string_view
     return parts;
 }
 
-// A part's header block and body, cut at its first empty line.
-std::pair<std::string_view, std::string_view> SplitEntity(std::string_view part)
+// Whether `line` can be a field of a header block: a name of printable
+// ASCII without blanks, then a colon.
+bool IsFieldLine(std::string_view line)
 {
-    if (part.compare(0, 2, "\r\n") == 0)
-        return {{}, part.substr(2)};
-    if (part.compare(0, 1, "\n") == 0)
-        return {{}, part.substr(1)};
-    const std::size_t crlf = part.find("\r\n\r\n");
-    const std::size_t lf = part.find("\n\n");
-    if (crlf == std::string_view::npos && lf == std::string_view::npos)
-        return {part, {}};
-    if (lf < crlf)
-        return {part.substr(0, lf), part.substr(lf + 2)};
-    return {part.substr(0, crlf), part.substr(crlf + 4)};
+    const std::size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos)
+        return false;
+    for (std::size_t i = 0; i < colon; ++i)
+        if (line[i] <= ' ' || line[i] > '~')
+            return false;
+    return true;
 }
 
-std::string DecodeTransfer(std::string_view body, const std::vector<Field>& fields)
+// Whether decoded bytes can be the text of a part in `charset`: no control
+// characters but line ends and tabs, and well-formed UTF-8 when it says UTF-8.
+bool IsText(std::string_view bytes, std::string_view charset)
 {
-    const std::string encoding = LowerAscii(Trim(FieldValue(fields, "content-transfer-encoding")));
-    if (encoding == "quoted-printable")
-        return DecodeQuotedPrintable(body);
-    if (encoding == "base64")
-        return DecodeBase64(body);
-    return std::string(body);
+    for (const char c : bytes)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\r' && c != '\n' && c != '\t' && c != '\f')
+            return false;
+    }
+    const std::string name = platform::ToLowerAscii(Trim(charset));
+    return (name != "utf-8" && name != "utf8") || platform::IsUtf8(bytes);
 }
 
-struct Found
-{
-    std::optional<std::string> plain;
-    std::optional<std::string> html;
-};
-
-void Walk(std::string_view headers, std::string_view body, int depth, Found& found)
+bool WalkParts(std::string_view headers, std::string_view body, int depth,
+               const std::function<bool(const MimePart&)>& visit)
 {
     const std::vector<Field> fields = ParseFields(headers);
-    const std::string typeValue = FieldValue(fields, "content-type");
-    ContentType type = ParseContentType(typeValue);
+    ContentType type = ParseContentType(FieldValue(fields, "content-type"));
     if (type.type.empty())
         type.type = "text/plain";
     if (type.type.compare(0, 10, "multipart/") == 0)
     {
         if (depth >= kMaxDepth)
-            return;
+            return true;
         for (const std::string_view part : SplitParts(body, type.boundary))
         {
-            const auto [partHeaders, partBody] = SplitEntity(part);
-            Walk(partHeaders, partBody, depth + 1, found);
-            if (found.plain)
-                return;
+            const auto [partHeaders, partBody] = SplitHeaderAndBody(part);
+            if (!WalkParts(partHeaders, partBody, depth + 1, visit))
+                return false;
         }
-        return;
+        return true;
     }
-    if (StartsWithNoCase(Trim(FieldValue(fields, "content-disposition")), "attachment"))
-        return;
-    if (type.type == "text/plain")
-        found.plain = ToWindows1252(DecodeTransfer(body, fields), type.charset);
-    else if (type.type == "text/html" && !found.html)
-        found.html = HtmlToText(ToWindows1252(DecodeTransfer(body, fields), type.charset));
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-int Base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
-void AppendCodePoint(std::string& out, char32_t codePoint)
-{
-    if (codePoint < 0x80)
+    const std::string_view dispositionValue = FieldValue(fields, "content-disposition");
+    MimePart part;
+    part.attachment = StartsWithNoCase(Trim(dispositionValue), "attachment");
+    // Only what is no text is named by its file; text is read, never named.
+    if (type.type.compare(0, 5, "text/") != 0)
     {
-        out += static_cast<char>(codePoint);
-        return;
+        const ContentType disposition = ParseContentType(dispositionValue);
+        part.fileName = ParameterValue(disposition.parameters, "filename")
+                            .value_or(ParameterValue(type.parameters, "name").value_or(std::string()));
     }
-    const char byte = platform::UnicodeToCp1252(codePoint);
-    if (byte != '?')
-        out += byte;
-}
-
-std::string Utf8ToWindows1252(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size())
-    {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t codePoint = 0;
-        if (lead < 0x80)
-        {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0)
-            length = 2, codePoint = lead & 0x1F;
-        else if ((lead & 0xF0) == 0xE0)
-            length = 3, codePoint = lead & 0x0F;
-        else if ((lead & 0xF8) == 0xF0)
-            length = 4, codePoint = lead & 0x07;
-        bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-        for (int k = 1; valid && k < length; ++k)
-        {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            valid = (next & 0xC0) == 0x80;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        if (!valid)
-        {
-            ++i; // a stray byte drops out
-            continue;
-        }
-        AppendCodePoint(out, codePoint);
-        i += static_cast<std::size_t>(length);
-    }
-    return out;
-}
-
-// ISO-8859-15 differs from ISO-8859-1 in eight places, all of which
-// Windows-1252 has elsewhere.
-char Latin9ToWindows1252(unsigned char byte)
-{
-    switch (byte)
-    {
-    case 0xA4:
-        return '\x80'; // euro sign
-    case 0xA6:
-        return '\x8A';
-    case 0xA8:
-        return '\x9A';
-    case 0xB4:
-        return '\x8E';
-    case 0xB8:
-        return '\x9E';
-    case 0xBC:
-        return '\x8C';
-    case 0xBD:
-        return '\x9C';
-    case 0xBE:
-        return '\x9F';
-    default:
-        return static_cast<char>(byte);
-    }
-}
-
-struct Entity
-{
-    std::string_view name;
-    char32_t codePoint;
-};
-
-constexpr std::array kEntities{
-    Entity{"amp", U'&'},    Entity{"lt", U'<'},     Entity{"gt", U'>'},     Entity{"quot", U'"'},
-    Entity{"apos", U'\''},  Entity{"nbsp", U' '},   Entity{"aring", 0xE5},  Entity{"Aring", 0xC5},
-    Entity{"oslash", 0xF8}, Entity{"Oslash", 0xD8}, Entity{"aelig", 0xE6},  Entity{"AElig", 0xC6},
-    Entity{"auml", 0xE4},   Entity{"Auml", 0xC4},   Entity{"ouml", 0xF6},   Entity{"Ouml", 0xD6},
-    Entity{"uuml", 0xFC},   Entity{"Uuml", 0xDC},   Entity{"eacute", 0xE9}, Entity{"Eacute", 0xC9},
-};
-
-// The code point of the entity at the start of `text` ("&amp;", "&#229;",
-// "&#xE5;") and its length; none when it is not one.
-std::optional<std::pair<char32_t, std::size_t>> ReadEntity(std::string_view text)
-{
-    // Entities are short: looking further would make a page of "&" slow.
-    const std::size_t semicolon = text.substr(0, 12).find(';');
-    if (semicolon == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view name = text.substr(1, semicolon - 1);
-    if (!name.empty() && name.front() == '#')
-    {
-        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-        const std::string_view digits = name.substr(hex ? 2 : 1);
-        if (digits.empty())
-            return std::nullopt;
-        char32_t value = 0;
-        for (const char c : digits)
-        {
-            const int digit = hex ? HexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
-            if (digit < 0)
-                return std::nullopt;
-            value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
-        }
-        return std::pair{value, semicolon + 1};
-    }
-    for (const Entity& entity : kEntities)
-        if (entity.name == name)
-            return std::pair{entity.codePoint, semicolon + 1};
-    return std::nullopt;
-}
-
-bool IsBlockTag(std::string_view tag)
-{
-    for (const std::string_view block : {"br", "p", "div", "tr", "li", "td", "h1", "h2", "h3", "table"})
-        if (tag == block)
-            return true;
-    return false;
+    part.type = std::move(type.type);
+    part.charset = std::move(type.charset);
+    part.transferEncoding = platform::ToLowerAscii(Trim(FieldValue(fields, "content-transfer-encoding")));
+    part.body = body;
+    return visit(part);
 }
 
 } // namespace
+
+void ForEachMimePart(std::string_view mimeHeaders, std::string_view body,
+                     const std::function<bool(const MimePart&)>& visit)
+{
+    WalkParts(mimeHeaders, body, 0, visit);
+}
+
+std::string MimePartText(const MimePart& part, EmojiMarks emoji)
+{
+    std::string text = part.transferEncoding == "quoted-printable" ? DecodeQuotedPrintable(part.body)
+                       : part.transferEncoding == "base64" && IsBase64Text(part.body)
+                           ? DecodeBase64(part.body)
+                           : std::string(part.body);
+    // A part labelled base64 whose body does not decode to text is a mail
+    // program's mistake: its body is the text it plainly is.
+    if (part.transferEncoding == "base64" && !IsText(text, part.charset))
+        text = std::string(part.body);
+    text = ToWindows1252(text, part.charset, emoji);
+    return part.type == "text/html" ? HtmlToText(text, emoji) : text;
+}
+
+std::string MimePartBytes(const MimePart& part)
+{
+    if (part.transferEncoding == "base64")
+        return DecodeBase64(part.body);
+    if (part.transferEncoding == "quoted-printable")
+        return DecodeQuotedPrintable(part.body);
+    return std::string(part.body);
+}
+
+std::pair<std::string_view, std::string_view> SplitHeaderAndBody(std::string_view part)
+{
+    std::size_t pos = 0;
+    while (pos < part.size())
+    {
+        const std::size_t lf = part.find('\n', pos);
+        const std::size_t lineEnd = lf == std::string_view::npos ? part.size() : lf;
+        std::string_view line = part.substr(pos, lineEnd - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty())
+            return {part.substr(0, pos),
+                    lf == std::string_view::npos ? std::string_view() : part.substr(lf + 1)};
+        const bool continuation = (line.front() == ' ' || line.front() == '\t') && pos > 0;
+        if (!continuation && !IsFieldLine(line))
+            return {part.substr(0, pos), part.substr(pos)};
+        if (lf == std::string_view::npos)
+            break;
+        pos = lf + 1;
+    }
+    return {part, {}};
+}
 
 std::string MimeHeaderLines(std::string_view headerBlock)
 {
@@ -447,226 +396,27 @@ std::string MimeHeaderLines(std::string_view headerBlock)
     return lines;
 }
 
-std::string MimeMessageText(std::string_view mimeHeaders, std::string_view body)
+std::string MimeMessageText(std::string_view mimeHeaders, std::string_view body, EmojiMarks emoji)
 {
-    Found found;
-    Walk(mimeHeaders, body, 0, found);
-    if (found.plain)
-        return std::move(*found.plain);
-    if (found.html)
-        return std::move(*found.html);
-    return std::string(body);
-}
-
-std::string DecodeQuotedPrintable(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (c != '=')
-        {
-            out += c;
-            continue;
-        }
-        // A soft line break: "=" with only blanks after it on its line.
-        std::size_t after = i + 1;
-        while (after < text.size() && (text[after] == ' ' || text[after] == '\t'))
-            ++after;
-        if (after < text.size() && (text[after] == '\r' || text[after] == '\n'))
-        {
-            if (text[after] == '\r' && after + 1 < text.size() && text[after + 1] == '\n')
-                ++after;
-            i = after;
-            continue;
-        }
-        if (after == text.size())
-            break;
-        const int high = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
-        const int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
-        if (high < 0 || low < 0)
-        {
-            out += c; // not an escape: kept as written
-            continue;
-        }
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
-
-std::string DecodeBase64(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (const char c : text)
-    {
-        if (c == '=')
-            break;
-        const int value = Base64Value(c);
-        if (value < 0)
-            continue;
-        bits = (bits << 6) | static_cast<std::uint32_t>(value);
-        if (++count == 4)
-        {
-            out += static_cast<char>((bits >> 16) & 0xFF);
-            out += static_cast<char>((bits >> 8) & 0xFF);
-            out += static_cast<char>(bits & 0xFF);
-            bits = 0;
-            count = 0;
-        }
-    }
-    if (count == 3)
-    {
-        out += static_cast<char>((bits >> 10) & 0xFF);
-        out += static_cast<char>((bits >> 2) & 0xFF);
-    }
-    else if (count == 2)
-        out += static_cast<char>((bits >> 4) & 0xFF);
-    return out;
-}
-
-std::string ToWindows1252(std::string_view text, std::string_view charset)
-{
-    const std::string name = LowerAscii(Trim(charset));
-    if (name == "utf-8" || name == "utf8")
-        return Utf8ToWindows1252(text);
-    const bool latin1 =
-        name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" || name == "iso_8859-1";
-    const bool latin9 =
-        name == "iso-8859-15" || name == "iso8859-15" || name == "latin-9" || name == "latin9";
-    if (!latin1 && !latin9)
-        return std::string(text); // Windows-1252, US-ASCII and anything unknown
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text)
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && byte < 0xA0)
-            continue; // control characters in the ISO sets
-        out += latin9 ? Latin9ToWindows1252(byte) : c;
-    }
-    return out;
-}
-
-std::string HtmlToText(std::string_view html)
-{
-    std::string out;
-    out.reserve(html.size() / 2);
-    std::size_t i = 0;
-    while (i < html.size())
-    {
-        const char c = html[i];
-        if (c == '<')
-        {
-            if (html.compare(i, 4, "<!--") == 0)
-            {
-                const std::size_t end = html.find("-->", i + 4);
-                i = end == std::string_view::npos ? html.size() : end + 3;
-                continue;
-            }
-            const std::size_t close = html.find('>', i);
-            if (close == std::string_view::npos)
-                break;
-            std::string_view inside = html.substr(i + 1, close - i - 1);
-            const bool ending = !inside.empty() && inside.front() == '/';
-            if (ending)
-                inside.remove_prefix(1);
-            std::size_t nameEnd = 0;
-            while (nameEnd < inside.size() && !IsBlank(inside[nameEnd]) && inside[nameEnd] != '/' &&
-                   inside[nameEnd] != '>')
-                ++nameEnd;
-            const std::string tag = LowerAscii(inside.substr(0, nameEnd));
-            i = close + 1;
-            // What is not shown, and what is quoted, is left out whole.
-            if (!ending && (tag == "head" || tag == "style" || tag == "script" || tag == "blockquote"))
-            {
-                int open = 1;
-                while (open > 0 && i < html.size())
-                {
-                    const std::size_t next = html.find('<', i);
-                    if (next == std::string_view::npos)
+    std::optional<std::string> html;
+    std::optional<std::string> plain;
+    ForEachMimePart(mimeHeaders, body,
+                    [&](const MimePart& part)
                     {
-                        i = html.size();
-                        break;
-                    }
-                    const std::string_view rest = html.substr(next + 1);
-                    if (StartsWithNoCase(rest, "/" + tag))
-                        --open;
-                    else if (StartsWithNoCase(rest, tag))
-                        ++open;
-                    const std::size_t end = html.find('>', next);
-                    i = end == std::string_view::npos ? html.size() : end + 1;
-                }
-                out += '\n';
-                continue;
-            }
-            if (IsBlockTag(tag))
-                out += '\n';
-            continue;
-        }
-        if (c == '&')
-        {
-            if (const auto entity = ReadEntity(html.substr(i)))
-            {
-                AppendCodePoint(out, entity->first);
-                i += entity->second;
-                continue;
-            }
-        }
-        out += IsBlank(c) ? ' ' : c;
-        ++i;
-    }
-    return out;
-}
-
-std::string OwnText(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    ForEachLine(text,
-                [&](std::string_view line)
-                {
-                    const std::string_view trimmed = Trim(line);
-                    if (!trimmed.empty() && trimmed.front() == '>')
+                        if (part.attachment)
+                            return true;
+                        if (part.type == "text/plain")
+                        {
+                            plain = MimePartText(part, emoji);
+                            return false;
+                        }
+                        if (part.type == "text/html" && !html)
+                            html = MimePartText(part, emoji);
                         return true;
-                    const auto names = [](std::string_view candidate)
-                    {
-                        return candidate.find(" skrev ") != std::string_view::npos ||
-                               candidate.find(" wrote ") != std::string_view::npos;
-                    };
-                    const auto opens = [](std::string_view candidate) {
-                        return StartsWithNoCase(Trim(candidate), "On ") ||
-                               StartsWithNoCase(Trim(candidate), "Den ");
-                    };
-                    // "On ..., Anna <a@b> wrote:" and "Den ... skrev Anna <a@b>:",
-                    // which mail programs often break over two lines.
-                    const bool endsAttribution =
-                        EndsWithNoCase(trimmed, "wrote:") || EndsWithNoCase(trimmed, "skrev:");
-                    const bool endsAddress = trimmed.size() > 2 && EndsWithNoCase(trimmed, ">:");
-                    const bool brokenBefore =
-                        !lines.empty() && ((endsAttribution && !opens(trimmed) && opens(lines.back())) ||
-                                           (endsAddress && !names(trimmed) && names(lines.back())));
-                    const bool original =
-                        trimmed.find("-----Original Message-----") != std::string_view::npos ||
-                        trimmed.find("-----Opprinnelig melding-----") != std::string_view::npos ||
-                        (trimmed.size() >= 10 && trimmed.find_first_not_of('_') == std::string_view::npos);
-                    if (endsAttribution || (endsAddress && names(trimmed)) || brokenBefore || original)
-                    {
-                        if (brokenBefore)
-                            lines.pop_back();
-                        return false;
-                    }
-                    lines.push_back(line);
-                    return true;
-                });
-    std::string own;
-    for (const std::string_view line : lines)
-    {
-        own += line;
-        own += "\r\n";
-    }
-    return own;
+                    });
+    if (plain)
+        return std::move(*plain);
+    if (html)
+        return std::move(*html);
+    return std::string(body);
 }

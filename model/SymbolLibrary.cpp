@@ -99,3 +99,9 @@ CSymbol* CSymbolLibrary::FindById(std::uint32_t id) const
     }
     return nullptr;
 }
+
+CSymbol* CSymbolLibrary::FindByEmoji(std::u32string_view emoji) const
+{
+    const std::string name = m_emojiTable.SymbolOf(emoji);
+    return name.empty() ? nullptr : FindByName(name);
+}

@@ -2,6 +2,7 @@
 // Every symbol of the run, in the order the scan found them. Written to
 // "symbols.vimlo" at every addition; the program never reads it back.
 
+#include "model/EmojiTable.h"
 #include "model/Symbol.h"
 
 #include "model/StoreFile.h"
@@ -41,6 +42,10 @@ class CSymbolLibrary
     void FinishPendingLoad() const;
 
     CSymbol* FindByName(const std::string& name) const;
+    // The symbol that pictures an emoji (EmojiTable.h), or none.
+    CSymbol* FindByEmoji(std::u32string_view emoji) const;
+    // Which symbol pictures which emoji, read beside the pictures.
+    void SetEmojiTable(CEmojiTable table) { m_emojiTable = std::move(table); }
     CSymbol* FindById(std::uint32_t id) const;
     int GetCount() const
     {
@@ -60,4 +65,5 @@ class CSymbolLibrary
     // The first symbol of each name, for decoding long messages quickly.
     std::unordered_map<std::string, CSymbol*> m_firstOfName;
     mutable std::function<void()> m_pendingLoad;
+    CEmojiTable m_emojiTable;
 };

@@ -1,17 +1,14 @@
 #include "model/SymbolNames.h"
 
+#include "platform/AsciiText.h"
+
 #include <array>
 
 int CategoryOfFileName(std::string_view fileName)
 {
     static constexpr std::array<std::string_view, kCategoryCount> kKeywords = {
         "hum", "food", "house", "misc", "mood", "natur", "play", "trav"};
-    std::string lower(fileName);
-    for (char& c : lower)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lower = platform::ToLowerAscii(fileName);
     for (std::size_t i = 0; i < kKeywords.size(); ++i)
     {
         if (lower.find(kKeywords[i]) != std::string::npos)

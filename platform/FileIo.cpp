@@ -38,6 +38,7 @@ constexpr const char* kTemporarySuffix = ".tmp-";
 constexpr std::size_t kTemporaryRandomLength = 6;
 
 std::atomic<SaveStep> g_failingStep{SaveStep::None};
+std::atomic<void (*)(const char*)> g_afterRename{nullptr};
 
 // True, with errno set as the system would, when a test made this step fail.
 bool Fails(SaveStep step, int error)
@@ -46,13 +47,6 @@ bool Fails(SaveStep step, int error)
         return false;
     errno = error;
     return true;
-}
-
-mode_t DefaultFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 } // namespace
@@ -67,7 +61,7 @@ FileReader::FileReader(const std::string& path, Missing missing) : m_path(path)
     const int flags = O_RDONLY | O_CLOEXEC | (missing == Missing::Create ? O_CREAT : 0);
     do
     {
-        m_fd = ::open(path.c_str(), flags, 0666);
+        m_fd = ::open(path.c_str(), flags, static_cast<mode_t>(kPrivateFileMode));
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0)
         ThrowErrno("Cannot open", path, errno);
@@ -141,13 +135,8 @@ void AtomicFileWriter::Write(const char* data, std::size_t size)
 
 void AtomicFileWriter::Commit()
 {
-    // Keep the permissions of the file being replaced; a new file gets the usual ones.
-    struct stat st
-    {
-    };
-    const mode_t mode = m_mode >= 0                        ? static_cast<mode_t>(m_mode)
-                        : ::stat(m_path.c_str(), &st) == 0 ? (st.st_mode & 07777)
-                                                           : DefaultFileMode();
+    // The family's files are theirs alone, whatever mode the old version had.
+    const mode_t mode = static_cast<mode_t>(m_mode);
     if (::fchmod(m_fd, mode) != 0 || Fails(SaveStep::Sync, EIO) || ::fsync(m_fd) != 0)
         ThrowErrno("Cannot write", m_path, errno);
     const int fd = m_fd;
@@ -159,6 +148,8 @@ void AtomicFileWriter::Commit()
         ::unlink(m_tempPath.c_str());
         ThrowErrno("Cannot write", m_path, error);
     }
+    if (void (*hook)(const char*) = g_afterRename.load())
+        hook(m_path.c_str());
     // Make the rename itself durable.
     const int dir = ::open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0)
@@ -171,6 +162,11 @@ void AtomicFileWriter::Commit()
 void FailSavesAt(SaveStep step)
 {
     g_failingStep = step;
+}
+
+void CallAfterEveryRename(void (*hook)(const char* path))
+{
+    g_afterRename = hook;
 }
 
 void RemoveLeftoverTemporaryFiles(const std::string& path)
@@ -263,6 +259,32 @@ bool IsPlainFile(const std::string& path)
     {
     };
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsPlainFileBelow(const std::string& folder, const std::string& relative)
+{
+    if (relative.empty() || relative.front() == '/')
+        return false;
+    std::string path = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (std::size_t start = 0;;)
+    {
+        const std::size_t slash = relative.find('/', start);
+        const std::string part = relative.substr(start, slash == std::string::npos ? slash : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        path += part;
+        struct stat st
+        {
+        };
+        if (::lstat(path.c_str(), &st) != 0)
+            return false;
+        if (slash == std::string::npos)
+            return S_ISREG(st.st_mode);
+        if (!S_ISDIR(st.st_mode))
+            return false;
+        path += '/';
+        start = slash + 1;
+    }
 }
 
 } // namespace platform

@@ -3,6 +3,8 @@
 // put a damaged file aside, and list a folder. Paths are in the file system's
 // own encoding (UTF-8), never in the Windows-1252 of the stored texts.
 
+#include "platform/PrivateFiles.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -24,7 +26,8 @@ class FileError : public std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-// Reads a file from the start. Opening creates the file empty if it is missing.
+// Reads a file from the start. Opening creates the file empty, readable by
+// its owner alone, if it is missing.
 class FileReader
 {
   public:
@@ -59,9 +62,9 @@ class AtomicFileWriter
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void Write(const char* data, std::size_t size);
-    // Gives the new version these permissions (e.g. 0600) instead of the old
-    // file's. Until Commit() the new version is readable by its owner alone.
-    void SetMode(unsigned mode) { m_mode = static_cast<int>(mode); }
+    // Gives the new version these permissions instead of kPrivateFileMode
+    // (platform/PrivateFiles.h); the old file's are never kept.
+    void SetMode(unsigned mode) { m_mode = mode; }
     // Flushes to disk and renames the new version over the old file.
     void Commit();
 
@@ -69,7 +72,7 @@ class AtomicFileWriter
     std::string m_path;
     std::string m_tempPath;
     int m_fd = -1;
-    int m_mode = -1; // -1: the old file's permissions, or the usual ones for a new file
+    unsigned m_mode = kPrivateFileMode;
 };
 
 // For tests: makes every later save fail at one step, as a full disk or a
@@ -82,6 +85,11 @@ enum class SaveStep
     Rename
 };
 void FailSavesAt(SaveStep step);
+
+// For tests: `hook` is called right after every rename that puts a saved file
+// in place, with its path, so that a test can end the process there as a
+// crash would (nullptr: nothing is called).
+void CallAfterEveryRename(void (*hook)(const char* path));
 
 // Removes what saves of `path` that were killed half-way left beside it: the
 // files "<name>.tmp-XXXXXX" that AtomicFileWriter makes, and nothing else.
@@ -108,5 +116,9 @@ FolderListing ListFiles(const std::string& folder, const std::string& suffix);
 
 // True when `path` names a plain file (following links).
 bool IsPlainFile(const std::string& path);
+
+// True when `relative` names a plain file below `folder` that is reached
+// without following a link: neither the file nor a folder on the way is one.
+bool IsPlainFileBelow(const std::string& folder, const std::string& relative);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/Windows1252.h"
 
+#include "platform/Utf8.h"
+
 #include <array>
 
 namespace platform
@@ -14,25 +16,6 @@ constexpr std::array<char32_t, 32> kHighControlRange = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
-
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80)
-    {
-        out += static_cast<char>(cp);
-    }
-    else if (cp < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 } // namespace
 
@@ -64,41 +47,17 @@ std::string Cp1252ToUtf8(std::string_view text)
     return out;
 }
 
-std::string Utf8ToCp1252(std::string_view text)
+std::string Utf8ToCp1252(std::string_view text, Unmappable unmappable)
 {
     std::string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size())
+    for (std::size_t i = 0; i < text.size();)
     {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        if (length == 0 || i + length > text.size())
-        {
-            out += '?';
-            ++i;
-            continue;
-        }
-        char32_t cp = length == 1 ? char32_t{lead} : char32_t{lead} & (char32_t{0x7F} >> length);
-        bool valid = true;
-        for (std::size_t k = 1; k < length; ++k)
-        {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = valid && (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (!valid)
-        {
-            out += '?';
-            ++i;
-            continue;
-        }
-        out += UnicodeToCp1252(cp);
-        i += length;
+        const Utf8Char c = ReadUtf8(text, i);
+        i += c.length;
+        const char byte = c.valid ? UnicodeToCp1252(c.codePoint) : '?';
+        if (byte != '?' || c.codePoint == U'?' || unmappable == Unmappable::Question)
+            out += byte;
     }
     return out;
 }

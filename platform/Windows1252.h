@@ -17,8 +17,15 @@ char UnicodeToCp1252(char32_t codePoint);
 
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
-// Characters that have no Windows-1252 byte become '?'. Malformed UTF-8 bytes too.
-std::string Utf8ToCp1252(std::string_view utf8);
+// What becomes of a character that has no Windows-1252 byte, and of a byte
+// that is not well-formed UTF-8: a '?' in its place, or nothing.
+enum class Unmappable
+{
+    Question,
+    Drop,
+};
+
+std::string Utf8ToCp1252(std::string_view utf8, Unmappable unmappable = Unmappable::Question);
 
 // Lower case by the Windows-1252 letter rules: A-Z, the Latin-1 capitals
 // (except the multiplication sign) and the four capitals at 0x8A, 0x8C, 0x8E, 0x9F.

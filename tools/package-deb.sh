@@ -83,7 +83,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # The fields: the libraries from Debian (dpkg-shlibdeps, and OpenSSL, which is
 # opened rather than linked) and the font, a maintainer.
 depends=$(dpkg-deb --field "$deb" Depends)
-for want in libqt6widgets6 libqt6multimedia6 libsodium23 libc6 libssl3 fonts-sil-andika; do
+for want in libqt6widgets6 libqt6multimedia6 libsodium23 libc6 libssl3 libstemmer0d fonts-sil-andika; do
     grep -q "\b$want\b" <<<"$depends" || fail "Depends names no $want: $depends"
 done
 [ -n "$(dpkg-deb --field "$deb" Maintainer)" ] || fail "the package has no maintainer"

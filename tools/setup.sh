@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libxcb1-dev libfontconfig-dev
-    libsodium-dev libssl-dev libbenchmark-dev
+    libsodium-dev libssl-dev libbenchmark-dev libstemmer-dev
     libespeak-ng-dev espeak-ng-data
     clang-14 libclang-rt-14-dev clang-format
     fonts-dejavu-core python3

@@ -3,6 +3,7 @@
 #include "model/HeldHeaders.h"
 #include "model/MailAddress.h"
 #include "model/MimeText.h"
+#include "model/ReplyText.h"
 #include "model/Stores.h"
 #include "platform/FileIo.h"
 #include "platform/gui/BitmapFile.h"

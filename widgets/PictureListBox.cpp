@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -200,19 +201,24 @@ int CPictureListBox::LiveRecords()
     return g_nLiveRecords;
 }
 
+std::unique_ptr<PictureItem> CPictureListBox::MakeRecord(PictureRowText row)
+{
+    auto record = std::make_unique<PictureItem>();
+    record->m_nItemId = row.id;
+    record->m_strText = std::move(row.text);
+    record->m_strDetail = std::move(row.detail);
+    record->m_strStatus = std::move(row.status);
+    // Read later, from the folder the name means now.
+    record->m_strPictureFile = row.pictureFile.isEmpty() || QFileInfo(row.pictureFile).isAbsolute()
+                                   ? std::move(row.pictureFile)
+                                   : QDir::current().absoluteFilePath(row.pictureFile);
+    return record;
+}
+
 int CPictureListBox::AddItem(int id, const QString& text, const QString& pictureFile, const QString& detail,
                              const QString& status)
 {
-    auto record = std::make_unique<PictureItem>();
-    record->m_nItemId = id;
-    record->m_strText = text;
-    record->m_strDetail = detail;
-    record->m_strStatus = status;
-    // Read later, from the folder the name means now.
-    record->m_strPictureFile = pictureFile.isEmpty() || QFileInfo(pictureFile).isAbsolute()
-                                   ? pictureFile
-                                   : QDir::current().absoluteFilePath(pictureFile);
-
+    auto record = MakeRecord({id, text, pictureFile, detail, status});
     const QString sortText = status.isEmpty() ? text : status;
     int index = count();
     if (m_bSorted)
@@ -233,6 +239,62 @@ int CPictureListBox::AddItem(int id, const QString& text, const QString& picture
     }
     insertItem(index, new CPictureRow(sortText, std::move(record)));
     return index;
+}
+
+void CPictureListBox::AddItems(std::vector<PictureRowText> rows)
+{
+    if (rows.empty())
+        return;
+    // The rows there now come out (from the end, which moves nothing) and go
+    // back in with the new ones after them; a stable sort then gives each new
+    // row the place after every row that does not sort after it, as AddItem does.
+    QListWidgetItem* current = currentItem();
+    const QList<QListWidgetItem*> selected = selectedItems();
+    std::vector<QListWidgetItem*> all(static_cast<std::size_t>(count()));
+    for (int row = count() - 1; row >= 0; --row)
+        all[static_cast<std::size_t>(row)] = takeItem(row);
+    all.reserve(all.size() + rows.size());
+    for (PictureRowText& row : rows)
+    {
+        const QString sortText = row.status.isEmpty() ? row.text : row.status;
+        all.push_back(new CPictureRow(sortText, MakeRecord(std::move(row))));
+    }
+    if (m_bSorted)
+    {
+        // An inbox has a few distinct sort texts among many rows: each is
+        // compared once, and the rows by their text's rank.
+        QHash<QString, int> rankOf;
+        std::vector<QString> texts;
+        for (const QListWidgetItem* row : all)
+            if (!rankOf.contains(row->text()))
+            {
+                rankOf.insert(row->text(), 0);
+                texts.push_back(row->text());
+            }
+        std::sort(texts.begin(), texts.end(), SortsBefore);
+        int rank = 0;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+        {
+            // Texts the collator holds equal share a rank and keep their order.
+            if (i > 0 && SortsBefore(texts[i - 1], texts[i]))
+                ++rank;
+            rankOf[texts[i]] = rank;
+        }
+        std::vector<std::pair<int, QListWidgetItem*>> ranked;
+        ranked.reserve(all.size());
+        for (QListWidgetItem* row : all)
+            ranked.emplace_back(rankOf.value(row->text()), row);
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = ranked[i].second;
+    }
+    for (QListWidgetItem* row : all)
+        addItem(row);
+    if (current != nullptr)
+        setCurrentItem(current, QItemSelectionModel::NoUpdate);
+    for (QListWidgetItem* row : selected)
+        row->setSelected(true);
 }
 
 int CPictureListBox::GetCurSel() const
@@ -297,7 +359,7 @@ const CPictureListBox::LoadedPicture& CPictureListBox::Picture(const QString& fi
         QImage picture;
         std::int32_t height = 0;
         std::int32_t width = 0;
-        if (platform::LoadBitmapFile(file, picture, nullptr, height, width))
+        if (platform::LoadBitmapFileOrUnknown(file, picture, height, width))
             loaded = {QPixmap::fromImage(picture), height, width};
         found = m_loadedPictures.insert(file, loaded);
     }

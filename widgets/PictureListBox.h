@@ -10,7 +10,10 @@
 #include <QPixmap>
 #include <QString>
 
+#include <memory>
+
 #include <optional>
+#include <vector>
 
 // The record behind each row; the list owns it and frees it with its row.
 struct PictureItem
@@ -27,6 +30,16 @@ struct PictureItem
     QString m_strText;   // drawn large
     QString m_strDetail; // drawn small in black
     QString m_strStatus; // drawn small in blue, without leading "0"s; the sort text when not empty
+};
+
+// A row to add, as AddItem takes it.
+struct PictureRowText
+{
+    int id = 0;
+    QString text;
+    QString pictureFile;
+    QString detail;
+    QString status;
 };
 
 class CPictureListBox : public QListWidget
@@ -51,6 +64,10 @@ class CPictureListBox : public QListWidget
     // cannot be loaded leaves the row's square unpainted.
     int AddItem(int id, const QString& text, const QString& pictureFile, const QString& detail,
                 const QString& status);
+    // Adds the rows where AddItem one after the other would put them, in one
+    // pass: a long inbox is sorted once instead of moving rows in the middle
+    // of the list for every row added.
+    void AddItems(std::vector<PictureRowText> rows);
     int GetCurSel() const;     // -1 when no row is selected
     void SetCurSel(int index); // -1 (or any index outside the list) clears the selection
     int GetCount() const;
@@ -90,6 +107,8 @@ class CPictureListBox : public QListWidget
     friend class CPictureRowDelegate;
 
     void OnSelectionChanged();
+    // The record for a row, its picture path made absolute from the folder it means now.
+    static std::unique_ptr<PictureItem> MakeRecord(PictureRowText row);
 
     // A picture as loaded from its file, for the rows that share the file (an
     // inbox has one row a message, most from a few senders). Emptied with the list.

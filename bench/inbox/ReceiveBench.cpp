@@ -1,8 +1,10 @@
 // The reading path's fetch as the child sees it, from the inbox starting its
 // worker to the list filled, beside a bare client that does the POP3 dialogue
 // and only reads the bytes. Both take the mail benchmark's 520 messages
-// (bench/common/BenchMail.h) from bjorn's mailbox, which this benchmark
-// empties and fills. Start the servers first.
+// (bench/common/BenchMail.h), all from anna, bjorn's friend, from bjorn's
+// mailbox, which this benchmark empties and fills. Start the servers first.
+// The program's settings are the defaults (mail from strangers is held), read
+// from a folder of the benchmark's own.
 //
 // Rounds are interleaved at random; the medians and their ratio are printed
 // at the end. While the worker fetches, the envelope steps at the program's
@@ -17,6 +19,7 @@
 
 #include "bench/common/BareClient.h"
 #include "bench/common/BenchMail.h"
+#include "bench/common/BenchRun.h"
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -28,6 +31,7 @@
 #include <iostream>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,10 +49,9 @@ fs::path g_program;  // the program folder of the receive path
 std::map<std::string, std::vector<double>> g_times;
 using Clock = std::chrono::steady_clock;
 
-void PrepareTemplate()
+void PrepareTemplate(const fs::path& folder)
 {
-    g_template = fs::temp_directory_path() / "vimlo-inbox-bench";
-    fs::remove_all(g_template);
+    g_template = folder;
     bench::WriteMessages(g_template / "messages", g_settings.domain);
     g_program = g_template / "program";
     fs::create_directories(g_program);
@@ -159,7 +162,15 @@ void ReceivePath(benchmark::State& state)
         bjorn->SetLogin("bjorn");
         bjorn->SetPassword(g_settings.passwords["bjorn"]);
         bjorn->SetPop3Server("pop3://127.0.0.1:" + std::to_string(g_settings.pop3Port));
-        stores.session.SetCurrentUser(stores.users.Add(std::move(bjorn)));
+        CUser* reader = stores.users.Add(std::move(bjorn));
+        // The letters come from a friend, as in a family's own use: with the
+        // default settings a stranger's mail would wait for an adult.
+        auto anna = std::make_unique<CUser>();
+        anna->SetName("Anna");
+        anna->SetEmail("anna@" + g_settings.domain);
+        anna->SetLanguage("Norsk");
+        reader->AddFriend(stores.users.Add(std::move(anna))->GetId(), "Anna");
+        stores.session.SetCurrentUser(reader);
 
         Host host;
         BenchInboxScreen screen(stores, host, nullptr);
@@ -167,17 +178,18 @@ void ReceivePath(benchmark::State& state)
         const auto start = Clock::now();
         screen.OnActivate(true);
         // Sleeps until the next event, as the program's event loop does.
-        while (!screen.GetList()->isVisible())
+        while (!screen.findChild<CPictureListBox*>("mailList")->isVisible())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         Record(state, "receive path", start);
-        if (screen.GetList()->GetCount() != kAllMessages || stores.mailbox.GetAt(0)->GetSymbolCount() < 5)
+        if (screen.findChild<CPictureListBox*>("mailList")->GetCount() != kAllMessages ||
+            stores.mailbox.GetAt(0)->GetSymbolCount() < 5)
             return state.SkipWithError("the receive path filed the wrong messages");
     }
 }
 
-// Rounds per side: enough for a steady median on a machine whose disk and
-// server timings wander from round to round.
-constexpr int kRounds = 15;
+// Rounds per side unless --benchmark_repetitions says: enough for a steady
+// median on a machine whose disk and server timings wander from round to round.
+constexpr const char* kRounds = "--benchmark_repetitions=15";
 
 double Median(std::vector<double> values)
 {
@@ -190,13 +202,11 @@ double Median(std::vector<double> values)
 BENCHMARK(ReceivePath)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(kRounds)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Pop3BareClient)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(kRounds)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
@@ -205,12 +215,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::unique_ptr<bench::OwnFolder> own;
     try
     {
+        own = std::make_unique<bench::OwnFolder>("vimlo-inbox-bench");
         g_settings = bench::ReadMailServerSettings();
         if (g_settings.passwords["bjorn"].empty())
             throw std::runtime_error("mailserver.sh info gave no password for bjorn");
-        PrepareTemplate();
+        PrepareTemplate(own->Path());
         // One fetch before measuring, so that no round pays for a cold server.
         FillMailbox();
         FetchWithBareClient();
@@ -221,15 +233,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    bench::BenchmarkArguments args(argc, argv, {"--benchmark_enable_random_interleaving=true", kRounds});
+    benchmark::Initialize(args.Count(), args.Values());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     bench::ResetMailboxes();
-    fs::remove_all(g_template);
 
     std::printf("\nSeconds per round (median first):\n");
     for (const auto& [name, times] : g_times)

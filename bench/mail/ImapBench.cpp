@@ -4,7 +4,7 @@
 // messages (bench/common/BenchMail.h) before every round.
 //
 // The receive worker runs as the inbox screen runs it, with the window
-// thread's part that concerns the server: it takes the result, writes the
+// thread's part that concerns the server: it takes each batch, writes the
 // side file of what was fetched and answers Quit, after which the worker marks
 // the messages \Seen and logs out. The stores are not written: the bare client
 // writes nothing either. The bare client logs in, selects INBOX, lists the
@@ -20,6 +20,7 @@
 #include "platform/net/TcpSocket.h"
 
 #include "bench/common/BenchMail.h"
+#include "bench/common/BenchRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -198,22 +199,30 @@ long long ReceiveWithWorker()
     fs::remove(job.imapMemoryFile);
     auto channel = std::make_shared<CReceiveChannel>([](int) {});
     std::thread worker(ReceiveThreadProc, job, channel);
-    const bool handedOver =
-        channel->WaitForResultOrEnd(CReceiveChannel::Clock::now() + std::chrono::minutes(10));
-    std::optional<ReceivedMail> mail = channel->TakeResult();
-    long long bytes = -1;
-    if (handedOver && mail && mail->failures.empty() && mail->imapSeen &&
-        ImapMemory(job.imapMemoryFile, job.server, job.login).Save(*mail->imapSeen))
+    // Batch by batch, each answered once its side file is written.
+    const auto until = CReceiveChannel::Clock::now() + std::chrono::minutes(10);
+    long long bytes = 0;
+    std::size_t messages = 0;
+    bool failed = false;
+    while (channel->WaitForResultOrEnd(until))
     {
-        bytes = 0;
+        std::optional<ReceivedMail> mail = channel->TakeResult();
+        if (!mail)
+            break;
+        if (!mail->failures.empty() ||
+            (mail->imapSeen && !ImapMemory(job.imapMemoryFile, job.server, job.login).Save(*mail->imapSeen)))
+        {
+            failed = true;
+            channel->Stop();
+            break;
+        }
         for (const FetchedMessage& message : mail->messages)
             bytes += static_cast<long long>(message.body.size());
+        messages += mail->messages.size();
         channel->Answer(FinishWith::Quit);
     }
-    else
-        channel->Stop();
     worker.join();
-    return mail && mail->messages.size() == static_cast<std::size_t>(kAllMessages) ? bytes : -1;
+    return !failed && messages == static_cast<std::size_t>(kAllMessages) ? bytes : -1;
 }
 
 void ImapReceiveWorker(benchmark::State& state)
@@ -258,40 +267,39 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-constexpr int kRounds = 11;
+// Rounds per side unless --benchmark_repetitions says.
+constexpr const char* kRounds = "--benchmark_repetitions=11";
 
 } // namespace
 
 BENCHMARK(ImapReceiveWorker)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(kRounds)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ImapBareClient)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(kRounds)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ImapBareOneFetch)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(kRounds)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    std::unique_ptr<bench::OwnFolder> own;
     try
     {
+        own = std::make_unique<bench::OwnFolder>("vimlo-imap-bench");
         g_settings = bench::ReadMailServerSettings();
         if (g_settings.imapsPort == 0 || g_settings.passwords["bjorn"].empty())
             throw std::runtime_error("mailserver.sh info gave no IMAPS port or no password for bjorn");
         if (!g_settings.caFile.empty())
             setenv("SSL_CERT_FILE", g_settings.caFile.c_str(), 1);
-        g_template = fs::temp_directory_path() / "vimlo-imap-bench";
-        fs::remove_all(g_template);
+        g_template = own->Path();
         bench::WriteMessages(g_template / "messages", g_settings.domain);
         g_folder = g_template / "stores";
         fs::create_directories(g_folder);
@@ -307,15 +315,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    bench::BenchmarkArguments args(argc, argv, {"--benchmark_enable_random_interleaving=true", kRounds});
+    benchmark::Initialize(args.Count(), args.Values());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     bench::ResetMailboxes();
-    fs::remove_all(g_template.parent_path());
 
     std::printf("\nSeconds per round (median first):\n");
     for (const auto& [name, times] : g_times)

@@ -17,6 +17,7 @@
 
 #include "bench/common/BareClient.h"
 #include "bench/common/BenchMail.h"
+#include "bench/common/BenchRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -293,51 +294,51 @@ double Median(std::vector<double> values)
 BENCHMARK(Pop3CPop3Client)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(9)
+
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Pop3BareClient)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(9)
+
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Pop3Poplib)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(9)
+
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(SmtpCSMTP)->UseManualTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(
+BENCHMARK(SmtpCSMTP)->UseManualTime()->Iterations(1)->ReportAggregatesOnly(true)->Unit(
     benchmark::kMillisecond);
 BENCHMARK(SmtpSmtplib)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(9)
+
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Pop3sCPop3Client)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(9)
+
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Pop3sPoplib)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(9)
+
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(SmtpStartTlsCSMTP)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(9)
+
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(SmtpStartTlsSmtplib)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(9)
+
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 // A round of one letter is short: more of them.
@@ -356,14 +357,15 @@ BENCHMARK(SmtpStartTlsOneLetterSmtplib)
 
 int main(int argc, char** argv)
 {
+    std::unique_ptr<bench::OwnFolder> own;
     try
     {
+        own = std::make_unique<bench::OwnFolder>("vimlo-mail-bench");
         g_settings = bench::ReadMailServerSettings();
         // The TLS clients here and in Python trust the servers' test authority.
         if (!g_settings.caFile.empty())
             setenv("SSL_CERT_FILE", g_settings.caFile.c_str(), 1);
-        g_template = fs::temp_directory_path() / "vimlo-mail-bench";
-        fs::remove_all(g_template);
+        g_template = own->Path() / "messages";
         bench::WriteMessages(g_template, g_settings.domain);
     }
     catch (const std::exception& e)
@@ -377,15 +379,13 @@ int main(int argc, char** argv)
 
     // The servers' speed drifts with the machine's load: run the rounds of all
     // clients in a random interleaved order rather than one client after another.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    // Nine rounds of each unless --benchmark_repetitions says.
+    bench::BenchmarkArguments args(
+        argc, argv, {"--benchmark_enable_random_interleaving=true", "--benchmark_repetitions=9"});
+    benchmark::Initialize(args.Count(), args.Values());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     bench::ResetMailboxes();
-    fs::remove_all(g_template);
 
     std::printf("\nSeconds per round (median first):\n");
     for (const auto& [name, times] : g_times)

@@ -5,6 +5,8 @@
 #include "model/Session.h"
 #include "model/UserList.h"
 
+#include "bench/common/BenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -58,18 +60,18 @@ void operator delete(void* pointer, std::size_t) noexcept
 namespace
 {
 
-const std::string kFolder = std::filesystem::temp_directory_path() / "vimlo-bench/";
-
 struct Fixture
 {
+    // A folder of this run's own, removed at the end.
+    bench::OwnFolder own{"vimlo-store-bench"};
+    const std::string folder = own.Path().string() + "/";
     CSession session;
-    std::string mailboxFile = kFolder + "emails.vimlo";
-    std::string userFile = kFolder + "userlist.vimlo";
+    std::string mailboxFile = folder + "emails.vimlo";
+    std::string userFile = folder + "userlist.vimlo";
 
     Fixture()
     {
-        std::filesystem::create_directories(kFolder);
-        session.SetFileName(kFolder + "configuration.vimlo");
+        session.SetFileName(folder + "configuration.vimlo");
         session.Load();
         CMailbox mailbox(session);
         mailbox.SetFileName(mailboxFile);

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Start-up time of the program against a bare Qt window.
 
-    bench/startup/startup_bench.py [--build build-bench] [--runs 7] [--users 30] [--window-manager]
+    bench/startup/startup_bench.py [--build build-bench] [--runs 7] [--users 30] [--emails 0] [--window-manager]
 
 Lays out a program folder in a temporary folder (a copy of BUILD/program:
 the executable with the shipped symbols, languages, sounds and fonts) with
-USERS children on the start screen, each with a picture, then times RUNS
+USERS children on the start screen, each with a picture, and EMAILS
+received e-mails in its mailbox (from one child to the next), then times RUNS
 runs of its `vimlo` and of BUILD/bench/startup/bench_bare_window, in turn,
 after one run of each that is not counted. A run is timed from the start of
 the process until it has ended: both programs end as soon as their main
@@ -55,6 +56,30 @@ def lay_out_folder(program, folder, count):
     (folder / "configuration.vimlo").write_bytes(struct.pack("<I", count + 1) + b"\x00\x00")
 
 
+def write_configuration(folder, next_id):
+    (folder / "configuration.vimlo").write_bytes(struct.pack("<I", next_id) + b"\x00\x00")
+
+
+def archive_string(text):
+    """A stored 8-bit string with its length in front (short texts only)."""
+    assert len(text) < 0xFF
+    return bytes([len(text)]) + text
+
+
+def write_mailbox(folder, users, count):
+    """EMAILS records as the mailbox stores them: id, path, read flag, to, from, time, body."""
+    records = [struct.pack("<I", count)]
+    for n in range(count):
+        to = f"barn{n % users + 1}@skole.test".encode()
+        sender = f"barn{(n + 1) % users + 1}@skole.test".encode()
+        body = f"VIMLO: sol hus bil tre ball katt hund fisk {n} ".encode()
+        records.append(struct.pack("<I", users + 2 + n) + archive_string(b"") + struct.pack("<I", n % 3 == 0) +
+                       archive_string(to) + archive_string(sender) + struct.pack("<I", 1700000000 + n) +
+                       archive_string(body))
+    (folder / "emails.vimlo").write_bytes(b"".join(records))
+    return users + 2 + count
+
+
 def has_window_manager(env):
     """Whether a window manager has taken the X display: it names itself on the root window."""
     try:
@@ -87,6 +112,7 @@ def main():
     parser.add_argument("--build", default=str(ROOT / "build-bench"), help="the build folder")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--users", type=int, default=30)
+    parser.add_argument("--emails", type=int, default=0)
     parser.add_argument("--window-manager", action="store_true",
                         help="wait until a window manager has taken the X display")
     args = parser.parse_args()
@@ -104,6 +130,8 @@ def main():
         env["XDG_CONFIG_HOME"] = str(temp / "config")
         folder = temp / "program"
         lay_out_folder(build / "program", folder, args.users)
+        if args.emails:
+            write_configuration(folder, write_mailbox(folder, args.users, args.emails))
         program_env = dict(env, VIMLO_EXIT_WHEN_SHOWN="1")
         vimlo = [str(folder / "vimlo")]
         where = "offscreen"
@@ -114,7 +142,7 @@ def main():
             where = f"X display {env['DISPLAY']} {managed} a window manager"
         elif args.window_manager:
             sys.exit("--window-manager needs DISPLAY")
-        print(f"start-up until the main window is painted, {args.users} users, "
+        print(f"start-up until the main window is painted, {args.users} users, {args.emails} e-mails, "
               f"{len(list((folder / 'Symbols').glob('*.bmp')))} symbols, {where}")
 
         # The program first: it reminds a window manager that is still

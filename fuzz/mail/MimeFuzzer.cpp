@@ -9,8 +9,15 @@
 // words reads back as exactly its line, with no space after it.
 
 #include "mail/PictureMail.h"
+#include "model/Charsets.h"
+#include "model/Emoji.h"
+#include "model/EmojiTable.h"
+#include "model/HtmlText.h"
+#include "model/MailPictures.h"
 #include "model/MessageWords.h"
 #include "model/MimeText.h"
+#include "model/ReplyText.h"
+#include "model/TransferDecoding.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -61,6 +68,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(ToWindows1252(input, "iso-8859-15").size() <= input.size());
     Check(HtmlToText(input).size() <= input.size());
     Check(DecodeBase64(EncodeBase64Lines(std::string(input))) == input);
+
+    // Emoji kept as marks: every mark a word holds is whole, and the text
+    // with its emoji back in UTF-8 is no longer than the UTF-8 it came from.
+    const std::string marked = ToWindows1252(input, "utf-8", EmojiMarks::Keep);
+    Check(EmojiTextToUtf8(marked).size() <= input.size());
+    ForEachPlainWord(marked,
+                     [](std::string_view word)
+                     {
+                         Check(word.front() != kEmojiMark || IsEmojiMark(word));
+                         return true;
+                     });
+    ForEachMessageItem(headers, body,
+                       [](const MessageItem& item)
+                       {
+                           Check(item.kind != MessageItem::Kind::Emoji || !EmojiOfMark(item.text).empty());
+                           return true;
+                       });
+    // Pictures: sizes from arbitrary headers stay within the limits, and the
+    // pictures of a letter are few and whole.
+    if (const auto size = ReadPictureSize(input))
+        Check(size->width <= kMaxPictureSide && size->height <= kMaxPictureSide &&
+              std::uint64_t{size->width} * size->height <= kMaxPicturePixels);
+    const std::vector<CMailPicture> pictures = MailPictures(headers, body);
+    Check(pictures.size() <= kMaxMailPictures);
+    for (const CMailPicture& picture : pictures)
+        Check(ReadPictureSize(picture.bytes).has_value());
+
+    CEmojiTable table;
+    table.Parse(input);
+    for (const char32_t base : {U'\U0001F436', U'\u2764', U'\U0001F469'})
+        (void)table.SymbolOf(std::u32string{base, U'\u200D', U'\u2640', U'\uFE0F'});
 
     // A picture mail whose line holds the input's bytes (no line breaks, as
     // the symbol line has none) reads back as that line.

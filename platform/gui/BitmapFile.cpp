@@ -5,6 +5,7 @@
 #include "platform/gui/Text.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -103,6 +104,13 @@ bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, s
     if (palette)
         *palette = QList<QRgb>(picture.palette.begin(), picture.palette.end());
     return true;
+}
+
+bool LoadBitmapFileOrUnknown(const QString& path, QImage& bitmap, std::int32_t& height, std::int32_t& width)
+{
+    return LoadBitmapFile(path, bitmap, nullptr, height, width) ||
+           (!path.isEmpty() && QFileInfo(path).exists() &&
+            LoadBitmapFile(QString(), bitmap, nullptr, height, width));
 }
 
 } // namespace platform

@@ -22,6 +22,12 @@ namespace platform
 bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, std::int32_t& height,
                     std::int32_t& width, QString* error = nullptr);
 
+// As LoadBitmapFile, for a person's picture: a file that is there but cannot
+// be drawn (not a picture, damaged, a text file copied in under its name)
+// gives the unknown picture, as an empty path does, rather than none. A file
+// that is not there gives none, as with LoadBitmapFile.
+bool LoadBitmapFileOrUnknown(const QString& path, QImage& bitmap, std::int32_t& height, std::int32_t& width);
+
 // The bytes of a whole ".bmp" file as an opaque RGB32 picture, upright; a null
 // picture when they are not one the decoder accepts.
 QImage DecodeBitmapImage(std::span<const std::uint8_t> bytes);

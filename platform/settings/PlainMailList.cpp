@@ -1,5 +1,6 @@
 #include "platform/settings/PlainMailList.h"
 
+#include "platform/AsciiText.h"
 #include "platform/FileIo.h"
 #include "platform/Windows1252.h"
 #include "platform/settings/SettingsFile.h"
@@ -13,15 +14,6 @@ namespace
 {
 
 constexpr std::size_t kMaxFileSize = 1024 * 1024;
-
-std::string Trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 } // namespace
 
@@ -46,7 +38,7 @@ std::set<std::string> LoadPlainMailList(const std::string& path)
     while (!rest.empty())
     {
         const auto end = rest.find('\n');
-        const std::string address = Trimmed(rest.substr(0, end));
+        const std::string address(Trim(rest.substr(0, end)));
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (!address.empty() && address.front() != '#')
             addresses.insert(ToLowerCp1252(address));
@@ -64,7 +56,7 @@ void SavePlainMailList(const std::string& path, const std::set<std::string>& add
 
 bool IsPlainMailRecipient(const std::string& path, const std::string& address)
 {
-    return LoadPlainMailList(path).count(ToLowerCp1252(Trimmed(address))) != 0;
+    return LoadPlainMailList(path).count(ToLowerCp1252(std::string(Trim(address)))) != 0;
 }
 
 } // namespace platform

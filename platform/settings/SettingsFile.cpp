@@ -1,5 +1,6 @@
 #include "platform/settings/SettingsFile.h"
 
+#include "platform/AsciiText.h"
 #include "platform/ConfigFolder.h"
 
 #include "platform/FileIo.h"
@@ -20,15 +21,6 @@ std::string SettingsPath(std::string_view fileName)
 
 namespace
 {
-
-std::string_view Trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 // Makes `folder` and the folders above it that are missing.
 void MakeFolders(const std::string& folder)
@@ -56,7 +48,7 @@ void ForEachSetting(std::string_view text,
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         const auto equals = line.find('=');
         if (equals != std::string_view::npos)
-            apply(Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)));
+            apply(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
     }
 }
 

@@ -47,9 +47,6 @@ class CComposeScreen : public CScreen
         FinishLoading();
         return m_pLoad->GetImages();
     }
-    QListWidget* GetCategoryList() const { return m_pCategories; }
-    CSymbolListCtrl* GetSymbolList() const { return m_pSymbols; }
-    CMessageCanvas* GetCanvas() const { return m_pCanvas; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

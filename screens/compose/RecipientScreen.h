@@ -21,7 +21,6 @@ class CRecipientScreen : public CScreen
     QList<QWidget*> KeyboardOrder() const override;
     bool SayItem(QWidget* group, int item) override;
 
-    CPictureListBox* GetList() const { return m_pList; }
     // The black frame with the chosen friend's picture.
     QLabel* GetFrame() const { return m_pFrame; }
 

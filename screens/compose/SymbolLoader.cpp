@@ -59,6 +59,8 @@ CSymbolPictures ReadSymbolPictures(const std::string& folder)
         symbol->SetImage(image);
         read.symbols.push_back(std::move(symbol));
     }
+    // A folder without the table still gives its pictures; emoji then find none.
+    read.emoji.Load(folder + "/" + std::string(CEmojiTable::kFileName));
     return read;
 }
 
@@ -69,6 +71,7 @@ bool AddSymbolPictures(CSymbolPictures pictures, CSymbolLibrary& library, CSymbo
     images = std::move(pictures.images);
     // A start-up killed while writing the library left its temporary file.
     platform::RemoveLeftoverTemporaryFiles(library.GetFileName());
+    library.SetEmojiTable(std::move(pictures.emoji));
     library.AddAll(std::move(pictures.symbols));
     return true;
 }

@@ -4,6 +4,7 @@
 // each category into the icon list. Within a category a symbol's image index
 // is its place among that category's symbols in library order.
 
+#include "model/EmojiTable.h"
 #include "model/Symbol.h"
 #include "model/SymbolNames.h"
 #include "platform/gui/ImageList.h"
@@ -42,6 +43,7 @@ struct CSymbolPictures
     bool found = false;                            // the folder held at least one picture file name
     std::vector<std::unique_ptr<CSymbol>> symbols; // without ids, in library order
     CSymbolImages images;
+    CEmojiTable emoji; // which symbol pictures which emoji, from the folder's table
 };
 CSymbolPictures ReadSymbolPictures(const std::string& folder);
 bool AddSymbolPictures(CSymbolPictures pictures, CSymbolLibrary& library, CSymbolImages& images);

@@ -1,6 +1,7 @@
 #include "screens/inbox/InboxScreen.h"
 
 #include "mail/MailProviders.h"
+#include "mail/MakeReceiveJob.h"
 #include "model/MailAddress.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -60,7 +62,8 @@ void CInboxScreen::SetAnimationInterval(int milliseconds)
 }
 
 CInboxScreen::CInboxScreen(CStores& stores, CScreenHost& host, QWidget* parent)
-    : CScreen(host, parent), m_stores(stores), m_flight(*this, kEnvelopeStart, kEnvelopeEnd, kEnvelopeTop)
+    : CScreen(host, parent), m_stores(stores), m_flight(*this, kEnvelopeStart, kEnvelopeEnd, kEnvelopeTop),
+      m_worker(stores)
 {
     setObjectName(QStringLiteral("inboxScreen"));
     resize(DialogX(682), DialogY(318));
@@ -96,38 +99,13 @@ void CInboxScreen::OnActivate(bool)
     m_bDone = false;
     m_flight.Reset();
 
-    JoinWorker(); // the previous fetch has already reported its end
-    CUser* user = m_stores.session.GetCurrentUser();
-    m_job = ReceiveJob();
-    if (user != nullptr)
-    {
-        m_job.server = user->GetPop3Server();
-        m_job.login = user->GetLogin();
-        m_job.password = user->GetPassword();
-        m_job.to = user->GetEmail();
-        m_job.language = user->GetLanguage();
-        m_job.friends = FriendAddresses(m_stores.users, *user);
-    }
-    m_job.holdStrangers = platform::LoadHoldStrangers(platform::HeldMailSettingPath());
-    if (m_job.server.empty())
-        m_job.server = m_stores.session.GetPop3Server();
-    // The adult's choices for this account: leave POP3 mail on the server,
-    // move IMAP mail into the folder "Vimlo".
-    const platform::MailAccountChoice choice = platform::LoadMailAccountChoice(
-        platform::MailAccountSettingsPath(), MailAccountKey(m_job.login, m_job.server));
-    m_job.keepOnServer = choice.keepOnServer;
-    m_job.moveToVimloFolder = choice.moveToVimloFolder;
-    m_job.pendingDeletionsFile = m_stores.mailbox.GetFileName() + kPendingDeletionsSuffix;
-    m_job.imapMemoryFile = m_stores.mailbox.GetFileName() + kImapMemorySuffix;
-    m_job.limits = m_socketLimits;
-    m_job.makeClient = m_makeClient;
+    ReceiveJob job = MakeReceiveJob(m_stores, m_socketLimits);
+    job.makeClient = m_makeClient;
 
-    m_pChannel = std::make_shared<CReceiveChannel>([this](int code) { PostProgress(code); });
-    m_mail.reset();
-    m_applied = AppliedMail();
     m_bStop = false;
     m_bWorking = true;
-    m_thread = std::thread(ReceiveThreadProc, m_job, m_pChannel);
+    // The previous fetch has already reported its end.
+    m_worker.Start(std::move(job), [this](int code) { PostProgress(code); });
 
     m_listMail->hide();
     m_pPile->hide();
@@ -151,34 +129,13 @@ void CInboxScreen::OnProgress(int code)
                                 QStringLiteral("Sounds/get.wav"));
         break;
     case ReceiveFetched:
-        ApplyResult();
+        m_worker.HandOver();
         break;
     case ReceiveFinished:
         // The worker is through with the server. Its boxes come now, with the
         // envelope going on under them; then it finishes its pass, also when
         // the fetch ended before it set off.
-        JoinWorker();
-        if (m_mail)
-        {
-            std::vector<std::string> boxes = ReceiveBoxes(*m_mail, m_applied);
-            // The failures' boxes come first: each gets the advice for a
-            // set-up mistake it may come from.
-            const MailProviderTable providers =
-                LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile);
-            for (std::size_t i = 0; i < m_mail->failures.size() && i < boxes.size(); ++i)
-            {
-                const MailFailure& failure = m_mail->failures[i];
-                const std::string advice =
-                    MailSetupAdvice(failure.task, failure.error, m_job.server, providers.providers);
-                if (!advice.empty())
-                    boxes[i] += "\n\n" + advice;
-            }
-            for (const std::string& text : boxes)
-            {
-                if (!m_bStop)
-                    platform::ShowMessage(text);
-            }
-        }
+        ShowBoxes();
         if (m_bStop)
             return;
         m_bDone = true;
@@ -190,21 +147,35 @@ void CInboxScreen::OnProgress(int code)
     }
 }
 
-void CInboxScreen::ApplyResult()
+void CInboxScreen::ShowBoxes()
 {
-    std::optional<ReceivedMail> mail = m_pChannel ? m_pChannel->TakeResult() : std::nullopt;
+    std::vector<std::string> boxes = m_worker.Finish();
+    const std::optional<ReceivedMail>& mail = m_worker.Mail();
     if (!mail)
         return;
-    m_applied = ApplyReceivedMail(m_stores, m_job, *mail);
-    if (mail->awaitsAnswer)
-        m_pChannel->Answer(m_applied.saved ? FinishWith::Quit : FinishWith::Rset);
-    m_mail = std::move(mail);
+    // The failures' boxes come first: each gets the advice for a set-up
+    // mistake it may come from.
+    const MailProviderTable providers =
+        LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile);
+    for (std::size_t i = 0; i < mail->failures.size() && i < boxes.size(); ++i)
+    {
+        const MailFailure& failure = mail->failures[i];
+        const std::string advice =
+            MailSetupAdvice(failure.task, failure.error, m_worker.Job().server, providers.providers);
+        if (!advice.empty())
+            boxes[i] += "\n\n" + advice;
+    }
+    for (const std::string& text : boxes)
+    {
+        if (!m_bStop)
+            platform::ShowMessage(text);
+    }
 }
 
 void CInboxScreen::Finish()
 {
     m_flight.Stop();
-    JoinWorker();
+    m_worker.Finish();
     m_pGlobe->hide();
     m_pLaptop->hide();
     m_listMail->show();
@@ -223,21 +194,38 @@ void CInboxScreen::Finish()
     }
     std::stable_sort(letters.begin(), letters.end(),
                      [](const CEmail* a, const CEmail* b) { return a->GetTime() > b->GetTime(); });
+    std::vector<PictureRowText> rows;
+    // Most letters come from a few senders: each one's name and picture are
+    // looked up once, not once a letter.
+    struct Sender
+    {
+        QString name;
+        QString picture;
+    };
+    std::unordered_map<std::string, Sender> senders;
     for (const CEmail* email : letters)
     {
         const std::string from = email->GetFrom();
-        const bool usable = IsUsableAddress(from);
-        const std::int64_t senderId = usable ? m_stores.users.FindIdByEmail(from) : -1;
-        const CUser* sender =
-            senderId >= 0 ? m_stores.users.FindById(static_cast<std::uint32_t>(senderId)) : nullptr;
-        // A sender whose profile is gone is shown by address, one without a
-        // usable address as "Ukjent"; both with the unknown picture.
-        const std::string name = sender != nullptr ? sender->GetName() : usable ? from : kUnknownSenderName;
-        m_listMail->AddItem(static_cast<int>(email->GetId()), platform::FromCp1252(name),
-                            platform::FromFilePath(PictureToShow(m_stores.session, sender)),
-                            QString::fromLatin1(FormatMailDate(email->GetTime()).c_str()),
-                            email->IsRead() ? QStringLiteral("Lest ") : QStringLiteral("0Ny! "));
+        auto [known, isNew] = senders.try_emplace(from);
+        if (isNew)
+        {
+            const bool usable = IsUsableAddress(from);
+            const std::int64_t senderId = usable ? m_stores.users.FindIdByEmail(from) : -1;
+            const CUser* sender =
+                senderId >= 0 ? m_stores.users.FindById(static_cast<std::uint32_t>(senderId)) : nullptr;
+            // A sender whose profile is gone is shown by address, one without a
+            // usable address as "Ukjent"; both with the unknown picture.
+            const std::string name = sender != nullptr ? sender->GetName()
+                                     : usable          ? from
+                                                       : kUnknownSenderName;
+            known->second = {platform::FromCp1252(name),
+                             platform::FromFilePath(PictureToShow(m_stores.session, sender))};
+        }
+        rows.push_back({static_cast<int>(email->GetId()), known->second.name, known->second.picture,
+                        QString::fromLatin1(FormatMailDate(email->GetTime()).c_str()),
+                        email->IsRead() ? QStringLiteral("Lest ") : QStringLiteral("0Ny! ")});
     }
+    m_listMail->AddItems(std::move(rows));
     Host().DisableNext(BackButton::Enable);
     update();
 }
@@ -289,35 +277,11 @@ int CInboxScreen::OnNext(bool forward)
 
 void CInboxScreen::StopFetching()
 {
-    if (!m_thread.joinable())
-    {
-        // The worker is through already; its boxes or the envelope may still be on their way.
-        m_bStop = true;
-        m_flight.Stop();
-        m_bWorking = false;
-        return;
-    }
-    using Clock = CReceiveChannel::Clock;
+    // The worker may be through already; its boxes or the envelope may still be on their way.
     m_bStop = true;
-    m_pChannel->StopTaking();
-    // The usual end, when the server lets the worker get there in time.
-    if (m_pChannel->WaitForResultOrEnd(Clock::now() + kStopGrace))
-    {
-        ApplyResult();
-        m_pChannel->WaitForEnd(Clock::now() + kStopGrace);
-    }
-    // Otherwise, or on a slow QUIT: the worker's socket gives up at once.
-    m_pChannel->Stop();
-    m_thread.join();
-    ApplyResult(); // what it took before it was stopped
+    m_worker.Stop();
     m_flight.Stop();
     m_bWorking = false;
-}
-
-void CInboxScreen::JoinWorker()
-{
-    if (m_thread.joinable())
-        m_thread.join();
 }
 
 void CInboxScreen::paintEvent(QPaintEvent*)

@@ -4,14 +4,12 @@
 // e-mails, new ones first, with each sender's picture and name, state and date.
 // Mail that waits for an adult (model/HeldMail.h) is not among them.
 
-#include "mail/ReceiveThread.h"
+#include "mail/ReceiveWorker.h"
 #include "widgets/EnvelopeFlight.h"
 #include "widgets/Screen.h"
 
-#include <chrono>
+#include <functional>
 #include <memory>
-#include <optional>
-#include <thread>
 
 struct CStores;
 class CPictureListBox;
@@ -44,22 +42,12 @@ class CInboxScreen : public CScreen
     }
     void SetSocketLimits(platform::SocketLimits limits) { m_socketLimits = limits; }
 
-    CPictureListBox* GetList() const { return m_listMail; }
     // Fetching: the worker runs or the envelope has not finished its pass.
     bool IsFetching() const { return m_flight.IsFlying() || m_bWorking; }
     int GetEnvelopeX() const { return m_flight.GetX(); }
 
-    // How long StopFetching lets the worker finish in order (the message in
-    // hand, the deletions, the save, QUIT) before its connection is cut.
-    static constexpr std::chrono::milliseconds kStopGrace{3000};
-
-    // Ends a fetch, as when the program ends. The worker takes no more
-    // messages; what it took is saved here and the server told QUIT, as
-    // usual. A worker that does not get that far within kStopGrace (a server
-    // that trickles or says nothing) is stopped at once: its socket wakes up,
-    // and what it took is still saved, its ids kept in the side file, so the
-    // next fetch deletes those messages without filing them twice. Shows no
-    // box. Waits without spinning; the stores are consistent afterwards.
+    // Ends a fetch, as when the program ends (CReceiveWorker::Stop). Shows
+    // no box; the stores are consistent afterwards.
     void StopFetching();
 
   protected:
@@ -68,10 +56,8 @@ class CInboxScreen : public CScreen
   private:
     void Finish();
     void OnSelChange();
-    // Takes the worker's result, if it is there: files and saves it, and
-    // tells the worker how to end the connection.
-    void ApplyResult();
-    void JoinWorker();
+    // The worker is through: its boxes, each failure's with its advice.
+    void ShowBoxes();
 
     CStores& m_stores;
     CPictureListBox* m_listMail;
@@ -82,11 +68,7 @@ class CInboxScreen : public CScreen
     bool m_bDone = false;
     bool m_bWorking = false; // a worker was started and has not finished
     bool m_bStop = false;    // the fetch was stopped: nothing more is shown
-    std::thread m_thread;
-    ReceiveJob m_job; // the window thread's copy, to apply the result with
-    std::shared_ptr<CReceiveChannel> m_pChannel;
-    std::optional<ReceivedMail> m_mail; // the result, once applied
-    AppliedMail m_applied;
+    CReceiveWorker m_worker;
     std::function<std::unique_ptr<CPop3Client>(const ReceiveJob&)> m_makeClient;
     platform::SocketLimits m_socketLimits;
 };

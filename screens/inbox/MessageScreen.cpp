@@ -254,8 +254,8 @@ QImage CMessageScreen::ReadPicture(const CUser* person) const
     QImage picture;
     std::int32_t height = 0;
     std::int32_t width = 0;
-    if (!platform::LoadBitmapFile(platform::FromFilePath(PictureToShow(m_stores.session, person)), picture,
-                                  nullptr, height, width))
+    if (!platform::LoadBitmapFileOrUnknown(platform::FromFilePath(PictureToShow(m_stores.session, person)),
+                                           picture, height, width))
         return QImage();
     return picture;
 }

@@ -35,7 +35,6 @@ class CMessageScreen : public CScreen
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
 
-    QListWidget* GetSymbolList() const { return m_listSymbols; }
     QString GetBodyText() const { return m_strBodyText; }
     // Where the sender's and the reader's pictures go.
     QRect GetSenderRect() const { return m_rectSender; }

@@ -1,7 +1,7 @@
 #include "screens/send/SendScreen.h"
 
 #include "mail/MailProviders.h"
-#include "mail/SendJob.h"
+#include "mail/MakeSendJob.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "model/SymbolLine.h"
@@ -44,7 +44,7 @@ QImage LoadPicture(const std::string& path)
     QImage picture;
     std::int32_t height = 0;
     std::int32_t width = 0;
-    platform::LoadBitmapFile(platform::FromFilePath(path), picture, nullptr, height, width);
+    platform::LoadBitmapFileOrUnknown(platform::FromFilePath(path), picture, height, width);
     return picture;
 }
 
@@ -113,35 +113,19 @@ void CSendScreen::OnActivate(bool)
 
     // The last send reported its outcome before Next came on; its thread is
     // at most closing its connection.
-    if (m_thread.joinable())
-        m_thread.join();
+    m_sender.Join();
 
-    SendJob job;
-    if (sender != nullptr)
-    {
-        job.m_strServer = sender->GetSmtpServer();
-        job.m_strLogin = sender->GetLogin();
-        job.m_strPassword = sender->GetPassword();
-        job.m_strFrom = sender->GetEmail();
-    }
-    if (job.m_strServer.empty())
-        job.m_strServer = m_stores.session.GetSmtpServer();
+    SendJob job = MakeSendJob(m_stores);
     m_strServer = job.m_strServer;
-    if (recipient != nullptr)
-        job.m_strTo = recipient->GetEmail();
-    job.m_strOutgoing = m_stores.session.GetMessageText();
     // The pictures are made here, where Qt's image writer may run; the
     // worker only puts them into the message.
     job.m_bPlainOnly = platform::IsPlainMailRecipient(platform::PlainMailListPath(), job.m_strTo);
-    if (!job.m_bPlainOnly)
-    {
-        job.m_strSenderName = sender != nullptr ? sender->GetName() : std::string();
-        job.m_strRecipientLanguage = recipient != nullptr ? recipient->GetLanguage() : std::string();
+    if (job.m_bPlainOnly)
+        job.m_strSenderName.clear();
+    else
         job.m_arrPictures = LinePictures(m_stores, recipient, job.m_strOutgoing);
-    }
     job.m_socketFactory = m_socketFactory;
     job.m_limits = m_socketLimits;
-    m_pChannel = std::make_shared<CSendChannel>([this](int code) { PostProgress(code); });
 
     m_bDone = false;
     m_bFailed = false;
@@ -149,7 +133,8 @@ void CSendScreen::OnActivate(bool)
     m_bSending = true;
     m_flight.Reset();
     m_flight.Fly(m_tickInterval);
-    m_thread = std::thread(SendThreadProc, std::move(job), m_pChannel);
+    m_sender.Start(SendThreadProc, std::move(job),
+                   std::make_shared<CSendChannel>([this](int code) { PostProgress(code); }));
     update();
 }
 
@@ -178,7 +163,7 @@ void CSendScreen::OnProgress(int code)
         // The envelope goes on; the Norwegian message, with the server's own
         // words in it, comes at the end of a pass.
         m_bSending = false;
-        if (const std::optional<SendResult> result = m_pChannel->TakeResult())
+        if (const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult())
             m_failure = result->failure;
         m_bFailed = true;
         break;
@@ -189,11 +174,8 @@ void CSendScreen::OnProgress(int code)
 
 void CSendScreen::StopSending()
 {
-    if (m_pChannel)
-        m_pChannel->Stop();
+    m_sender.Stop();
     m_flight.Stop();
-    if (m_thread.joinable())
-        m_thread.join();
     m_bSending = false;
 }
 

@@ -9,6 +9,7 @@
 // the message to send it again.
 
 #include "mail/SendChannel.h"
+#include "mail/WorkerThread.h"
 #include "platform/net/Socket.h"
 #include "widgets/EnvelopeFlight.h"
 #include "widgets/Screen.h"
@@ -20,7 +21,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 class QPainter;
 struct CStores;
@@ -96,6 +96,5 @@ class CSendScreen : public CScreen
     std::chrono::milliseconds m_tickInterval{15};
     platform::SocketFactory m_socketFactory;
     platform::SocketLimits m_socketLimits;
-    std::shared_ptr<CSendChannel> m_pChannel;
-    std::thread m_thread;
+    CWorkerThread<CSendChannel> m_sender;
 };

@@ -44,10 +44,6 @@ class CStartScreen : public CScreen
     // the button does nothing when it answers false. Without one they act at once.
     void SetAdultCheck(std::function<bool(AdultAction)> check) { m_adultCheck = std::move(check); }
 
-    CPictureListBox* GetList() const { return m_pList; }
-    CPictureButton* GetSetupButton() const { return m_pSetup; }
-    CPictureButton* GetQuitButton() const { return m_pQuit; }
-
   protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -18,8 +18,6 @@ class CTaskScreen : public CScreen
     QList<QWidget*> KeyboardOrder() const override;
     bool SayItem(QWidget* group, int item) override;
 
-    CPictureListBox* GetList() const { return m_pList; }
-
   protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -174,8 +174,9 @@ class AdultLockFlowTest : public QObject
                         ++next;
                         // The click returns only when what it opens has closed, and
                         // this timer does not fire again before its call returns.
-                        QAbstractButton* button =
-                            step == "quit" ? start->GetQuitButton() : start->GetSetupButton();
+                        QAbstractButton* button = step == "quit"
+                                                      ? start->findChild<CPictureButton*>("quit")
+                                                      : start->findChild<CPictureButton*>("userSetup");
                         QTimer::singleShot(0, button, [button] { ClickButton(button); });
                     }
                     else if (step == "setup-ok")

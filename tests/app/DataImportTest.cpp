@@ -155,6 +155,90 @@ class DataImportTest : public QObject
         found.sort();
         QCOMPARE(found, expected);
         QVERIFY(!app::DataFolderIsEmpty(data));
+        // The copies are the family's alone, whatever the old files allowed.
+        for (const QString& name : found)
+            QCOMPARE(QFile::permissions(data + "/" + name), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                QFileDevice::ReadUser |
+                                                                QFileDevice::WriteUser);
+    }
+
+    // Only plain files inside the old folder are copied: a picture or store
+    // that is a link, or a picture in a linked folder, would bring another
+    // file's contents in as the family's. "OLD" is the old folder, "ELSE" a
+    // folder beside it.
+    void leavesLinksOut_data()
+    {
+        QTest::addColumn<QStringList>("stored");  // picture paths in the user list
+        QTest::addColumn<QStringList>("present"); // plain files made
+        QTest::addColumn<QStringList>("links");   // "link=target"
+        QTest::addColumn<QStringList>("copied");  // expected below the data folder
+        QTest::addColumn<QStringList>("left");    // expected left out, relative to OLD
+        QTest::newRow("a picture that is a link to another file")
+            << QStringList{"Pictures/anna.bmp"} << QStringList{"ELSE/hemmelig.txt"}
+            << QStringList{"OLD/Pictures/anna.bmp=ELSE/hemmelig.txt"} << QStringList{}
+            << QStringList{"Pictures/anna.bmp"};
+        QTest::newRow("a picture in a linked folder")
+            << QStringList{"Pictures/anna.bmp", "Pictures/anna.bmp"} << QStringList{"ELSE/Bilder/anna.bmp"}
+            << QStringList{"OLD/Pictures=ELSE/Bilder"} << QStringList{} << QStringList{"Pictures/anna.bmp"};
+        QTest::newRow("a link beside a plain picture")
+            << QStringList{"Pictures/anna.bmp", "Pictures/bj.bmp"}
+            << QStringList{"OLD/Pictures/anna.bmp", "ELSE/bj.bmp"}
+            << QStringList{"OLD/Pictures/bj.bmp=ELSE/bj.bmp"} << QStringList{"Pictures/anna.bmp"}
+            << QStringList{"Pictures/bj.bmp"};
+        QTest::newRow("a picture named through a linked folder")
+            << QStringList{"lenke/anna.bmp"} << QStringList{"OLD/Pictures/anna.bmp"}
+            << QStringList{"OLD/lenke=OLD/Pictures"} << QStringList{} << QStringList{"lenke/anna.bmp"};
+        QTest::newRow("stores and side files that are links")
+            << QStringList{} << QStringList{"ELSE/andre.vimlo", "ELSE/andre.held"}
+            << QStringList{"OLD/emails.vimlo=ELSE/andre.vimlo", "OLD/emails.vimlo.held=ELSE/andre.held"}
+            << QStringList{} << QStringList{"emails.vimlo.held", "emails.vimlo"};
+    }
+
+    void leavesLinksOut()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, links);
+        QFETCH(QStringList, copied);
+        QFETCH(QStringList, left);
+        QTemporaryDir top;
+        QVERIFY(top.isValid());
+        const QString old = top.filePath(QString::fromUtf8("gammel mappe \u00e6\u00f8\u00e5"));
+        const QString data = top.filePath("data");
+        QVERIFY(QDir().mkpath(data));
+        const auto place = [&](QString path)
+        { return path.replace("OLD", old).replace("ELSE", top.filePath("annet")); };
+        QVERIFY(MakeProgramFolder(old, stored));
+        for (const QString& path : present)
+            QVERIFY(Write(place(path), "BM" + place(path).toUtf8()));
+        for (const QString& link : links)
+        {
+            const QString at = place(link.section('=', 0, 0));
+            QVERIFY(QDir().mkpath(QFileInfo(at).absolutePath()));
+            QFile::remove(at);
+            QVERIFY(QFile::link(place(link.section('=', 1)), at));
+        }
+
+        const app::ImportSummary summary = app::ImportProgramFolder(old, data);
+        QCOMPARE(summary.picturesCopied, copied);
+        QCOMPARE(summary.linksLeftOut, left);
+        QCOMPARE(summary.picturesMissing, QStringList{});
+        QStringList found;
+        QDirIterator files(data, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            found << QDir(data).relativeFilePath(files.next());
+        found.sort();
+        QStringList expected = copied;
+        for (const char* name : app::kStoreFiles)
+            if (!left.contains(QLatin1String(name)))
+                expected << name;
+        expected.sort();
+        QCOMPARE(found, expected);
+        // What was copied is a plain file holding the old folder's own bytes.
+        for (const QString& name : found)
+            QVERIFY2(!QFileInfo(data + "/" + name).isSymLink(), qPrintable(name));
+        for (const QString& picture : copied)
+            QCOMPARE(Read(data + "/" + picture), Read(old + "/" + picture));
     }
 
     // The mailbox's side files come along byte for byte: the mail held for an
@@ -326,6 +410,9 @@ class DataImportTest : public QObject
         QTest::newRow("no user list") << "no user list"
                                       << "ingen userlist.vimlo"
                                       << "OLD";
+        QTest::newRow("a user list that is a link") << "linked user list"
+                                                    << "ikke en vanlig fil"
+                                                    << "OLD";
         QTest::newRow("the data folder is used") << "data used"
                                                  << "har allerede brukere"
                                                  << "DATA";
@@ -352,6 +439,11 @@ class DataImportTest : public QObject
         std::optional<platform::CProgramLock> running;
         if (problem == "no user list")
             QVERIFY(QFile::remove(old + "/userlist.vimlo"));
+        else if (problem == "linked user list")
+        {
+            QVERIFY(QFile::rename(old + "/userlist.vimlo", top.filePath("andres.vimlo")));
+            QVERIFY(QFile::link(top.filePath("andres.vimlo"), old + "/userlist.vimlo"));
+        }
         else if (problem == "data used")
             QVERIFY(Write(data + "/emails.vimlo", "mail"));
         else if (problem == "running")

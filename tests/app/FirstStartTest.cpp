@@ -344,10 +344,10 @@ class FirstStartTest : public QObject
                                 QApplication::activeModalWidget() != dialog)
                                 continue;
                             auto* screen = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
-                            listed = screen->GetList()->GetCount();
+                            listed = screen->findChild<CPictureListBox*>("users")->GetCount();
                             offersBefore = answers.offers;
                             quitter.stop();
-                            ClickButton(screen->GetQuitButton());
+                            ClickButton(screen->findChild<CPictureButton*>("quit"));
                         }
                     });
             quitter.start(20);

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -286,6 +287,53 @@ class InstalledRunTest : public QObject
         QVERIFY(QFile::exists(top.filePath("delt/klasse 3b/configuration.vimlo")));
         QVERIFY(!QFile::exists(top.filePath("xdg/vimlo")));
         QCOMPARE(Listing(m_prefix.path()), m_installed);
+    }
+
+    // A class's folder that an earlier version left readable by every account
+    // on the computer, and the adult's settings copied in readable by all: at
+    // the next start the folder is its owner's alone, and so is every file in
+    // it, those made before and those this run saves.
+    void narrowsAFolderLeftOpenByAnEarlierVersion()
+    {
+        QTemporaryDir top;
+        QVERIFY(top.isValid());
+        const QString folder = top.filePath(QString::fromUtf8("delt/klasse 3b \u00e6\u00f8\u00e5"));
+        const QString settings = top.filePath("home/.config/vimlo");
+        QVERIFY(QDir().mkpath(folder + "/Pictures"));
+        QVERIFY(QDir().mkpath(settings));
+        for (const QString& file :
+             {folder + "/emails.vimlo", folder + "/Pictures/ola.bmp", settings + "/speech.conf"})
+        {
+            QFile made(file);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        }
+        const auto modeOf = [](const QString& path)
+        {
+            struct stat st
+            {
+            };
+            return ::lstat(QFile::encodeName(path).constData(), &st) == 0
+                       ? QString::number(st.st_mode & 07777, 8)
+                       : QString();
+        };
+        for (const QString& path : {folder, folder + "/Pictures", settings})
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
+        for (const QString& path :
+             {folder + "/emails.vimlo", folder + "/Pictures/ola.bmp", settings + "/speech.conf"})
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+
+        QProcess vimlo;
+        Start(vimlo, top, {"--data", folder}, "quit", true);
+        QVERIFY(vimlo.waitForFinished(120000));
+        QCOMPARE(vimlo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(vimlo.exitCode(), 0);
+        QCOMPARE(modeOf(folder), QString("700"));
+        QCOMPARE(modeOf(folder + "/Pictures"), QString("700"));
+        QCOMPARE(modeOf(settings), QString("700"));
+        for (const QString& file :
+             {folder + "/emails.vimlo", folder + "/userlist.vimlo", folder + "/configuration.vimlo",
+              folder + "/Pictures/ola.bmp", settings + "/speech.conf"})
+            QCOMPARE(modeOf(file) + " " + file, "600 " + file);
     }
 };
 

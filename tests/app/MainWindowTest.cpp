@@ -202,24 +202,24 @@ class MainWindowTest : public QObject
         QVERIFY(dialog);
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
         QStringList names;
-        for (int i = 0; i < start->GetList()->GetCount(); ++i)
-            names << start->GetList()->GetItemData(i)->m_strText;
+        for (int i = 0; i < start->findChild<CPictureListBox*>("users")->GetCount(); ++i)
+            names << start->findChild<CPictureListBox*>("users")->GetItemData(i)->m_strText;
         QCOMPARE(names, (QStringList{"Kari", "Ola", QString::fromUtf8("Åse")}));
         // Nothing chosen: both buttons off after the first paint.
-        QVERIFY(!dialog->GetNextButton()->isEnabled());
-        QVERIFY(!dialog->GetBackButton()->isEnabled());
+        QVERIFY(!dialog->findChild<CPictureButton*>("next")->isEnabled());
+        QVERIFY(!dialog->findChild<CPictureButton*>("back")->isEnabled());
 
-        ClickPictureRow(start->GetList(), 1);
-        QVERIFY(dialog->GetNextButton()->isEnabled());
-        QVERIFY(!dialog->GetBackButton()->isEnabled());
+        ClickPictureRow(start->findChild<CPictureListBox*>("users"), 1);
+        QVERIFY(dialog->findChild<CPictureButton*>("next")->isEnabled());
+        QVERIFY(!dialog->findChild<CPictureButton*>("back")->isEnabled());
         QVERIFY(m_sound->events.contains("stop"));
-        ClickButton(dialog->GetNextButton());
+        ClickButton(dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(dialog->GetCurrent(), int(screens::Task));
         QCOMPARE(QString::fromStdString(stores.session.GetCurrentUser()->GetName()), QString("Ola"));
         // The page turn stops what is playing first.
         QCOMPARE(m_sound->events.mid(m_sound->events.size() - 2), (QStringList{"stop", "play next.wav"}));
-        QVERIFY(dialog->GetBackButton()->isEnabled());
-        QVERIFY(!dialog->GetNextButton()->isEnabled());
+        QVERIFY(dialog->findChild<CPictureButton*>("back")->isEnabled());
+        QVERIFY(!dialog->findChild<CPictureButton*>("next")->isEnabled());
     }
 
     // Each child's picture on the start screen, also after the program folder
@@ -264,7 +264,8 @@ class MainWindowTest : public QObject
         CStores stores;
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
-        auto* list = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))->GetList();
+        auto* list = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))
+                         ->findChild<CPictureListBox*>("users");
         QCOMPARE(list->GetItemData(1)->m_strText, QString("Ola"));
         const QImage rows = list->viewport()->grab().toImage();
         QCOMPARE(rows.pixelColor(50, 150), shown);
@@ -277,7 +278,7 @@ class MainWindowTest : public QObject
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
-        ClickPictureRow(start->GetList(), 0);
+        ClickPictureRow(start->findChild<CPictureListBox*>("users"), 0);
         m_sound->events.clear();
         m_speech->Clear();
         // Something else switched Next off; only a selection check would switch it on again.
@@ -285,20 +286,20 @@ class MainWindowTest : public QObject
 
         // Hovering the quit button repaints it and the screen behind it.
         QWindow* window = dialog->windowHandle();
-        const QPoint quit =
-            start->GetQuitButton()->mapTo(dialog.get(), start->GetQuitButton()->rect().center());
+        const QPoint quit = start->findChild<CPictureButton*>("quit")->mapTo(
+            dialog.get(), start->findChild<CPictureButton*>("quit")->rect().center());
         QTest::mouseMove(window, quit - QPoint(150, 0));
         QTest::mouseMove(window, quit);
         start->repaint();
         QCoreApplication::processEvents();
         QCOMPARE(m_sound->events, QStringList());
-        QVERIFY(!dialog->GetNextButton()->isEnabled());
+        QVERIFY(!dialog->findChild<CPictureButton*>("next")->isEnabled());
 
         // Uncovering the window checks the selection again: the sound stops and Next comes back.
         QExposeEvent uncovered(QRegion(QRect(QPoint(0, 0), window->size())));
         QCoreApplication::sendEvent(window, &uncovered);
         QCOMPARE(m_sound->events, QStringList{"stop"});
-        QVERIFY(dialog->GetNextButton()->isEnabled());
+        QVERIFY(dialog->findChild<CPictureButton*>("next")->isEnabled());
         // Only a child's choice says a name.
         QCOMPARE(m_speech->said, QStringList());
     }
@@ -325,7 +326,7 @@ class MainWindowTest : public QObject
         QVERIFY(dialog);
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
         for (const int row : rows)
-            ClickPictureRow(start->GetList(), row);
+            ClickPictureRow(start->findChild<CPictureListBox*>("users"), row);
         QCOMPARE(m_speech->said, said);
     }
 
@@ -392,11 +393,12 @@ class MainWindowTest : public QObject
             const int before = dialog->GetCurrent();
             if (step == "user")
             {
-                ClickPictureRow(static_cast<CStartScreen*>(current)->GetList(), 0);
+                ClickPictureRow(static_cast<CStartScreen*>(current)->findChild<CPictureListBox*>("users"), 0);
             }
             else if (step.startsWith("row"))
             {
-                ClickPictureRow(static_cast<CTaskScreen*>(current)->GetList(), step.mid(3).toInt());
+                ClickPictureRow(static_cast<CTaskScreen*>(current)->findChild<CPictureListBox*>("tasks"),
+                                step.mid(3).toInt());
             }
             else if (step == "refuse")
             {
@@ -406,14 +408,15 @@ class MainWindowTest : public QObject
             }
             else
             {
-                ClickButton(step == "next" ? dialog->GetNextButton() : dialog->GetBackButton());
+                ClickButton(step == "next" ? dialog->findChild<CPictureButton*>("next")
+                                           : dialog->findChild<CPictureButton*>("back"));
             }
             QCoreApplication::processEvents();
             turns += dialog->GetCurrent() != before;
         }
         QCOMPARE(dialog->GetCurrent(), screen);
-        QCOMPARE(dialog->GetNextButton()->isEnabled(), nextEnabled);
-        QCOMPARE(dialog->GetBackButton()->isEnabled(), backEnabled);
+        QCOMPARE(dialog->findChild<CPictureButton*>("next")->isEnabled(), nextEnabled);
+        QCOMPARE(dialog->findChild<CPictureButton*>("back")->isEnabled(), backEnabled);
         QList<int> shown;
         for (int step = 1; step <= 4; ++step)
             shown << dialog->GetStepHeader().ShownBitmap(step);
@@ -436,16 +439,16 @@ class MainWindowTest : public QObject
                 ++setups;
                 stores.users.Add(MakeUser("Berit", true));
             });
-        ClickPictureRow(start->GetList(), 0);
-        QVERIFY(dialog->GetNextButton()->isEnabled());
-        ClickButton(start->GetSetupButton());
+        ClickPictureRow(start->findChild<CPictureListBox*>("users"), 0);
+        QVERIFY(dialog->findChild<CPictureButton*>("next")->isEnabled());
+        ClickButton(start->findChild<CPictureButton*>("userSetup"));
         QCOMPARE(setups, 1);
         // The list is filled again, with the new user, and nothing is selected.
-        QCOMPARE(start->GetList()->GetCount(), 4);
-        QCOMPARE(start->GetList()->GetItemData(0)->m_strText, QString("Berit"));
-        QCOMPARE(start->GetList()->GetCurSel(), -1);
-        QVERIFY(!dialog->GetNextButton()->isEnabled());
-        QVERIFY(!dialog->GetBackButton()->isEnabled());
+        QCOMPARE(start->findChild<CPictureListBox*>("users")->GetCount(), 4);
+        QCOMPARE(start->findChild<CPictureListBox*>("users")->GetItemData(0)->m_strText, QString("Berit"));
+        QCOMPARE(start->findChild<CPictureListBox*>("users")->GetCurSel(), -1);
+        QVERIFY(!dialog->findChild<CPictureButton*>("next")->isEnabled());
+        QVERIFY(!dialog->findChild<CPictureButton*>("back")->isEnabled());
     }
 
     void enterEscapeAndCloseDoNothing()
@@ -482,11 +485,11 @@ class MainWindowTest : public QObject
         {
             auto* current = dialog->GetScreen(dialog->GetCurrent());
             if (step == "user")
-                ClickPictureRow(static_cast<CStartScreen*>(current)->GetList(), 0);
+                ClickPictureRow(static_cast<CStartScreen*>(current)->findChild<CPictureListBox*>("users"), 0);
             else if (step == "row0")
-                ClickPictureRow(static_cast<CTaskScreen*>(current)->GetList(), 0);
+                ClickPictureRow(static_cast<CTaskScreen*>(current)->findChild<CPictureListBox*>("tasks"), 0);
             else
-                ClickButton(dialog->GetNextButton());
+                ClickButton(dialog->findChild<CPictureButton*>("next"));
         }
         const QImage shot =
             dialog->grab(dialog->GetStage()->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -517,10 +520,10 @@ class MainWindowTest : public QObject
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
-        QCOMPARE(start->GetList()->GetCount(), 0);
-        QVERIFY(start->GetList()->GetEmptyText().contains("«Programoppsett»"));
+        QCOMPARE(start->findChild<CPictureListBox*>("users")->GetCount(), 0);
+        QVERIFY(start->findChild<CPictureListBox*>("users")->GetEmptyText().contains("«Programoppsett»"));
         const QImage shot = start->grab().toImage();
-        const QRect list = start->GetList()->geometry();
+        const QRect list = start->findChild<CPictureListBox*>("users")->geometry();
         int letters = 0;
         for (int y = list.top(); y <= list.bottom(); ++y)
             for (int x = list.left(); x <= list.right(); ++x)
@@ -552,12 +555,12 @@ class MainWindowTest : public QObject
                             dialog->GetScreen(screens::Start) == nullptr)
                             continue;
                         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
-                        usersListed = start->GetList()->GetCount();
+                        usersListed = start->findChild<CPictureListBox*>("users")->GetCount();
                         for (QWidget* other : QApplication::topLevelWidgets())
                             splashLeft =
                                 splashLeft || (qobject_cast<CSplashWnd*>(other) && other->isVisible());
                         quitter.stop();
-                        ClickButton(start->GetQuitButton());
+                        ClickButton(start->findChild<CPictureButton*>("quit"));
                     }
                 });
         quitter.start(10);
@@ -625,50 +628,52 @@ class MainWindowTest : public QObject
             else
                 dialog->windowHandle()->destroy();
         };
-        connect(
-            &walker, &QTimer::timeout,
-            [&]
-            {
-                CVimloDlg* dialog = nullptr;
-                for (QWidget* widget : QApplication::topLevelWidgets())
+        connect(&walker, &QTimer::timeout,
+                [&]
                 {
-                    auto* found = qobject_cast<CVimloDlg*>(widget);
-                    if (found != nullptr && found->isVisible() && found->GetScreen(screens::Start) != nullptr)
-                        dialog = found;
-                }
-                if (dialog == nullptr)
-                    return;
-                walker.stop();
-                ClickPictureRow(static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))->GetList(), 0);
-                ClickButton(dialog->GetNextButton());
-                dialog->close();
-                QCoreApplication::processEvents();
-                closeIgnored = dialog->isVisible() && dialog->GetCurrent() == screens::Task;
-                if (box == "none")
-                {
-                    endFromOutside(dialog);
-                    return;
-                }
-                // Ends from outside once the box is up.
-                connect(&ender, &QTimer::timeout, dialog,
-                        [&, dialog]
-                        {
-                            if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) == nullptr)
-                                return;
-                            ender.stop();
-                            endFromOutside(dialog);
-                        });
-                ender.start(10);
-                const auto showBox = [&boxReturned]
-                {
-                    platform::Tell(nullptr, QStringLiteral("Hei"));
-                    boxReturned = true;
-                };
-                if (box == "worker")
-                    worker = std::thread(showBox);
-                else
-                    showBox();
-            });
+                    CVimloDlg* dialog = nullptr;
+                    for (QWidget* widget : QApplication::topLevelWidgets())
+                    {
+                        auto* found = qobject_cast<CVimloDlg*>(widget);
+                        if (found != nullptr && found->isVisible() &&
+                            found->GetScreen(screens::Start) != nullptr)
+                            dialog = found;
+                    }
+                    if (dialog == nullptr)
+                        return;
+                    walker.stop();
+                    ClickPictureRow(static_cast<CStartScreen*>(dialog->GetScreen(screens::Start))
+                                        ->findChild<CPictureListBox*>("users"),
+                                    0);
+                    ClickButton(dialog->findChild<CPictureButton*>("next"));
+                    dialog->close();
+                    QCoreApplication::processEvents();
+                    closeIgnored = dialog->isVisible() && dialog->GetCurrent() == screens::Task;
+                    if (box == "none")
+                    {
+                        endFromOutside(dialog);
+                        return;
+                    }
+                    // Ends from outside once the box is up.
+                    connect(&ender, &QTimer::timeout, dialog,
+                            [&, dialog]
+                            {
+                                if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) == nullptr)
+                                    return;
+                                ender.stop();
+                                endFromOutside(dialog);
+                            });
+                    ender.start(10);
+                    const auto showBox = [&boxReturned]
+                    {
+                        platform::Tell(nullptr, QStringLiteral("Hei"));
+                        boxReturned = true;
+                    };
+                    if (box == "worker")
+                        worker = std::thread(showBox);
+                    else
+                        showBox();
+                });
         walker.start(10);
         QCOMPARE(app.InitInstance(Folder()), 0);
         if (worker.joinable())
@@ -703,7 +708,7 @@ class MainWindowTest : public QObject
                  qPrintable(messages.told[0]));
         QVERIFY(QFile::exists(m_dir.filePath("userlist.vimlo.damaged")));
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
-        QCOMPARE(start->GetList()->GetCount(), 2); // Ola and Åse; Kari was last
+        QCOMPARE(start->findChild<CPictureListBox*>("users")->GetCount(), 2); // Ola and Åse; Kari was last
         // With the configuration lost, ids still keep clear of every id read.
         QCOMPARE(stores.session.NewId(), 5u);
     }
@@ -747,6 +752,48 @@ class MainWindowTest : public QObject
         QVERIFY(dialog.GetScreen(screens::Start) != nullptr);
     }
 
+    // The start screen shows no mail and no word: the mailbox and the
+    // language tables are read once it has been painted, their messages
+    // come then, and ids still keep clear of every e-mail's.
+    void mailAndWordsAreReadOnceTheStartScreenIsPainted()
+    {
+        const QString emails = m_dir.filePath("emails.vimlo");
+        {
+            CSession session;
+            CMailbox mailbox(session);
+            mailbox.SetFileName(QFile::encodeName(emails).toStdString());
+            for (const std::uint32_t id : {40u, 41u})
+            {
+                auto email = std::make_unique<CEmail>();
+                email->SetTo("ola@skole.test");
+                email->SetBody("VIMLO: eple ");
+                mailbox.AddWithReservedId(std::move(email), id);
+            }
+            mailbox.Save();
+        }
+        QVERIFY(QFile(emails).resize(QFile(emails).size() - 3)); // the last letter is cut short
+        QFile::remove(m_dir.filePath("configuration.vimlo"));
+        QFile::remove(m_dir.filePath("Languages/norsk.language"));
+        platform::CPromptScript messages;
+        CStores stores;
+        CVimloDlg dialog(stores, NavigationScreens(stores));
+        dialog.OnInitDialog(Folder());
+        QCOMPARE(messages.told, QStringList{});
+        QVERIFY(!QFile::exists(emails + ".damaged"));
+
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_COMPARE(messages.told.size(), 2);
+        QVERIFY2(messages.told[0].contains("emails.vimlo") && messages.told[0].contains("at byte"),
+                 qPrintable(messages.told[0]));
+        QCOMPARE(messages.told[1],
+                 QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene"));
+        QVERIFY(QFile::exists(emails + ".damaged"));
+        QCOMPARE(stores.mailbox.GetCount(), 1);
+        QCOMPARE(stores.session.NewId(), 41u);
+        QCOMPARE(messages.told.size(), 2); // read once
+    }
+
     void noLanguageFilesIsReported()
     {
         QFile::remove(m_dir.filePath("Languages/norsk.language"));
@@ -754,8 +801,9 @@ class MainWindowTest : public QObject
         CStores stores;
         auto dialog = StartMainWindow(stores);
         QVERIFY(dialog);
-        QCOMPARE(messages.told,
-                 QStringList{QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene")});
+        // Told once the start screen has been painted, when the tables are read.
+        QTRY_COMPARE(messages.told,
+                     QStringList{QString::fromLatin1("Beklager, men klarte ikke \xE5 finne spr\xE5kfilene")});
     }
 };
 

@@ -44,15 +44,16 @@ inline QPoint PointInWindow(const QWidget* window, const QWidget* widget, QPoint
 // The middle of item `item` of the compose screen's symbol list.
 inline QPoint SymbolListItemPoint(const QWidget* window, const CComposeScreen& compose, int item)
 {
-    CSymbolListCtrl* list = compose.GetSymbolList();
+    CSymbolListCtrl* list = compose.findChild<CSymbolListCtrl*>("symbols");
     return PointInWindow(window, list->viewport(), list->visualItemRect(list->item(item)).center());
 }
 
 // A point inside place `slot` of the canvas, off its middle as a hand is.
 inline QPoint CanvasPlacePoint(const QWidget* window, const CComposeScreen& compose, int slot)
 {
-    return PointInWindow(window, compose.GetCanvas(),
-                         compose.GetCanvas()->GetSlot(slot).m_rect.center() + QPoint(7, -9));
+    return PointInWindow(window, compose.findChild<CMessageCanvas*>("canvas"),
+                         compose.findChild<CMessageCanvas*>("canvas")->GetSlot(slot).m_rect.center() +
+                             QPoint(7, -9));
 }
 
 // Presses the left button at `from`, moves in six steps to `to` and lets go
@@ -78,7 +79,7 @@ inline QString PlacedSymbols(const CComposeScreen& compose)
     QStringList placed;
     for (int i = 0; i < CMessageCanvas::kSlotCount; ++i)
     {
-        const CCanvasSlot& slot = compose.GetCanvas()->GetSlot(i);
+        const CCanvasSlot& slot = compose.findChild<CMessageCanvas*>("canvas")->GetSlot(i);
         if (!slot.m_bEmpty)
             placed << QString("%1:%2/%3").arg(i).arg(slot.m_nCategory).arg(slot.m_nImage);
     }

@@ -81,6 +81,7 @@ class ImapPeerTest : public QObject
     void messageKeys_data();
     void messageKeys();
     void memoryKeepsAccountsApart();
+    void memoryOfMessagesAboutToBeStored();
     void memoryFollowsTheAccount_data();
     void memoryFollowsTheAccount();
     void damagedMemory_data();
@@ -328,6 +329,56 @@ void ImapPeerTest::memoryKeepsAccountsApart()
     QCOMPARE(anna.Load(), other);
 
     QVERIFY(!ImapMemory(path, "imaps://mail.vimlo.test", "tab\tin login").IsUsable());
+}
+
+// Messages written as about to be stored count once their e-mail is on disk:
+// stored, still to be marked, known by their key; the others are forgotten.
+// Under a new UIDVALIDITY, what was known by UID is replaced.
+void ImapPeerTest::memoryOfMessagesAboutToBeStored()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath("emails.vimlo.imap").toStdString();
+    const ImapMemory bjorn(path, "imaps://mail.vimlo.test", "bjorn");
+    const ImapMemory anna(path, "imaps://mail.vimlo.test", "anna");
+    ImapSeen before;
+    before.uidValidity = 9;
+    before.lastUid = 4;
+    before.keys = {"<4@vimlo.test>"};
+    before.moveFailureTold = true;
+    ImapSeen other;
+    other.uidValidity = 5;
+    QVERIFY(anna.Save(other, {{5, 1, 70, "<a@vimlo.test>"}}));
+    QVERIFY(bjorn.Save(before, {{9, 5, 30, "<5@vimlo.test>"}, {9, 7, 31, "<7@vimlo.test>"}}));
+
+    bool storing = false;
+    QCOMPARE(bjorn.Load({}, &storing), before);
+    QVERIFY(storing);
+    ImapSeen after = before;
+    after.doneUids = {7};
+    after.unmarked = {7};
+    after.keys.push_back("<7@vimlo.test>");
+    QCOMPARE(bjorn.Load([](std::uint32_t id) { return id == 31; }), after);
+    ImapSeen otherAfter = other;
+    otherAfter.doneUids = {1};
+    otherAfter.unmarked = {1};
+    otherAfter.keys = {"<a@vimlo.test>"};
+    QCOMPARE(anna.Load([](std::uint32_t id) { return id == 70; }), otherAfter);
+
+    QVERIFY(bjorn.Save(before, {{12, 2, 30, "<5@vimlo.test>"}}));
+    ImapSeen renumbered;
+    renumbered.moveFailureTold = true;
+    renumbered.uidValidity = 12;
+    renumbered.doneUids = {2};
+    renumbered.unmarked = {2};
+    renumbered.keys = {"<4@vimlo.test>", "<5@vimlo.test>"};
+    QCOMPARE(bjorn.Load([](std::uint32_t) { return true; }), renumbered);
+
+    // Saved plainly, no row about to be stored is left; anna's stays.
+    QVERIFY(bjorn.Save(before));
+    QCOMPARE(bjorn.Load([](std::uint32_t) { return true; }, &storing), before);
+    QVERIFY(!storing);
+    QCOMPARE(anna.Load([](std::uint32_t id) { return id == 70; }), otherAfter);
 }
 
 // Each row: the server text the account was fetched from, another text, and

@@ -10,6 +10,7 @@
 
 #include "mail/ImapReceive.h"
 #include "mail/ImapClient.h"
+#include "mail/PendingDeletions.h"
 #include "mail/ReceiveThread.h"
 #include "model/Stores.h"
 
@@ -60,10 +61,32 @@ class Script
   public:
     QStringList rows;
 
-    Script& Login()
+    Script& Login() { return LoginWith("IMAP4rev1 UIDPLUS MOVE"); }
+    // Logged in, the server then telling `capabilities`.
+    Script& LoginWith(const QString& capabilities)
     {
         rows << "S: * OK [CAPABILITY IMAP4rev1 AUTH=PLAIN] ready";
-        return Exchange("LOGIN \"bjorn\" ***", {}, "OK [CAPABILITY IMAP4rev1 UIDPLUS MOVE] Logged in");
+        return Exchange("LOGIN \"bjorn\" ***", {}, "OK [CAPABILITY " + capabilities + "] Logged in");
+    }
+    // The personal namespace under `prefix`, as Courier-IMAP answers.
+    Script& Namespace(const QString& prefix)
+    {
+        return Exchange("NAMESPACE", {"* NAMESPACE ((\"" + prefix + "\" \".\")) NIL ((\"#shared.\" \".\"))"},
+                        "OK NAMESPACE completed");
+    }
+    // Into `folder` without MOVE: made (or refused), marked, copied (or
+    // refused), marked deleted and expunged.
+    Script& CopyInto(const QString& folder, const QString& set, bool created, bool copied)
+    {
+        Exchange("CREATE \"" + folder + "\"", {},
+                 created ? "OK Create completed" : "NO Invalid mailbox name");
+        Store(set);
+        if (!copied)
+            return Exchange("UID COPY " + set + " \"" + folder + "\"", {},
+                            "NO [TRYCREATE] Mailbox does not exist");
+        Exchange("UID COPY " + set + " \"" + folder + "\"", {}, "OK Copy completed");
+        Exchange("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)", {}, "OK Store completed");
+        return Exchange("UID EXPUNGE " + set, {}, "OK Expunge completed");
     }
     Script& Select(uint validity, int exists)
     {
@@ -292,6 +315,8 @@ class ImapReceiveTest : public QObject
     void storedFoundAgain();
     void messageNotGivenStaysAndIsTold();
     void moveBrokenOffIsDoneNextTime();
+    void moveUnderThePersonalNamespace_data();
+    void moveUnderThePersonalNamespace();
     void unsavedMailboxLeavesServerUntold();
     void realServer_data();
     void realServer();
@@ -484,6 +509,89 @@ void ImapReceiveTest::moveBrokenOffIsDoneNextTime()
     QVERIFY2(NoFaults(FetchFromScript(second.rows, folder, bodies, shown, true, true)), qPrintable(g_faults));
     QCOMPARE(bodies, Bodies({1, 2, 3}));
     QCOMPARE(shown, QStringList());
+}
+
+// Each row: fetches in a row from a server like Courier-IMAP, whose
+// folders all live under "INBOX.", each one new message more, and after
+// each whether the adult is told that moving failed. The folder is named
+// under the personal namespace; a move that keeps failing is told once,
+// and again only after a move has gone through.
+void ImapReceiveTest::moveUnderThePersonalNamespace_data()
+{
+    QTest::addColumn<QList<QStringList>>("fetches");
+    QTest::addColumn<QList<bool>>("told");
+    const QString courier = "IMAP4rev1 UIDPLUS NAMESPACE";
+    const QList<Boxed> one{{1, 1}};
+    const QList<Boxed> two{{1, 1}, {2, 2}};
+    const QList<Boxed> three{{1, 1}, {2, 2}, {3, 3}};
+    const QList<Boxed> afterMove{{3, 3}, {4, 4}};
+    Script first;
+    first.LoginWith(courier).Select(7, 1).List(1, one).Fetch(one, {0}).Namespace("INBOX.");
+    first.CopyInto("INBOX.Vimlo", "1", true, true).Logout();
+    Script second;
+    second.LoginWith(courier).Select(7, 1).List(1, {{2, 2}}).Fetch({{2, 2}}, {0}).Namespace("INBOX.");
+    second.CopyInto("INBOX.Vimlo", "2", true, true).Logout();
+    QTest::newRow("Courier: moved into INBOX.Vimlo")
+        << QList<QStringList>{first.rows, second.rows} << QList<bool>{false, false};
+
+    // Without NAMESPACE the folder is asked for at the top, where such a
+    // server refuses it: told once, then again after a move went through.
+    const QString noNamespace = "IMAP4rev1 UIDPLUS";
+    QList<QStringList> refused;
+    Script a;
+    a.LoginWith(noNamespace)
+        .Select(7, 1)
+        .List(1, one)
+        .Fetch(one, {0})
+        .CopyInto("Vimlo", "1", false, false)
+        .Logout();
+    Script b;
+    b.LoginWith(noNamespace)
+        .Select(7, 2)
+        .List(1, two)
+        .Fetch(two, {1})
+        .CopyInto("Vimlo", "1:2", false, false)
+        .Logout();
+    Script c;
+    c.LoginWith(noNamespace)
+        .Select(7, 3)
+        .List(1, three)
+        .Fetch(three, {2})
+        .CopyInto("Vimlo", "1:3", true, true)
+        .Logout();
+    Script d;
+    d.LoginWith(noNamespace)
+        .Select(7, 1)
+        .List(1, {{4, 4}})
+        .Fetch({{4, 4}}, {0})
+        .CopyInto("Vimlo", "4", false, false)
+        .Logout();
+    QTest::newRow("refused at the top: told once")
+        << QList<QStringList>{a.rows, b.rows, c.rows, d.rows} << QList<bool>{true, false, false, true};
+}
+
+void ImapReceiveTest::moveUnderThePersonalNamespace()
+{
+    QFETCH(QList<QStringList>, fetches);
+    QFETCH(QList<bool>, told);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    for (int i = 0; i < fetches.size(); ++i)
+    {
+        std::vector<std::string> bodies;
+        QStringList shown;
+        QVERIFY2(NoFaults(FetchFromScript(fetches[i], folder, bodies, shown, true, true)),
+                 qPrintable(g_faults));
+        QCOMPARE(bodies.size(), std::size_t(i + 1));
+        QCOMPARE(shown.size(), told[i] ? 1 : 0);
+        if (told[i])
+        {
+            QVERIFY2(shown[0].startsWith(QString::fromLatin1(kMoveToVimloFailed)), qPrintable(shown[0]));
+            QVERIFY2(shown[0].endsWith("Could not move the messages"), qPrintable(shown[0]));
+        }
+    }
 }
 
 void ImapReceiveTest::unsavedMailboxLeavesServerUntold()

@@ -8,11 +8,13 @@
 // written another way fetches nothing again, and turning the choice off
 // deletes what was stored without storing it again.
 
+#include "mail/PendingDeletions.h"
 #include "mail/Pop3Client.h"
 #include "mail/ReceiveThread.h"
 #include "model/Stores.h"
 
 #include "common/MailServerInfo.h"
+#include "mail/ReceiveRun.h"
 #include "mail/ScriptedServer.h"
 #include <QTemporaryDir>
 #include <QtTest>
@@ -56,7 +58,7 @@ QStringList Retrieve(int n, int label = 0)
 
 const QStringList kQuit = {"C: QUIT", "S: +OK"};
 
-void UseFolder(CStores& stores, const std::string& folder)
+void LoadFolder(CStores& stores, const std::string& folder)
 {
     stores.session.SetFileName(folder + "configuration.vimlo");
     stores.users.SetFileName(folder + "userlist.vimlo");
@@ -85,28 +87,12 @@ ReceiveJob MakeJob(const std::string& folder, const std::string& server, const s
 QStringList RunFetch(const std::string& folder, const ReceiveJob& job, int& stored)
 {
     CStores stores;
-    UseFolder(stores, folder);
-    auto channel = std::make_shared<CReceiveChannel>([](int) {});
-    std::thread worker([&] { ReceiveThreadProc(job, channel); });
-    const bool handedOver =
-        channel->WaitForResultOrEnd(CReceiveChannel::Clock::now() + std::chrono::minutes(1));
-    std::optional<ReceivedMail> mail = channel->TakeResult();
-    AppliedMail applied;
-    if (handedOver && mail)
-    {
-        applied = ApplyReceivedMail(stores, job, *mail);
-        if (mail->awaitsAnswer)
-            channel->Answer(applied.saved ? FinishWith::Quit : FinishWith::Rset);
-    }
-    else
-        channel->Stop();
-    worker.join();
+    LoadFolder(stores, folder);
+    QList<int> posted;
     QStringList shown;
-    if (mail)
-        for (const std::string& text : ReceiveBoxes(*mail, applied))
-            shown << QString::fromLatin1(text.c_str());
+    ::RunFetch(stores, job, posted, shown);
     CStores reloaded;
-    UseFolder(reloaded, folder);
+    LoadFolder(reloaded, folder);
     stored = reloaded.mailbox.GetCount();
     return shown;
 }
@@ -115,7 +101,7 @@ QStringList RunFetch(const std::string& folder, const ReceiveJob& job, int& stor
 QStringList StoredBodies(const std::string& folder)
 {
     CStores stores;
-    UseFolder(stores, folder);
+    LoadFolder(stores, folder);
     QStringList bodies;
     for (int i = 0; i < stores.mailbox.GetCount(); ++i)
         bodies << QString::fromStdString(stores.mailbox.GetAt(i)->GetBody()).trimmed();

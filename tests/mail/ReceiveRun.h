@@ -1,7 +1,7 @@
 #pragma once
 // A fetch run as the inbox screen runs it, for the receive worker's tests.
 
-#include "mail/ReceiveThread.h"
+#include "mail/ReceiveWorker.h"
 #include "model/Stores.h"
 
 #include <QList>
@@ -9,8 +9,6 @@
 
 #include <chrono>
 #include <mutex>
-#include <optional>
-#include <thread>
 
 // The stores of one machine in a folder.
 inline void UseFolder(CStores& stores, const std::string& folder, bool mailboxWritable = true)
@@ -20,37 +18,28 @@ inline void UseFolder(CStores& stores, const std::string& folder, bool mailboxWr
     stores.mailbox.SetFileName(folder + (mailboxWritable ? "" : "missing/") + "emails.vimlo");
 }
 
-// One fetch as the inbox screen runs it: the worker on its own thread, and
-// this thread in the window thread's place, which applies the result to the
-// stores, saves them and tells the worker how to end. `posted` gets the
-// progress codes, `shown` the boxes (Windows-1252 as the box shows them).
-// Returns the worker's return value.
+// One fetch as the inbox screen runs it (CReceiveWorker): the worker on its
+// own thread, and this thread in the window thread's place. `posted` gets
+// the progress codes, `shown` the boxes (Windows-1252 as the box shows them).
+// Returns 0 once a result was handed over, else -1.
 inline int RunFetch(CStores& stores, const ReceiveJob& job, QList<int>& posted, QStringList& shown)
 {
     std::mutex mutex;
-    auto channel = std::make_shared<CReceiveChannel>(
-        [&](int code)
-        {
-            std::lock_guard lock(mutex);
-            posted << code;
-        });
-    int returned = -1;
-    std::thread worker([&] { returned = ReceiveThreadProc(job, channel); });
-    const bool handedOver =
-        channel->WaitForResultOrEnd(CReceiveChannel::Clock::now() + std::chrono::minutes(1));
-    std::optional<ReceivedMail> mail = channel->TakeResult();
-    AppliedMail applied;
-    if (handedOver && mail)
-    {
-        applied = ApplyReceivedMail(stores, job, *mail);
-        if (mail->awaitsAnswer)
-            channel->Answer(applied.saved ? FinishWith::Quit : FinishWith::Rset);
-    }
-    else
-        channel->Stop();
-    worker.join();
-    if (mail)
-        for (const std::string& text : ReceiveBoxes(*mail, applied))
-            shown << QString::fromLatin1(text.c_str());
-    return handedOver && mail ? returned : -1;
+    CReceiveWorker worker(stores);
+    worker.Start(job,
+                 [&](int code)
+                 {
+                     std::lock_guard lock(mutex);
+                     posted << code;
+                 });
+    // Every batch, as the screen takes each on ReceiveFetched.
+    bool handedOver = false;
+    const auto until = CReceiveChannel::Clock::now() + std::chrono::minutes(1);
+    while (worker.WaitForHandOver(until) && worker.HandOver())
+        handedOver = true;
+    if (!handedOver)
+        worker.Stop();
+    for (const std::string& text : worker.Finish())
+        shown << QString::fromLatin1(text.c_str());
+    return handedOver ? 0 : -1;
 }

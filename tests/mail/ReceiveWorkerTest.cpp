@@ -9,10 +9,12 @@
 // is asked for. Then the same against the real
 // Dovecot, with a message beyond the size limit between two small ones.
 
+#include "mail/ReceiveWorker.h"
 #include "mail/PendingDeletions.h"
 #include "mail/Pop3Client.h"
 #include "mail/ReceiveThread.h"
 #include "model/Stores.h"
+#include "platform/FileIo.h"
 
 #include "common/MailServerInfo.h"
 #include "common/TricklePeer.h"
@@ -165,11 +167,14 @@ class ReceiveWorkerTest : public QObject
     void lostQuitReply();
     void idsFollowTheAccount_data();
     void idsFollowTheAccount();
+    void idsAboutToBeStored();
     void largeMessageOnRealServer();
     void senderProfiles_data();
     void senderProfiles();
     void serverWaitsForTheWindowThread_data();
     void serverWaitsForTheWindowThread();
+    void batches_data();
+    void batches();
 };
 
 void ReceiveWorkerTest::fetch_data()
@@ -413,6 +418,42 @@ void ReceiveWorkerTest::idsFollowTheAccount()
                  std::set<std::string>({"id1", "id3"}),
              same);
     QCOMPARE(PendingDeletions(path, "other.test", "carl").Load(), std::set<std::string>{"X1"});
+}
+
+// Ids written as about to be stored count once their e-mail is on disk, and
+// only then; other accounts' rows of both forms stay, and a file of the
+// earlier form reads as before.
+void ReceiveWorkerTest::idsAboutToBeStored()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath(QString("emails.vimlo") + kPendingDeletionsSuffix).toStdString();
+    const PendingDeletions bjorn(path, "pop3s://mail.vimlo.test", "bjorn");
+    const PendingDeletions anna(path, "pop3s://mail.vimlo.test", "anna");
+    QVERIFY(anna.Save({"a1"}, {{"a2", 7}}));
+    QVERIFY(bjorn.Save({"id1"}, {{"id2", 41}, {"id3", 42}}));
+    const IsStoredEmail only41 = [](std::uint32_t id) { return id == 41; };
+    bool storing = false;
+    QCOMPARE(bjorn.Load(only41, &storing), (std::set<std::string>{"id1", "id2"}));
+    QVERIFY(storing);
+    QCOMPARE(bjorn.Load(), std::set<std::string>{"id1"});
+    QCOMPARE(anna.Load([](std::uint32_t id) { return id == 7; }), (std::set<std::string>{"a1", "a2"}));
+
+    // Saved plainly, the rows about to be stored are gone; anna's stay.
+    QVERIFY(bjorn.Save({"id1", "id2"}));
+    QCOMPARE(bjorn.Load(only41, &storing), (std::set<std::string>{"id1", "id2"}));
+    QVERIFY(!storing);
+    QCOMPARE(anna.Load([](std::uint32_t id) { return id == 7; }), (std::set<std::string>{"a1", "a2"}));
+
+    // Damaged rows of the new form are dropped, not read as ids.
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << "mail.vimlo.test\tbjorn\tid1\n"
+             << "mail.vimlo.test\tbjorn\tid2\tx\n"
+             << "mail.vimlo.test\tbjorn\tid3\t0\n"
+             << "mail.vimlo.test\tbjorn\tid4\t5\t6\n";
+    }
+    QCOMPARE(bjorn.Load([](std::uint32_t) { return true; }), std::set<std::string>{"id1"});
 }
 
 void ReceiveWorkerTest::largeMessageOnRealServer()
@@ -660,8 +701,8 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
     if (!held)
         job.friends = {"anna@vimlo.test"};
     QList<int> posted;
-    auto channel = std::make_shared<CReceiveChannel>([&posted](int code) { posted << code; });
-    std::thread worker([&] { ReceiveThreadProc(job, channel); });
+    CReceiveWorker worker(stores);
+    worker.Start(job, [&posted](int code) { posted << code; });
     const auto lines = [&peer]
     {
         QStringList all;
@@ -670,11 +711,7 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
         return all;
     };
 
-    QVERIFY(channel->WaitForResultOrEnd(CReceiveChannel::Clock::now() + 20s));
-    std::optional<ReceivedMail> mail = channel->TakeResult();
-    QVERIFY(mail.has_value());
-    QCOMPARE(mail->messages.size(), std::size_t(1));
-    QVERIFY(mail->awaitsAnswer);
+    QVERIFY(worker.WaitForHandOver(CReceiveChannel::Clock::now() + 20s));
     // The worker holds on: the deletion is marked, nothing after it is said.
     QTRY_COMPARE(lines().size(), 7);
     QTest::qWait(500);
@@ -682,13 +719,16 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
     QVERIFY(!QFile::exists(QString::fromStdString(folder + "emails.vimlo")));
     QVERIFY(!QFile::exists(QString::fromStdString(folder + "emails.vimlo.held")));
 
-    const AppliedMail applied = ApplyReceivedMail(stores, job, *mail);
+    QVERIFY(worker.HandOver());
+    QCOMPARE(worker.Taken(), 1);
+    QVERIFY(worker.Mail().has_value());
+    QVERIFY(worker.Mail()->awaitsAnswer);
+    const AppliedMail applied = worker.Applied();
     QCOMPARE(applied.saved, mailboxWritable);
     QCOMPARE(applied.held, held && mailboxWritable ? 1 : 0);
     QCOMPARE(stores.held.GetCount(), applied.held);
     QCOMPARE(QFile::exists(QString::fromStdString(folder + "emails.vimlo")), mailboxWritable);
-    channel->Answer(applied.saved ? FinishWith::Quit : FinishWith::Rset);
-    worker.join();
+    worker.Finish();
     QCOMPARE(lines().mid(6), ending);
     QTRY_VERIFY(peer.HungUp());
     QCOMPARE(posted, QList<int>({ReceiveStarted, ReceiveConnected, ReceiveFetched, ReceiveFinished}));
@@ -697,6 +737,94 @@ void ReceiveWorkerTest::serverWaitsForTheWindowThread()
         QCOMPARE(StoredCount(folder), held ? 0 : 1);
         QCOMPARE(HeldCount(folder), held ? 1 : 0);
     }
+}
+
+// Each row: five messages fetched in batches of two, the batch whose save
+// fails (0: none), the conversation, and how many e-mails are then on disk.
+// Each batch is on disk before the next is taken; the server deletes only
+// what was saved, also when a later batch cannot be saved.
+void ReceiveWorkerTest::batches_data()
+{
+    QTest::addColumn<int>("failingBatch");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<int>("stored");
+    const QStringList ids{"a", "b", "c", "d", "e"};
+    const auto taken = [](std::initializer_list<int> numbers)
+    {
+        QStringList rows;
+        for (const int n : numbers)
+            rows += Retrieve(n, QStringLiteral("VIMLO: sol %1").arg(n));
+        return rows;
+    };
+    QTest::newRow("all saved, batch by batch")
+        << 0
+        << Login(5) + Uidl(ids) + taken({1, 2}) + Deleted({1, 2}) + taken({3, 4}) + Deleted({3, 4}) +
+               taken({5}) + Deleted({5}) + kQuit
+        << 5;
+    QTest::newRow("second batch not saved: the first stays deleted")
+        << 2
+        << Login(5) + Uidl(ids) + taken({1, 2}) + Deleted({1, 2}) + taken({3, 4}) + Deleted({3, 4}) +
+               QStringList{"C: RSET", "S: +OK"} + Deleted({1, 2}) + kQuit
+        << 2;
+    QTest::newRow("first batch not saved: nothing deleted")
+        << 1
+        << Login(5) + Uidl(ids) + taken({1, 2}) + Deleted({1, 2}) + QStringList{"C: RSET", "S: +OK"} + kQuit
+        << 0;
+}
+
+void ReceiveWorkerTest::batches()
+{
+    QFETCH(int, failingBatch);
+    QFETCH(QStringList, script);
+    QFETCH(int, stored);
+
+    ScriptedServer server(script);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    CStores stores;
+    UseFolder(stores, folder);
+    ReceiveJob job = MakeJob(stores, "pop3://127.0.0.1:" + std::to_string(server.Port()), "bjorn-pass");
+    job.batchMessages = 2;
+    std::mutex mutex;
+    QList<int> posted;
+    CReceiveWorker worker(stores);
+    worker.Start(job,
+                 [&](int code)
+                 {
+                     std::lock_guard lock(mutex);
+                     posted << code;
+                 });
+    int batch = 0;
+    int saved = 0; // e-mails the batches saved so far
+    while (worker.WaitForHandOver(CReceiveChannel::Clock::now() + std::chrono::seconds(20)))
+    {
+        // What the batches before handed over is on disk while the worker
+        // waits with the next.
+        QCOMPARE(StoredCount(folder), saved);
+        ++batch;
+        platform::FailSavesAt(batch == failingBatch ? platform::SaveStep::Rename : platform::SaveStep::None);
+        const bool handedOver = worker.HandOver();
+        platform::FailSavesAt(platform::SaveStep::None);
+        if (!handedOver)
+            break;
+        if (worker.Applied().saved)
+            saved = std::min(2 * batch, 5);
+    }
+    const std::vector<std::string> boxes = worker.Finish();
+    QCOMPARE(server.Finish(), QStringList());
+    QCOMPARE(StoredCount(folder), stored);
+    // The adult hears that the mail was not saved, and nothing else.
+    const bool toldNotSaved =
+        std::any_of(boxes.begin(), boxes.end(),
+                    [](const std::string& box) { return box.find(kMailNotSaved) != std::string::npos; });
+    QCOMPARE(toldNotSaved, failingBatch != 0);
+    QCOMPARE(boxes.empty(), failingBatch == 0);
+    std::lock_guard lock(mutex);
+    QCOMPARE(posted.count(ReceiveFetched), failingBatch != 0 ? failingBatch : 3);
+    // The ids of what is stored are kept until the server confirms QUIT;
+    // after it, none is left.
+    QVERIFY(PendingDeletions(job.pendingDeletionsFile, job.server, job.login).Load().empty());
 }
 
 QTEST_GUILESS_MAIN(ReceiveWorkerTest)

@@ -131,6 +131,100 @@ class LanguageTest : public QObject
         }
     }
 
+    // Received words in the forms people write them, in the shipped languages.
+    void wordForms_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("word");
+        QTest::addColumn<QByteArray>("symbol");
+        QTest::newRow("definite singular") << "Norsk" << QByteArray("hunden") << QByteArray("natur_dog");
+        QTest::newRow("definite plural") << "Norsk" << QByteArray("Hundene") << QByteArray("natur_dog");
+        QTest::newRow("plural") << "Norsk" << QByteArray("kaker") << QByteArray("food_cake");
+        QTest::newRow("past tense") << "Norsk" << QByteArray("elsket") << QByteArray("misc_adore");
+        QTest::newRow("definite, letter of the code page")
+            << "Norsk" << QByteArray("h\xE5nden") << QByteArray("hum_hand");
+        QTest::newRow("English plural") << "English" << QByteArray("dogs") << QByteArray("natur_dog");
+        QTest::newRow("English verb") << "English" << QByteArray("loves") << QByteArray("misc_adore");
+        QTest::newRow("extra word") << "Norsk" << QByteArray("lykkelig") << QByteArray("mood_beaming");
+        QTest::newRow("extra word, another") << "Norsk" << QByteArray("blid") << QByteArray("mood_beaming");
+        QTest::newRow("English extra word") << "English" << QByteArray("glad") << QByteArray("mood_beaming");
+        QTest::newRow("extra word in a form") << "Norsk" << QByteArray("klemmene") << QByteArray("misc_hug");
+        QTest::newRow("no such word in any form") << "Norsk" << QByteArray("mormor") << QByteArray("none");
+        QTest::newRow("a little word stays itself") << "Norsk" << QByteArray("og") << QByteArray("none");
+    }
+
+    void wordForms()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, word);
+        QFETCH(QByteArray, symbol);
+        CLanguageList languages;
+        languages.FindLanguages(VIMLO_LANGUAGES);
+        languages.LoadWords();
+        const int index = languages.FindLanguage(language.toStdString());
+        QVERIFY(index >= 0);
+        QCOMPARE(QByteArray::fromStdString(languages.MatchWord(index, word.toStdString()).value_or("none")),
+                 symbol);
+    }
+
+    // The extra words are further pairs of a symbol: its own word is still the
+    // one written, and the spec's lookups read the file as they always did.
+    void extraWordsKeepTheOwnWord()
+    {
+        CLanguageList languages;
+        languages.FindLanguages(VIMLO_LANGUAGES);
+        languages.LoadWords();
+        const int norsk = languages.FindLanguage("Norsk");
+        const int english = languages.FindLanguage("English");
+        QCOMPARE(languages.SymbolToWord(norsk, "mood_beaming"), std::string("glad"));
+        QCOMPARE(languages.SymbolToWord(english, "mood_beaming"), std::string("happy"));
+        QCOMPARE(languages.WordToSymbol(norsk, "lykkelig"), std::string("mood_beaming"));
+        // WordToSymbol is the exact lookup of symbol lines: no forms.
+        QCOMPARE(languages.WordToSymbol(norsk, "hunden"), std::string("error"));
+    }
+
+    // A word that two symbols could take: its own pair wins over another's
+    // stem, and between stems the first pair in file order wins.
+    void twoSymbolsForOneWord_data()
+    {
+        QTest::addColumn<QByteArray>("word");
+        QTest::addColumn<QByteArray>("symbol");
+        QTest::newRow("the exact word, though a stem came first") << QByteArray("huset") << QByteArray("b");
+        QTest::newRow("the exact word in capitals") << QByteArray("HUSET") << QByteArray("b");
+        QTest::newRow("by stem, the first pair in file order") << QByteArray("husene") << QByteArray("a");
+        QTest::newRow("the first of two pairs of one word") << QByteArray("sol") << QByteArray("c");
+        QTest::newRow("by stem of that word") << QByteArray("sola") << QByteArray("c");
+    }
+
+    void twoSymbolsForOneWord()
+    {
+        QFETCH(QByteArray, word);
+        QFETCH(QByteArray, symbol);
+        CLanguage language;
+        CLanguageList::ParseWords("Norsk\na hus\nb huset\nc sol\nd sol\n", language);
+        QVERIFY(language.m_stemmer != nullptr);
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("test.language"), "Norsk\na hus\nb huset\nc sol\nd sol\n");
+        CLanguageList languages;
+        languages.FindLanguages(dir.path().toStdString());
+        languages.LoadWords();
+        QCOMPARE(QByteArray::fromStdString(languages.MatchWord(0, word.toStdString()).value_or("none")),
+                 symbol);
+    }
+
+    // A language without a stemmer reads its words exactly, as the spec's files did.
+    void languageWithoutStemmer()
+    {
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("x.language"), "Klingon\nnatur_dog hund\n");
+        CLanguageList languages;
+        languages.FindLanguages(dir.path().toStdString());
+        languages.LoadWords();
+        QCOMPARE(languages.MatchWord(0, "HUND"), std::optional<std::string>("natur_dog"));
+        QCOMPARE(languages.MatchWord(0, "hunden"), std::nullopt);
+        QCOMPARE(languages.MatchWord(-1, "hund"), std::nullopt);
+    }
+
     void windows1252Conversions()
     {
         for (int byte = 0; byte < 256; ++byte)
@@ -140,6 +234,12 @@ class LanguageTest : public QObject
         }
         QCOMPARE(platform::Cp1252ToUtf8("\x80\x96\x85\x9F"), std::string("\u20AC\u2013\u2026\u0178"));
         QCOMPARE(platform::Utf8ToCp1252("\u4E2D\xFF"), std::string("??"));
+        // The same reader drops what it cannot give when asked to; a real '?' stays.
+        QCOMPARE(platform::Utf8ToCp1252("a\u4E2D?\xFF\xC3"
+                                        "b",
+                                        platform::Unmappable::Drop),
+                 std::string("a?b"));
+        QCOMPARE(platform::Utf8ToCp1252("\xF0\x9F\x90\xB6"), std::string("?"));
         QCOMPARE(platform::ToLowerCp1252("\xC5\xD8\xC6\xDF\xFF\xD7Z"),
                  std::string("\xE5\xF8\xE6\xDF\xFF\xD7z"));
     }

@@ -3,12 +3,16 @@
 // read as pictures, and mail without MIME read as it always was.
 
 #include "model/MimeText.h"
+#include "model/Charsets.h"
 #include "model/Email.h"
+#include "model/HtmlText.h"
 #include "model/LanguageList.h"
 #include "model/Mailbox.h"
 #include "model/MessageWords.h"
+#include "model/ReplyText.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
+#include "model/TransferDecoding.h"
 #include "model/User.h"
 
 #include <QFile>
@@ -53,6 +57,10 @@ struct Reader
             symbol->SetImage(static_cast<int>(symbols.size()));
             symbols.push_back(std::move(symbol));
         }
+        CEmojiTable emoji;
+        if (!emoji.Load(VIMLO_LANGUAGES "/../Symbols/emoji.txt"))
+            qFatal("no emoji table beside " VIMLO_LANGUAGES);
+        library.SetEmojiTable(std::move(emoji));
         library.AddAll(std::move(symbols));
         user.SetLanguage("Norsk");
         session.SetCurrentUser(&user);
@@ -115,6 +123,8 @@ class MimeTextTest : public QObject
     void messageWords();
     void html_data();
     void html();
+    void mailProgramsMistakes_data();
+    void mailProgramsMistakes();
     void mailboxKeepsMimeLinesBeside();
 };
 
@@ -123,9 +133,9 @@ void MimeTextTest::realMessages_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("symbols");
 
-    QTest::newRow("Gmail, plain UTF-8 quoted-printable, words of an adult")
-        << "gmail-plain-qp.eml"
-        << QStringList{"misc_hello", "hum_grandma", "mood_beaming", "hum_i", "natur_dog", "natur_sun"};
+    QTest::newRow("Gmail, plain UTF-8 quoted-printable, words of an adult in their forms")
+        << "gmail-plain-qp.eml" << QStringList{"misc_hello", "hum_grandma", "mood_beaming", "natur_dog",
+                                               "hum_i",      "natur_sun",   "natur_dog",    "natur_sun"};
     QTest::newRow("Gmail, multipart/alternative with base64 text")
         << "gmail-alternative-base64.eml" << QStringList{"natur_sun", "natur_dog"};
     QTest::newRow("Apple Mail reply: the quoted line is not read")
@@ -145,8 +155,8 @@ void MimeTextTest::realMessages_data()
         << "latin9-8bit.eml" << QStringList{"hum_teacher", "misc_five", "misc_bad", "natur_sun"};
     QTest::newRow("unknown charset read as Windows-1252")
         << "unknown-charset.eml" << QStringList{"misc_bad", "natur_sun"};
-    QTest::newRow("UTF-8 letters without a Windows-1252 byte drop out")
-        << "utf8-emoji.eml" << QStringList{"natur_sun", "natur_dog"};
+    QTest::newRow("UTF-8 letters without a Windows-1252 byte drop out, emoji are pictures")
+        << "utf8-emoji.eml" << QStringList{"natur_sun", "natur_sun", "natur_dog", "natur_dog"};
     QTest::newRow("an older Vimlo's mail without MIME")
         << "vimlo-without-mime.eml" << QStringList{"misc_bad", "natur_cat", "natur_sun"};
     QTest::newRow("without MIME the first line is read, quoted or not")
@@ -175,8 +185,8 @@ void MimeTextTest::largeAttachment()
     message.replace("@ATTACHMENT@\r\n", lines);
     QVERIFY(message.size() > 2 * 1024 * 1024);
     Reader reader;
-    // The Norwegian word for "our" is also the word for spring.
-    QCOMPARE(reader.Read(message), (QStringList{"house_picture", "natur_spring", "natur_dog"}));
+    // The Norwegian word for "our" is also the word for spring; "hunden" is the dog.
+    QCOMPARE(reader.Read(message), (QStringList{"house_picture", "natur_dog", "natur_spring", "natur_dog"}));
 }
 
 void MimeTextTest::headerLines_data()
@@ -284,6 +294,13 @@ void MimeTextTest::ownText_data()
         << QByteArray("On Sunday\r\nOn Mon, Anna wrote:\r\nkatt") << QByteArray("On Sunday\r\n");
     QTest::newRow("Outlook original")
         << QByteArray("sol\r\n-----Original Message-----\r\nkatt") << QByteArray("sol\r\n");
+    QTest::newRow("signature after its delimiter")
+        << QByteArray("sol\r\n-- \r\nOla Nordmann\r\nhund") << QByteArray("sol\r\n");
+    QTest::newRow("two dashes without the space are words")
+        << QByteArray("sol\r\n--\r\nhund") << QByteArray("sol\r\n--\r\nhund\r\n");
+    QTest::newRow("phone footers left out")
+        << QByteArray("sol\r\nSendt fra min iPhone\r\nSent from my Galaxy\r\nhund")
+        << QByteArray("sol\r\nhund\r\n");
 }
 
 void MimeTextTest::ownText()
@@ -331,6 +348,10 @@ void MimeTextTest::html_data()
                       "<blockquote>b<blockquote>c</blockquote>d</blockquote>e")
         << QByteArray("\n\na\ne");
     QTest::newRow("unfinished tag") << QByteArray("sol <b") << QByteArray("sol ");
+    QTest::newRow("hidden preview text left out, hidden void tags hide nothing")
+        << QByteArray("<div style=\"color:red; DISPLAY: none\">katt<div>hus</div></div>sol"
+                      "<img style=\"display:none\" src=x>hund<span style='display:none'/>eple")
+        << QByteArray("\nsolhundeple");
 }
 
 void MimeTextTest::html()
@@ -338,6 +359,52 @@ void MimeTextTest::html()
     QFETCH(QByteArray, html);
     QFETCH(QByteArray, text);
     QCOMPARE(QByteArray::fromStdString(HtmlToText(html.toStdString())), text);
+}
+
+void MimeTextTest::mailProgramsMistakes_data()
+{
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray part = "--b c\r\nContent-Type: text/plain\r\n\r\nsol\r\n--b c--\r\n";
+    QTest::newRow("RFC 2231 boundary, percent-encoded")
+        << QByteArray("Content-Type: multipart/mixed; boundary*=us-ascii'en'b%20c\r\n") << part
+        << QByteArray("sol");
+    QTest::newRow("RFC 2231 boundary in two sections, the second encoded")
+        << QByteArray("Content-Type: multipart/mixed; boundary*1*=%20c; boundary*0=\"b\"\r\n") << part
+        << QByteArray("sol");
+    QTest::newRow("a plain boundary beside sections wins")
+        << QByteArray("Content-Type: multipart/mixed; boundary*0=x; boundary=\"b c\"\r\n") << part
+        << QByteArray("sol");
+    QTest::newRow("RFC 2231 charset") << QByteArray("Content-Type: text/plain; charset*=''utf-8\r\n")
+                                      << QByteArray("s\xc3\xa5") << QByteArray("s\xe5");
+    QTest::newRow("labelled base64, written as words")
+        << QByteArray("Content-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n")
+        << QByteArray("Hei sol og hund\r\n") << QByteArray("Hei sol og hund\r\n");
+    QTest::newRow("labelled base64, one word that decodes to no text")
+        << QByteArray("Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n")
+        << QByteArray("sol\r\n") << QByteArray("sol\r\n");
+    QTest::newRow("labelled base64, with a letter outside the alphabet")
+        << QByteArray("Content-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n")
+        << QByteArray("hund!") << QByteArray("hund!");
+    QTest::newRow("real base64 still decoded")
+        << QByteArray("Content-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n")
+        << QByteArray("c29s\r\nIGh1\r\nbmQ=\r\n") << QByteArray("sol hund");
+    QTest::newRow("part header block without the empty line")
+        << QByteArray("Content-Type: multipart/mixed; boundary=b\r\n")
+        << QByteArray("--b\r\nContent-Type: text/plain;\r\n charset=utf-8\r\nS\xc3\xa5 sol\r\n--b--\r\n")
+        << QByteArray("S\xe5 sol");
+    QTest::newRow("part header block without the empty line, body starts with a colon word")
+        << QByteArray("Content-Type: multipart/mixed; boundary=b\r\n")
+        << QByteArray("--b\nContent-Type: text/plain\nHei sol: hund\n--b--\n") << QByteArray("Hei sol: hund");
+}
+
+void MimeTextTest::mailProgramsMistakes()
+{
+    QFETCH(QByteArray, headers);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, text);
+    QCOMPARE(QByteArray::fromStdString(MimeMessageText(headers.toStdString(), body.toStdString())), text);
 }
 
 void MimeTextTest::mailboxKeepsMimeLinesBeside()

@@ -6,7 +6,8 @@
 // child is kept out and counted, until the adult unblocks.
 
 #include "users/HeldMailDlg.h"
-#include "mail/ReceiveThread.h"
+#include "mail/ApplyReceivedMail.h"
+#include "mail/ReceiveJob.h"
 #include "model/HeldHeaders.h"
 #include "model/MimeText.h"
 
@@ -40,8 +41,13 @@ constexpr std::uint32_t kLetterTime = 1799064000; // 4 January 2027, 12:00 UTC
 
 FetchedMessage Letter(const std::string& sender, const char* header = kStrangersHeader)
 {
-    return FetchedMessage{sender, kLetterTime, kStrangersBody, MimeHeaderLines(header),
-                          HeldHeaderLines(header)};
+    FetchedMessage letter;
+    letter.sender = sender;
+    letter.time = kLetterTime;
+    letter.body = kStrangersBody;
+    letter.mimeHeaders = MimeHeaderLines(header);
+    letter.heldHeaders = HeldHeaderLines(header);
+    return letter;
 }
 
 // Records every link something asks the desktop to open.
@@ -313,6 +319,13 @@ class HeldMailDlgTest : public QObject
         QCOMPARE(Bytes("emails.vimlo.held"), heldAfterBlock);
         QCOMPARE(Stores().users.FindIdByEmail("onkel@fremmed.example"), std::int64_t(-1));
         QCOMPARE(Fetch(m_pKari, {Letter("onkel@fremmed.example")}).held, 1);
+        // Beside a friend's letter in the same fetch: the friend's is filed, with an id of the fetch's own.
+        const std::uint32_t firstId = Stores().session.GetNextId() + 1; // the fetch's first id
+        const AppliedMail mixed =
+            Fetch(m_pEmma, {Letter("onkel@fremmed.example"), Letter("kari@vimlo.test")});
+        QCOMPARE(mixed.blocked, 1);
+        QCOMPARE(InMailboxFrom("kari@vimlo.test"), 1);
+        QCOMPARE(Stores().mailbox.GetAt(Stores().mailbox.GetCount() - 1)->GetId(), firstId + 1);
 
         // After a restart the block holds and the count is told.
         auto reloaded = m_install->Reload();
@@ -325,7 +338,7 @@ class HeldMailDlgTest : public QObject
         QList<QFrame*> blocked = Rows(dialog, "^blocked\\d+$");
         QCOMPARE(blocked.size(), 1);
         QCOMPARE(TextOf(blocked[0], "about"),
-                 QString("Blokkert for Emma: onkel@fremmed.example\nE-post stoppet siden: 1"));
+                 QString("Blokkert for Emma: onkel@fremmed.example\nE-post stoppet siden: 2"));
         Click(blocked[0]->findChild<QPushButton*>("unblock"));
         QTRY_COMPARE(Rows(dialog, "^blocked\\d+$").size(), 0);
         QCOMPARE(Bytes("emails.vimlo.blocked"), QByteArray());

@@ -686,7 +686,7 @@ class UserSetupDlgTest : public QObject
         CStartScreen start(install.stores, host, nullptr);
         start.SetUserSetup([&] { users::RunUserSetup(install.stores, install.access, &start); });
         start.show();
-        QCOMPARE(start.GetList()->GetCount(), 0);
+        QCOMPARE(start.findChild<CPictureListBox*>("users")->GetCount(), 0);
 
         bool driven = false;
         QTimer::singleShot(0, this,
@@ -698,12 +698,12 @@ class UserSetupDlgTest : public QObject
                                Click(Button(*setup, "ok"));
                                driven = true;
                            });
-        QTest::mouseClick(start.GetSetupButton(), Qt::LeftButton, {},
-                          start.GetSetupButton()->rect().center());
+        QTest::mouseClick(start.findChild<CPictureButton*>("userSetup"), Qt::LeftButton, {},
+                          start.findChild<CPictureButton*>("userSetup")->rect().center());
         QVERIFY(driven);
-        QCOMPARE(start.GetList()->GetCount(), 1);
-        QCOMPARE(start.GetList()->GetItemData(0)->m_strText, QString("Ola"));
-        QCOMPARE(start.GetList()->GetCurSel(), -1);
+        QCOMPARE(start.findChild<CPictureListBox*>("users")->GetCount(), 1);
+        QCOMPARE(start.findChild<CPictureListBox*>("users")->GetItemData(0)->m_strText, QString("Ola"));
+        QCOMPARE(start.findChild<CPictureListBox*>("users")->GetCurSel(), -1);
         QCOMPARE(host.calls.last(), QString("disable back off"));
         QCOMPARE(install.DumpUser("Ola").value("email").toString(), QString("ola@skole.test"));
         QCOMPARE(install.prompts.unexpected, 0);

@@ -170,6 +170,74 @@ class TestPictureListBox : public QObject
         QCOMPARE(shown, newIds + readIds);
     }
 
+    // Rows added together go where adding them one by one puts them: equal
+    // sort texts in the order added, after the rows already there, and texts
+    // the collator holds equal (case) as one. "id:text:status" per row.
+    void addsManyAsOneByOne_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<QStringList>("before"); // added one by one first
+        QTest::addColumn<QStringList>("added");  // then together
+        QTest::newRow("an inbox, new and read mixed")
+            << true << QStringList{} << QStringList{"1:Anna:Lest ", "2:Anna:0Ny! ", "3:Bo:Lest ",
+                                                    "4:Bo:0Ny! ",   "5:Anna:0Ny! ", "6:Cy:Lest "};
+        QTest::newRow("after rows already there") << true << QStringList{"1:Anna:0Ny! ", "2:Bo:Lest "}
+                                                  << QStringList{"3:Cy:Lest ", "4:Dag:0Ny! ", "5:Eva:0Ny! "};
+        QTest::newRow("names, Norwegian order and case")
+            << true << QStringList{"1:Åse:", "2:kari:"}
+            << QStringList{"3:Kari:", "4:Øyvind:", "5:Anna:", "6:Zara:", "7:KARI:", "8:2b:"};
+        QTest::newRow("an unsorted list keeps the order added")
+            << false << QStringList{"1:Bo:"} << QStringList{"2:Anna:", "3:Cy:"};
+    }
+    void addsManyAsOneByOne()
+    {
+        QFETCH(bool, sorted);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, added);
+        const auto add = [this](CPictureListBox& list, const QString& row)
+        {
+            const QStringList parts = row.split(':');
+            list.AddItem(parts[0].toInt(), parts[1], m_strHalves, QString(), parts[2]);
+        };
+        const auto ids = [](const CPictureListBox& list)
+        {
+            QList<int> shown;
+            for (int row = 0; row < list.GetCount(); ++row)
+                shown << list.GetItemData(row)->m_nItemId;
+            return shown;
+        };
+        auto oneByOne = MakeList(sorted);
+        auto together = MakeList(sorted);
+        for (const QString& row : before)
+        {
+            add(*oneByOne, row);
+            add(*together, row);
+        }
+        for (const QString& row : added)
+            add(*oneByOne, row);
+        int chosen = -1;
+        if (!before.isEmpty())
+        {
+            together->SetCurSel(together->GetCount() - 1);
+            chosen = together->GetItemData(together->GetCurSel())->m_nItemId;
+        }
+        std::vector<PictureRowText> rows;
+        for (const QString& row : added)
+        {
+            const QStringList parts = row.split(':');
+            rows.push_back({parts[0].toInt(), parts[1], m_strHalves, QString(), parts[2]});
+        }
+        together->AddItems(std::move(rows));
+        QCOMPARE(ids(*together), ids(*oneByOne));
+        QCOMPARE(together->GetCount(), before.size() + added.size());
+        QCOMPARE(CPictureListBox::LiveRecords(), 2 * together->GetCount());
+        // The row chosen before is still the one chosen.
+        if (chosen > 0)
+            QCOMPARE(together->GetItemData(together->GetCurSel())->m_nItemId, chosen);
+        const PictureItem* first = together->GetItemData(0);
+        QVERIFY(QFileInfo(first->m_strPictureFile).isAbsolute());
+    }
+
     // Rows that share a file share its picture, read when a row is first
     // shown or asked for; after ResetContent a changed file is read again.
     void picturesAreReadAgainAfterReset()
@@ -311,8 +379,12 @@ class TestPictureListBox : public QObject
         QTest::newRow("empty path: unknown.bmp") << true << QString() << true;
         QTest::newRow("empty path, no unknown.bmp") << false << QString() << false;
         QTest::newRow("missing file") << true << QStringLiteral("no-such.bmp") << false;
-        QTest::newRow("not a picture")
-            << true << QStringLiteral(VIMLO_TEST_DATA "/../CMakeLists.txt") << false;
+        // A file that is there but no picture (a text file copied in under a
+        // picture's name) is drawn as someone unknown, not left blank.
+        QTest::newRow("not a picture: unknown.bmp")
+            << true << QStringLiteral(VIMLO_TEST_DATA "/../CMakeLists.txt") << true;
+        QTest::newRow("not a picture, no unknown.bmp")
+            << false << QStringLiteral(VIMLO_TEST_DATA "/../CMakeLists.txt") << false;
     }
 
     void pictureFallbacks()

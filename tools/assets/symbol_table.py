@@ -428,3 +428,35 @@ SYMBOLS = [
     ("trav_beach", "beach-with-umbrella", "beach", "strand"),
     ("trav_island", "desert-island", "island", "øy"),
 ]
+
+# Other emoji a symbol also pictures, by their names in the set: a received
+# emoji that is not a symbol's own finds the symbol here. Skin tones, gender
+# signs and variation selectors need no row: the program takes them off.
+ALSO_EMOJI = {
+    "misc_kiss": ["face-blowing-a-kiss", "kissing-face", "kissing-face-with-closed-eyes",
+                  "kissing-face-with-smiling-eyes"],
+    "misc_adore": ["sparkling-heart", "two-hearts", "growing-heart", "beating-heart", "heart-with-ribbon",
+                   "heart-suit"],
+    "misc_hug": ["people-hugging"],
+    "mood_beaming": ["grinning-face", "grinning-face-with-smiling-eyes", "smiling-face-with-smiling-eyes"],
+    "mood_smile": ["smiling-face"],
+    "mood_laugh": ["rolling-on-the-floor-laughing"],
+    "natur_dog": ["dog", "service-dog", "poodle"],
+    "natur_cat": ["cat", "black-cat"],
+    "natur_sun": ["sun-with-face", "sun-behind-small-cloud"],
+    "natur_star": ["glowing-star"],
+}
+
+# More words a symbol is read from in a received letter, per language, after
+# its own word: the language file gives them as further pairs of the same
+# symbol, so that the symbol's own word stays the one written when sending.
+EXTRA_WORDS = {
+    "mood_beaming": {"english": ["glad", "joyful"], "norsk": ["blid", "lykkelig"]},
+    "misc_adore": {"english": ["adore"], "norsk": ["elske"]},
+    "misc_hug": {"english": ["hugs", "cuddle"], "norsk": ["klemmer", "kos"]},
+    "misc_kiss": {"english": ["kisses"], "norsk": ["kysser"]},
+    "hum_grandma": {"english": ["granny", "grandmother"], "norsk": ["besta", "bestemoren"]},
+    "hum_grandpa": {"english": ["grandad", "grandfather"], "norsk": ["bestefaren"]},
+    "hum_mother": {"english": ["mom", "mummy", "mother"], "norsk": ["mor"]},
+    "hum_father": {"english": ["daddy", "father"]},
+}

@@ -4,6 +4,7 @@
 //   vimlo-mail send --server SERVER [--port N] --from ADDR --to ADDR --body TEXT
 //                   [--login NAME --password-file FILE]
 //   vimlo-mail fetch --server SERVER [--port N] --login NAME --password-file FILE [--keep]
+//   vimlo-mail read --program DIR --language NAME FILE
 //
 // On an IMAP server (imaps://, imap+starttls://) fetch prints every message in
 // INBOX and changes nothing there: it neither marks nor moves.
@@ -17,8 +18,10 @@
 // Text on the command line and in the password file is UTF-8; the clients get
 // it as Windows-1252, as the program stores it. Fetched messages are printed
 // one JSON object a line, in UTF-8. Failures print the client's error text and
-// exit with 1; a wrong command line exits with 2.
+// exit with 1; a wrong command line exits with 2. read prints what the message
+// screen shows for a raw message file (ReadCommand.h).
 
+#include "ReadCommand.h"
 #include "mail/ImapClient.h"
 #include "mail/InternetMessage.h"
 #include "mail/Pop3Client.h"
@@ -45,6 +48,7 @@ const char* const kUsage =
     "                       [--login NAME --password-file FILE] [--timeout SECONDS] [--log FILE]\n"
     "       vimlo-mail fetch --server SERVER [--port N] --login NAME --password-file FILE [--keep]\n"
     "                        [--timeout SECONDS] [--log FILE]\n"
+    "       vimlo-mail read --program DIR --language NAME FILE\n"
     "SERVER: host, host:port, [ipv6]:port, smtp://, smtps://, smtp+starttls://, pop3://, pop3s://,\n"
     "        pop3+stls://, imaps:// or imap+starttls:// followed by host[:port]; --port only with\n"
     "        a bare host name. IMAP mail is printed and left in INBOX as it was.\n"
@@ -269,6 +273,8 @@ int main(int argc, char** argv)
         std::cout << kUsage;
         return 0;
     }
+    if (command == "read")
+        return ReadCommand(argc, argv);
     if (command != "send" && command != "fetch")
         return Usage("unknown command " + command);
     Options options;

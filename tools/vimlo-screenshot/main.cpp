@@ -39,10 +39,11 @@ CPictureListBox* ListOf(CScreen* screen)
 void DragSymbol(CVimloDlg& dialog, CComposeScreen& compose, int item, int slot, bool hold)
 {
     QWindow* window = dialog.windowHandle();
-    CSymbolListCtrl* list = compose.GetSymbolList();
+    CSymbolListCtrl* list = compose.findChild<CSymbolListCtrl*>("symbols");
     const QPoint from = list->viewport()->mapTo(&dialog, list->visualItemRect(list->item(item)).center());
-    const QPoint to = compose.GetCanvas()->mapTo(&dialog, compose.GetCanvas()->GetSlot(slot).m_rect.center() +
-                                                              QPoint(10, 10));
+    const QPoint to = compose.findChild<CMessageCanvas*>("canvas")->mapTo(
+        &dialog,
+        compose.findChild<CMessageCanvas*>("canvas")->GetSlot(slot).m_rect.center() + QPoint(10, 10));
     QTest::mousePress(window, Qt::LeftButton, {}, from);
     for (int step = 1; step <= 8; ++step)
         QTest::mouseMove(window, from + (to - from) * step / 8);
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
         }
         else if (args[i] == QLatin1String("next"))
         {
-            QTest::mouseClick(dialog.GetNextButton(), Qt::LeftButton);
+            QTest::mouseClick(dialog.findChild<CPictureButton*>("next"), Qt::LeftButton);
         }
         else if (args[i] == QLatin1String("wait") && i + 1 < args.size())
         {
@@ -92,12 +93,12 @@ int main(int argc, char** argv)
         }
         else if (args[i] == QLatin1String("back"))
         {
-            QTest::mouseClick(dialog.GetBackButton(), Qt::LeftButton);
+            QTest::mouseClick(dialog.findChild<CPictureButton*>("back"), Qt::LeftButton);
         }
         else if (auto* compose = qobject_cast<CComposeScreen*>(screen);
                  compose != nullptr && args[i] == QLatin1String("category") && i + 1 < args.size())
         {
-            QListWidget* categories = compose->GetCategoryList();
+            QListWidget* categories = compose->findChild<QListWidget*>("categories");
             const QRect item = categories->visualItemRect(categories->item(args[++i].toInt()));
             QTest::mouseClick(categories->viewport(), Qt::LeftButton, {}, item.center());
         }

@@ -83,10 +83,14 @@ class ComposeScreenTest : public QObject
     // From the start screen as `userRow`, to the recipient screen.
     void GoToRecipients(int userRow)
     {
-        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))->GetList(), userRow);
-        Click(m_dialog->GetNextButton());
-        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))
+                     ->findChild<CPictureListBox*>("users"),
+                 userRow);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))
+                     ->findChild<CPictureListBox*>("tasks"),
+                 0);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Recipient));
     }
 
@@ -94,8 +98,8 @@ class ComposeScreenTest : public QObject
     void GoToCompose(int friendRow = 0)
     {
         GoToRecipients(1); // Ola
-        ClickRow(Recipient()->GetList(), friendRow);
-        Click(m_dialog->GetNextButton());
+        ClickRow(Recipient()->findChild<CPictureListBox*>("friends"), friendRow);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
         m_sound->events.clear();
         m_speech->Clear();
@@ -170,43 +174,49 @@ class ComposeScreenTest : public QObject
     void recipientScreenListsTheCurrentUsersFriends()
     {
         // Kari (row 0 on the start screen) has no friends.
-        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))->GetList(), 0);
-        Click(m_dialog->GetNextButton());
-        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))
+                     ->findChild<CPictureListBox*>("users"),
+                 0);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))
+                     ->findChild<CPictureListBox*>("tasks"),
+                 0);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Recipient));
-        QCOMPARE(Recipient()->GetList()->GetCount(), 0);
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QCOMPARE(Recipient()->findChild<CPictureListBox*>("friends")->GetCount(), 0);
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
 
         // Back to the start, and in as Ola: his friends, in his list's order.
-        Click(m_dialog->GetBackButton());
-        Click(m_dialog->GetBackButton());
+        Click(m_dialog->findChild<CPictureButton*>("back"));
+        Click(m_dialog->findChild<CPictureButton*>("back"));
         GoToRecipients(1);
-        CPictureListBox* friends = Recipient()->GetList();
+        CPictureListBox* friends = Recipient()->findChild<CPictureListBox*>("friends");
         QCOMPARE(friends->GetCount(), 2);
         QCOMPARE(friends->GetItemData(0)->m_strText, QString("Per"));
         QCOMPARE(friends->GetItemData(1)->m_strText, QString("Kari"));
         QCOMPARE(friends->GetCurSel(), -1);
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         QVERIFY(Recipient()->GetFrame()->pixmap().isNull());
 
         m_speech->Clear();
         ClickRow(friends, 1);
-        QVERIFY(m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         QCOMPARE(m_sound->events.last(), QString("stop"));
         QCOMPARE(m_speech->said, QStringList{"nb: Kari"});
         QCOMPARE(Recipient()->GetFrame()->pixmap().cacheKey(),
                  friends->GetItemData(1)->m_dcPicture.cacheKey());
 
         // Back keeps the session's recipient; coming again clears the choice.
-        Click(m_dialog->GetBackButton());
+        Click(m_dialog->findChild<CPictureButton*>("back"));
         QVERIFY(m_stores->session.GetRecipient() == nullptr);
-        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))
+                     ->findChild<CPictureListBox*>("tasks"),
+                 0);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(friends->GetCurSel(), -1);
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         ClickRow(friends, 1);
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
         QCOMPARE(m_stores->session.GetRecipient()->GetId(), m_kari);
     }
@@ -214,10 +224,11 @@ class ComposeScreenTest : public QObject
     void loadedSymbolsShowInTheLists()
     {
         QCOMPARE(m_stores->symbols.GetCount(), kSymbolFiles.size());
-        QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
-        QCOMPARE(Compose()->GetSymbolList()->count(), 5);
+        QCOMPARE(Compose()->findChild<QListWidget*>("categories")->count(), kCategoryCount);
+        QCOMPARE(Compose()->findChild<CSymbolListCtrl*>("symbols")->count(), 5);
         QCOMPARE(m_stores->session.GetCategory(), 0);
-        QCOMPARE(Compose()->GetSymbolList()->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(Compose()->findChild<CSymbolListCtrl*>("symbols")->viewport()->cursor().shape(),
+                 Qt::PointingHandCursor);
     }
 
     // The pictures are decoded on a worker while the start screen shows. The
@@ -232,13 +243,13 @@ class ComposeScreenTest : public QObject
         m_dialog->OnInitDialog(Folder());
         // No event has been handled since: the pictures are not handed over yet.
         QVERIFY(Compose()->IsLoading());
-        QCOMPARE(Compose()->GetCategoryList()->count(), 0);
+        QCOMPARE(Compose()->findChild<QListWidget*>("categories")->count(), 0);
 
         // The child gets there first: the screen waits for the worker and shows them all.
         Compose()->OnActivate(true);
         QVERIFY(!Compose()->IsLoading());
-        QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
-        QCOMPARE(Compose()->GetSymbolList()->count(), 5);
+        QCOMPARE(Compose()->findChild<QListWidget*>("categories")->count(), kCategoryCount);
+        QCOMPARE(Compose()->findChild<CSymbolListCtrl*>("symbols")->count(), 5);
         QCOMPARE(m_stores->symbols.GetCount(), kSymbolFiles.size());
 
         // Left alone, the load is finished by the event loop once the window
@@ -252,8 +263,8 @@ class ComposeScreenTest : public QObject
         m_dialog->setGeometry(0, 0, 1024, 775);
         m_dialog->show();
         QTRY_VERIFY_WITH_TIMEOUT(!Compose()->IsLoading(), 10000);
-        QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
-        QCOMPARE(Compose()->GetSymbolList()->count(), 5);
+        QCOMPARE(Compose()->findChild<QListWidget*>("categories")->count(), kCategoryCount);
+        QCOMPARE(Compose()->findChild<CSymbolListCtrl*>("symbols")->count(), 5);
 
         // The compose screen is made only when first needed; the load does not
         // wait for it: the library gets the symbols (and saves them) once the
@@ -270,8 +281,8 @@ class ComposeScreenTest : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath("symbols.vimlo")), 10000);
         QVERIFY(m_dialog->findChild<CComposeScreen*>() == nullptr);
         QVERIFY(!Compose()->IsLoading());
-        QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
-        QCOMPARE(Compose()->GetSymbolList()->count(), 5);
+        QCOMPARE(Compose()->findChild<QListWidget*>("categories")->count(), kCategoryCount);
+        QCOMPARE(Compose()->findChild<CSymbolListCtrl*>("symbols")->count(), 5);
         QCOMPARE(m_stores->symbols.GetCount(), kSymbolFiles.size());
         QCOMPARE(m_stores->session.GetCategory(), 0);
 
@@ -330,11 +341,11 @@ class ComposeScreenTest : public QObject
 
         QVERIFY(ShowMainWindow(*m_dialog));
         GoToCompose(1); // to Kari
-        QCOMPARE(Compose()->GetCategoryList()->count(), kCategoryCount);
-        QCOMPARE(Compose()->GetSymbolList()->count(), 5);
+        QCOMPARE(Compose()->findChild<QListWidget*>("categories")->count(), kCategoryCount);
+        QCOMPARE(Compose()->findChild<CSymbolListCtrl*>("symbols")->count(), 5);
         DragWithPointer(Window(), ListItem(1), Slot(0));
         QCOMPARE(PlacedSymbols(), QString("0:0/1"));
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: bjarne "));
     }
 
@@ -397,14 +408,14 @@ class ComposeScreenTest : public QObject
         QFETCH(bool, nextEnabled);
         QFETCH(QString, said);
         GoToCompose();
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
-        CMessageCanvas* canvas = Compose()->GetCanvas();
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
+        CMessageCanvas* canvas = Compose()->findChild<CMessageCanvas*>("canvas");
         for (const QString& step : steps)
         {
             const QStringList words = step.split(' ');
             if (words[0] == "category")
             {
-                QListWidget* categories = Compose()->GetCategoryList();
+                QListWidget* categories = Compose()->findChild<QListWidget*>("categories");
                 const QPoint point =
                     words[1] == "none"
                         ? QPoint(categories->viewport()->width() - 5, categories->viewport()->height() - 5)
@@ -423,9 +434,9 @@ class ComposeScreenTest : public QObject
                 to = At(canvas, QPoint(canvas->GetSlot(0).m_rect.right() + 12,
                                        canvas->GetSlot(0).m_rect.center().y()));
             else if (words[3] == "categories")
-                to = At(Compose()->GetCategoryList(), QPoint(50, 300));
+                to = At(Compose()->findChild<QListWidget*>("categories"), QPoint(50, 300));
             else if (words[3] == "list")
-                to = At(Compose()->GetSymbolList(), QPoint(400, 60));
+                to = At(Compose()->findChild<CSymbolListCtrl*>("symbols"), QPoint(400, 60));
             else
                 to = Slot(words[3].toInt());
             DragWithPointer(Window(), from, to,
@@ -437,12 +448,13 @@ class ComposeScreenTest : public QObject
         for (const QString& word : said.split(' ', Qt::SkipEmptyParts))
             utterances << "nb: " + word;
         QCOMPARE(m_speech->said, utterances);
-        QCOMPARE(m_dialog->GetNextButton()->isEnabled(), nextEnabled);
-        QVERIFY(!Compose()->GetSymbolList()->IsDragging());
+        QCOMPARE(m_dialog->findChild<CPictureButton*>("next")->isEnabled(), nextEnabled);
+        QVERIFY(!Compose()->findChild<CSymbolListCtrl*>("symbols")->IsDragging());
         QVERIFY(!canvas->IsDragging());
         QVERIFY(m_dialog->findChild<QLabel*>("dragImage") == nullptr);
         // The symbol list still shows every symbol of its category.
-        QCOMPARE(Compose()->GetSymbolList()->count(), m_stores->session.GetCategory() == 0 ? 5 : 3);
+        QCOMPARE(Compose()->findChild<CSymbolListCtrl*>("symbols")->count(),
+                 m_stores->session.GetCategory() == 0 ? 5 : 3);
     }
 
     // A child who cannot drag taps. Each row is a series of steps: "tap list
@@ -538,8 +550,8 @@ class ComposeScreenTest : public QObject
         QFETCH(int, chosen);
         platform::FakeSteadyClock clock;
         GoToCompose();
-        CMessageCanvas* canvas = Compose()->GetCanvas();
-        CSymbolListCtrl* list = Compose()->GetSymbolList();
+        CMessageCanvas* canvas = Compose()->findChild<CMessageCanvas*>("canvas");
+        CSymbolListCtrl* list = Compose()->findChild<CSymbolListCtrl*>("symbols");
         const auto point = [&](const QString& where, const QString& which)
         {
             if (where == "list")
@@ -581,7 +593,7 @@ class ComposeScreenTest : public QObject
             }
             else if (words[0] == "category")
             {
-                QListWidget* categories = Compose()->GetCategoryList();
+                QListWidget* categories = Compose()->findChild<QListWidget*>("categories");
                 QTest::mouseClick(
                     Window(), Qt::LeftButton, {},
                     At(categories->viewport(),
@@ -605,7 +617,7 @@ class ComposeScreenTest : public QObject
                 utterances << "nb: " + times[0];
         }
         QCOMPARE(m_speech->said, utterances);
-        QCOMPARE(m_dialog->GetNextButton()->isEnabled(), nextEnabled);
+        QCOMPARE(m_dialog->findChild<CPictureButton*>("next")->isEnabled(), nextEnabled);
         QCOMPARE(canvas->GetSelected(), chosen);
         QVERIFY(!list->IsDragging());
         QVERIFY(!canvas->IsDragging());
@@ -626,15 +638,15 @@ class ComposeScreenTest : public QObject
         }
         clock.Advance(1000);
         QTest::mouseClick(Window(), Qt::LeftButton, {}, Slot(1));
-        QCOMPARE(Compose()->GetCanvas()->GetSelected(), 1);
-        const QImage shot = Compose()->GetCanvas()->grab().toImage();
-        const QRect chosen = Compose()->GetCanvas()->GetSlot(1).m_rect;
+        QCOMPARE(Compose()->findChild<CMessageCanvas*>("canvas")->GetSelected(), 1);
+        const QImage shot = Compose()->findChild<CMessageCanvas*>("canvas")->grab().toImage();
+        const QRect chosen = Compose()->findChild<CMessageCanvas*>("canvas")->GetSlot(1).m_rect;
         for (const QPoint& outside :
              {chosen.topLeft() + QPoint(-4, 40), chosen.bottomRight() + QPoint(4, -40),
               chosen.topLeft() + QPoint(40, -4)})
             QCOMPARE(shot.pixelColor(outside), QColor(255, 140, 0));
         // The others keep their one grey line.
-        const QRect other = Compose()->GetCanvas()->GetSlot(2).m_rect;
+        const QRect other = Compose()->findChild<CMessageCanvas*>("canvas")->GetSlot(2).m_rect;
         QCOMPARE(shot.pixelColor(other.topLeft() + QPoint(0, 40)), QColor(128, 128, 128));
         QCOMPARE(shot.pixelColor(other.topLeft() + QPoint(-2, 40)), QColor(Qt::white));
         const QString problem =
@@ -642,7 +654,7 @@ class ComposeScreenTest : public QObject
                                 QCoreApplication::applicationDirPath());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()),
                  QString("VIMLO: bjarne dag eva "));
     }
@@ -650,7 +662,7 @@ class ComposeScreenTest : public QObject
     void dragShowsThePictureAtThePointerAndOutlinesThePlace()
     {
         GoToCompose();
-        CMessageCanvas* canvas = Compose()->GetCanvas();
+        CMessageCanvas* canvas = Compose()->findChild<CMessageCanvas*>("canvas");
         DragWithPointer(Window(), ListItem(1), Slot(3));
         const QPoint from = ListItem(2);
         QTest::mousePress(Window(), Qt::LeftButton, {}, from);
@@ -696,12 +708,14 @@ class ComposeScreenTest : public QObject
     {
         GoToCompose(1); // to Kari
         DragWithPointer(Window(), ListItem(1), Slot(9));
-        QTest::mouseClick(
-            Window(), Qt::LeftButton, {},
-            At(Compose()->GetCategoryList(),
-               Compose()->GetCategoryList()->visualItemRect(Compose()->GetCategoryList()->item(1)).center()));
+        QTest::mouseClick(Window(), Qt::LeftButton, {},
+                          At(Compose()->findChild<QListWidget*>("categories"),
+                             Compose()
+                                 ->findChild<QListWidget*>("categories")
+                                 ->visualItemRect(Compose()->findChild<QListWidget*>("categories")->item(1))
+                                 .center()));
         DragWithPointer(Window(), ListItem(0), Slot(2));
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Send));
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: fisk bjarne "));
 
@@ -709,25 +723,26 @@ class ComposeScreenTest : public QObject
         // Nobody's server is set: sending fails at once; Next comes on after the envelope's passes.
         static_cast<CSendScreen*>(m_dialog->GetScreen(screens::Send))
             ->SetTickInterval(std::chrono::milliseconds(0));
-        QTRY_VERIFY_WITH_TIMEOUT(m_dialog->GetNextButton()->isEnabled(), 20000);
-        Click(m_dialog->GetNextButton()); // to the start
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialog->findChild<CPictureButton*>("next")->isEnabled(), 20000);
+        Click(m_dialog->findChild<CPictureButton*>("next")); // to the start
         GoToRecipients(1);
-        ClickRow(Recipient()->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        ClickRow(Recipient()->findChild<CPictureListBox*>("friends"), 0);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(PlacedSymbols(), QString());
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         QCOMPARE(m_stores->session.GetCategory(), 1);
-        QCOMPARE(Compose()->GetSymbolList()->count(), 3);
+        QCOMPARE(Compose()->findChild<CSymbolListCtrl*>("symbols")->count(), 3);
         DragWithPointer(Window(), ListItem(0), Slot(0));
-        Click(m_dialog->GetBackButton());
+        Click(m_dialog->findChild<CPictureButton*>("back"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Recipient));
-        ClickRow(Recipient()->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        ClickRow(Recipient()->findChild<CPictureListBox*>("friends"), 0);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(PlacedSymbols(), QString());
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         // An empty message is the bare prefix.
-        DragWithPointer(Window(), ListItem(0), At(Compose()->GetCanvas(), QPoint(5, 5)));
-        Click(m_dialog->GetNextButton());
+        DragWithPointer(Window(), ListItem(0),
+                        At(Compose()->findChild<CMessageCanvas*>("canvas"), QPoint(5, 5)));
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: "));
     }
 
@@ -756,7 +771,7 @@ class ComposeScreenTest : public QObject
         QCOMPARE(m_speech->said, said);
         QCOMPARE(m_speech->rates, QList<int>(said.size(), 120));
         // The line still goes in the friend's language.
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: dag eva "));
     }
 
@@ -789,7 +804,7 @@ class ComposeScreenTest : public QObject
         DragWithPointer(Window(), ListItem(3), Slot(0));
         DragWithPointer(Window(), ListItem(4), Slot(1));
         m_sound->events.clear();
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         const QList<QByteArray> toldNow = messages;
         const int current = m_dialog->GetCurrent();
         platform::SetMessageHandler(before);
@@ -805,8 +820,8 @@ class ComposeScreenTest : public QObject
         QCOMPARE(current, int(screens::Compose));
         QVERIFY(!m_sound->events.contains("play next.wav"));
         QCOMPARE(PlacedSymbols(), QString("0:0/3 1:0/4"));
-        QVERIFY(m_dialog->GetNextButton()->isEnabled());
-        QVERIFY(m_dialog->GetBackButton()->isEnabled());
+        QVERIFY(m_dialog->findChild<CPictureButton*>("next")->isEnabled());
+        QVERIFY(m_dialog->findChild<CPictureButton*>("back")->isEnabled());
     }
 
     // For a child who has them on, each placed symbol's word stands under its
@@ -837,7 +852,8 @@ class ComposeScreenTest : public QObject
         // Moved, the word goes with its picture.
         DragWithPointer(Window(), Slot(1), Slot(7));
         QCOMPARE(PlacedSymbols(), QString("0:0/3 7:0/4"));
-        const QImage shot = Compose()->GetCanvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = Compose()->findChild<CMessageCanvas*>("canvas")->grab().toImage().convertToFormat(
+            QImage::Format_RGB32);
         // In the Kids face, its letters, descenders too, filling the room
         // between the place and what lies below it: the next row, or the
         // canvas's border.
@@ -847,11 +863,13 @@ class ComposeScreenTest : public QObject
         QVERIFY(WordInk(font).height() >= CMessageCanvas::kWordHeight - 2);
         for (const int place : {0, 7})
         {
-            const QRect slot = Compose()->GetCanvas()->GetSlot(place).m_rect;
+            const QRect slot = Compose()->findChild<CMessageCanvas*>("canvas")->GetSlot(place).m_rect;
             const QRect room(slot.left() - CMessageCanvas::kWordOverhang, slot.bottom() + 1,
                              slot.width() + 2 * CMessageCanvas::kWordOverhang, CMessageCanvas::kWordHeight);
-            QVERIFY(place >= 6 || room.bottom() < Compose()->GetCanvas()->GetSlot(place + 6).m_rect.top());
-            QVERIFY(room.bottom() < Compose()->GetCanvas()->height() - 4);
+            QVERIFY(place >= 6 ||
+                    room.bottom() <
+                        Compose()->findChild<CMessageCanvas*>("canvas")->GetSlot(place + 6).m_rect.top());
+            QVERIFY(room.bottom() < Compose()->findChild<CMessageCanvas*>("canvas")->height() - 4);
             QImage expected(room.size(), QImage::Format_RGB32);
             expected.fill(Qt::white);
             QPainter painter(&expected);
@@ -865,7 +883,7 @@ class ComposeScreenTest : public QObject
             QCOMPARE(shot.copy(room), expected);
         }
         // The line still goes in the friend's language.
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(QString::fromStdString(m_stores->session.GetMessageText()), QString("VIMLO: dag eva "));
         QVERIFY(QFile::remove(QString::fromStdString(setting)));
     }
@@ -873,7 +891,7 @@ class ComposeScreenTest : public QObject
     void headingNamesTheRecipient()
     {
         GoToCompose(0); // to Per
-        const QImage shot = Compose()->GetCanvas()->grab().toImage();
+        const QImage shot = Compose()->findChild<CMessageCanvas*>("canvas")->grab().toImage();
         QImage expected(300, 60, QImage::Format_RGB32);
         expected.fill(Qt::white);
         QPainter painter(&expected);

@@ -51,7 +51,7 @@ class SpokenMessageTest : public QObject
     void ChooseOnScreen(int screen, const QString& row)
     {
         ClickPictureRow(m_dialog->GetScreen(screen)->findChild<CPictureListBox*>(), row);
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
     }
 
     // Drags the symbol with this name from the list, scrolled to it, onto a place.
@@ -59,13 +59,15 @@ class SpokenMessageTest : public QObject
     {
         const CSymbol* symbol = m_stores->symbols.FindByName(name);
         QVERIFY(symbol != nullptr);
-        QTest::mouseClick(Window(), Qt::LeftButton, {},
-                          At(Compose()->GetCategoryList()->viewport(),
-                             Compose()
-                                 ->GetCategoryList()
-                                 ->visualItemRect(Compose()->GetCategoryList()->item(symbol->GetCategory()))
-                                 .center()));
-        CSymbolListCtrl* list = Compose()->GetSymbolList();
+        QTest::mouseClick(
+            Window(), Qt::LeftButton, {},
+            At(Compose()->findChild<QListWidget*>("categories")->viewport(),
+               Compose()
+                   ->findChild<QListWidget*>("categories")
+                   ->visualItemRect(
+                       Compose()->findChild<QListWidget*>("categories")->item(symbol->GetCategory()))
+                   .center()));
+        CSymbolListCtrl* list = Compose()->findChild<CSymbolListCtrl*>("symbols");
         list->scrollToItem(list->item(symbol->GetImage()));
         DragWithPointer(Window(), SymbolListItemPoint(m_dialog.get(), *Compose(), symbol->GetImage()),
                         CanvasPlacePoint(m_dialog.get(), *Compose(), slot));
@@ -132,12 +134,12 @@ class SpokenMessageTest : public QObject
         QCOMPARE(m_speech->said, (QStringList{"nb: hund", "nb: katt", "nb: sol"}));
         auto* send = static_cast<CSendScreen*>(m_dialog->GetScreen(screens::Send));
         send->SetTickInterval(std::chrono::milliseconds(0));
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Send));
         const std::string line = m_stores->session.GetMessageText();
         QCOMPARE(QString::fromStdString(line), QString("VIMLO: dog cat sun "));
-        QTRY_VERIFY_WITH_TIMEOUT(m_dialog->GetNextButton()->isEnabled(), 20000);
-        Click(m_dialog->GetNextButton());
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialog->findChild<CPictureButton*>("next")->isEnabled(), 20000);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Start));
 
         // Her message, as it would have arrived in Bjørn's mailbox.
@@ -151,8 +153,9 @@ class SpokenMessageTest : public QObject
         ChooseOnScreen(screens::Start, "Bjorn");
         ChooseOnScreen(screens::Task, "Lese e-post");
         auto* inbox = static_cast<CInboxScreen*>(m_dialog->GetScreen(screens::Inbox));
-        QTRY_VERIFY_WITH_TIMEOUT(inbox->GetList()->isVisible() && !inbox->IsFetching(), 20000);
-        QCOMPARE(inbox->GetList()->GetCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            inbox->findChild<CPictureListBox*>("mailList")->isVisible() && !inbox->IsFetching(), 20000);
+        QCOMPARE(inbox->findChild<CPictureListBox*>("mailList")->GetCount(), 1);
         m_speech->Clear();
         ChooseOnScreen(screens::Inbox, "Anna");
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Message));

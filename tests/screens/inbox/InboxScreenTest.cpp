@@ -291,28 +291,30 @@ class InboxScreenTest : public QObject
     void GoToInbox()
     {
         auto* start = static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start));
-        const int row = RowOf(start->GetList(), "Bjorn");
+        const int row = RowOf(start->findChild<CPictureListBox*>("users"), "Bjorn");
         QVERIFY(row >= 0);
-        ClickRow(start->GetList(), row);
-        Click(m_dialog->GetNextButton());
+        ClickRow(start->findChild<CPictureListBox*>("users"), row);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         auto* task = static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task));
-        ClickRow(task->GetList(), RowOf(task->GetList(), "Lese e-post"));
-        Click(m_dialog->GetNextButton());
+        ClickRow(task->findChild<CPictureListBox*>("tasks"),
+                 RowOf(task->findChild<CPictureListBox*>("tasks"), "Lese e-post"));
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
     }
     // Back to the task screen and in again: a new fetch.
     void FetchAgain()
     {
-        Click(m_dialog->GetBackButton());
+        Click(m_dialog->findChild<CPictureButton*>("back"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Task));
         auto* task = static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task));
-        ClickRow(task->GetList(), RowOf(task->GetList(), "Lese e-post"));
-        Click(m_dialog->GetNextButton());
+        ClickRow(task->findChild<CPictureListBox*>("tasks"),
+                 RowOf(task->findChild<CPictureListBox*>("tasks"), "Lese e-post"));
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
     }
     void WaitForList()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->GetList()->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->findChild<CPictureListBox*>("mailList")->isVisible(), 20000);
         QVERIFY(!Inbox()->IsFetching());
     }
     QStringList Listed() const { return ListedRows(*Inbox()); }
@@ -415,8 +417,8 @@ class InboxScreenTest : public QObject
         Deliver("anna@vimlo.test", "VIMLO: fisk anna gulrot ");
         Deliver("anna@vimlo.test", "Hei! VIMLO: bjarne bjarne ");
         GoToInbox();
-        QVERIFY(!m_dialog->GetBackButton()->isEnabled());
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("back")->isEnabled());
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         WaitForList();
         QVERIFY(m_messages.isEmpty());
         const qsizetype played = m_sound->events.indexOf("play get.wav");
@@ -425,21 +427,21 @@ class InboxScreenTest : public QObject
         QCOMPARE(Waiting(), 0);
         QCOMPARE(Bodies(), QStringList({"VIMLO: fisk anna gulrot", "Hei! VIMLO: bjarne bjarne"}));
         QCOMPARE(Listed(), QStringList({"0Ny! Anna", "0Ny! Anna"}));
-        CPictureListBox* list = Inbox()->GetList();
+        CPictureListBox* list = Inbox()->findChild<CPictureListBox*>("mailList");
         QVERIFY(!list->GetItemData(0)->m_dcPicture.isNull());
         QCOMPARE(list->GetItemData(0)->m_dcPicture.toImage().pixelColor(50, 50), QColor(250, 200, 40));
         QVERIFY(QRegularExpression("^[A-Z][a-z]+day, [A-Z][a-z]+ \\d\\d, \\d{4} - \\d\\d:\\d\\d$")
                     .match(list->GetItemData(0)->m_strDetail)
                     .hasMatch());
-        QVERIFY(m_dialog->GetBackButton()->isEnabled());
-        QVERIFY(!m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(m_dialog->findChild<CPictureButton*>("back")->isEnabled());
+        QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
 
         // The first message, on the message screen: its symbols in order.
         const int first = RowOf(list, "Anna");
         ClickRow(list, first);
-        QVERIFY(m_dialog->GetNextButton()->isEnabled());
+        QVERIFY(m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         const std::uint32_t firstId = static_cast<std::uint32_t>(list->GetItemData(first)->m_nItemId);
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Message));
         QCOMPARE(m_stores->session.GetCurrentEmail()->GetId(), firstId);
         const QString body = QString::fromStdString(m_stores->session.GetCurrentEmail()->GetBody()).trimmed();
@@ -448,14 +450,14 @@ class InboxScreenTest : public QObject
         QCOMPARE(Message()->GetBodyText().trimmed(), body);
 
         // Back: fetched again, the opened one now read, after the new one.
-        Click(m_dialog->GetBackButton());
+        Click(m_dialog->findChild<CPictureButton*>("back"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
         WaitForList();
         QCOMPARE(Listed(), QStringList({"0Ny! Anna", "Lest Anna"}));
         QCOMPARE(m_stores->mailbox.GetCount(), 2);
 
         // Back leads to the task screen.
-        Click(m_dialog->GetBackButton());
+        Click(m_dialog->findChild<CPictureButton*>("back"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Task));
     }
 
@@ -489,10 +491,10 @@ class InboxScreenTest : public QObject
         Deliver("anna@vimlo.test", "VIMLO: gulrot ");
         GoToInbox();
         WaitForList();
-        ClickRow(Inbox()->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        ClickRow(Inbox()->findChild<CPictureListBox*>("mailList"), 0);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(ShownSymbols(), QStringList({"food_g"}));
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Start));
         QVERIFY(m_stores->mailbox.GetAt(0)->IsRead());
     }
@@ -541,9 +543,9 @@ class InboxScreenTest : public QObject
         GoToInbox();
         WaitForList();
         QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
-        ClickRow(Inbox()->GetList(), 0);
+        ClickRow(Inbox()->findChild<CPictureListBox*>("mailList"), 0);
         m_speech->Clear();
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Message));
         QCOMPARE(m_stores->session.GetCurrentEmail()->GetTo(), std::string("bjorn@vimlo.test"));
         QCOMPARE(ShownSymbols(), symbols);
@@ -557,7 +559,7 @@ class InboxScreenTest : public QObject
         // A click on a symbol says its word again; on the sender's picture, her name.
         const QString voice = reader == "English" ? "en" : "nb";
         m_speech->Clear();
-        QListWidget* list = Message()->GetSymbolList();
+        QListWidget* list = Message()->findChild<QListWidget*>("symbols");
         for (int i = list->count() - 1; i >= 0; --i)
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualItemRect(list->item(i)).center());
@@ -572,12 +574,12 @@ class InboxScreenTest : public QObject
         // Leaving stops the reading. Shown again, the symbols are not decoded
         // twice, and are read again.
         m_speech->Clear();
-        Click(m_dialog->GetBackButton());
+        Click(m_dialog->findChild<CPictureButton*>("back"));
         QVERIFY(m_speech->stops > 0);
         WaitForList();
-        ClickRow(Inbox()->GetList(), 0);
+        ClickRow(Inbox()->findChild<CPictureListBox*>("mailList"), 0);
         m_speech->Clear();
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(ShownSymbols(), symbols);
         QCOMPARE(m_speech->said, heard);
     }
@@ -605,8 +607,8 @@ class InboxScreenTest : public QObject
         GoToInbox();
         WaitForList();
         QCOMPARE(m_stores->users.GetCount(), usersBefore + 1);
-        ClickRow(Inbox()->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        ClickRow(Inbox()->findChild<CPictureListBox*>("mailList"), 0);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(ShownSymbols().size(), 1);
     }
 
@@ -659,8 +661,11 @@ class InboxScreenTest : public QObject
             QCOMPARE(m_stores->held.GetAt(0)->GetFrom(), std::string());
         else
         {
-            const QColor picture =
-                Inbox()->GetList()->GetItemData(0)->m_dcPicture.toImage().pixelColor(50, 50);
+            const QColor picture = Inbox()
+                                       ->findChild<CPictureListBox*>("mailList")
+                                       ->GetItemData(0)
+                                       ->m_dcPicture.toImage()
+                                       .pixelColor(50, 50);
             QCOMPARE(picture, unknownPicture ? QColor(20, 160, 90) : QColor(250, 200, 40));
         }
         QCOMPARE(m_stores->users.GetCount(), usersBefore + (newProfile ? 1 : 0));
@@ -684,8 +689,8 @@ class InboxScreenTest : public QObject
             return;
         }
         QCOMPARE(Listed(), QStringList{listed});
-        ClickRow(Inbox()->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        ClickRow(Inbox()->findChild<CPictureListBox*>("mailList"), 0);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(ShownSymbols(), QStringList({"food_f"}));
     }
 
@@ -702,8 +707,8 @@ class InboxScreenTest : public QObject
         GoToInbox();
         WaitForList();
         QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
-        ClickRow(Inbox()->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        ClickRow(Inbox()->findChild<CPictureListBox*>("mailList"), 0);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Message));
         const QImage shown = Message()->grab().toImage();
         QCOMPARE(shown.pixelColor(Message()->GetSenderRect().center()), QColor(250, 200, 40));
@@ -763,8 +768,8 @@ class InboxScreenTest : public QObject
         }
         DeliverFrom("From: anna@vimlo.test", "VIMLO: fisk ", "Date: some day soon");
         GoToInbox();
-        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->GetList()->isVisible(), 120000);
-        CPictureListBox* list = Inbox()->GetList();
+        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->findChild<CPictureListBox*>("mailList")->isVisible(), 120000);
+        CPictureListBox* list = Inbox()->findChild<CPictureListBox*>("mailList");
         QCOMPARE(list->GetCount(), kLetters + 1);
 
         // On top the one without a date it can read, filed when it came.
@@ -800,7 +805,7 @@ class InboxScreenTest : public QObject
         GoToInbox();
         WaitForList();
         QCOMPARE(Bodies(), QStringList({"VIMLO: anna", "VIMLO: bjarne", "VIMLO: fisk"}));
-        QCOMPARE(Inbox()->GetList()->GetCount(), 3);
+        QCOMPARE(Inbox()->findChild<CPictureListBox*>("mailList")->GetCount(), 3);
         QCOMPARE(Waiting(), 0);
         // The next fetch finds nothing and files nothing again.
         FetchAgain();
@@ -813,7 +818,7 @@ class InboxScreenTest : public QObject
         Deliver("anna@vimlo.test", "VIMLO: anna ");
         GoToInbox();
         WaitForList();
-        QCOMPARE(Inbox()->GetList()->GetCount(), 1);
+        QCOMPARE(Inbox()->findChild<CPictureListBox*>("mailList")->GetCount(), 1);
 
         Deliver("anna@vimlo.test", "VIMLO: fisk ");
         Bjorn()->SetPassword("not-the-password");
@@ -863,11 +868,11 @@ class InboxScreenTest : public QObject
         GoToInbox();
         WaitForList();
         const int row = 0;
-        const std::uint32_t opened =
-            static_cast<std::uint32_t>(Inbox()->GetList()->GetItemData(row)->m_nItemId);
-        ClickRow(Inbox()->GetList(), row);
-        Click(m_dialog->GetNextButton());
-        Click(m_dialog->GetNextButton()); // forward to the start screen: no fetch after it
+        const std::uint32_t opened = static_cast<std::uint32_t>(
+            Inbox()->findChild<CPictureListBox*>("mailList")->GetItemData(row)->m_nItemId);
+        ClickRow(Inbox()->findChild<CPictureListBox*>("mailList"), row);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
+        Click(m_dialog->findChild<CPictureButton*>("next")); // forward to the start screen: no fetch after it
 
         Restart();
         QCOMPARE(m_stores->mailbox.GetCount(), 2);
@@ -889,6 +894,8 @@ class InboxScreenTest : public QObject
         QFile blocker(m_dir.filePath("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        // The mailbox as the start read it, before its file is swapped.
+        m_stores->mailbox.FinishPendingLoad();
         const std::string good = m_stores->mailbox.GetFileName();
         m_stores->mailbox.SetFileName(m_dir.filePath("blocker/emails.vimlo").toStdString());
         GoToInbox();
@@ -896,7 +903,7 @@ class InboxScreenTest : public QObject
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(m_messages.first().startsWith(platform::FromCp1252(kMailNotSaved)));
         QCOMPARE(m_stores->mailbox.GetCount(), 0);
-        QCOMPARE(Inbox()->GetList()->GetCount(), 0);
+        QCOMPARE(Inbox()->findChild<CPictureListBox*>("mailList")->GetCount(), 0);
         QCOMPARE(Waiting(), 2);
 
         // Once the mailbox can be written, the next fetch files each one once.
@@ -1065,11 +1072,13 @@ class InboxScreenTest : public QObject
         QStringList listed = Listed();
         listed.sort();
         QCOMPARE(listed, QStringList({"0Ny! Anna", "0Ny! carl@vimlo.test"}));
-        const int row = RowOf(Inbox()->GetList(), "carl@vimlo.test");
+        const int row = RowOf(Inbox()->findChild<CPictureListBox*>("mailList"), "carl@vimlo.test");
         QVERIFY(row >= 0);
-        QCOMPARE(static_cast<std::uint32_t>(Inbox()->GetList()->GetItemData(row)->m_nItemId), firstId);
-        ClickRow(Inbox()->GetList(), row);
-        Click(m_dialog->GetNextButton());
+        QCOMPARE(static_cast<std::uint32_t>(
+                     Inbox()->findChild<CPictureListBox*>("mailList")->GetItemData(row)->m_nItemId),
+                 firstId);
+        ClickRow(Inbox()->findChild<CPictureListBox*>("mailList"), row);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(ShownSymbols(), QStringList({"food_f", "food_g"}));
 
         // As a restart finds it: Carl's other message still waits, the one

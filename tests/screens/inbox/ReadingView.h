@@ -14,7 +14,7 @@
 inline QStringList ListedRows(const CInboxScreen& inbox)
 {
     QStringList rows;
-    CPictureListBox* list = inbox.GetList();
+    CPictureListBox* list = inbox.findChild<CPictureListBox*>("mailList");
     for (int i = 0; i < list->GetCount(); ++i)
         rows << list->GetItemData(i)->m_strStatus.trimmed() + " " + list->GetItemData(i)->m_strText;
     return rows;
@@ -24,7 +24,7 @@ inline QStringList ListedRows(const CInboxScreen& inbox)
 inline QStringList ShownSymbolNames(const CMessageScreen& message, const CSymbolLibrary& library)
 {
     QStringList names;
-    QListWidget* list = message.GetSymbolList();
+    QListWidget* list = message.findChild<QListWidget*>("symbols");
     for (int i = 0; i < list->count(); ++i)
     {
         const CSymbol* symbol = library.FindById(list->item(i)->data(Qt::UserRole).toUInt());

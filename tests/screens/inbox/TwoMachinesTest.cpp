@@ -115,8 +115,8 @@ class TwoMachinesTest : public QObject
         }
         QFAIL(qPrintable("no row " + text));
     }
-    void ClickNext() { m_anna.Click(m_dialog->GetNextButton()); }
-    void ClickBack() { m_anna.Click(m_dialog->GetBackButton()); }
+    void ClickNext() { m_anna.Click(m_dialog->findChild<CPictureButton*>("next")); }
+    void ClickBack() { m_anna.Click(m_dialog->findChild<CPictureButton*>("back")); }
     CInboxScreen* Inbox() const { return static_cast<CInboxScreen*>(m_dialog->GetScreen(screens::Inbox)); }
     QStringList Listed() const { return ListedRows(*Inbox()); }
     QStringList ShownSymbols() const
@@ -163,9 +163,9 @@ class TwoMachinesTest : public QObject
         m_anna.Send()->SetTickInterval(0ms);
         m_anna.Stores().session.SetSmtpServer("127.0.0.1:" + std::to_string(m_smtpPort));
         QVERIFY(m_anna.WriteAndSend({{1, 0}, {0, 1}, {2, 5}}));
-        QTRY_VERIFY_WITH_TIMEOUT(m_anna.Dialog().GetNextButton()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_anna.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
         QCOMPARE(m_anna.messages, QList<QByteArray>());
-        m_anna.Click(m_anna.Dialog().GetNextButton());
+        m_anna.Click(m_anna.Dialog().findChild<CPictureButton*>("next"));
         QCOMPARE(m_anna.Dialog().GetCurrent(), int(screens::Start));
         const std::uint32_t annasIdOfBob = m_anna.Stores().symbols.FindByName("hum_bo")->GetId();
         m_anna.Close();
@@ -184,17 +184,21 @@ class TwoMachinesTest : public QObject
 
         // Bjørn's machine: he picks himself and reads.
         QVERIFY(StartBjornsMachine());
-        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))->GetList(), "Bjorn");
+        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))
+                     ->findChild<CPictureListBox*>("users"),
+                 "Bjorn");
         ClickNext();
-        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), "Lese e-post");
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))
+                     ->findChild<CPictureListBox*>("tasks"),
+                 "Lese e-post");
         ClickNext();
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
-        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->GetList()->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->findChild<CPictureListBox*>("mailList")->isVisible(), 20000);
         QCOMPARE(Listed(), QStringList{"0Ny! Anna"});
         QVERIFY(Waiting().isEmpty());
         QCOMPARE(m_stores->users.GetCount(), 2);
 
-        ClickRow(Inbox()->GetList(), "Anna");
+        ClickRow(Inbox()->findChild<CPictureListBox*>("mailList"), "Anna");
         ClickNext();
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Message));
         QCOMPARE(ShownSymbols(), (QStringList{"hum_bo", "hum_a", "hum_c"}));
@@ -203,7 +207,7 @@ class TwoMachinesTest : public QObject
 
         // Fetching again brings nothing new and files nothing twice.
         ClickBack();
-        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->GetList()->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->findChild<CPictureListBox*>("mailList")->isVisible(), 20000);
         QCOMPARE(Listed(), QStringList{"Lest Anna"});
         QCOMPARE(m_stores->mailbox.GetCount(), 1);
     }

@@ -33,13 +33,16 @@ class KeysAloneTest : public QObject
         switch (screen)
         {
         case screens::Start:
-            return static_cast<CStartScreen*>(Dialog().GetScreen(screen))->GetList();
+            return static_cast<CStartScreen*>(Dialog().GetScreen(screen))
+                ->findChild<CPictureListBox*>("users");
         case screens::Task:
-            return static_cast<CTaskScreen*>(Dialog().GetScreen(screen))->GetList();
+            return static_cast<CTaskScreen*>(Dialog().GetScreen(screen))
+                ->findChild<CPictureListBox*>("tasks");
         case screens::Recipient:
-            return static_cast<CRecipientScreen*>(Dialog().GetScreen(screen))->GetList();
+            return static_cast<CRecipientScreen*>(Dialog().GetScreen(screen))
+                ->findChild<CPictureListBox*>("friends");
         default:
-            return static_cast<CInboxScreen*>(Dialog().GetScreen(screen))->GetList();
+            return Dialog().GetScreen(screen)->findChild<CPictureListBox*>("mailList");
         }
     }
 
@@ -129,8 +132,9 @@ class KeysAloneTest : public QObject
         WindowLooksLike("ring-row.png");
         // Tab reaches Next at once; Enter presses it.
         Keys({Qt::Key_Tab});
-        QCOMPARE(Focus(), Dialog().GetNextButton());
-        RingIsAround(Dialog().GetNextButton(), Dialog().GetNextButton()->rect());
+        QCOMPARE(Focus(), Dialog().findChild<CPictureButton*>("next"));
+        RingIsAround(Dialog().findChild<CPictureButton*>("next"),
+                     Dialog().findChild<CPictureButton*>("next")->rect());
         WindowLooksLike("ring-button.png");
         Keys({Qt::Key_Return});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Task));
@@ -144,50 +148,52 @@ class KeysAloneTest : public QObject
         QCOMPARE(Dialog().GetCurrent(), int(screens::Compose));
 
         // The categories first: the arrows move, Space chooses; back to the first.
-        QCOMPARE(Focus(), Compose()->GetCategoryList());
+        QCOMPARE(Focus(), Compose()->findChild<QListWidget*>("categories"));
         Keys({Qt::Key_Down, Qt::Key_Space});
         QCOMPARE(m_path.Stores().session.GetCategory(), 1);
-        QCOMPARE(Compose()->GetSymbolList()->count(), 0);
+        QCOMPARE(Compose()->findChild<CSymbolListCtrl*>("symbols")->count(), 0);
         Keys({Qt::Key_Up, Qt::Key_Return});
         QCOMPARE(m_path.Stores().session.GetCategory(), 0);
-        QCOMPARE(Compose()->GetSymbolList()->count(), 3);
+        QCOMPARE(Compose()->findChild<CSymbolListCtrl*>("symbols")->count(), 3);
         // The symbols: each Space puts the current one on the first empty place.
         Keys({Qt::Key_Tab, Qt::Key_Space, Qt::Key_Right, Qt::Key_Space, Qt::Key_Right, Qt::Key_Enter});
         QCOMPARE(m_path.PlacedSymbols(), QString("0:0/0 1:0/1 2:0/2"));
-        QVERIFY(Dialog().GetNextButton()->isEnabled());
+        QVERIFY(Dialog().findChild<CPictureButton*>("next")->isEnabled());
         // The places: Space chooses anna, four to the right Space moves her there.
         Keys({Qt::Key_Tab});
-        QCOMPARE(Focus(), Compose()->GetCanvas());
+        QCOMPARE(Focus(), Compose()->findChild<CMessageCanvas*>("canvas"));
         Keys({Qt::Key_Space, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right});
-        QCOMPARE(Compose()->GetCanvas()->GetSelected(), 0);
-        QCOMPARE(Compose()->GetCanvas()->GetCurrent(), 4);
-        RingIsAround(Compose()->GetCanvas(), Compose()->GetCanvas()->GetSlot(4).m_rect);
+        QCOMPARE(Compose()->findChild<CMessageCanvas*>("canvas")->GetSelected(), 0);
+        QCOMPARE(Compose()->findChild<CMessageCanvas*>("canvas")->GetCurrent(), 4);
+        RingIsAround(Compose()->findChild<CMessageCanvas*>("canvas"),
+                     Compose()->findChild<CMessageCanvas*>("canvas")->GetSlot(4).m_rect);
         Keys({Qt::Key_Space});
         QCOMPARE(m_path.PlacedSymbols(), QString("1:0/1 2:0/2 4:0/0"));
         // Down to the lower row and up again; then bjarne is chosen and taken
         // away with Space on the symbols.
         Keys({Qt::Key_Down});
-        QCOMPARE(Compose()->GetCanvas()->GetCurrent(), 10);
+        QCOMPARE(Compose()->findChild<CMessageCanvas*>("canvas")->GetCurrent(), 10);
         Keys({Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left});
-        QCOMPARE(Compose()->GetCanvas()->GetCurrent(), 1);
+        QCOMPARE(Compose()->findChild<CMessageCanvas*>("canvas")->GetCurrent(), 1);
         Keys({Qt::Key_Space});
-        QCOMPARE(Compose()->GetCanvas()->GetSelected(), 1);
+        QCOMPARE(Compose()->findChild<CMessageCanvas*>("canvas")->GetSelected(), 1);
         const QRect around =
-            QRect(Compose()->GetCanvas()->mapTo(&Dialog(), QPoint(0, 0)), Compose()->GetCanvas()->size());
+            QRect(Compose()->findChild<CMessageCanvas*>("canvas")->mapTo(&Dialog(), QPoint(0, 0)),
+                  Compose()->findChild<CMessageCanvas*>("canvas")->size());
         const QString problem = CompareWithBaseline(
             Dialog().grab(around).toImage(), QStringLiteral(VIMLO_TEST_DATA "/baseline/canvas-keys.png"),
             QCoreApplication::applicationDirPath());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         Keys({Qt::Key_Backtab, Qt::Key_Space});
-        QCOMPARE(Focus(), Compose()->GetSymbolList());
+        QCOMPARE(Focus(), Compose()->findChild<CSymbolListCtrl*>("symbols"));
         QCOMPARE(m_path.PlacedSymbols(), QString("2:0/2 4:0/0"));
 
         // On to Next, and the message goes.
         Keys({Qt::Key_Tab, Qt::Key_Tab});
-        QCOMPARE(Focus(), Dialog().GetNextButton());
+        QCOMPARE(Focus(), Dialog().findChild<CPictureButton*>("next"));
         Keys({Qt::Key_Space});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Send));
-        QTRY_VERIFY_WITH_TIMEOUT(Dialog().GetNextButton()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
         QCOMPARE(m_path.messages, QList<QByteArray>());
         const QStringList files = WaitForMaildirFiles(m_maildirBase + "/bjorn", 1);
         QCOMPARE(files.size(), 1);
@@ -196,7 +202,7 @@ class KeysAloneTest : public QObject
         QVERIFY(stored.readAll().contains("\n\nVIMLO: bl\xe5"
                                           "b\xe6r anna \n"));
         // With nothing for the keys on the send screen, they are on Next when it comes on.
-        QCOMPARE(Focus(), Dialog().GetNextButton());
+        QCOMPARE(Focus(), Dialog().findChild<CPictureButton*>("next"));
         Keys({Qt::Key_Space});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Start));
 
@@ -212,7 +218,7 @@ class KeysAloneTest : public QObject
         QCOMPARE(Dialog().GetCurrent(), int(screens::Inbox));
         CPictureListBox* inbox = ListOf(screens::Inbox);
         QTRY_COMPARE_WITH_TIMEOUT(inbox->GetCount(), 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(Dialog().GetBackButton()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Dialog().findChild<CPictureButton*>("back")->isEnabled(), 20000);
         QCOMPARE(m_path.messages, QList<QByteArray>());
         // The list shows once the mail is fetched, and the keys are on it then.
         QCOMPARE(Focus(), inbox);
@@ -221,9 +227,9 @@ class KeysAloneTest : public QObject
         Keys({Qt::Key_Tab, Qt::Key_Space});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Message));
         auto* message = static_cast<CMessageScreen*>(Dialog().GetScreen(screens::Message));
-        QCOMPARE(message->GetSymbolList()->count(), 2);
+        QCOMPARE(message->findChild<QListWidget*>("symbols")->count(), 2);
         // Nothing to act on but the buttons: Next, and it leads back to the start.
-        QCOMPARE(Focus(), Dialog().GetNextButton());
+        QCOMPARE(Focus(), Dialog().findChild<CPictureButton*>("next"));
         Keys({Qt::Key_Return});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Start));
     }
@@ -235,7 +241,7 @@ class KeysAloneTest : public QObject
         Keys({Qt::Key_Down});
         QVERIFY(ring.IsShown());
         QTest::mouseClick(Dialog().windowHandle(), Qt::LeftButton, {},
-                          Dialog().GetNextButton()->mapTo(&Dialog(), QPoint(5, 5)));
+                          Dialog().findChild<CPictureButton*>("next")->mapTo(&Dialog(), QPoint(5, 5)));
         QVERIFY(!ring.IsShown());
         QVERIFY(!ring.isVisible());
         Keys({Qt::Key_Tab});

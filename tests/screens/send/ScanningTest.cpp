@@ -50,13 +50,15 @@ class ScanningTest : public QObject
         switch (screen)
         {
         case screens::Start:
-            return Start()->GetList();
+            return Start()->findChild<CPictureListBox*>("users");
         case screens::Task:
-            return static_cast<CTaskScreen*>(Dialog().GetScreen(screen))->GetList();
+            return static_cast<CTaskScreen*>(Dialog().GetScreen(screen))
+                ->findChild<CPictureListBox*>("tasks");
         case screens::Recipient:
-            return static_cast<CRecipientScreen*>(Dialog().GetScreen(screen))->GetList();
+            return static_cast<CRecipientScreen*>(Dialog().GetScreen(screen))
+                ->findChild<CPictureListBox*>("friends");
         default:
-            return static_cast<CInboxScreen*>(Dialog().GetScreen(screen))->GetList();
+            return Dialog().GetScreen(screen)->findChild<CPictureListBox*>("mailList");
         }
     }
 
@@ -150,7 +152,7 @@ class ScanningTest : public QObject
             m_path.Anna()->AddFriend(added->GetId(), "");
         }
         // Filled again, the list has its first row current as when the keys first reach it.
-        CPictureListBox* children = Start()->GetList();
+        CPictureListBox* children = Start()->findChild<CPictureListBox*>("users");
         children->ResetContent();
         Start()->FillList();
         children->selectionModel()->setCurrentIndex(children->model()->index(0, 0),
@@ -184,7 +186,7 @@ class ScanningTest : public QObject
             Keys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Return}); // "Lese e-post"
             QCOMPARE(Dialog().GetCurrent(), int(screens::Inbox));
             QTRY_VERIFY_WITH_TIMEOUT(ListOf(screens::Inbox)->isVisible(), 20000);
-            QTRY_VERIFY_WITH_TIMEOUT(Dialog().GetBackButton()->isEnabled(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(Dialog().findChild<CPictureButton*>("back")->isEnabled(), 20000);
             QCOMPARE(ListOf(screens::Inbox)->GetCount(), 3);
             return;
         }
@@ -293,14 +295,15 @@ class ScanningTest : public QObject
         m_speech->Clear();
         m_path.Sounds().clear();
 
-        QAbstractItemView* list = screen == screens::Compose
-                                      ? static_cast<QAbstractItemView*>(Compose()->GetSymbolList())
-                                      : ListOf(screen);
+        QAbstractItemView* list =
+            screen == screens::Compose
+                ? static_cast<QAbstractItemView*>(Compose()->findChild<CSymbolListCtrl*>("symbols"))
+                : ListOf(screen);
         if (screen == screens::Compose)
         {
             // The categories first, then the symbols, each as one group.
-            QCOMPARE(Scanner().GetGroup(), Compose()->GetCategoryList());
-            RingAroundWhole(Compose()->GetCategoryList());
+            QCOMPARE(Scanner().GetGroup(), Compose()->findChild<QListWidget*>("categories"));
+            RingAroundWhole(Compose()->findChild<QListWidget*>("categories"));
             Wait(clock, 1);
             QCOMPARE(m_path.Sounds(), QStringList({"stop", "play tick.wav"}));
         }
@@ -326,7 +329,7 @@ class ScanningTest : public QObject
         // Stepping only moves the ring: nothing is chosen yet.
         if (screen != screens::Compose)
             QCOMPARE(ListOf(screen)->GetCurSel(), -1);
-        QVERIFY(!Dialog().GetNextButton()->isEnabled());
+        QVERIFY(!Dialog().findChild<CPictureButton*>("next")->isEnabled());
 
         Keys({Qt::Key_Space});
         if (screen == screens::Compose)
@@ -349,10 +352,10 @@ class ScanningTest : public QObject
             QCOMPARE(QString::number(ListOf(screen)->GetCurSel()), chosen);
             // A choice is made: the scan goes on with Next, now on.
             QCOMPARE(Scanner().GetLevel(), CScanner::Level::Groups);
-            QCOMPARE(Scanner().GetGroup(), Dialog().GetNextButton());
-            RingAroundWhole(Dialog().GetNextButton());
+            QCOMPARE(Scanner().GetGroup(), Dialog().findChild<CPictureButton*>("next"));
+            RingAroundWhole(Dialog().findChild<CPictureButton*>("next"));
         }
-        QVERIFY(Dialog().GetNextButton()->isEnabled());
+        QVERIFY(Dialog().findChild<CPictureButton*>("next")->isEnabled());
         QCOMPARE(Dialog().GetCurrent(), screen);
     }
 
@@ -409,12 +412,12 @@ class ScanningTest : public QObject
         QCOMPARE(children->GetCurSel(), -1);
         Keys({pickKey});
         QCOMPARE(children->GetCurSel(), 2);
-        QCOMPARE(Scanner().GetGroup(), Dialog().GetNextButton());
+        QCOMPARE(Scanner().GetGroup(), Dialog().findChild<CPictureButton*>("next"));
         // The list and Next; the set-up and quit buttons are not in the round.
         Keys({step});
         QCOMPARE(Scanner().GetGroup(), children);
         Keys({step});
-        QCOMPARE(Scanner().GetGroup(), Dialog().GetNextButton());
+        QCOMPARE(Scanner().GetGroup(), Dialog().findChild<CPictureButton*>("next"));
         Keys({pickKey});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Task));
         QCOMPARE(m_path.Stores().session.GetCurrentUser()->GetName(), std::string("Cecilie"));
@@ -462,7 +465,7 @@ class ScanningTest : public QObject
         Scanner().Poll();
         CPictureListBox* children = ListOf(screens::Start);
         // On the quit button: the program must not end.
-        const QPoint quit = Start()->GetQuitButton()->mapTo(&Dialog(), QPoint(10, 10));
+        const QPoint quit = Start()->findChild<CPictureButton*>("quit")->mapTo(&Dialog(), QPoint(10, 10));
         const QPoint row3 =
             children->viewport()->mapTo(&Dialog(), children->visualItemRect(children->item(3)).center());
         Click(quit);
@@ -482,7 +485,7 @@ class ScanningTest : public QObject
         Click(row3);
         QCOMPARE(children->GetCurSel(), 1);
         QVERIFY(Ring().IsShown());
-        QCOMPARE(Scanner().GetGroup(), Dialog().GetNextButton());
+        QCOMPARE(Scanner().GetGroup(), Dialog().findChild<CPictureButton*>("next"));
         Click(quit);
         QCOMPARE(Dialog().GetCurrent(), int(screens::Task));
     }
@@ -504,7 +507,7 @@ class ScanningTest : public QObject
         SetScanning(true);
         Scanner().Poll();
         Wait(clock, 1);
-        CSymbolListCtrl* symbols = Compose()->GetSymbolList();
+        CSymbolListCtrl* symbols = Compose()->findChild<CSymbolListCtrl*>("symbols");
         QCOMPARE(Scanner().GetGroup(), symbols);
         Keys({Qt::Key_Space});
         Wait(clock, 3);
@@ -527,7 +530,7 @@ class ScanningTest : public QObject
         QCOMPARE(m_path.PlacedSymbols(), QString());
         // On to the places.
         Wait(clock, 1);
-        QCOMPARE(Scanner().GetGroup(), Compose()->GetCanvas());
+        QCOMPARE(Scanner().GetGroup(), Compose()->findChild<CMessageCanvas*>("canvas"));
     }
 
     // What the child sees: the ring around the symbols as a group, then
@@ -561,10 +564,11 @@ class ScanningTest : public QObject
         Wait(clock, 1);
         Keys({Qt::Key_Space});
         Wait(clock, 1);
-        QCOMPARE(Scanner().GetGroup(), Compose()->GetCanvas());
-        QCOMPARE(Compose()->GetCanvas()->GetCurrent(), 1);
+        QCOMPARE(Scanner().GetGroup(), Compose()->findChild<CMessageCanvas*>("canvas"));
+        QCOMPARE(Compose()->findChild<CMessageCanvas*>("canvas")->GetCurrent(), 1);
         QCOMPARE(Ring().Target(),
-                 InWindow(Compose()->GetCanvas(), Compose()->GetCanvas()->GetSlot(1).m_rect));
+                 InWindow(Compose()->findChild<CMessageCanvas*>("canvas"),
+                          Compose()->findChild<CMessageCanvas*>("canvas")->GetSlot(1).m_rect));
         problem = look("scanning-place.png");
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
@@ -595,15 +599,15 @@ class ScanningTest : public QObject
         Scanner().Poll();
         QCOMPARE(Scanner().GetGroup(), ListOf(screens::Start));
         Keys({Qt::Key_Tab});
-        QCOMPARE(Dialog().focusWidget(), Start()->GetSetupButton());
+        QCOMPARE(Dialog().focusWidget(), Start()->findChild<CPictureButton*>("userSetup"));
         // A key a second and a half: the ring stays where the keys put it.
         Wait(clock, 2);
-        QCOMPARE(Dialog().focusWidget(), Start()->GetSetupButton());
-        RingAroundWhole(Start()->GetSetupButton());
+        QCOMPARE(Dialog().focusWidget(), Start()->findChild<CPictureButton*>("userSetup"));
+        RingAroundWhole(Start()->findChild<CPictureButton*>("userSetup"));
         Keys({Qt::Key_Tab});
         Wait(clock, 3);
-        QCOMPARE(Dialog().focusWidget(), Start()->GetQuitButton());
-        RingAroundWhole(Start()->GetQuitButton());
+        QCOMPARE(Dialog().focusWidget(), Start()->findChild<CPictureButton*>("quit"));
+        RingAroundWhole(Start()->findChild<CPictureButton*>("quit"));
         QVERIFY(Dialog().isVisible());
         Keys({press});
         QVERIFY(!Dialog().isVisible());
@@ -630,14 +634,14 @@ class ScanningTest : public QObject
         Scanner().Poll();
         CPictureListBox* children = ListOf(screens::Start);
         Keys({Qt::Key_Tab});
-        QCOMPARE(Dialog().focusWidget(), Start()->GetSetupButton());
+        QCOMPARE(Dialog().focusWidget(), Start()->findChild<CPictureButton*>("userSetup"));
         if (byTheSwitch)
             Keys({Qt::Key_Space});
         else
         {
             clock.Advance(CScanner::kAdultWaitMs - 1);
             Scanner().Poll();
-            QCOMPARE(Dialog().focusWidget(), Start()->GetSetupButton());
+            QCOMPARE(Dialog().focusWidget(), Start()->findChild<CPictureButton*>("userSetup"));
             clock.Advance(1);
             Scanner().Poll();
         }
@@ -670,11 +674,11 @@ class ScanningTest : public QObject
             });
         SetScanning(true, 2);
         Scanner().Poll();
-        Click(Start()->GetSetupButton()->mapTo(&Dialog(), QPoint(10, 10)));
+        Click(Start()->findChild<CPictureButton*>("userSetup")->mapTo(&Dialog(), QPoint(10, 10)));
         QCOMPARE(setups, 1);
-        QTRY_COMPARE(Dialog().focusWidget(), Start()->GetSetupButton());
+        QTRY_COMPARE(Dialog().focusWidget(), Start()->findChild<CPictureButton*>("userSetup"));
         Scanner().Poll();
-        QCOMPARE(Dialog().focusWidget(), Start()->GetSetupButton());
+        QCOMPARE(Dialog().focusWidget(), Start()->findChild<CPictureButton*>("userSetup"));
         clock.Advance(CScanner::kAdultWaitMs);
         Scanner().Poll();
         QCOMPARE(Dialog().focusWidget(), ListOf(screens::Start));
@@ -710,10 +714,10 @@ class ScanningTest : public QObject
         Wait(clock, 1);
         Keys({Qt::Key_Space}); // the way out, offered after the pick
         Wait(clock, 2);        // the places, Next
-        QCOMPARE(Scanner().GetGroup(), Dialog().GetNextButton());
+        QCOMPARE(Scanner().GetGroup(), Dialog().findChild<CPictureButton*>("next"));
         Keys({Qt::Key_Space});
         QCOMPARE(Dialog().GetCurrent(), int(screens::Send));
-        QTRY_VERIFY_WITH_TIMEOUT(Dialog().GetNextButton()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
         QCOMPARE(m_path.messages, QList<QByteArray>());
         const QStringList files = WaitForMaildirFiles(m_maildirBase + "/bjorn", 1);
         QCOMPARE(files.size(), 1);

@@ -108,10 +108,10 @@ class SendRealServerTest : public QObject
             // A second message starts again: the envelope at its start, no passes counted.
             QCOMPARE(m_path.Send()->GetPasses(), 0);
             QVERIFY(m_path.Send()->GetEnvelopeX() <= CSendScreen::kEnvelopeStartX + 2);
-            QVERIFY(!m_path.Dialog().GetNextButton()->isEnabled());
-            QVERIFY(!m_path.Dialog().GetBackButton()->isEnabled());
+            QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled());
+            QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("back")->isEnabled());
 
-            QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
             QCOMPARE(m_path.messages, QList<QByteArray>());
             QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav", "stop", "play send.wav"}));
             QString why;
@@ -135,7 +135,7 @@ class SendRealServerTest : public QObject
             QVERIFY(headers.contains("\nTo: <bjorn@" + m_domain.toLatin1() + ">\n"));
             QVERIFY(headers.contains("\nSubject: Vimlo mail\n"));
 
-            m_path.Click(m_path.Dialog().GetNextButton());
+            m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
             QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
         }
     }
@@ -147,7 +147,7 @@ class SendRealServerTest : public QObject
     {
         m_path.Anna()->SetSmtpServer("127.0.0.1:1"); // nothing listens there
         QVERIFY(m_path.WriteAndSend({{1, 0}, {2, 5}}));
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
         // The client's words, then the advice: nothing listens on that port.
         QCOMPARE(m_path.messages.size(), 1);
         QVERIFY(m_path.messages[0].startsWith(kFailureText + "\n\n(Unable to connect to server)\n\n"));
@@ -155,23 +155,23 @@ class SendRealServerTest : public QObject
         QString why;
         QVERIFY2(NavigationKeptOff(m_path.Changes(), true, why), qPrintable(why));
 
-        m_path.Click(m_path.Dialog().GetBackButton());
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("back"));
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Compose));
         QCOMPARE(m_path.PlacedSymbols(), QString("0:0/1 5:0/2"));
 
         m_path.Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(m_smtpPort));
         m_path.messages.clear();
         m_path.Changes().clear();
-        m_path.Click(m_path.Dialog().GetNextButton());
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Send));
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
         QCOMPARE(m_path.messages, QList<QByteArray>());
         QVERIFY2(NavigationKeptOff(m_path.Changes(), false, why), qPrintable(why));
         const QStringList files = BjornsMail(1);
         QCOMPARE(files.size(), 1);
         QCOMPARE(PlainPart(Body(files.first())), QByteArray("VIMLO: bjarne bl\xe5"
                                                             "b\xe6r "));
-        m_path.Click(m_path.Dialog().GetNextButton());
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
     }
 };

@@ -161,8 +161,8 @@ class SendScreenTest : public QObject
         if (sockets)
             m_path.Send()->SetSocketFactory(std::move(sockets));
         QVERIFY(m_path.WriteAndSend(kTwoSymbols));
-        QVERIFY(!m_path.Dialog().GetNextButton()->isEnabled());
-        QVERIFY(!m_path.Dialog().GetBackButton()->isEnabled());
+        QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled());
+        QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("back")->isEnabled());
         QVERIFY(m_path.Send()->IsAnimating());
     }
 
@@ -223,7 +223,7 @@ class SendScreenTest : public QObject
         ScriptedServer server(script);
         Start({}, "127.0.0.1:" + std::to_string(server.Port()));
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
         QCOMPARE(server.Finish(), QStringList());
         CheckNavigation(!delivered);
         QVERIFY(!m_path.Send()->IsAnimating());
@@ -247,7 +247,7 @@ class SendScreenTest : public QObject
         QCOMPARE(m_path.Sounds(), sounds);
 
         // Next leads to the start screen, either way.
-        m_path.Click(m_path.Dialog().GetNextButton());
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
     }
 
@@ -258,14 +258,14 @@ class SendScreenTest : public QObject
     {
         const std::string server = "127.0.0.1:" + std::to_string(UnusedPort());
         Start({}, server);
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
         QCOMPARE(m_path.messages, QList<QByteArray>{ToldUnreachable(server)});
         QVERIFY(m_path.messages[0].contains("Serveren 127.0.0.1 tar ikke imot tilkoblinger p\xe5 port " +
                                             QByteArray::fromStdString(server.substr(10)) + "."));
         QVERIFY(m_path.passesAtMessage.at(0) >= CSendScreen::kPassesBeforeFailure);
         QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav"}));
         CheckNavigation(true);
-        QVERIFY(m_path.Dialog().GetBackButton()->isEnabled());
+        QVERIFY(m_path.Dialog().findChild<CPictureButton*>("back")->isEnabled());
 
         const QImage screen = m_path.Send()->grab().toImage();
         const QString out = qEnvironmentVariable("VIMLO_SCREENSHOT_DIR");
@@ -287,11 +287,11 @@ class SendScreenTest : public QObject
                 QCOMPARE(screen.pixelColor(x, at.y() + middle), blue);
         }
 
-        m_path.Click(m_path.Dialog().GetBackButton());
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("back"));
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Compose));
         QCOMPARE(m_path.PlacedSymbols(), QString("0:0/1 1:0/0"));
-        QVERIFY(m_path.Dialog().GetNextButton()->isEnabled());
-        QVERIFY(m_path.Dialog().GetBackButton()->isEnabled());
+        QVERIFY(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled());
+        QVERIFY(m_path.Dialog().findChild<CPictureButton*>("back")->isEnabled());
     }
 
     // A server that takes its time over the message: the envelope keeps
@@ -319,10 +319,10 @@ class SendScreenTest : public QObject
                                  20000);
         QCOMPARE(m_path.messages, QList<QByteArray>());
         QVERIFY(m_path.Send()->IsAnimating());
-        QVERIFY(!m_path.Dialog().GetNextButton()->isEnabled());
+        QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled());
 
         gate->Open();
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
         QCOMPARE(server.Finish(), QStringList());
         QCOMPARE(m_path.messages, told);
         CheckNavigation(!told.isEmpty());
@@ -365,7 +365,7 @@ class SendScreenTest : public QObject
 
         const std::string server = "127.0.0.1:" + std::to_string(UnusedPort());
         Start({}, server);
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
         poll.stop();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, platform::FromCp1252(ToldUnreachable(server).toStdString()));
@@ -441,7 +441,7 @@ class SendScreenTest : public QObject
             QCOMPARE(m_path.messages, QList<QByteArray>());
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 20000);
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(peer.BytesTrickled() >= 1);
         QCOMPARE(m_path.messages.size(), 1);
@@ -515,7 +515,7 @@ class SendScreenTest : public QObject
         }
 
         gate->Open();
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().GetNextButton()->isEnabled(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
         // The envelope has gone once the animation ended; the screen looks as stored.
         const QImage after = m_path.Send()->grab().toImage();
         for (int x = sender.right() + 5; x < recipient.left() - 5; ++x)

@@ -44,8 +44,8 @@ class ButtonWatcher : public QObject
   public:
     ButtonWatcher(CVimloDlg& dialog, CSendScreen& screen) : m_dialog(dialog), m_screen(screen)
     {
-        dialog.GetBackButton()->installEventFilter(this);
-        dialog.GetNextButton()->installEventFilter(this);
+        dialog.findChild<CPictureButton*>("back")->installEventFilter(this);
+        dialog.findChild<CPictureButton*>("next")->installEventFilter(this);
     }
     QList<ButtonChange> changes;
 
@@ -168,20 +168,24 @@ class WritingPath
     // (list item, canvas place), dragged with the pointer.
     bool WriteAndSend(const QList<QPair<int, int>>& symbols)
     {
-        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))->GetList(), 0);
-        Click(m_dialog->GetNextButton());
-        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        ClickRow(static_cast<CStartScreen*>(m_dialog->GetScreen(screens::Start))
+                     ->findChild<CPictureListBox*>("users"),
+                 0);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
+        ClickRow(static_cast<CTaskScreen*>(m_dialog->GetScreen(screens::Task))
+                     ->findChild<CPictureListBox*>("tasks"),
+                 0);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         auto* recipients = static_cast<CRecipientScreen*>(m_dialog->GetScreen(screens::Recipient));
-        ClickRow(recipients->GetList(), 0);
-        Click(m_dialog->GetNextButton());
+        ClickRow(recipients->findChild<CPictureListBox*>("friends"), 0);
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         if (m_dialog->GetCurrent() != screens::Compose)
             return false;
         for (const auto& [item, slot] : symbols)
             Drag(ListItem(item), Slot(slot));
         Sounds().clear();
         Changes().clear();
-        Click(m_dialog->GetNextButton());
+        Click(m_dialog->findChild<CPictureButton*>("next"));
         return m_dialog->GetCurrent() == screens::Send;
     }
 
