@@ -2,6 +2,7 @@
 
 #include "mail/ImapMemory.h"
 #include "mail/PendingDeletions.h"
+#include "model/HeldHeaderFile.h"
 #include "model/HeldMail.h"
 #include "model/Mailbox.h"
 #include "model/PicturePath.h"
@@ -111,8 +112,10 @@ QStringList MailboxSideFiles()
 {
     const QString mailbox = QStringLiteral("emails.vimlo");
     const QString held = mailbox + QLatin1String(kHeldMailSuffix);
-    return {mailbox + QLatin1String(CMailbox::kMimeSuffix), held, held + QLatin1String(CMailbox::kMimeSuffix),
-            mailbox + QLatin1String(kPendingDeletionsSuffix), mailbox + QLatin1String(kImapMemorySuffix)};
+    return {mailbox + QLatin1String(CMailbox::kMimeSuffix), held,
+            held + QLatin1String(CMailbox::kMimeSuffix),    held + QLatin1String(kHeldHeadersSuffix),
+            mailbox + QLatin1String(kBlockedSendersSuffix), mailbox + QLatin1String(kPendingDeletionsSuffix),
+            mailbox + QLatin1String(kImapMemorySuffix)};
 }
 
 bool DataFolderIsEmpty(const QString& dataFolder)

@@ -113,6 +113,26 @@ void SaveStores(CStores& stores, int countBefore, int heldBefore, AppliedMail& r
     }
 }
 
+// Counts the dropped mail of blocked senders for the adult to see. Only once
+// the rest is saved: unsaved mail stays on the server and comes again.
+void CountBlocked(CStores& stores, const std::string& reader, const std::vector<std::string>& senders,
+                  AppliedMail& result)
+{
+    if (senders.empty())
+        return;
+    for (const std::string& sender : senders)
+        stores.held.GetBlocked().CountDropped(reader, sender);
+    result.blocked = static_cast<int>(senders.size());
+    try
+    {
+        stores.held.SaveBlocked();
+    }
+    catch (const std::exception& error)
+    {
+        result.errors.push_back(kBlockedNotSaved + std::string(error.what()));
+    }
+}
+
 } // namespace
 
 void ReadSideFiles(ReceiveJob& job, const CStores& stores)
@@ -133,6 +153,7 @@ void ReadSideFiles(ReceiveJob& job, const CStores& stores)
 AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const ReceivedMail& mail)
 {
     AppliedMail result;
+    std::vector<std::string> blockedSenders;
     const int countBefore = stores.mailbox.GetCount();
     const int heldBefore = stores.held.GetCount();
     bool filed = false;
@@ -145,6 +166,14 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
             std::uint32_t nextId = firstId;
             for (const FetchedMessage& message : mail.messages)
             {
+                if (stores.held.GetBlocked().IsBlocked(job.to, message.sender))
+                {
+                    // Neither filed nor held; counted once the rest is saved.
+                    // Its id goes unused, so that the others keep theirs.
+                    blockedSenders.push_back(message.sender);
+                    ++nextId;
+                    continue;
+                }
                 auto email = std::make_unique<CEmail>();
                 email->SetRead(false);
                 email->SetTo(job.to);
@@ -156,7 +185,7 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
                     // Nobody is made for its sender until an adult lets it through.
                     email->SetFrom(IsUsableAddress(message.sender) ? message.sender : std::string());
                     email->SetId(nextId++);
-                    stores.held.Add(std::move(email));
+                    stores.held.Add(std::move(email), message.heldHeaders);
                     ++result.held;
                     continue;
                 }
@@ -180,6 +209,8 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
     if (filed && !mail.messages.empty())
         WriteAboutToStore(job, mail, firstId);
     SaveStores(stores, countBefore, heldBefore, result);
+    if (result.saved)
+        CountBlocked(stores, job.to, blockedSenders, result);
     if (result.saved && mail.saveRememberedIds &&
         !PendingDeletions(job.pendingDeletionsFile, job.server, job.login).Save(mail.rememberedIds) &&
         job.keepOnServer)

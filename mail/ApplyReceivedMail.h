@@ -22,6 +22,7 @@ struct AppliedMail
 {
     bool saved = true;               // the mailbox and the held mail are on disk: QUIT may delete
     int held = 0;                    // messages put aside for an adult
+    int blocked = 0;                 // messages dropped, their sender blocked for the reader
     std::vector<std::string> errors; // to show, in order
 };
 

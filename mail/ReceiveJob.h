@@ -88,6 +88,7 @@ struct FetchedMessage
     std::string uniqueId;
     std::uint32_t uid = 0;
     std::string key;
+    std::string heldHeaders; // HeldHeaderLines of its header block: kept only if it waits for an adult
 };
 
 // The message as the mailbox keeps it, moved out of what the client read.

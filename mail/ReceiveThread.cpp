@@ -3,6 +3,7 @@
 #include "mail/ImapReceive.h"
 #include "mail/InternetMessage.h"
 #include "mail/Pop3Receive.h"
+#include "model/HeldHeaders.h"
 #include "model/MimeText.h"
 
 FetchedMessage TakeFetched(CInternetMessage& message)
@@ -12,6 +13,7 @@ FetchedMessage TakeFetched(CInternetMessage& message)
     fetched.time = static_cast<std::uint32_t>(message.m_date);
     fetched.body = std::move(message.m_body);
     fetched.mimeHeaders = MimeHeaderLines(message.m_headerText);
+    fetched.heldHeaders = HeldHeaderLines(message.m_headerText);
     return fetched;
 }
 

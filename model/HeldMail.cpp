@@ -1,5 +1,6 @@
 #include "model/HeldMail.h"
 
+#include "model/HeldHeaderFile.h"
 #include "model/MailAddress.h"
 #include "model/Stores.h"
 #include "model/UnknownSenders.h"
@@ -22,16 +23,27 @@ void CHeldMail::Load(OnDamage onDamage)
 {
     // Nothing held is the usual case: no empty file is made for it.
     const std::string path = GetFileName();
+    m_blocked.Load(GetBlockedFileName());
     if (!platform::IsPlainFile(path))
         return;
     LoadStoreFile(
         path, [this](CArchive& ar) { ReadRecords<CEmail>(ar, m_arrEmails); }, onDamage);
     LoadMimeHeaderFile(path + CMailbox::kMimeSuffix, m_arrEmails);
+    m_headersOfId = LoadHeldHeaderFile(path + kHeldHeadersSuffix);
 }
 
 void CHeldMail::Save() const
 {
     m_mailbox.FinishPendingLoad();
+    // The side file first: lines of an id the held file does not have are
+    // never shown, while a held e-mail whose lines were lost would be.
+    std::map<std::uint32_t, std::string> held;
+    for (const auto& email : m_arrEmails)
+    {
+        if (const auto found = m_headersOfId.find(email->GetId()); found != m_headersOfId.end())
+            held.insert(*found);
+    }
+    SaveHeldHeaderFile(GetFileName() + kHeldHeadersSuffix, held);
     WriteStoreFile(GetFileName(), [this](CArchive& ar) { WriteRecords(ar, m_arrEmails); });
     SaveMimeHeaderFile(GetFileName() + CMailbox::kMimeSuffix, m_arrEmails);
 }
@@ -41,11 +53,39 @@ std::string CHeldMail::GetFileName() const
     return m_strFileName.empty() ? m_mailbox.GetFileName() + kHeldMailSuffix : m_strFileName;
 }
 
-CEmail* CHeldMail::Add(std::unique_ptr<CEmail> email)
+CBlockedSenders& CHeldMail::GetBlocked()
 {
     m_mailbox.FinishPendingLoad();
+    return m_blocked;
+}
+
+const CBlockedSenders& CHeldMail::GetBlocked() const
+{
+    m_mailbox.FinishPendingLoad();
+    return m_blocked;
+}
+
+std::string CHeldMail::GetBlockedFileName() const
+{
+    return m_mailbox.GetFileName() + kBlockedSendersSuffix;
+}
+
+CEmail* CHeldMail::Add(std::unique_ptr<CEmail> email, std::string headerLines)
+{
+    m_mailbox.FinishPendingLoad();
+    if (headerLines.empty())
+        m_headersOfId.erase(email->GetId());
+    else
+        m_headersOfId[email->GetId()] = std::move(headerLines);
     m_arrEmails.push_back(std::move(email));
     return m_arrEmails.back().get();
+}
+
+std::string CHeldMail::GetHeaderLines(std::uint32_t id) const
+{
+    m_mailbox.FinishPendingLoad();
+    const auto found = m_headersOfId.find(id);
+    return found == m_headersOfId.end() ? std::string() : found->second;
 }
 
 int CHeldMail::IndexOf(std::uint32_t id) const
@@ -160,7 +200,7 @@ std::vector<CUser*> HeldMailReaders(const CUserList& users, const CEmail& email)
     return local.empty() ? any : local;
 }
 
-std::vector<std::string> ReleaseHeldMail(CStores& stores, std::uint32_t id)
+std::vector<std::string> ReleaseHeldMail(CStores& stores, std::uint32_t id, ReleaseAs how)
 {
     std::vector<std::string> errors;
     const CEmail* held = stores.held.FindById(id);
@@ -189,8 +229,9 @@ std::vector<std::string> ReleaseHeldMail(CStores& stores, std::uint32_t id)
         return errors;
     }
 
-    // The sender becomes the readers' friend, with a profile of his or her
-    // own if nobody has the address; mail without an address has nobody to befriend.
+    // The sender gets a profile if nobody has the address, so that the inbox
+    // can say who wrote; only when the adult says so does he or she become
+    // the readers' friend. Mail without an address has nobody to befriend.
     if (IsUsableAddress(held->GetFrom()))
     {
         try
@@ -201,7 +242,7 @@ std::vector<std::string> ReleaseHeldMail(CStores& stores, std::uint32_t id)
             const auto sender = static_cast<std::uint32_t>(stores.users.FindIdByEmail(held->GetFrom()));
             for (CUser* reader : readers)
             {
-                if (reader->GetId() != sender && !reader->IsFriend(sender))
+                if (how == ReleaseAs::Friend && reader->GetId() != sender && !reader->IsFriend(sender))
                     reader->AddFriend(sender, "");
             }
             stores.users.Save();
@@ -240,6 +281,50 @@ std::vector<std::string> DeleteHeldMail(CStores& stores, std::uint32_t id)
     {
         stores.held.PutBack(std::move(taken), index);
         errors.push_back(kHeldMailNotSaved + std::string(error.what()));
+    }
+    return errors;
+}
+
+std::vector<std::string> BlockHeldSender(CStores& stores, std::uint32_t id)
+{
+    std::vector<std::string> errors;
+    const CEmail* held = stores.held.FindById(id);
+    if (held == nullptr || !IsUsableAddress(held->GetFrom()))
+        return errors;
+    const std::string reader = held->GetTo();
+    const std::string sender = held->GetFrom();
+    const bool added = stores.held.GetBlocked().Block(reader, sender);
+    try
+    {
+        stores.held.SaveBlocked();
+    }
+    catch (const std::exception& error)
+    {
+        if (added)
+            stores.held.GetBlocked().Unblock(reader, sender);
+        errors.push_back(kBlockedNotSaved + std::string(error.what()));
+        return errors;
+    }
+    std::vector<std::string> deleted = DeleteHeldMail(stores, id);
+    errors.insert(errors.end(), deleted.begin(), deleted.end());
+    return errors;
+}
+
+std::vector<std::string> UnblockSender(CStores& stores, const std::string& reader, const std::string& sender)
+{
+    std::vector<std::string> errors;
+    CBlockedSenders& blocked = stores.held.GetBlocked();
+    const CBlockedSenders before = blocked;
+    if (!blocked.Unblock(reader, sender))
+        return errors;
+    try
+    {
+        stores.held.SaveBlocked();
+    }
+    catch (const std::exception& error)
+    {
+        blocked = before; // back as it was, count and place
+        errors.push_back(kBlockedNotSaved + std::string(error.what()));
     }
     return errors;
 }

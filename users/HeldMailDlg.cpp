@@ -1,6 +1,9 @@
 #include "users/HeldMailDlg.h"
 
+#include "model/HeldHeaders.h"
 #include "model/MailAddress.h"
+#include "model/MimeText.h"
+#include "model/ReplyText.h"
 #include "model/Stores.h"
 #include "platform/FileIo.h"
 #include "platform/gui/BitmapFile.h"
@@ -28,9 +31,6 @@ namespace users
 
 namespace
 {
-
-// A body without symbols is shown as text, this far.
-constexpr qsizetype kLongestText = 120;
 
 // "mandag 1. januar 2024 kl. 10:00", in the machine's time zone.
 QString DateText(std::uint32_t time)
@@ -81,14 +81,53 @@ QPixmap SymbolStrip(const CStores& stores, const CEmail& email)
     return strip;
 }
 
-// The start of a body that has no symbols, on one line.
-QString BodyText(const CEmail& email)
+// A text as plain text, cut where a letter has been judged long before.
+QString Shown(const std::string& text)
 {
-    const QString text = platform::FromCp1252(email.GetBody()).simplified();
-    if (text.isEmpty())
-        return QStringLiteral("(Ingen symboler og ingen tekst.)");
-    return QStringLiteral("(Ingen symboler.) ") +
-           (text.size() > kLongestText ? text.left(kLongestText) + QStringLiteral("...") : text);
+    QString shown = platform::FromCp1252(text).trimmed();
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (shown.isEmpty())
+        return QStringLiteral("(Ingen tekst.)");
+    return shown.size() > CHeldMailDlg::kLongestText
+               ? shown.left(CHeldMailDlg::kLongestText) + QStringLiteral("...")
+               : shown;
+}
+
+// Who wrote it, what about and when, as the header lines kept with it say;
+// the held record's own address and time where they are missing.
+QString AboutText(const CStores& stores, const CEmail& email)
+{
+    const std::string lines = stores.held.GetHeaderLines(email.GetId());
+    QStringList about;
+    about << QStringLiteral("Til: %1").arg(ReaderText(stores, email));
+    about << QStringLiteral("Fra: %1").arg(IsUsableAddress(email.GetFrom())
+                                               ? platform::FromCp1252(email.GetFrom())
+                                               : QStringLiteral("(ingen avsenderadresse)"));
+    const std::string name = SenderDisplayName(HeldHeaderValue(lines, "From"));
+    if (!name.empty())
+        about << QStringLiteral("Navn: %1").arg(platform::FromCp1252(name));
+    const std::string replyTo = HeldHeaderValue(lines, "Reply-To");
+    if (!replyTo.empty())
+        about << QStringLiteral("Svar til: %1").arg(platform::FromCp1252(DecodeHeaderWords(replyTo)));
+    const std::string subject = DecodeHeaderWords(HeldHeaderValue(lines, "Subject"));
+    about << QStringLiteral("Emne: %1")
+                 .arg(subject.empty() ? QStringLiteral("(uten emne)")
+                                      : platform::FromCp1252(subject).simplified());
+    about << QStringLiteral("Dato: %1").arg(DateText(email.GetTime()));
+    return about.join(QLatin1Char('\n'));
+}
+
+// A label that shows text as text: no link in it is made clickable or opened,
+// and nothing is fetched for it.
+QLabel* PlainLabel(const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setOpenExternalLinks(false);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    return label;
 }
 
 } // namespace
@@ -98,7 +137,7 @@ CHeldMailDlg::CHeldMailDlg(QWidget* parent, CStores& stores) : QDialog(parent), 
     setObjectName(QStringLiteral("heldMailDialog"));
     setWindowTitle(QStringLiteral("E-post som venter"));
     const CDialogUnits du(font());
-    setFixedSize(du.X(330), du.Y(260));
+    setFixedSize(du.X(330), du.Y(300));
 
     AddText(
         this, du,
@@ -114,14 +153,14 @@ CHeldMailDlg::CHeldMailDlg(QWidget* parent, CStores& stores) : QDialog(parent), 
     scroll->setObjectName(QStringLiteral("heldList"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Place(scroll, du, 7, 44, 316, 186);
+    Place(scroll, du, 7, 44, 316, 226);
     m_pRows = new QWidget;
     m_pLayout = new QVBoxLayout(m_pRows);
     m_pLayout->setContentsMargins(4, 4, 4, 4);
     scroll->setWidget(m_pRows);
 
-    AddLine(this, du, 5, 236, 320);
-    auto* close = AddButton(this, du, QStringLiteral("close"), QStringLiteral("Lukk"), 273, 241, 50, 14);
+    AddLine(this, du, 5, 276, 320);
+    auto* close = AddButton(this, du, QStringLiteral("close"), QStringLiteral("Lukk"), 273, 281, 50, 14);
     close->setDefault(true);
 
     connect(m_pHold, &QCheckBox::toggled, this, &CHeldMailDlg::OnHold);
@@ -149,6 +188,15 @@ void CHeldMailDlg::FillList()
         nothing->setObjectName(QStringLiteral("nothingHeld"));
         m_pLayout->addWidget(nothing);
     }
+    const int blockedCount = static_cast<int>(m_stores.held.GetBlocked().GetAll().size());
+    if (blockedCount > 0)
+    {
+        auto* heading = new QLabel(QStringLiteral("Blokkerte avsendere:"), m_pRows);
+        heading->setObjectName(QStringLiteral("blockedHeading"));
+        m_pLayout->addWidget(heading);
+    }
+    for (int i = 0; i < blockedCount; ++i)
+        m_pLayout->addWidget(MakeBlockedRow(i));
     m_pLayout->addStretch();
 }
 
@@ -164,40 +212,83 @@ QWidget* CHeldMailDlg::MakeRow(CEmail& email)
     if (email.GetSymbolCount() == 0)
         email.DecodeSymbolsIn(readers.empty() ? std::string() : readers.front()->GetLanguage(),
                               m_stores.languages, m_stores.symbols);
-    const QString from = IsUsableAddress(email.GetFrom()) ? platform::FromCp1252(email.GetFrom())
-                                                          : QStringLiteral("(ingen avsenderadresse)");
     auto* text = new QVBoxLayout;
-    auto* about = new QLabel(QStringLiteral("Til: %1\nFra: %2\n%3")
-                                 .arg(ReaderText(m_stores, email), from, DateText(email.GetTime())),
-                             row);
-    about->setObjectName(QStringLiteral("about"));
-    about->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QLabel* about = PlainLabel(QStringLiteral("about"), row);
+    about->setText(AboutText(m_stores, email));
     text->addWidget(about);
+
+    // What the writer wrote himself first; a reply's quoted part is a click away.
+    const std::string whole = MimeMessageText(email.GetMimeHeaders(), email.GetBody());
+    const QString ownText = Shown(OwnText(whole));
+    const QString wholeText = Shown(whole);
+    QLabel* written = PlainLabel(QStringLiteral("text"), row);
+    written->setText(ownText);
+    text->addWidget(written);
+    if (wholeText != ownText)
+    {
+        auto* toggle = new QPushButton(QStringLiteral("Vis hele teksten"), row);
+        toggle->setObjectName(QStringLiteral("wholeText"));
+        toggle->setCheckable(true);
+        connect(toggle, &QPushButton::toggled, row,
+                [written, toggle, ownText, wholeText](bool showWhole)
+                {
+                    written->setText(showWhole ? wholeText : ownText);
+                    toggle->setText(showWhole ? QStringLiteral("Vis bare det nye")
+                                              : QStringLiteral("Vis hele teksten"));
+                });
+        text->addWidget(toggle, 0, Qt::AlignLeft);
+    }
+
     auto* symbols = new QLabel(row);
     symbols->setObjectName(QStringLiteral("symbols"));
     const QPixmap strip = SymbolStrip(m_stores, email);
     if (strip.isNull())
-    {
-        symbols->setText(BodyText(email));
-        symbols->setWordWrap(true);
-    }
+        symbols->setText(QStringLiteral("(Ingen symboler.)"));
     else
         symbols->setPixmap(strip);
     text->addWidget(symbols);
     layout->addLayout(text, 1);
 
     auto* buttons = new QVBoxLayout;
-    auto* release = new QPushButton(QStringLiteral("Slipp gjennom"), row);
+    auto* release = new QPushButton(QStringLiteral("Slipp gjennom..."), row);
     release->setObjectName(QStringLiteral("release"));
     auto* remove = new QPushButton(QStringLiteral("Slett"), row);
     remove->setObjectName(QStringLiteral("delete"));
     buttons->addWidget(release);
     buttons->addWidget(remove);
+    if (IsUsableAddress(email.GetFrom()))
+    {
+        auto* block = new QPushButton(QStringLiteral("Blokker avsender..."), row);
+        block->setObjectName(QStringLiteral("block"));
+        buttons->addWidget(block);
+        connect(block, &QPushButton::clicked, this, [this, id] { OnBlock(id); });
+    }
     buttons->addStretch();
     layout->addLayout(buttons);
 
     connect(release, &QPushButton::clicked, this, [this, id] { OnRelease(id); });
     connect(remove, &QPushButton::clicked, this, [this, id] { OnDelete(id); });
+    return row;
+}
+
+QWidget* CHeldMailDlg::MakeBlockedRow(int index)
+{
+    const BlockedSender& blocked = m_stores.held.GetBlocked().GetAll().at(static_cast<std::size_t>(index));
+    auto* row = new QFrame(m_pRows);
+    row->setObjectName(QStringLiteral("blocked%1").arg(index));
+    row->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QHBoxLayout(row);
+    CEmail to;
+    to.SetTo(blocked.reader);
+    QLabel* about = PlainLabel(QStringLiteral("about"), row);
+    about->setText(QStringLiteral("Blokkert for %1: %2\nE-post stoppet siden: %3")
+                       .arg(ReaderText(m_stores, to), platform::FromCp1252(blocked.sender))
+                       .arg(blocked.dropped));
+    layout->addWidget(about, 1);
+    auto* unblock = new QPushButton(QStringLiteral("Opphev blokkering"), row);
+    unblock->setObjectName(QStringLiteral("unblock"));
+    layout->addWidget(unblock, 0, Qt::AlignTop);
+    connect(unblock, &QPushButton::clicked, this, [this, index] { OnUnblock(index); });
     return row;
 }
 
@@ -219,7 +310,50 @@ void CHeldMailDlg::OnHold(bool hold)
 
 void CHeldMailDlg::OnRelease(std::uint32_t id)
 {
-    TellErrors(ReleaseHeldMail(m_stores, id));
+    const CEmail* email = m_stores.held.FindById(id);
+    if (email == nullptr)
+        return;
+    const QString child = ReaderText(m_stores, *email);
+    const int choice = platform::Choose(
+        this,
+        QStringLiteral(
+            "Vil du slippe gjennom bare dette brevet, eller også gjøre avsenderen til venn "
+            "med %1?\n\n"
+            "Bare dette brevet: %1 får dette brevet. Avsenderen blir ikke venn med %1, og senere "
+            "e-post fra avsenderen venter her igjen.\n\n"
+            "Også som venn: Avsenderen blir venn med %1. %1 kan da skrive til avsenderen, og senere "
+            "e-post fra avsenderen kommer rett fram.")
+            .arg(child),
+        {QStringLiteral("Bare dette brevet"), QStringLiteral("Også som venn")});
+    if (choice < 0)
+        return;
+    TellErrors(ReleaseHeldMail(m_stores, id, choice == 0 ? ReleaseAs::ThisLetterOnly : ReleaseAs::Friend));
+    FillList();
+}
+
+void CHeldMailDlg::OnBlock(std::uint32_t id)
+{
+    const CEmail* email = m_stores.held.FindById(id);
+    if (email == nullptr)
+        return;
+    const QString child = ReaderText(m_stores, *email);
+    if (!platform::Ask(this, QStringLiteral("Vil du blokkere %1 for %2?\n\n"
+                                            "Denne e-posten slettes. Senere e-post fra denne adressen til %2 "
+                                            "blir ikke vist for %2; her står bare hvor mange som er stoppet. "
+                                            "Du kan oppheve blokkeringen her.")
+                                 .arg(platform::FromCp1252(email->GetFrom()), child)))
+        return;
+    TellErrors(BlockHeldSender(m_stores, id));
+    FillList();
+}
+
+void CHeldMailDlg::OnUnblock(int index)
+{
+    const auto& all = m_stores.held.GetBlocked().GetAll();
+    if (index < 0 || static_cast<std::size_t>(index) >= all.size())
+        return;
+    const BlockedSender blocked = all[static_cast<std::size_t>(index)];
+    TellErrors(UnblockSender(m_stores, blocked.reader, blocked.sender));
     FillList();
 }
 

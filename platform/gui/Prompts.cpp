@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 
 namespace platform
@@ -98,6 +99,36 @@ bool Ask(QWidget* parent, const QString& text, bool yesByDefault)
             }
             return ShowBox(parent, QMessageBox::Critical, text, QMessageBox::Yes | QMessageBox::No,
                            yesByDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+        });
+}
+
+int Choose(QWidget* parent, const QString& text, const QStringList& choices)
+{
+    return OnGuiThread(
+        [&]
+        {
+            if (g_script != nullptr)
+            {
+                g_script->asked << text;
+                g_script->offered << choices;
+                if (g_script->m_choices.isEmpty())
+                {
+                    ++g_script->unexpected;
+                    return -1;
+                }
+                return g_script->m_choices.takeFirst();
+            }
+            QWidget* owner = Parent(parent);
+            QMessageBox box(QMessageBox::Question, QStringLiteral("Vimlo"), text, QMessageBox::NoButton,
+                            owner);
+            QList<QAbstractButton*> buttons;
+            for (const QString& choice : choices)
+                buttons << box.addButton(choice, QMessageBox::AcceptRole);
+            QPushButton* cancel = box.addButton(QStringLiteral("Avbryt"), QMessageBox::RejectRole);
+            box.setEscapeButton(cancel);
+            box.setDefaultButton(cancel);
+            box.exec();
+            return static_cast<int>(buttons.indexOf(box.clickedButton()));
         });
 }
 

@@ -23,6 +23,9 @@ void Tell(QWidget* parent, const QString& text);
 // Yes and No with the stop icon; true for Yes. Enter answers Yes, or No
 // when `yesByDefault` is false.
 bool Ask(QWidget* parent, const QString& text, bool yesByDefault = true);
+// A question with the question icon and a button for each of `choices`, in
+// that order, and "Avbryt"; the index of the choice, or -1 for Avbryt.
+int Choose(QWidget* parent, const QString& text, const QStringList& choices);
 // The file-open dialog; empty when cancelled.
 QString ChooseFile(QWidget* parent, const QString& title, const QString& filters);
 // The folder dialog, starting in the user's home folder; empty when cancelled.
@@ -48,21 +51,26 @@ class CPromptScript
     CPromptScript& operator=(const CPromptScript&) = delete;
 
     void AnswerNextQuestion(bool yes) { m_answers << yes; }
+    // For Choose: the index of the choice, or -1 for Avbryt.
+    void ChooseNext(int choice) { m_choices << choice; }
     void ChooseNextFile(const QString& path) { m_files << path; }
     void ChooseNextFolder(const QString& path) { m_folders << path; }
 
     QStringList told;              // texts of the OK boxes
-    QStringList asked;             // texts of the questions
-    QList<bool> askedYesByDefault; // for each question, whether Enter would have answered Yes
+    QStringList asked;             // texts of the questions, Choose's among them
+    QList<bool> askedYesByDefault; // for each Ask, whether Enter would have answered Yes
+    QList<QStringList> offered;    // the choices of each Choose, in order
     int fileDialogs = 0;
     int folderDialogs = 0;
     int unexpected = 0; // prompts that found no answer queued
 
   private:
     friend bool Ask(QWidget*, const QString&, bool);
+    friend int Choose(QWidget*, const QString&, const QStringList&);
     friend QString ChooseFile(QWidget*, const QString&, const QString&);
     friend QString ChooseFolder(QWidget*, const QString&);
     QList<bool> m_answers;
+    QList<int> m_choices;
     QStringList m_files;
     QStringList m_folders;
     CPromptScript* m_pPrevious; // the script this one stands in for until it goes

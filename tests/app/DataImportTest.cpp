@@ -261,7 +261,8 @@ class DataImportTest : public QObject
         QFETCH(QStringList, inData);
         QCOMPARE(app::MailboxSideFiles(),
                  (QStringList{"emails.vimlo.mime", "emails.vimlo.held", "emails.vimlo.held.mime",
-                              "emails.vimlo.uidl", "emails.vimlo.imap"}));
+                              "emails.vimlo.held.headers", "emails.vimlo.blocked", "emails.vimlo.uidl",
+                              "emails.vimlo.imap"}));
         QTemporaryDir top;
         QVERIFY(top.isValid());
         const QString old = top.filePath(QString::fromUtf8("gammel \u00e6\u00f8\u00e5"));

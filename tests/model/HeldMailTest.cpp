@@ -219,7 +219,7 @@ class HeldMailTest : public QObject
         const int usersBefore = m_stores->users.GetCount();
         const int friendsBefore = m_pOla->GetFriendCount();
 
-        QCOMPARE(ReleaseHeldMail(*m_stores, 50), std::vector<std::string>());
+        QCOMPARE(ReleaseHeldMail(*m_stores, 50, ReleaseAs::Friend), std::vector<std::string>());
         QCOMPARE(m_stores->held.GetCount(), 1);
         QCOMPARE(m_stores->held.GetAt(0)->GetId(), 51u);
 
@@ -254,7 +254,7 @@ class HeldMailTest : public QObject
         QCOMPARE(reloaded->held.GetAt(0)->GetId(), 51u);
 
         // Carl's other e-mail still waits for its own decision.
-        QCOMPARE(ReleaseHeldMail(*m_stores, 51), std::vector<std::string>());
+        QCOMPARE(ReleaseHeldMail(*m_stores, 51, ReleaseAs::Friend), std::vector<std::string>());
         QCOMPARE(Reload()->mailbox.GetCount(), 2);
         QCOMPARE(Reload()->held.GetCount(), 0);
         // One friend entry for Carl however many of his e-mails are let through.
@@ -283,7 +283,7 @@ class HeldMailTest : public QObject
         QCOMPARE(waiting->held.GetCount(), 1);
         QCOMPARE(waiting->held.GetAt(0)->GetMimeHeaders(), mime);
 
-        QCOMPARE(ReleaseHeldMail(*waiting, 60), std::vector<std::string>());
+        QCOMPARE(ReleaseHeldMail(*waiting, 60, ReleaseAs::Friend), std::vector<std::string>());
         std::unique_ptr<CStores> filed = Reload();
         QCOMPARE(filed->mailbox.GetCount(), 1);
         QCOMPARE(filed->mailbox.GetAt(0)->GetMimeHeaders(), mime);
@@ -334,7 +334,7 @@ class HeldMailTest : public QObject
         const QByteArray users = ReadAll(Path("userlist.vimlo"));
         platform::FailSavesAt(platform::SaveStep::Write);
         const std::vector<std::string> errors =
-            release ? ReleaseHeldMail(*m_stores, 50) : DeleteHeldMail(*m_stores, 50);
+            release ? ReleaseHeldMail(*m_stores, 50, ReleaseAs::Friend) : DeleteHeldMail(*m_stores, 50);
         platform::FailSavesAt(platform::SaveStep::None);
         QCOMPARE(errors.size(), std::size_t(1));
         QVERIFY2(QString::fromLatin1(errors[0].c_str())

@@ -1039,7 +1039,10 @@ class InboxScreenTest : public QObject
                      QColor::fromHsv(3 * 60, 255, 255).toRgb());
             QCOMPARE(symbols.pixelColor(1, 1), QColor(73, 121, 180));
 
+            // Let through with Carl as Bjorn's friend.
+            prompts.ChooseNext(1);
             ClickInRow(dialog, carlsFirst, "release");
+            QCOMPARE(prompts.offered, QList<QStringList>({{"Bare dette brevet", "Også som venn"}}));
             QCOMPARE(HeldFrom(), QStringList({"", "carl@vimlo.test"}));
             const std::int64_t carl = m_stores->users.FindIdByEmail("carl@vimlo.test");
             QVERIFY(carl >= 0);
@@ -1056,7 +1059,8 @@ class InboxScreenTest : public QObject
             QCOMPARE(HeldFrom(), QStringList({"", "carl@vimlo.test"}));
             prompts.AnswerNextQuestion(true);
             ClickInRow(dialog, HeldRowOf(dialog, "(ingen avsenderadresse)", 1), "delete");
-            QCOMPARE(prompts.asked,
+            QCOMPARE(prompts.asked.size(), 3);
+            QCOMPARE(prompts.asked.mid(1),
                      QStringList(2, QString("Vil du slette e-posten fra en ukjent avsender for godt?")));
             QCOMPARE(HeldFrom(), QStringList({"carl@vimlo.test"}));
             QTRY_COMPARE(HeldRows(dialog).size(), 1);
