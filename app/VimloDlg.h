@@ -39,7 +39,7 @@ class CVimloDlg : public QDialog, public CScreenHost
     void OnInitDialog(const QString& programFolder, CSplashWnd* splash = nullptr,
                       const std::function<void()>& fontsReady = {});
 
-    // Back and Next (commands 1001 and 1002).
+    // The Back and Next buttons.
     void OnBack();
     void OnNext();
 
@@ -59,8 +59,6 @@ class CVimloDlg : public QDialog, public CScreenHost
     const CStepHeader& GetStepHeader() const { return *m_pHeader; }
     // The area in which the fixed layout is drawn, centred in the window.
     QWidget* GetStage() const { return m_pStage; }
-    const CFocusRing& GetFocusRing() const { return *m_pFocusRing; }
-    CScanner& GetScanner() const { return *m_pScanner; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

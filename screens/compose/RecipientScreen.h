@@ -21,9 +21,6 @@ class CRecipientScreen : public CScreen
     QList<QWidget*> KeyboardOrder() const override;
     bool SayItem(QWidget* group, int item) override;
 
-    // The black frame with the chosen friend's picture.
-    QLabel* GetFrame() const { return m_pFrame; }
-
   protected:
     void paintEvent(QPaintEvent* event) override;
 

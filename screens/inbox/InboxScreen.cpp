@@ -108,7 +108,6 @@ void CInboxScreen::OnActivate(bool)
     m_flight.Reset();
 
     ReceiveJob job = MakeReceiveJob(m_stores, m_socketLimits);
-    job.makeClient = m_makeClient;
 
     m_bStop = false;
     m_bWorking = true;

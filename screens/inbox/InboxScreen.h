@@ -36,12 +36,7 @@ class CInboxScreen : public CScreen
     // a fetch starts or ends.
     static constexpr int kAnimationInterval = 15;
     static void SetAnimationInterval(int milliseconds);
-    // Tests put scripted POP3 peers behind the worker with this, and make the
-    // time limits of its connection small with SetSocketLimits.
-    void SetClientMaker(std::function<std::unique_ptr<CPop3Client>(const ReceiveJob&)> maker)
-    {
-        m_makeClient = std::move(maker);
-    }
+    // Tests make the time limits of the worker's connection small with this.
     void SetSocketLimits(platform::SocketLimits limits) { m_socketLimits = limits; }
 
     // Fetching: the worker runs or the envelope has not finished its pass.
@@ -75,6 +70,5 @@ class CInboxScreen : public CScreen
     bool m_bWorking = false; // a worker was started and has not finished
     bool m_bStop = false;    // the fetch was stopped: nothing more is shown
     CReceiveWorker m_worker;
-    std::function<std::unique_ptr<CPop3Client>(const ReceiveJob&)> m_makeClient;
     platform::SocketLimits m_socketLimits;
 };

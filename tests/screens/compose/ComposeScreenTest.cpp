@@ -196,14 +196,14 @@ class ComposeScreenTest : public QObject
         QCOMPARE(friends->GetItemData(1)->m_strText, QString("Kari"));
         QCOMPARE(friends->GetCurSel(), -1);
         QVERIFY(!m_dialog->findChild<CPictureButton*>("next")->isEnabled());
-        QVERIFY(Recipient()->GetFrame()->pixmap().isNull());
+        QVERIFY(Recipient()->findChild<QLabel*>("chosenFriend")->pixmap().isNull());
 
         m_speech->Clear();
         ClickRow(friends, 1);
         QVERIFY(m_dialog->findChild<CPictureButton*>("next")->isEnabled());
         QCOMPARE(m_sound->events.last(), QString("stop"));
         QCOMPARE(m_speech->said, QStringList{"nb: Kari"});
-        QCOMPARE(Recipient()->GetFrame()->pixmap().cacheKey(),
+        QCOMPARE(Recipient()->findChild<QLabel*>("chosenFriend")->pixmap().cacheKey(),
                  friends->GetItemData(1)->m_dcPicture.cacheKey());
 
         // Back keeps the session's recipient; coming again clears the choice.

@@ -295,7 +295,8 @@ class LetterButtonsTest : public QObject
         settings.tremorMs = 0;
         m_dialog->AccessSettings() = settings;
         OpenTheLetter();
-        QCOMPARE(m_dialog->GetScanner().GetGroup(), AnswerButton());
+        QCOMPARE(m_dialog->findChild<CScanner*>(QString(), Qt::FindDirectChildrenOnly)->GetGroup(),
+                 AnswerButton());
         QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Space);
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Compose));
         QCOMPARE(Recipient(), std::string("anna@vimlo.test"));

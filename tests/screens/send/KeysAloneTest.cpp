@@ -63,7 +63,7 @@ class KeysAloneTest : public QObject
     void RingIsAround(const QWidget* widget, const QRect& part)
     {
         QCoreApplication::processEvents();
-        const CFocusRing& ring = Dialog().GetFocusRing();
+        const CFocusRing& ring = *Dialog().findChild<CFocusRing*>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(ring.IsShown());
         QVERIFY(ring.isVisible());
         QCOMPARE(ring.Target(), QRect(widget->mapTo(&Dialog(), part.topLeft()), part.size()));
@@ -124,7 +124,7 @@ class KeysAloneTest : public QObject
         // The start screen: the keys begin on the children, no ring until they are used.
         CPictureListBox* children = ListOf(screens::Start);
         QCOMPARE(Focus(), children);
-        QVERIFY(!Dialog().GetFocusRing().IsShown());
+        QVERIFY(!Dialog().findChild<CFocusRing*>(QString(), Qt::FindDirectChildrenOnly)->IsShown());
         Keys({Qt::Key_Space}); // Anna, the first
         QCOMPARE(children->GetCurSel(), 0);
         RingIsAround(children, QRect(children->viewport()->mapTo(children, QPoint(0, 0)),
@@ -242,7 +242,7 @@ class KeysAloneTest : public QObject
     // The ring goes when the pointer is pressed, and comes back with the keys.
     void ringOnlyForTheKeys()
     {
-        const CFocusRing& ring = Dialog().GetFocusRing();
+        const CFocusRing& ring = *Dialog().findChild<CFocusRing*>(QString(), Qt::FindDirectChildrenOnly);
         Keys({Qt::Key_Down});
         QVERIFY(ring.IsShown());
         QTest::mouseClick(Dialog().windowHandle(), Qt::LeftButton, {},

@@ -41,8 +41,11 @@ class ScanningTest : public QObject
     QString m_maildirBase;
 
     CVimloDlg& Dialog() { return m_path.Dialog(); }
-    CScanner& Scanner() { return Dialog().GetScanner(); }
-    const CFocusRing& Ring() { return Dialog().GetFocusRing(); }
+    CScanner& Scanner() { return *Dialog().findChild<CScanner*>(QString(), Qt::FindDirectChildrenOnly); }
+    const CFocusRing& Ring()
+    {
+        return *Dialog().findChild<CFocusRing*>(QString(), Qt::FindDirectChildrenOnly);
+    }
     CComposeScreen* Compose() { return static_cast<CComposeScreen*>(Dialog().GetScreen(screens::Compose)); }
     CStartScreen* Start() { return static_cast<CStartScreen*>(Dialog().GetScreen(screens::Start)); }
     CPictureListBox* ListOf(int screen)
