@@ -2,6 +2,7 @@
 
 #include "mail/MailLimits.h"
 #include "mail/PictureMail.h"
+#include "platform/AsciiText.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -38,13 +39,6 @@ static_assert(std::size(kStepErrors) == IMAP_LOGOUT + 1 && std::size(kStepNames)
 // what servers take.
 constexpr std::size_t kUidsPerCommand = 500;
 
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
-    return text;
-}
-
 std::optional<std::uint32_t> Number(const imap::Value& value)
 {
     if (value.type != imap::Value::Type::Number || value.text.size() > 10)
@@ -58,7 +52,8 @@ std::optional<std::uint32_t> Number(const imap::Value& value)
 // The number after `name` in a response code such as "UIDVALIDITY 3857529045".
 std::optional<std::uint32_t> CodeNumber(const std::string& code, const std::string& name)
 {
-    if (code.size() <= name.size() + 1 || Upper(code.substr(0, name.size() + 1)) != name + " ")
+    if (code.size() <= name.size() + 1 ||
+        platform::ToUpperAscii(code.substr(0, name.size() + 1)) != name + " ")
         return std::nullopt;
     const std::string digits = code.substr(name.size() + 1);
     if (digits.empty() || digits.size() > 10 ||
@@ -78,7 +73,7 @@ imap::Value* FetchItem(imap::Response& response, const std::string& name)
     auto& items = response.values[0].items;
     for (std::size_t i = 0; i + 1 < items.size(); i += 2)
     {
-        if (items[i].type == imap::Value::Type::Atom && Upper(items[i].text) == name)
+        if (items[i].type == imap::Value::Type::Atom && platform::ToUpperAscii(items[i].text) == name)
             return &items[i + 1];
     }
     return nullptr;
@@ -255,11 +250,11 @@ void CImapClient::Note(const imap::Response& response)
     {
         m_capabilities.clear();
         for (const imap::Value& value : response.values)
-            m_capabilities.insert(Upper(value.text));
+            m_capabilities.insert(platform::ToUpperAscii(value.text));
     }
     if (response.IsStatus() && !response.code.empty())
     {
-        if (Upper(response.code.substr(0, 11)) == "CAPABILITY ")
+        if (platform::ToUpperAscii(response.code.substr(0, 11)) == "CAPABILITY ")
         {
             m_capabilities.clear();
             const std::string words = response.code.substr(11);
@@ -267,7 +262,7 @@ void CImapClient::Note(const imap::Response& response)
             {
                 const std::size_t space = std::min(words.find(' ', pos), words.size());
                 if (space > pos)
-                    m_capabilities.insert(Upper(words.substr(pos, space - pos)));
+                    m_capabilities.insert(platform::ToUpperAscii(words.substr(pos, space - pos)));
                 pos = space + 1;
             }
         }

@@ -1,5 +1,7 @@
 #include "mail/ImapResponse.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -16,14 +18,6 @@ constexpr int kMaxDepth = 32;
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-std::string Upper(std::string_view text)
-{
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper;
 }
 
 // Reads values from a framed response, from just after the name to the end.
@@ -195,7 +189,7 @@ class Parser
         value.text.assign(atom);
         if (std::all_of(atom.begin(), atom.end(), IsDigit))
             value.type = Value::Type::Number;
-        else if (Upper(atom) == "NIL")
+        else if (platform::ToUpperAscii(atom) == "NIL")
             value.type = Value::Type::Nil;
         else
             value.type = Value::Type::Atom;
@@ -326,7 +320,7 @@ std::optional<Response> ParseResponse(std::string_view bytes, std::string* error
     }
     if (name.empty())
         return fail("the response has no name");
-    response.name = Upper(name);
+    response.name = platform::ToUpperAscii(name);
 
     std::string why;
     if (response.IsStatus())

@@ -1,5 +1,7 @@
 #include "mail/ServerText.h"
 
+#include "platform/AsciiText.h"
+
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -105,9 +107,7 @@ ServerTextProblem ParseServerText(const std::string& text, MailProtocol protocol
     const std::size_t schemeEnd = text.find("://");
     if (schemeEnd != std::string::npos)
     {
-        std::string name = text.substr(0, schemeEnd);
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string name = platform::ToLowerAscii(text.substr(0, schemeEnd));
         const auto scheme =
             std::find_if(std::begin(kSchemes), std::end(kSchemes),
                          [&](const Scheme& s) { return s.protocol == protocol && name == s.name; });
@@ -164,9 +164,7 @@ std::string AccountHost(const std::string& receivingServerText)
     MailServer server;
     if (ParseServerText(receivingServerText, MailProtocol::Pop3, server) != ServerTextProblem::None)
         return receivingServerText;
-    std::transform(server.host.begin(), server.host.end(), server.host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return server.host;
+    return platform::ToLowerAscii(server.host);
 }
 
 std::string ServerTextError(const std::string& text, MailProtocol protocol)

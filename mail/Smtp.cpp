@@ -1,6 +1,7 @@
 #include "mail/Smtp.h"
 
 #include "mail/MailLimits.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,13 +75,6 @@ std::string Base64(const std::string& bytes)
     return out;
 }
 
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 // The words of an EHLO line after its code, in capitals: "AUTH=PLAIN LOGIN"
 // and "AUTH PLAIN LOGIN" both give AUTH, PLAIN, LOGIN.
 std::vector<std::string> Words(const std::string& line)
@@ -93,7 +87,7 @@ std::vector<std::string> Words(const std::string& line)
         if (c == ' ' || c == '=' || c == '\r' || c == '\n' || c == '\t')
         {
             if (!word.empty())
-                words.push_back(Upper(word));
+                words.push_back(platform::ToUpperAscii(word));
             word.clear();
         }
         else

@@ -34,6 +34,19 @@ inline std::string ToLowerAscii(std::string_view text)
     return lower;
 }
 
+constexpr char ToUpperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline std::string ToUpperAscii(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = ToUpperAscii(c);
+    return upper;
+}
+
 // `text` without the blanks at either end.
 constexpr std::string_view Trim(std::string_view text)
 {
