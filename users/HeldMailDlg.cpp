@@ -2,12 +2,14 @@
 
 #include "model/HeldHeaders.h"
 #include "model/MailAddress.h"
+#include "model/MailPictures.h"
 #include "model/MimeText.h"
 #include "model/ReplyText.h"
 #include "model/Stores.h"
 #include "platform/FileIo.h"
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/ImageList.h"
+#include "platform/gui/LetterPicture.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
 #include "platform/settings/HeldMailSetting.h"
@@ -18,6 +20,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -79,6 +82,42 @@ QPixmap SymbolStrip(const CStores& stores, const CEmail& email)
                     QPoint(i % CHeldMailDlg::kSymbolsInARow * kCell + 2,
                            i / CHeldMailDlg::kSymbolsInARow * kCell + 2));
     return strip;
+}
+
+// The photos and drawings that came with the letter, each fitted into a small
+// box, in rows; a picture that cannot be decoded is left out. Null when none
+// can be shown. Only the letter's own parts are shown: nothing is fetched.
+QWidget* LetterPhotos(const CEmail& email, QWidget* parent)
+{
+    const QSize box(CHeldMailDlg::kPhotoSize, CHeldMailDlg::kPhotoSize);
+    std::vector<QImage> decoded;
+    for (const CMailPicture& picture : MailPictures(email.GetMimeHeaders(), email.GetBody()))
+    {
+        QImage image = platform::DecodeLetterPicture(picture.bytes, box);
+        if (!image.isNull())
+            decoded.push_back(std::move(image));
+    }
+    if (decoded.empty())
+        return nullptr;
+    auto* photos = new QWidget(parent);
+    photos->setObjectName(QStringLiteral("photos"));
+    auto* layout = new QVBoxLayout(photos);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Bilder i brevet:"), photos));
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < static_cast<int>(decoded.size()); ++i)
+    {
+        const QImage& image = decoded[static_cast<std::size_t>(i)];
+        auto* photo = new QLabel(photos);
+        photo->setObjectName(QStringLiteral("photo"));
+        photo->setPixmap(QPixmap::fromImage(image));
+        photo->setFixedSize(image.size());
+        grid->addWidget(photo, i / CHeldMailDlg::kPhotosInARow, i % CHeldMailDlg::kPhotosInARow,
+                        Qt::AlignLeft | Qt::AlignTop);
+    }
+    grid->setColumnStretch(CHeldMailDlg::kPhotosInARow, 1);
+    layout->addLayout(grid);
+    return photos;
 }
 
 // A text as plain text, cut where a letter has been judged long before.
@@ -247,6 +286,8 @@ QWidget* CHeldMailDlg::MakeRow(CEmail& email)
     else
         symbols->setPixmap(strip);
     text->addWidget(symbols);
+    if (QWidget* photos = LetterPhotos(email, row))
+        text->addWidget(photos);
     layout->addLayout(text, 1);
 
     auto* buttons = new QVBoxLayout;

@@ -4,7 +4,8 @@
 // held, and sees each held e-mail as it was written: the child it was fetched
 // for, the sender's address and name, the subject, the date, the writer's own
 // text (the whole text a click away) as plain text, links never opened, and
-// the symbols the child would see. Each can be let through (this letter only,
+// the symbols the child would see, and the photos and drawings that came with
+// it (attached or inline), decoded within limits, small. Each can be let through (this letter only,
 // or with the sender as the child's friend), deleted, or its sender blocked
 // for the child; blocked senders are listed with how much they sent since,
 // to unblock. Every choice is saved when it is made.
@@ -30,6 +31,9 @@ class CHeldMailDlg : public QDialog
     // The symbols of a held e-mail are drawn this large.
     static constexpr int kSymbolSize = 40;
     static constexpr int kSymbolsInARow = 8;
+    // The photos that came with it are fitted into boxes this large, this many to a row.
+    static constexpr int kPhotoSize = 160;
+    static constexpr int kPhotosInARow = 2;
     // Longer texts are cut here: enough to judge a letter by.
     static constexpr int kLongestText = 4000;
 

@@ -3,7 +3,9 @@
 // own text with the quoted part a click away, links as plain text that no
 // click opens), let through as this letter only or with the sender as a
 // friend, and its sender blocked for the child so that later mail to that
-// child is kept out and counted, until the adult unblocks.
+// child is kept out and counted, until the adult unblocks. The photos that
+// came with a letter are shown small, the right way up; a hostile picture
+// shows nothing and the rest of the letter still shows.
 
 #include "users/HeldMailDlg.h"
 #include "mail/ApplyReceivedMail.h"
@@ -12,6 +14,7 @@
 #include "model/MimeText.h"
 
 #include "UserTestKit.h"
+#include "common/PictureFiles.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -71,6 +74,52 @@ class CLinkRecorder : public QObject
   public slots:
     void Open(const QUrl& url) { opened << url; }
 };
+
+// A stranger's letter with pictures: the text, then each picture attached, or
+// inline in an HTML part when `inlineHtml` is set.
+FetchedMessage LetterWithPictures(const QList<QByteArray>& pictures, bool inlineHtml)
+{
+    const QByteArray header = "From: Fotograf <fotograf@fremmed.example>\r\n"
+                              "To: emma@vimlo.test\r\n"
+                              "Subject: Bilder\r\n"
+                              "MIME-Version: 1.0\r\n"
+                              "Content-Type: multipart/" +
+                              QByteArray(inlineHtml ? "related" : "mixed") + "; boundary=\"b\"\r\n";
+    QByteArray body = "--b\r\n";
+    if (inlineHtml)
+    {
+        body += "Content-Type: text/html; charset=utf-8\r\n\r\n<html><body><p>Se her, Emma!</p>";
+        for (int i = 0; i < pictures.size(); ++i)
+            body += "<img src=\"cid:bilde" + QByteArray::number(i) + "@fremmed\">";
+        body += "</body></html>\r\n";
+    }
+    else
+        body += "Content-Type: text/plain; charset=utf-8\r\n\r\nSe her, Emma!\r\n";
+    for (int i = 0; i < pictures.size(); ++i)
+    {
+        const QByteArray& bytes = pictures[i];
+        const char* type = bytes.startsWith("\xFF\xD8") ? "image/jpeg"
+                           : bytes.startsWith("GIF")    ? "image/gif"
+                                                        : "image/png";
+        body += "--b\r\nContent-Type: " + QByteArray(type) + "\r\n";
+        if (inlineHtml)
+            body += "Content-ID: <bilde" + QByteArray::number(i) + "@fremmed>\r\n";
+        else
+            body += "Content-Disposition: attachment; filename=bilde" + QByteArray::number(i) + "\r\n";
+        body += "Content-Transfer-Encoding: base64\r\n\r\n";
+        const QByteArray base64 = bytes.toBase64();
+        for (qsizetype at = 0; at < base64.size(); at += 76)
+            body += base64.mid(at, 76) + "\r\n";
+    }
+    body += "--b--\r\n";
+    FetchedMessage letter;
+    letter.sender = "fotograf@fremmed.example";
+    letter.time = kLetterTime;
+    letter.body = body.toStdString();
+    letter.mimeHeaders = MimeHeaderLines(header.toStdString());
+    letter.heldHeaders = HeldHeaderLines(header.toStdString());
+    return letter;
+}
 
 } // namespace
 
@@ -343,6 +392,112 @@ class HeldMailDlgTest : public QObject
         QTRY_COMPARE(Rows(dialog, "^blocked\\d+$").size(), 0);
         QCOMPARE(Bytes("emails.vimlo.blocked"), QByteArray());
         QVERIFY(reloaded->held.GetBlocked().GetAll().empty());
+    }
+
+    void photosThatCameWithIt_data()
+    {
+        using namespace picturefiles;
+        QTest::addColumn<QList<QByteArray>>("pictures");
+        QTest::addColumn<bool>("inlineHtml");
+        QTest::addColumn<QList<QSize>>("shown"); // the photos as shown, in order
+        QTest::addColumn<QColor>("topLeft");     // the first photo's corners as shown
+        QTest::addColumn<QColor>("bottomRight");
+        const QColor red(Qt::red);
+        const QColor blue(Qt::blue);
+        const QColor green(Qt::green);
+        const QByteArray wide = Png(TwoHalves(320, 240));
+        QTest::newRow("attached PNG, scaled into its box")
+            << QList<QByteArray>{wide} << false << QList<QSize>{{160, 120}} << red << blue;
+        QTest::newRow("inline by cid:")
+            << QList<QByteArray>{wide} << true << QList<QSize>{{160, 120}} << red << blue;
+        // Turned a quarter clockwise by its EXIF orientation: the red half ends up on top.
+        QTest::newRow("JPEG taken on its side") << QList<QByteArray>{Jpeg(TwoHalves(400, 200), 6)} << false
+                                                << QList<QSize>{{80, 160}} << red << blue;
+        QTest::newRow("small drawing, not enlarged")
+            << QList<QByteArray>{Png(TwoHalves(60, 30))} << false << QList<QSize>{{60, 30}} << red << blue;
+        QTest::newRow("first frame of a GIF")
+            << QList<QByteArray>{TwoFrameGif(40, 20)} << false << QList<QSize>{{40, 20}} << green << green;
+        QTest::newRow("three in rows of two")
+            << QList<QByteArray>{wide, wide, Png(TwoHalves(100, 200))} << false
+            << QList<QSize>{{160, 120}, {160, 120}, {80, 160}} << red << blue;
+        const QByteArray jpeg = Jpeg(TwoHalves(320, 240));
+        const QByteArray truncated = jpeg.left(jpeg.size() / 2);
+        QTest::newRow("hostile pictures beside a good one")
+            << QList<QByteArray>{LyingPng(100000, 100000), BombPng(), truncated, wide} << false
+            << QList<QSize>{{160, 120}} << red << blue;
+        QTest::newRow("hostile pictures only")
+            << QList<QByteArray>{LyingPng(100000, 100000), BombPng(), truncated} << true << QList<QSize>{}
+            << QColor() << QColor();
+    }
+
+    void photosThatCameWithIt()
+    {
+        QFETCH(QList<QByteArray>, pictures);
+        QFETCH(bool, inlineHtml);
+        QFETCH(QList<QSize>, shown);
+        QFETCH(QColor, topLeft);
+        QFETCH(QColor, bottomRight);
+        QCOMPARE(Fetch(m_pEmma, {LetterWithPictures(pictures, inlineHtml)}).held, 1);
+        const std::uint32_t id = Stores().held.GetAt(Stores().held.GetCount() - 1)->GetId();
+
+        users::CHeldMailDlg dialog(nullptr, Stores());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QFrame* row = dialog.findChild<QFrame*>(QString("held%1").arg(id));
+        QVERIFY(row != nullptr);
+        // The rest of the letter shows whatever its pictures are.
+        QVERIFY2(TextOf(row, "about")
+                     .startsWith("Til: Emma\nFra: fotograf@fremmed.example\nNavn: Fotograf\n"
+                                 "Emne: Bilder\n"),
+                 qPrintable(TextOf(row, "about")));
+        QCOMPARE(TextOf(row, "text"), QString("Se her, Emma!"));
+        QVERIFY(row->findChild<QLabel*>("symbols") != nullptr);
+        // The stranger's other letter shows no photos.
+        const QList<QFrame*> rows = Rows(dialog, "^held\\d+$");
+        QCOMPARE(rows.size(), 2);
+        QFrame* other = rows[0] == row ? rows[1] : rows[0];
+        QCOMPARE(other->findChildren<QLabel*>("photo").size(), 0);
+
+        const QList<QLabel*> photos = row->findChildren<QLabel*>("photo");
+        QCOMPARE(photos.size(), shown.size());
+        QCOMPARE(row->findChild<QWidget*>("photos") != nullptr, !shown.isEmpty());
+        const QLabel* text = row->findChild<QLabel*>("text");
+        for (int i = 0; i < photos.size(); ++i)
+        {
+            QLabel* photo = photos[i];
+            QVERIFY(photo->isVisible());
+            QCOMPARE(photo->pixmap().size(), shown[i]);
+            QCOMPARE(photo->size(), shown[i]);
+            // Below the text, two to a row, and within the row's frame.
+            QVERIFY(photo->mapTo(row, QPoint(0, 0)).y() > text->mapTo(row, QPoint(0, text->height())).y());
+            QVERIFY(row->rect().contains(QRect(photo->mapTo(row, QPoint(0, 0)), photo->size())));
+            if (i > 0)
+                QCOMPARE(photo->mapTo(row, QPoint(0, 0)).y() > photos[i - 1]->mapTo(row, QPoint(0, 0)).y(),
+                         i % users::CHeldMailDlg::kPhotosInARow == 0);
+        }
+        if (!photos.isEmpty())
+        {
+            const QImage image = photos[0]->pixmap().toImage();
+            const QPoint start(2, 2);
+            const QPoint end(image.width() - 3, image.height() - 3);
+            const auto near = [](QColor a, QColor b) {
+                return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 60;
+            };
+            QVERIFY2(near(image.pixelColor(start), topLeft), qPrintable(image.pixelColor(start).name()));
+            QVERIFY2(near(image.pixelColor(end), bottomRight), qPrintable(image.pixelColor(end).name()));
+        }
+
+        // A click on a photo opens nothing; let through, the letter leaves the list.
+        CLinkRecorder links;
+        for (QLabel* photo : photos)
+            QTest::mouseClick(photo, Qt::LeftButton, {}, photo->rect().center());
+        QCoreApplication::processEvents();
+        QCOMPARE(links.opened, QList<QUrl>());
+        m_install->prompts.ChooseNext(0);
+        Click(row->findChild<QPushButton*>("release"));
+        QCOMPARE(Stores().held.GetCount(), 1);
+        QTRY_VERIFY(dialog.findChild<QFrame*>(QString("held%1").arg(id)) == nullptr);
+        QCOMPARE(InMailboxFrom("fotograf@fremmed.example"), 1);
     }
 
     // A block list that cannot be written blocks nobody and says so; the letter still waits.
