@@ -10,6 +10,7 @@
 
 #include "common/MailServerInfo.h"
 #include "common/NetErrorColumn.h"
+#include "common/Pop3Script.h"
 #include "mail/ImapClient.h"
 #include "mail/MailProviders.h"
 #include "mail/Pop3Client.h"
@@ -38,9 +39,7 @@ const QByteArray kLoginRefused = "Serveren godtok ikke brukernavnet eller passor
 
 // A POP3 server that takes the login and goes away when asked to count.
 // A server from before CAPA, so that the login stays plain.
-const QStringList kGoneWhileCounting = {"S: +OK ready",      "C: CAPA", "S: -ERR Unknown command.",
-                                        "C: USER anna",      "S: +OK",  "C: PASS ***",
-                                        "S: +OK Logged in.", "C: STAT", "X:"};
+const QStringList kGoneWhileCounting = Pop3PlainLogin("anna") + QStringList{"C: STAT", "X:"};
 
 // The box as the screens show it: the failure's text, then the advice.
 QByteArray Box(MailTask task, const MailError& error, const std::string& server)
