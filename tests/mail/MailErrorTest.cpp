@@ -69,17 +69,11 @@ class MailErrorTest : public QObject
 
 void MailErrorTest::initTestCase()
 {
-    const std::optional<MailServerInfo> info = ReadMailServerInfo();
-    QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+    QString missing;
+    const std::optional<MailServerInfo> info = ReadyMailServers(
+        {"POP3_PORT", "POP3S_PORT", "IMAP_PORT", "IMAPS_PORT", "SUBMISSION_PORT", "UNTRUSTED_PORT"}, missing);
+    QVERIFY2(info, qPrintable(missing));
     m_info = *info;
-    QVERIFY2(TrustTestAuthority(m_info), "no test authority: run tests/mailserver/mailserver.sh start");
-    for (const char* key :
-         {"POP3_PORT", "POP3S_PORT", "IMAP_PORT", "IMAPS_PORT", "SUBMISSION_PORT", "UNTRUSTED_PORT"})
-    {
-        QVERIFY2(IsListening(m_info.Port(key)),
-                 qPrintable(
-                     QStringLiteral("nothing on the %1: run tests/mailserver/mailserver.sh start").arg(key)));
-    }
 }
 
 // Each row: the client and its server text (%1 the port), where the port

@@ -450,10 +450,9 @@ void ReceiveWorkerTest::idsAboutToBeStored()
 
 void ReceiveWorkerTest::largeMessageOnRealServer()
 {
-    const std::optional<MailServerInfo> info = ReadMailServerInfo();
-    QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
-    // Dovecot's POP3 port offers STLS, which a server text without TLS takes.
-    QVERIFY(TrustTestAuthority(*info));
+    QString missing;
+    const std::optional<MailServerInfo> info = ReadyMailServers({"POP3_PORT"}, missing);
+    QVERIFY2(info, qPrintable(missing));
     QVERIFY(RunMailServerScript({"reset"}));
     const QString maildir = info->Value("MAILDIR_BASE") + "/bjorn";
     struct stat owner
