@@ -103,3 +103,32 @@ inline bool TrustTestAuthority(const MailServerInfo& info)
     qputenv("SSL_CERT_FILE", caFile.toLocal8Bit());
     return true;
 }
+
+// The servers' info once a test can use them: the info reads, the servers'
+// authority is trusted, and each of `portKeys` has a port that answers.
+// Nothing when one of these fails, with `missing` saying which and how to
+// mend it.
+inline std::optional<MailServerInfo> ReadyMailServers(const QStringList& portKeys, QString& missing)
+{
+    const QString start = QStringLiteral("run tests/mailserver/mailserver.sh start");
+    std::optional<MailServerInfo> info = ReadMailServerInfo();
+    if (!info)
+        missing = QStringLiteral("tests/mailserver/mailserver.sh info failed");
+    else if (!TrustTestAuthority(*info))
+        missing = "no test authority: " + start;
+    else
+    {
+        for (const QString& key : portKeys)
+        {
+            if (info->Port(key) == 0)
+                missing = QStringLiteral("no %1 in tests/mailserver/mailserver.sh info").arg(key);
+            else if (!IsListening(info->Port(key)))
+                missing = QStringLiteral("nothing on the %1 %2: %3").arg(key, info->Value(key), start);
+            if (!missing.isEmpty())
+                break;
+        }
+    }
+    if (!missing.isEmpty())
+        return std::nullopt;
+    return info;
+}

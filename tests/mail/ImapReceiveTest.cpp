@@ -632,10 +632,9 @@ void ImapReceiveTest::realServer()
     QFETCH(QString, portKey);
     QFETCH(bool, move);
 
-    const std::optional<MailServerInfo> info = ReadMailServerInfo();
-    QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
-    QVERIFY2(IsListening(info->Port(portKey)), "the IMAP port does not answer: mailserver.sh start");
-    QVERIFY(TrustTestAuthority(*info));
+    QString missing;
+    const std::optional<MailServerInfo> info = ReadyMailServers({portKey}, missing);
+    QVERIFY2(info, qPrintable(missing));
     QVERIFY(RunMailServerScript({"reset"}));
     const QString maildir = info->Value("MAILDIR_BASE") + "/bjorn";
     struct stat owner

@@ -14,6 +14,7 @@
 #include "model/Stores.h"
 
 #include "common/MailServerInfo.h"
+#include "common/Pop3Script.h"
 #include "mail/ReceiveRun.h"
 #include "mail/ScriptedServer.h"
 #include <QTemporaryDir>
@@ -28,20 +29,19 @@
 namespace
 {
 
+// Bjørn's login to a server without CAPA, and `count` messages.
 QStringList Login(int count)
 {
-    // A server without CAPA, so that the login stays plain.
-    return {"S: +OK ready",      "C: CAPA", "S: -ERR Unknown command.",
-            "C: USER bjorn",     "S: +OK",  "C: PASS ***",
-            "S: +OK Logged in.", "C: STAT", QStringLiteral("S: +OK %1 200").arg(count)};
+    return Pop3PlainLogin("bjorn") + Pop3Stat(count, 200);
 }
 
+// UIDL with the ids id1, id2...
 QStringList Uidl(int count)
 {
-    QStringList rows{"C: UIDL", "S: +OK"};
+    QStringList ids;
     for (int i = 1; i <= count; ++i)
-        rows << QStringLiteral("S: %1 id%1").arg(i);
-    return rows << "S: .";
+        ids << QStringLiteral("id%1").arg(i);
+    return Pop3Uidl(ids);
 }
 
 // Message n, whose body names it by `label` (n when none).
@@ -56,7 +56,7 @@ QStringList Retrieve(int n, int label = 0)
             "S: ."};
 }
 
-const QStringList kQuit = {"C: QUIT", "S: +OK"};
+const QStringList kQuit = Pop3Quit();
 
 void LoadFolder(CStores& stores, const std::string& folder)
 {

@@ -209,10 +209,9 @@ void KilledFetchTest::killedAtEveryRename()
     QFETCH(int, batch);
     QFETCH(int, leftInInbox);
 
-    const std::optional<MailServerInfo> info = ReadMailServerInfo();
-    QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
-    QVERIFY2(IsListening(info->Port(portKey)), "the mail servers do not answer: mailserver.sh start");
-    QVERIFY(TrustTestAuthority(*info));
+    QString missing;
+    const std::optional<MailServerInfo> info = ReadyMailServers({portKey}, missing);
+    QVERIFY2(info, qPrintable(missing));
     const QString maildir = info->Value("MAILDIR_BASE") + "/bjorn";
     const QString server = scheme + "://127.0.0.1:" + info->Value(portKey);
     const QString password = info->passwords.value("bjorn");

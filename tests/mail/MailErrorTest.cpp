@@ -10,6 +10,7 @@
 
 #include "common/MailServerInfo.h"
 #include "common/NetErrorColumn.h"
+#include "common/Pop3Script.h"
 #include "mail/ImapClient.h"
 #include "mail/MailProviders.h"
 #include "mail/Pop3Client.h"
@@ -38,9 +39,7 @@ const QByteArray kLoginRefused = "Serveren godtok ikke brukernavnet eller passor
 
 // A POP3 server that takes the login and goes away when asked to count.
 // A server from before CAPA, so that the login stays plain.
-const QStringList kGoneWhileCounting = {"S: +OK ready",      "C: CAPA", "S: -ERR Unknown command.",
-                                        "C: USER anna",      "S: +OK",  "C: PASS ***",
-                                        "S: +OK Logged in.", "C: STAT", "X:"};
+const QStringList kGoneWhileCounting = Pop3PlainLogin("anna") + QStringList{"C: STAT", "X:"};
 
 // The box as the screens show it: the failure's text, then the advice.
 QByteArray Box(MailTask task, const MailError& error, const std::string& server)
@@ -70,17 +69,11 @@ class MailErrorTest : public QObject
 
 void MailErrorTest::initTestCase()
 {
-    const std::optional<MailServerInfo> info = ReadMailServerInfo();
-    QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+    QString missing;
+    const std::optional<MailServerInfo> info = ReadyMailServers(
+        {"POP3_PORT", "POP3S_PORT", "IMAP_PORT", "IMAPS_PORT", "SUBMISSION_PORT", "UNTRUSTED_PORT"}, missing);
+    QVERIFY2(info, qPrintable(missing));
     m_info = *info;
-    QVERIFY2(TrustTestAuthority(m_info), "no test authority: run tests/mailserver/mailserver.sh start");
-    for (const char* key :
-         {"POP3_PORT", "POP3S_PORT", "IMAP_PORT", "IMAPS_PORT", "SUBMISSION_PORT", "UNTRUSTED_PORT"})
-    {
-        QVERIFY2(IsListening(m_info.Port(key)),
-                 qPrintable(
-                     QStringLiteral("nothing on the %1: run tests/mailserver/mailserver.sh start").arg(key)));
-    }
 }
 
 // Each row: the client and its server text (%1 the port), where the port

@@ -2,6 +2,7 @@
 // masked, and a log that plays back as a scripted peer.
 
 #include "ScriptedServer.h"
+#include "common/Pop3Script.h"
 #include "common/SmtpScript.h"
 #include "mail/Pop3Client.h"
 #include "mail/Smtp.h"
@@ -20,24 +21,16 @@ const QStringList kSmtpStart = QStringList{"S: 220 mail.vimlo.test ESMTP"} + Smt
                                SmtpStartTls() + QStringList{"C: EHLO *"};
 const QStringList kSend =
     SmtpEnvelope("354 go") + SmtpData({QString::fromLatin1("VIMLO: sol \xe6 ")}) + SmtpQueuedAndQuit();
-const QStringList kPop3{"S: +OK Dovecot ready.",
-                        "C: CAPA",
-                        "S: -ERR Unknown command.",
-                        "C: USER anna",
-                        "S: +OK",
-                        "C: PASS anna-pass",
-                        "S: +OK Logged in.",
-                        "C: STAT",
-                        "S: +OK 1 60",
-                        "C: RETR 1",
-                        "S: +OK 60 octets",
-                        "S: From: bjorn@vimlo.test",
-                        "S: Subject: Vimlo mail",
-                        "S: ",
-                        "S: ..VIMLO: hus",
-                        "S: .",
-                        "C: QUIT",
-                        "S: +OK Logging out."};
+const QStringList kPop3 = Pop3Greeting("Dovecot ready.") + Pop3CapaRefused() +
+                          Pop3Login("anna", "anna-pass") + Pop3Stat(1, 60) +
+                          QStringList{"C: RETR 1",
+                                      "S: +OK 60 octets",
+                                      "S: From: bjorn@vimlo.test",
+                                      "S: Subject: Vimlo mail",
+                                      "S: ",
+                                      "S: ..VIMLO: hus",
+                                      "S: ."} +
+                          Pop3Quit("Logging out.");
 
 // Runs the client of `kind` against `script`; false when the conversation
 // failed or the peer found a fault.

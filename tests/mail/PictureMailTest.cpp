@@ -135,14 +135,14 @@ class PictureMailTest : public QObject
 
 void PictureMailTest::initTestCase()
 {
-    const std::optional<MailServerInfo> info = ReadMailServerInfo();
-    QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+    QString missing;
+    const std::optional<MailServerInfo> info = ReadyMailServers({"SMTP_PORT", "POP3_PORT"}, missing);
+    QVERIFY2(info, qPrintable(missing));
     m_smtpPort = info->Port("SMTP_PORT");
     m_pop3Port = info->Port("POP3_PORT");
     m_domain = info->Value("DOMAIN");
     m_maildirBase = info->Value("MAILDIR_BASE");
     m_passwords = info->passwords;
-    QVERIFY(IsListening(m_smtpPort) && IsListening(m_pop3Port));
 
     m_session.SetFileName(m_dir.filePath("configuration.vimlo").toStdString());
     m_session.Load();

@@ -3,6 +3,7 @@
 
 #include "MailErrorKinds.h"
 #include "ScriptedServer.h"
+#include "common/Pop3Script.h"
 #include "mail/Pop3Client.h"
 #include "platform/Clock.h"
 
@@ -48,12 +49,12 @@ constexpr auto kTimeLimit = 400ms;
 
 QStringList Login()
 {
-    return {"S: +OK Dovecot ready.", "C: USER bjorn", "S: +OK", "C: PASS bjorn-pass", "S: +OK Logged in."};
+    return Pop3Greeting("Dovecot ready.") + Pop3Login("bjorn", "bjorn-pass");
 }
 
 QStringList Quit()
 {
-    return {"C: QUIT", "S: +OK Logging out."};
+    return Pop3Quit("Logging out.");
 }
 
 // RETR of message n answered with the given message lines (as the server

@@ -5,6 +5,7 @@
 
 #include "MailErrorKinds.h"
 #include "ScriptedServer.h"
+#include "common/Pop3Script.h"
 #include "common/ScriptedTlsPeer.h"
 #include "mail/Pop3Client.h"
 
@@ -19,8 +20,7 @@ constexpr auto kTimeLimit = 400ms;
 
 QStringList LoginAndCount()
 {
-    return {"C: USER bjorn", "S: +OK",  "C: PASS bjorn-pass", "S: +OK Logged in.", "C: STAT",
-            "S: +OK 0 0",    "C: QUIT", "S: +OK Logging out."};
+    return Pop3Login("bjorn", "bjorn-pass") + Pop3Stat(0, 0) + Pop3Quit("Logging out.");
 }
 
 } // namespace
@@ -46,7 +46,7 @@ void Pop3SecurePeerTest::conversation_data()
     QTest::addColumn<int>("tlsStarts");
     QTest::addColumn<int>("piece");
 
-    const QStringList greeting{"S: +OK Dovecot ready."};
+    const QStringList greeting = Pop3Greeting("Dovecot ready.");
     struct Case
     {
         const char* name;
@@ -67,8 +67,7 @@ void Pop3SecurePeerTest::conversation_data()
         {"port 995 means TLS", "127.0.0.1:995", true, greeting + LoginAndCount(), true, "OK",
          MailErrorKind::None, 1},
         {"port 110, a server without CAPA: plain as before", "127.0.0.1:110", true,
-         greeting + QStringList{"C: CAPA", "S: -ERR Unknown command."} + LoginAndCount(), true, "OK",
-         MailErrorKind::None, 0},
+         greeting + Pop3CapaRefused() + LoginAndCount(), true, "OK", MailErrorKind::None, 0},
         {"bare host, CAPA without STLS: plain as before", "127.0.0.1", true,
          greeting + QStringList{"C: CAPA", "S: +OK", "S: TOP", "S: UIDL", "S: USER", "S: ."} +
              LoginAndCount(),

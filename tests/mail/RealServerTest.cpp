@@ -76,23 +76,15 @@ class RealServerTest : public QObject
 
 void RealServerTest::initTestCase()
 {
-    const std::optional<MailServerInfo> info = ReadMailServerInfo();
-    QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+    QString missing;
+    const std::optional<MailServerInfo> info = ReadyMailServers({"SMTP_PORT", "POP3_PORT"}, missing);
+    QVERIFY2(info, qPrintable(missing));
     m_smtpPort = info->Port("SMTP_PORT");
     m_pop3Port = info->Port("POP3_PORT");
     m_domain = info->Value("DOMAIN");
     m_maildirBase = info->Value("MAILDIR_BASE");
     m_passwords = info->passwords;
     QVERIFY(m_smtpPort > 0 && m_pop3Port > 0 && !m_domain.isEmpty() && m_passwords.contains("bjorn"));
-    // Dovecot's POP3 port offers STLS, which a server text without TLS takes.
-    QVERIFY2(TrustTestAuthority(*info), "no test authority: run tests/mailserver/mailserver.sh start");
-
-    QVERIFY2(IsListening(m_smtpPort),
-             qPrintable(QStringLiteral("no SMTP server on port %1: run tests/mailserver/mailserver.sh start")
-                            .arg(m_smtpPort)));
-    QVERIFY2(IsListening(m_pop3Port),
-             qPrintable(QStringLiteral("no POP3 server on port %1: run tests/mailserver/mailserver.sh start")
-                            .arg(m_pop3Port)));
 }
 
 void RealServerTest::init()

@@ -112,21 +112,15 @@ platform::SocketFactory RealServerTlsTest::Sockets() const
 
 void RealServerTlsTest::initTestCase()
 {
-    const std::optional<MailServerInfo> info = ReadMailServerInfo();
-    QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+    QString missing;
+    const std::optional<MailServerInfo> info =
+        ReadyMailServers({"SUBMISSION_PORT", "SMTPS_PORT", "POP3S_PORT", "UNTRUSTED_PORT"}, missing);
+    QVERIFY2(info, qPrintable(missing));
     m_info = info->values;
     m_domain = m_info["DOMAIN"];
     for (const char* key : {"SMTP_PORT", "POP3_PORT", "SUBMISSION_PORT", "SMTPS_PORT", "POP3S_PORT",
                             "UNTRUSTED_PORT", "CA_FILE", "MAILDIR_BASE"})
         QVERIFY2(!m_info.value(key).isEmpty(), key);
-    QVERIFY2(TrustTestAuthority(*info), "no test authority: run tests/mailserver/mailserver.sh start");
-
-    for (const char* key : {"SUBMISSION_PORT", "SMTPS_PORT", "POP3S_PORT", "UNTRUSTED_PORT"})
-    {
-        QVERIFY2(IsListening(m_info[key].toUInt()),
-                 qPrintable(QStringLiteral("nothing on the %1 %2: run tests/mailserver/mailserver.sh start")
-                                .arg(key, m_info[key])));
-    }
     m_logPath = m_logDir.filePath("mail.log");
 }
 

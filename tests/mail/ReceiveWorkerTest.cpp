@@ -17,6 +17,7 @@
 #include "platform/FileIo.h"
 
 #include "common/MailServerInfo.h"
+#include "common/Pop3Script.h"
 #include "common/TricklePeer.h"
 #include "mail/ReceiveRun.h"
 #include "mail/ScriptedServer.h"
@@ -36,24 +37,13 @@
 namespace
 {
 
+// Bjørn's login to a server without CAPA, and `count` messages.
 QStringList Login(int count)
 {
-    // A server without CAPA, so that the login stays plain.
-    return {"S: +OK ready",      "C: CAPA", "S: -ERR Unknown command.",
-            "C: USER bjorn",     "S: +OK",  "C: PASS ***",
-            "S: +OK Logged in.", "C: STAT", QStringLiteral("S: +OK %1 200").arg(count)};
+    return Pop3PlainLogin("bjorn") + Pop3Stat(count, 200);
 }
 
-// A server without unique ids.
-const QStringList kNoUidl = {"C: UIDL", "S: -ERR Unknown command"};
-
-QStringList Uidl(const QStringList& ids)
-{
-    QStringList rows{"C: UIDL", "S: +OK"};
-    for (int i = 0; i < ids.size(); ++i)
-        rows << QStringLiteral("S: %1 %2").arg(i + 1).arg(ids[i]);
-    return rows << "S: .";
-}
+const QStringList kNoUidl = Pop3NoUidl();
 
 // Message n with the given From line (none when null); its body names it.
 QStringList RetrieveFrom(int n, const QString& fromLine)
@@ -104,7 +94,7 @@ QStringList Deleted(std::initializer_list<int> numbers)
     return rows;
 }
 
-const QStringList kQuit = {"C: QUIT", "S: +OK"};
+const QStringList kQuit = Pop3Quit();
 
 ReceiveJob MakeJob(CStores& stores, const std::string& server, const std::string& password)
 {
@@ -279,25 +269,27 @@ void ReceiveWorkerTest::lostQuitReply_data()
     const QStringList ids{"00000001a", "00000002b"};
     // The connection breaks where the server's answer to QUIT should come:
     // the server keeps both messages.
-    const QStringList firstFetch = Login(2) + Uidl(ids) + Retrieve(1, "VIMLO: sol ") +
+    const QStringList firstFetch = Login(2) + Pop3Uidl(ids) + Retrieve(1, "VIMLO: sol ") +
                                    Retrieve(2, "VIMLO: hus ") + Deleted({1, 2}) +
                                    QStringList{"C: QUIT", "X:"};
     // The account as the side file names it: by the server's host.
     const QByteArray account = "127.0.0.1\tbjorn\t";
 
     QTest::newRow("kept messages deleted, not stored again")
-        << firstFetch << Login(2) + Uidl(ids) + Deleted({1, 2}) + kQuit << QByteArray() << 2 << QByteArray();
+        << firstFetch << Login(2) + Pop3Uidl(ids) + Deleted({1, 2}) + kQuit << QByteArray() << 2
+        << QByteArray();
     QTest::newRow("a new message beside them is taken")
         << firstFetch
-        << Login(3) + Uidl(ids + QStringList{"00000003c"}) + Retrieve(3, "VIMLO: bil ") + Deleted({1, 2, 3}) +
-               kQuit
+        << Login(3) + Pop3Uidl(ids + QStringList{"00000003c"}) + Retrieve(3, "VIMLO: bil ") +
+               Deleted({1, 2, 3}) + kQuit
         << QByteArray() << 3 << QByteArray();
     QTest::newRow("a refused deletion keeps its id")
         << firstFetch
-        << Login(2) + Uidl(ids) + QStringList{"C: DELE 1", "S: -ERR locked", "C: DELE 2", "S: +OK"} + kQuit
+        << Login(2) + Pop3Uidl(ids) + QStringList{"C: DELE 1", "S: -ERR locked", "C: DELE 2", "S: +OK"} +
+               kQuit
         << QByteArray() << 2 << account + "00000001a\n";
     QTest::newRow("damaged side file taken as empty, other accounts kept")
-        << firstFetch << Login(2) + Uidl(ids) + Deleted({1, 2}) + kQuit
+        << firstFetch << Login(2) + Pop3Uidl(ids) + Deleted({1, 2}) + kQuit
         << QByteArray("\0\xff garbage\n", 11) + "other.test\tcarl\tX1\n" + account + "\n" + account + "cut"
         << 2 << QByteArray("other.test\tcarl\tX1\n");
     // Without unique ids nothing can be recognised: stored again, as always.
@@ -458,10 +450,9 @@ void ReceiveWorkerTest::idsAboutToBeStored()
 
 void ReceiveWorkerTest::largeMessageOnRealServer()
 {
-    const std::optional<MailServerInfo> info = ReadMailServerInfo();
-    QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
-    // Dovecot's POP3 port offers STLS, which a server text without TLS takes.
-    QVERIFY(TrustTestAuthority(*info));
+    QString missing;
+    const std::optional<MailServerInfo> info = ReadyMailServers({"POP3_PORT"}, missing);
+    QVERIFY2(info, qPrintable(missing));
     QVERIFY(RunMailServerScript({"reset"}));
     const QString maildir = info->Value("MAILDIR_BASE") + "/bjorn";
     struct stat owner
@@ -758,17 +749,18 @@ void ReceiveWorkerTest::batches_data()
     };
     QTest::newRow("all saved, batch by batch")
         << 0
-        << Login(5) + Uidl(ids) + taken({1, 2}) + Deleted({1, 2}) + taken({3, 4}) + Deleted({3, 4}) +
+        << Login(5) + Pop3Uidl(ids) + taken({1, 2}) + Deleted({1, 2}) + taken({3, 4}) + Deleted({3, 4}) +
                taken({5}) + Deleted({5}) + kQuit
         << 5;
     QTest::newRow("second batch not saved: the first stays deleted")
         << 2
-        << Login(5) + Uidl(ids) + taken({1, 2}) + Deleted({1, 2}) + taken({3, 4}) + Deleted({3, 4}) +
+        << Login(5) + Pop3Uidl(ids) + taken({1, 2}) + Deleted({1, 2}) + taken({3, 4}) + Deleted({3, 4}) +
                QStringList{"C: RSET", "S: +OK"} + Deleted({1, 2}) + kQuit
         << 2;
     QTest::newRow("first batch not saved: nothing deleted")
         << 1
-        << Login(5) + Uidl(ids) + taken({1, 2}) + Deleted({1, 2}) + QStringList{"C: RSET", "S: +OK"} + kQuit
+        << Login(5) + Pop3Uidl(ids) + taken({1, 2}) + Deleted({1, 2}) + QStringList{"C: RSET", "S: +OK"} +
+               kQuit
         << 0;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/speech/Voices.h"
 
 #include "common/RecordingSpeech.h"
+#include "common/TestConfigFolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,14 +85,11 @@ class SpeechTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    const TestConfigFolder m_config{m_dir.filePath("config")};
     RecordingSpeech* m_speech = nullptr;
 
   private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
-    }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void init()
     {

@@ -4,6 +4,8 @@
 #include "platform/settings/AdultPin.h"
 #include "platform/FileIo.h"
 
+#include "common/TestConfigFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -196,14 +198,11 @@ class AdultPinTest : public QObject
 
     void livesInTheUsersConfigurationFolder()
     {
-        const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        const QByteArray before = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath("elsewhere").toLocal8Bit());
-        const std::string path = platform::AdultPinPath();
-        if (wasSet)
-            qputenv("XDG_CONFIG_HOME", before);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
+        std::string path;
+        {
+            const TestConfigFolder elsewhere(m_dir.filePath("elsewhere"));
+            path = platform::AdultPinPath();
+        }
         QCOMPARE(QString::fromStdString(path), m_dir.filePath("elsewhere/vimlo/adult-pin"));
     }
 };

@@ -5,6 +5,8 @@
 #include "platform/settings/HeldMailSetting.h"
 #include "platform/FileIo.h"
 
+#include "common/TestConfigFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,13 +17,10 @@ class HeldMailSettingTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    const TestConfigFolder m_config{m_dir.filePath("config")};
 
   private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
-    }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void theFileIsInTheUsersConfigurationFolder()
     {

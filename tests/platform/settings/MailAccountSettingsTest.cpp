@@ -6,6 +6,8 @@
 #include "platform/settings/MailAccountSettings.h"
 #include "platform/FileIo.h"
 
+#include "common/TestConfigFolder.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,13 +21,10 @@ class MailAccountSettingsTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    const TestConfigFolder m_config{m_dir.filePath("config")};
 
   private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toLocal8Bit());
-    }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void theFileIsInTheUsersConfigurationFolder()
     {

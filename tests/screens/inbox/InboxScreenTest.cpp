@@ -340,10 +340,9 @@ class InboxScreenTest : public QObject
                                     { m_messages << platform::FromCp1252(text); });
         CInboxScreen::SetAnimationInterval(0);
 
-        const std::optional<MailServerInfo> info = ReadMailServerInfo();
-        QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
-        // Dovecot's POP3 port offers STLS, which a server text without TLS takes.
-        QVERIFY(TrustTestAuthority(*info));
+        QString missing;
+        const std::optional<MailServerInfo> info = ReadyMailServers({"POP3_PORT", "SMTP_PORT"}, missing);
+        QVERIFY2(info, qPrintable(missing));
         m_pop3Port = info->Port("POP3_PORT");
         m_smtpPort = info->Port("SMTP_PORT");
         m_maildir = info->Value("MAILDIR_BASE") + "/bjorn";

@@ -158,9 +158,9 @@ class LetterButtonsTest : public QObject
         platform::SetMessageHandler([this](const std::string& text)
                                     { m_messages << QString::fromStdString(text); });
         CInboxScreen::SetAnimationInterval(0);
-        const std::optional<MailServerInfo> info = ReadMailServerInfo();
-        QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
-        QVERIFY(TrustTestAuthority(*info));
+        QString missing;
+        const std::optional<MailServerInfo> info = ReadyMailServers({"POP3_PORT"}, missing);
+        QVERIFY2(info, qPrintable(missing));
         m_pop3Port = info->Port("POP3_PORT");
         QVERIFY(m_pop3Port > 0);
         QVERIFY(RunMailServerScript({"reset"}));

@@ -131,10 +131,9 @@ class TwoMachinesTest : public QObject
   private slots:
     void initTestCase()
     {
-        const std::optional<MailServerInfo> info = ReadMailServerInfo();
-        QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
-        // Dovecot's POP3 port offers STLS, which a server text without TLS takes.
-        QVERIFY(TrustTestAuthority(*info));
+        QString missing;
+        const std::optional<MailServerInfo> info = ReadyMailServers({"SMTP_PORT", "POP3_PORT"}, missing);
+        QVERIFY2(info, qPrintable(missing));
         m_smtpPort = info->Port("SMTP_PORT");
         m_pop3Port = info->Port("POP3_PORT");
         m_domain = info->Value("DOMAIN");

@@ -205,18 +205,14 @@ class ScanningTest : public QObject
   private slots:
     void initTestCase()
     {
-        const std::optional<MailServerInfo> info = ReadMailServerInfo();
-        QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
-        // Dovecot's POP3 port offers STLS, which a server text without TLS takes.
-        QVERIFY(TrustTestAuthority(*info));
+        QString missing;
+        const std::optional<MailServerInfo> info = ReadyMailServers({"SMTP_PORT"}, missing);
+        QVERIFY2(info, qPrintable(missing));
         m_smtpPort = info->Port("SMTP_PORT");
         m_pop3Port = info->Port("POP3_PORT");
         m_domain = info->Value("DOMAIN");
         m_maildirBase = info->Value("MAILDIR_BASE");
         QVERIFY(m_smtpPort > 0 && m_pop3Port > 0 && !m_domain.isEmpty() && !m_maildirBase.isEmpty());
-        QVERIFY2(IsListening(m_smtpPort),
-                 qPrintable(QString("no SMTP server on port %1: run tests/mailserver/mailserver.sh start")
-                                .arg(m_smtpPort)));
         QVERIFY(m_path.MakeFolder());
         m_speech = InstallRecordingSpeech();
     }

@@ -49,18 +49,15 @@ class SendRealServerTest : public QObject
   private slots:
     void initTestCase()
     {
-        const std::optional<MailServerInfo> info = ReadMailServerInfo();
-        QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
+        QString missing;
+        const std::optional<MailServerInfo> info =
+            ReadyMailServers({"SMTP_PORT", "SUBMISSION_PORT"}, missing);
+        QVERIFY2(info, qPrintable(missing));
         m_smtpPort = info->Port("SMTP_PORT");
         m_submissionPort = info->Port("SUBMISSION_PORT");
         m_domain = info->Value("DOMAIN");
         m_maildirBase = info->Value("MAILDIR_BASE");
         QVERIFY(m_smtpPort > 0 && m_submissionPort > 0 && !m_domain.isEmpty() && !m_maildirBase.isEmpty());
-        // The servers' throw-away authority, for the submission port's TLS.
-        QVERIFY2(TrustTestAuthority(*info), "no test authority: run tests/mailserver/mailserver.sh start");
-        QVERIFY2(IsListening(m_smtpPort),
-                 qPrintable(QString("no SMTP server on port %1: run tests/mailserver/mailserver.sh start")
-                                .arg(m_smtpPort)));
         QVERIFY(m_path.MakeFolder());
     }
 
