@@ -91,9 +91,8 @@ bool CMapReminder::Remind()
     const xcb_window_t root = tree->root;
     std::free(tree);
 
-    // Sent as the window manager specification says a client sends its
-    // messages to the window manager: to the root window, for those who
-    // redirect its children.
+    // Sent the way a client sends its messages to the window manager: to
+    // the root window, for those who redirect its children.
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;

@@ -168,7 +168,7 @@ class LanguageTest : public QObject
     }
 
     // The extra words are further pairs of a symbol: its own word is still the
-    // one written, and the spec's lookups read the file as they always did.
+    // one written, and the plain lookups read the file as they always did.
     void extraWordsKeepTheOwnWord()
     {
         CLanguageList languages;
@@ -212,7 +212,7 @@ class LanguageTest : public QObject
                  symbol);
     }
 
-    // A language without a stemmer reads its words exactly, as the spec's files did.
+    // A language without a stemmer reads its words exactly, as language files always were read.
     void languageWithoutStemmer()
     {
         QTemporaryDir dir;
