@@ -1,5 +1,6 @@
 #include "model/HeldMail.h"
 
+#include "model/EmailRecords.h"
 #include "model/HeldHeaderFile.h"
 #include "model/MailAddress.h"
 #include "model/Stores.h"
@@ -91,30 +92,19 @@ std::string CHeldMail::GetHeaderLines(std::uint32_t id) const
 int CHeldMail::IndexOf(std::uint32_t id) const
 {
     m_mailbox.FinishPendingLoad();
-    for (std::size_t i = 0; i < m_arrEmails.size(); ++i)
-    {
-        if (m_arrEmails[i]->GetId() == id)
-            return static_cast<int>(i);
-    }
-    return -1;
+    return IndexOfId(m_arrEmails, id);
 }
 
 std::unique_ptr<CEmail> CHeldMail::Take(std::uint32_t id)
 {
     m_mailbox.FinishPendingLoad();
-    const int index = IndexOf(id);
-    if (index < 0)
-        return nullptr;
-    std::unique_ptr<CEmail> taken = std::move(m_arrEmails[static_cast<std::size_t>(index)]);
-    m_arrEmails.erase(m_arrEmails.begin() + index);
-    return taken;
+    return TakeId(m_arrEmails, id);
 }
 
 void CHeldMail::PutBack(std::unique_ptr<CEmail> email, int index)
 {
     m_mailbox.FinishPendingLoad();
-    const auto at = static_cast<std::size_t>(std::clamp(index, 0, GetCount()));
-    m_arrEmails.insert(m_arrEmails.begin() + static_cast<std::ptrdiff_t>(at), std::move(email));
+    InsertAt(m_arrEmails, std::move(email), index);
 }
 
 void CHeldMail::Truncate(int count)
@@ -126,12 +116,8 @@ void CHeldMail::Truncate(int count)
 
 bool CHeldMail::DropFiled(const CMailbox& mailbox)
 {
-    const auto filed = std::remove_if(m_arrEmails.begin(), m_arrEmails.end(),
-                                      [&mailbox](const std::unique_ptr<CEmail>& email)
-                                      { return mailbox.FindById(email->GetId()) != nullptr; });
-    const bool any = filed != m_arrEmails.end();
-    m_arrEmails.erase(filed, m_arrEmails.end());
-    return any;
+    return DropFiledRecords(m_arrEmails, [&mailbox](const CEmail& email)
+                            { return mailbox.FindById(email.GetId()) != nullptr; });
 }
 
 int CHeldMail::GetCount() const
@@ -149,16 +135,12 @@ CEmail* CHeldMail::GetAt(int index) const
 CEmail* CHeldMail::FindById(std::uint32_t id) const
 {
     m_mailbox.FinishPendingLoad();
-    const int index = IndexOf(id);
-    return index < 0 ? nullptr : GetAt(index);
+    return FindId(m_arrEmails, id);
 }
 
 std::uint32_t CHeldMail::GetLargestId() const
 {
-    std::uint32_t largest = 0;
-    for (const auto& email : m_arrEmails)
-        largest = std::max(largest, email->GetId());
-    return largest;
+    return LargestId(m_arrEmails);
 }
 
 std::vector<std::string> FriendAddresses(const CUserList& users, const CUser& reader)

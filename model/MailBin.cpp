@@ -1,5 +1,6 @@
 #include "model/MailBin.h"
 
+#include "model/EmailRecords.h"
 #include "model/Mailbox.h"
 #include "platform/FileIo.h"
 
@@ -36,38 +37,23 @@ CEmail* CMailBin::Add(std::unique_ptr<CEmail> email)
 
 int CMailBin::IndexOf(std::uint32_t id) const
 {
-    for (std::size_t i = 0; i < m_arrEmails.size(); ++i)
-    {
-        if (m_arrEmails[i]->GetId() == id)
-            return static_cast<int>(i);
-    }
-    return -1;
+    return IndexOfId(m_arrEmails, id);
 }
 
 std::unique_ptr<CEmail> CMailBin::Take(std::uint32_t id)
 {
-    const int index = IndexOf(id);
-    if (index < 0)
-        return nullptr;
-    std::unique_ptr<CEmail> taken = std::move(m_arrEmails[static_cast<std::size_t>(index)]);
-    m_arrEmails.erase(m_arrEmails.begin() + index);
-    return taken;
+    return TakeId(m_arrEmails, id);
 }
 
 void CMailBin::PutBack(std::unique_ptr<CEmail> email, int index)
 {
-    const auto at = static_cast<std::size_t>(std::clamp(index, 0, GetCount()));
-    m_arrEmails.insert(m_arrEmails.begin() + static_cast<std::ptrdiff_t>(at), std::move(email));
+    InsertAt(m_arrEmails, std::move(email), index);
 }
 
 bool CMailBin::DropFiled(const CMailbox& mailbox)
 {
-    const auto filed = std::remove_if(m_arrEmails.begin(), m_arrEmails.end(),
-                                      [&mailbox](const std::unique_ptr<CEmail>& email)
-                                      { return mailbox.FindById(email->GetId()) != nullptr; });
-    const bool any = filed != m_arrEmails.end();
-    m_arrEmails.erase(filed, m_arrEmails.end());
-    return any;
+    return DropFiledRecords(m_arrEmails, [&mailbox](const CEmail& email)
+                            { return mailbox.FindById(email.GetId()) != nullptr; });
 }
 
 std::vector<std::unique_ptr<CEmail>> CMailBin::TakeAll()
@@ -77,14 +63,10 @@ std::vector<std::unique_ptr<CEmail>> CMailBin::TakeAll()
 
 CEmail* CMailBin::FindById(std::uint32_t id) const
 {
-    const int index = IndexOf(id);
-    return index < 0 ? nullptr : GetAt(index);
+    return FindId(m_arrEmails, id);
 }
 
 std::uint32_t CMailBin::GetLargestId() const
 {
-    std::uint32_t largest = 0;
-    for (const auto& email : m_arrEmails)
-        largest = std::max(largest, email->GetId());
-    return largest;
+    return LargestId(m_arrEmails);
 }

@@ -1,5 +1,6 @@
 #include "model/Mailbox.h"
 
+#include "model/EmailRecords.h"
 #include "model/Session.h"
 #include "model/StoreFile.h"
 
@@ -122,22 +123,14 @@ CEmail* CMailbox::AddWithReservedId(std::unique_ptr<CEmail> email, std::uint32_t
 
 int CMailbox::IndexOf(std::uint32_t id) const
 {
-    for (std::size_t i = 0; i < m_arrEmails.size(); ++i)
-    {
-        if (m_arrEmails[i]->GetId() == id)
-            return static_cast<int>(i);
-    }
-    return -1;
+    FinishPendingLoad();
+    return IndexOfId(m_arrEmails, id);
 }
 
 std::unique_ptr<CEmail> CMailbox::Take(std::uint32_t id)
 {
-    const int index = IndexOf(id);
-    if (index < 0)
-        return nullptr;
-    std::unique_ptr<CEmail> taken = std::move(m_arrEmails[static_cast<std::size_t>(index)]);
-    m_arrEmails.erase(m_arrEmails.begin() + index);
-    return taken;
+    FinishPendingLoad();
+    return TakeId(m_arrEmails, id);
 }
 
 CEmail* CMailbox::PutBack(std::unique_ptr<CEmail> email)
@@ -158,19 +151,11 @@ void CMailbox::Truncate(int count)
 CEmail* CMailbox::FindById(std::uint32_t id) const
 {
     FinishPendingLoad();
-    for (const auto& email : m_arrEmails)
-    {
-        if (email->GetId() == id)
-            return email.get();
-    }
-    return nullptr;
+    return FindId(m_arrEmails, id);
 }
 
 std::uint32_t CMailbox::GetLargestId() const
 {
     FinishPendingLoad();
-    std::uint32_t largest = 0;
-    for (const auto& email : m_arrEmails)
-        largest = std::max(largest, email->GetId());
-    return largest;
+    return LargestId(m_arrEmails);
 }

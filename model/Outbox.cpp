@@ -1,5 +1,6 @@
 #include "model/Outbox.h"
 
+#include "model/EmailRecords.h"
 #include "model/Mailbox.h"
 #include "platform/FileIo.h"
 
@@ -44,34 +45,22 @@ CEmail* COutbox::Add(const std::string& from, const std::string& to, const std::
 
 int COutbox::IndexOf(std::uint32_t id) const
 {
-    for (std::size_t i = 0; i < m_arrLetters.size(); ++i)
-    {
-        if (m_arrLetters[i]->GetId() == id)
-            return static_cast<int>(i);
-    }
-    return -1;
+    return IndexOfId(m_arrLetters, id);
 }
 
 std::unique_ptr<CEmail> COutbox::Take(std::uint32_t id)
 {
-    const int index = IndexOf(id);
-    if (index < 0)
-        return nullptr;
-    std::unique_ptr<CEmail> taken = std::move(m_arrLetters[static_cast<std::size_t>(index)]);
-    m_arrLetters.erase(m_arrLetters.begin() + index);
-    return taken;
+    return TakeId(m_arrLetters, id);
 }
 
 void COutbox::PutBack(std::unique_ptr<CEmail> letter, int index)
 {
-    const auto at = static_cast<std::size_t>(std::clamp(index, 0, GetCount()));
-    m_arrLetters.insert(m_arrLetters.begin() + static_cast<std::ptrdiff_t>(at), std::move(letter));
+    InsertAt(m_arrLetters, std::move(letter), index);
 }
 
 CEmail* COutbox::FindById(std::uint32_t id) const
 {
-    const int index = IndexOf(id);
-    return index < 0 ? nullptr : GetAt(index);
+    return FindId(m_arrLetters, id);
 }
 
 void COutbox::SetInFlight(std::uint32_t id, bool inFlight)

@@ -14,16 +14,15 @@
 #include "platform/gui/Text.h"
 #include "platform/settings/HeldMailSetting.h"
 #include "users/DialogUnits.h"
+#include "users/LetterTexts.h"
 #include "users/UserWidgets.h"
 #include "widgets/Colours.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,24 +33,6 @@ namespace users
 
 namespace
 {
-
-// "mandag 1. januar 2024 kl. 10:00", in the machine's time zone.
-QString DateText(std::uint32_t time)
-{
-    static const QLocale norwegian(QLocale::NorwegianBokmal);
-    return norwegian.toString(QDateTime::fromSecsSinceEpoch(time),
-                              QStringLiteral("dddd d. MMMM yyyy 'kl.' HH:mm"));
-}
-
-// Who the e-mail was fetched for: the children's names, or the address when
-// nobody has it any more.
-QString ReaderText(const CStores& stores, const CEmail& email)
-{
-    QStringList names;
-    for (const CUser* reader : HeldMailReaders(stores.users, email))
-        names << platform::FromCp1252(reader->GetName());
-    return names.isEmpty() ? platform::FromCp1252(email.GetTo()) : names.join(QStringLiteral(", "));
-}
 
 // The symbols as the child would see them, on the screens' blue, in rows.
 QPixmap SymbolStrip(const CStores& stores, const CEmail& email)
@@ -138,7 +119,7 @@ QString AboutText(const CStores& stores, const CEmail& email)
 {
     const std::string lines = stores.held.GetHeaderLines(email.GetId());
     QStringList about;
-    about << QStringLiteral("Til: %1").arg(ReaderText(stores, email));
+    about << QStringLiteral("Til: %1").arg(LetterChildrenText(stores, email));
     about << QStringLiteral("Fra: %1").arg(IsUsableAddress(email.GetFrom())
                                                ? platform::FromCp1252(email.GetFrom())
                                                : QStringLiteral("(ingen avsenderadresse)"));
@@ -152,7 +133,7 @@ QString AboutText(const CStores& stores, const CEmail& email)
     about << QStringLiteral("Emne: %1")
                  .arg(subject.empty() ? QStringLiteral("(uten emne)")
                                       : platform::FromCp1252(subject).simplified());
-    about << QStringLiteral("Dato: %1").arg(DateText(email.GetTime()));
+    about << QStringLiteral("Dato: %1").arg(LetterDateText(email.GetTime()));
     return about.join(QLatin1Char('\n'));
 }
 
@@ -323,7 +304,7 @@ QWidget* CHeldMailDlg::MakeBlockedRow(int index)
     to.SetTo(blocked.reader);
     QLabel* about = PlainLabel(QStringLiteral("about"), row);
     about->setText(QStringLiteral("Blokkert for %1: %2\nE-post stoppet siden: %3")
-                       .arg(ReaderText(m_stores, to), platform::FromCp1252(blocked.sender))
+                       .arg(LetterChildrenText(m_stores, to), platform::FromCp1252(blocked.sender))
                        .arg(blocked.dropped));
     layout->addWidget(about, 1);
     auto* unblock = new QPushButton(QStringLiteral("Opphev blokkering"), row);
@@ -354,7 +335,7 @@ void CHeldMailDlg::OnRelease(std::uint32_t id)
     const CEmail* email = m_stores.held.FindById(id);
     if (email == nullptr)
         return;
-    const QString child = ReaderText(m_stores, *email);
+    const QString child = LetterChildrenText(m_stores, *email);
     const int choice = platform::Choose(
         this,
         QStringLiteral(
@@ -377,7 +358,7 @@ void CHeldMailDlg::OnBlock(std::uint32_t id)
     const CEmail* email = m_stores.held.FindById(id);
     if (email == nullptr)
         return;
-    const QString child = ReaderText(m_stores, *email);
+    const QString child = LetterChildrenText(m_stores, *email);
     if (!platform::Ask(this, QStringLiteral("Vil du blokkere %1 for %2?\n\n"
                                             "Denne e-posten slettes. Senere e-post fra denne adressen til %2 "
                                             "blir ikke vist for %2; her står bare hvor mange som er stoppet. "

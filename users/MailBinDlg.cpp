@@ -6,11 +6,10 @@
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
 #include "users/DialogUnits.h"
+#include "users/LetterTexts.h"
 #include "users/UserWidgets.h"
 
-#include <QDateTime>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 
 namespace users
@@ -18,23 +17,6 @@ namespace users
 
 namespace
 {
-
-// "mandag 1. januar 2024 kl. 10:00", in the machine's time zone.
-QString DateText(std::uint32_t time)
-{
-    static const QLocale norwegian(QLocale::NorwegianBokmal);
-    return norwegian.toString(QDateTime::fromSecsSinceEpoch(time),
-                              QStringLiteral("dddd d. MMMM yyyy 'kl.' HH:mm"));
-}
-
-// The children the letter was for, or its address when nobody has it any more.
-QString ChildText(const CStores& stores, const CEmail& email)
-{
-    QStringList names;
-    for (const CUser* reader : HeldMailReaders(stores.users, email))
-        names << platform::FromCp1252(reader->GetName());
-    return names.isEmpty() ? platform::FromCp1252(email.GetTo()) : names.join(QStringLiteral(", "));
-}
 
 // The sender by name when known here, with the address.
 QString SenderText(const CStores& stores, const CEmail& email)
@@ -84,10 +66,11 @@ void CMailBinDlg::FillList()
     for (int i = 0; i < m_stores.bin.GetCount(); ++i)
     {
         const CEmail& email = *m_stores.bin.GetAt(i);
-        auto* row = new QListWidgetItem(
-            QStringLiteral("Til: %1    Fra: %2    %3")
-                .arg(ChildText(m_stores, email), SenderText(m_stores, email), DateText(email.GetTime())),
-            m_pList);
+        auto* row =
+            new QListWidgetItem(QStringLiteral("Til: %1    Fra: %2    %3")
+                                    .arg(LetterChildrenText(m_stores, email), SenderText(m_stores, email),
+                                         LetterDateText(email.GetTime())),
+                                m_pList);
         row->setData(Qt::UserRole, static_cast<qulonglong>(email.GetId()));
     }
     if (m_stores.bin.GetCount() == 0)
