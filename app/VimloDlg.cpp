@@ -69,6 +69,7 @@ CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
     // first paint.
     QTimer::singleShot(0, this, [this] { setWindowIcon(ProgramWindowIcon()); });
     m_pStage = new QWidget(this);
+    m_pStage->setObjectName(QStringLiteral("stage"));
     m_pStage->resize(kStageWidth, kStageHeight);
     m_pBack = new CPictureButton(m_pStage);
     m_pBack->setObjectName(QStringLiteral("back"));

@@ -56,9 +56,6 @@ class CVimloDlg : public QDialog, public CScreenHost
     // The screen with an index, made now if it was not yet needed; null before
     // the start (OnInitDialog).
     CScreen* GetScreen(int index);
-    const CStepHeader& GetStepHeader() const { return *m_pHeader; }
-    // The area in which the fixed layout is drawn, centred in the window.
-    QWidget* GetStage() const { return m_pStage; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
