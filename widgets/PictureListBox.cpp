@@ -383,6 +383,8 @@ const QFont& CPictureListBox::SmallBoldFont() const
 void CPictureListBox::SetEmptyText(const QString& text)
 {
     m_strEmptyText = text;
+    // Painted, so also told to assistive technology.
+    setAccessibleDescription(text);
     viewport()->update();
 }
 

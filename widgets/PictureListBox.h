@@ -84,7 +84,6 @@ class CPictureListBox : public QListWidget
 
     // A line for an adult, shown in place of the rows while the list is empty.
     void SetEmptyText(const QString& text);
-    QString GetEmptyText() const { return m_strEmptyText; }
 
     // The small fonts of the status and detail line, made when first asked
     // for: lists without such lines (the start screen's) never need them.

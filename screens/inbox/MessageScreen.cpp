@@ -171,7 +171,6 @@ void CMessageScreen::OnActivate(bool)
     if (!m_nameFont)
         m_nameFont = NameFont(40);
     m_listSymbols->clear();
-    m_strBodyText.clear();
     m_senderPicture = QImage();
     m_recipientPicture = QImage();
     m_letterWords.clear();
@@ -270,7 +269,6 @@ void CMessageScreen::OnActivate(bool)
             ++symbolIndex;
     }
     m_pHearAgain->setEnabled(!m_letterWords.isEmpty());
-    m_strBodyText = platform::FromCp1252(email->GetBody());
     update();
     SayLetter();
 }

@@ -46,7 +46,6 @@ class CMessageScreen : public CScreen
     int OnNext(bool forward) override;
     QList<QWidget*> KeyboardOrder() const override;
 
-    QString GetBodyText() const { return m_strBodyText; }
     // Where the sender's and the reader's pictures go.
     QRect GetSenderRect() const { return m_rectSender; }
     QRect GetRecipientRect() const { return m_rectRecipient; }
@@ -89,7 +88,6 @@ class CMessageScreen : public CScreen
     bool m_bAnswering = false; // the answer button was pressed: Next leads to the compose screen
     // The pictures the list shows; they live in its memory, so it lives as long as the rows.
     std::unique_ptr<platform::CImageList> m_pImageList;
-    QString m_strBodyText;
     QRect m_rectSender;
     QRect m_rectRecipient;
     // Read when the screen's e-mail is set, so that a repaint only draws.

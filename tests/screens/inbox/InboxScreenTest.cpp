@@ -446,7 +446,6 @@ class InboxScreenTest : public QObject
         const QString body = QString::fromStdString(m_stores->session.GetCurrentEmail()->GetBody()).trimmed();
         QCOMPARE(ShownSymbols(), body.endsWith("gulrot") ? QStringList({"food_f", "hum_a", "food_g"})
                                                          : QStringList({"hum_bo", "hum_bo"}));
-        QCOMPARE(Message()->GetBodyText().trimmed(), body);
 
         // Back: fetched again, the opened one now read, after the new one.
         Click(m_dialog->findChild<CPictureButton*>("back"));
