@@ -1,8 +1,10 @@
 #include "app/VimloDlg.h"
 
+#include "app/SchoolDefaults.h"
 #include "app/SplashWnd.h"
 #include "app/StepHeader.h"
 #include "model/Stores.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
@@ -61,7 +63,8 @@ QIcon ProgramWindowIcon()
 
 CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_stores(stores),
-      m_access(platform::LoadAccessSettings(platform::AccessSettingsPath())), m_factory(std::move(factory))
+      m_access(platform::LoadAccessSettings(platform::AccessSettingsReadPath())),
+      m_factory(std::move(factory))
 {
     setWindowTitle(QStringLiteral("Vimlo"));
     // The icon is read once the window is on its way to the screen: the window
@@ -188,6 +191,12 @@ void CVimloDlg::LoadStores()
     load([this] { m_stores.sent.Load(); });
     load([this] { m_stores.adultMessages.Load(); });
     load([this] { m_stores.session.Load(); });
+    load(
+        [this]
+        {
+            app::ApplySchoolDefaults(m_stores, platform::LoadSchoolSettings(),
+                                     static_cast<std::uint32_t>(platform::Now()));
+        });
     for (const std::string& warning : m_stores.users.GetLoadWarnings())
         platform::ShowMessage(warning);
     // A lost or damaged configuration must not hand out ids already in use.
