@@ -1,6 +1,7 @@
 #include "app/VimloDlg.h"
 
 #include "app/SchoolDefaults.h"
+#include "app/SharedClassList.h"
 #include "app/SplashWnd.h"
 #include "app/StepHeader.h"
 #include "model/Stores.h"
@@ -9,6 +10,8 @@
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
+#include "screens/ScreenIndex.h"
+#include "screens/start/StartScreen.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FocusRing.h"
@@ -245,7 +248,23 @@ void CVimloDlg::LoadStores()
                          {
                              m_stores.mailbox.FinishPendingLoad();
                              m_stores.languages.FinishPendingLoad();
+                             ReadTheSharedClassList();
                          });
+}
+
+void CVimloDlg::ReadTheSharedClassList()
+{
+    const app::SharedListResult read = app::ReadSharedClassList(m_stores, platform::LoadSchoolSettings(),
+                                                                static_cast<std::uint32_t>(platform::Now()));
+    if (m_nCurrent == screens::Start && read.usersChanged)
+    {
+        if (auto* start = static_cast<CStartScreen*>(GetScreen(screens::Start)))
+            start->FillList();
+    }
+    const bool told =
+        read.outcome != app::SharedListOutcome::None && read.outcome != app::SharedListOutcome::Unchanged;
+    if (auto* start = static_cast<CStartScreen*>(GetScreen(screens::Start)); start != nullptr && told)
+        start->RefreshNotice();
 }
 
 void CVimloDlg::CreateScreens()

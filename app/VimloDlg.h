@@ -67,6 +67,9 @@ class CVimloDlg : public QDialog, public CScreenHost
 
   private:
     void LoadStores();
+    // The school's shared class list, once the languages are read; the start
+    // list shows what it brought.
+    void ReadTheSharedClassList();
     void CreateScreens();
     CScreen* MakeScreen(int index);
     void PlayPageTurn();

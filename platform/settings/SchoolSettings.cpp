@@ -72,6 +72,10 @@ CSchoolSettings ParseSchoolSettings(const std::string& text)
                            school.smtpServer = std::string(value);
                        else if (key == "pop3")
                            school.pop3Server = std::string(value);
+                       else if (key == "class-list")
+                           school.classList = std::string(value);
+                       else if (key == "class-friends")
+                           school.friendsInClass = value == "on";
                        else if (key == "locked")
                        {
                            std::size_t start = 0;

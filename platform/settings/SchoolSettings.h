@@ -12,6 +12,12 @@
 //     smtp=smtp.skolen.no
 //     pop3=imaps://imap.skolen.no
 //     locked=servers,held-mail,speech,access,pin
+//     class-list=/mnt/felles/klasse-2b.csv
+//     class-friends=on
+//
+// A class list named there (a CSV file on a disk the school's computers
+// share) is read at every start and brings new and changed children in, with
+// everyone in a class friends with everyone when class-friends is on.
 //
 // A locked setting is read from the system folder alone (its defaults when the
 // school wrote no file for it); a user's own file does not override it and
@@ -39,6 +45,8 @@ struct CSchoolSettings
     std::string smtpServer; // the default servers, empty when the school gives none
     std::string pop3Server;
     std::vector<SchoolSetting> locked;
+    std::string classList; // the shared class list's path; empty for none
+    bool friendsInClass = false;
     // What could not be read, in Norwegian for the adult; empty when all was well.
     std::string problem;
 
