@@ -115,8 +115,17 @@ SharedListResult ReadSharedClassList(CStores& stores, const platform::CSchoolSet
     result.outcome = import.report.Refused() ? SharedListOutcome::Refused : SharedListOutcome::Imported;
     result.usersChanged = import.report.usersChanged;
     if (import.report.Refused() || import.report.usersChanged || import.report.rosterChanged)
-        TellAdult(stores, now,
-                  intro + "fra skolens felles mappe:\n" + Joined(ClassImportReportLines(import.report)));
+    {
+        // A shared list stays where it is: the advice to delete a file with
+        // passwords would break the next computer's start.
+        ClassImportReport shown = import.report;
+        shown.passwordsInFile = false;
+        std::string text = intro + "fra skolens felles mappe:\n" + Joined(ClassImportReportLines(shown));
+        if (import.report.passwordsInFile)
+            text +=
+                "\nListen har passord i klartekst: la den bare ligge der skolens datamaskiner kan lese den.";
+        TellAdult(stores, now, text);
+    }
     return result;
 }
 

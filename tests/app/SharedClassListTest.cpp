@@ -85,8 +85,12 @@ class SharedClassListTest : public QObject
         // What a read changed is in the adult's list.
         const int messages = install.stores.adultMessages.GetCount();
         QVERIFY(messages >= 2);
-        QVERIFY(QString::fromLatin1(install.stores.adultMessages.GetAt(messages - 1).text.c_str())
-                    .contains("klasse 2B.csv"));
+        const QString told =
+            QString::fromLatin1(install.stores.adultMessages.GetAt(messages - 1).text.c_str());
+        QVERIFY(told.contains("klasse 2B.csv"));
+        // A shared list must stay: no advice to delete it.
+        QVERIFY(told.contains("la den bare ligge"));
+        QVERIFY(!told.contains("Slett"));
         // What is on disk is what the stores hold (checked by the fixture), and a restart sees it.
         QCOMPARE(install.Reload()->users.GetCount(), 4);
     }
