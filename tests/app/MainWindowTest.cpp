@@ -575,7 +575,8 @@ class MainWindowTest : public QObject
         QVERIFY(dialog);
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
         QCOMPARE(start->findChild<CPictureListBox*>("users")->GetCount(), 0);
-        QVERIFY(start->findChild<CPictureListBox*>("users")->accessibleDescription().contains("«Programoppsett»"));
+        QVERIFY(start->findChild<CPictureListBox*>("users")->accessibleDescription().contains(
+            "«Programoppsett»"));
         const QImage shot = start->grab().toImage();
         const QRect list = start->findChild<CPictureListBox*>("users")->geometry();
         int letters = 0;
