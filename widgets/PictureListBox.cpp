@@ -28,6 +28,8 @@ constexpr int kSmallTextTop = 60;
 constexpr int kLetterSmallTextTop = 3;
 constexpr int kLetterSymbolTop = 25;
 constexpr int kLetterMargin = 10;
+// The line under a letter's row.
+const QColor kLetterSeparator(180, 196, 220);
 // Up to this many symbols stay in one row; more are shared between two.
 constexpr int kSymbolsInShortRow = 6;
 // The large name's character cell, and the small texts' (status and date):
@@ -149,7 +151,12 @@ class CPictureRowDelegate : public QAbstractItemDelegate
             painter->drawText(r.left() + kTextLeft, r.top() + kTextTop + large.ascent(), record->m_strText);
         }
         else
+        {
             DrawSymbols(*painter, *record, textArea);
+            // Two letters of one writer, one under the other, stay two.
+            painter->setPen(kLetterSeparator);
+            painter->drawLine(textArea.bottomLeft(), textArea.bottomRight());
+        }
         DrawSmallLine(*painter, *record, textArea, letter ? kLetterSmallTextTop : kSmallTextTop);
         painter->restore();
     }
