@@ -7,6 +7,7 @@
 #include "model/Stores.h"
 #include "model/ThrowAway.h"
 #include "platform/MessageBox.h"
+#include "platform/gui/BitmapFile.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Speech.h"
@@ -23,8 +24,6 @@
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 #include "widgets/ScreenPainting.h"
-
-#include "platform/gui/BitmapFile.h"
 
 #include <QDialog>
 #include <QLabel>
