@@ -1,6 +1,6 @@
 // The inbox and message screens in the real main window, fetching from the
-// real Dovecot: messages put in bjorn's Maildir are fetched once, listed new
-// first and shown as symbols; odd senders make no junk profiles; wrong
+// real Dovecot: messages put in bjorn's Maildir are fetched once, listed by
+// the dates they were written and shown as symbols; odd senders make no junk profiles; wrong
 // passwords, failing saves and the program ending during a fetch lose nothing
 // and file nothing twice. Mail from strangers waits for an adult, across
 // restarts and fetches, until it is let through or deleted in the adult's
@@ -411,7 +411,7 @@ class InboxScreenTest : public QObject
     // No message left behind for the tests that come after.
     void cleanupTestCase() { ResetMailboxes(); }
 
-    void fetchListsNewFirstAndShowsTheSymbols()
+    void fetchListsAndShowsTheSymbols()
     {
         Deliver("anna@vimlo.test", "VIMLO: fisk anna gulrot ");
         Deliver("anna@vimlo.test", "Hei! VIMLO: bjarne bjarne ");
@@ -447,11 +447,14 @@ class InboxScreenTest : public QObject
         QCOMPARE(ShownSymbols(), body.endsWith("gulrot") ? QStringList({"food_f", "hum_a", "food_g"})
                                                          : QStringList({"hum_bo", "hum_bo"}));
 
-        // Back: fetched again, the opened one now read, after the new one.
+        // Back: fetched again, the opened one now read, in the place it had:
+        // reading a letter moves no row.
         Click(m_dialog->findChild<CPictureButton*>("back"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
         WaitForList();
-        QCOMPARE(Listed(), QStringList({"0Ny! Anna", "Lest Anna"}));
+        QCOMPARE(first, 0);
+        QCOMPARE(Listed(), QStringList({"Lest Anna", "0Ny! Anna"}));
+        QCOMPARE(static_cast<std::uint32_t>(list->GetItemData(first)->m_nItemId), firstId);
         QCOMPARE(m_stores->mailbox.GetCount(), 2);
 
         // Back leads to the task screen.
@@ -891,7 +894,11 @@ class InboxScreenTest : public QObject
         }
         GoToInbox();
         WaitForList();
-        QCOMPARE(Listed(), QStringList({"0Ny! Anna", "Lest Anna"}));
+        // The one opened first is where it was: the letters keep the order of their dates.
+        QCOMPARE(Listed(), QStringList({"Lest Anna", "0Ny! Anna"}));
+        QCOMPARE(static_cast<std::uint32_t>(
+                     Inbox()->findChild<CPictureListBox*>("mailList")->GetItemData(row)->m_nItemId),
+                 opened);
     }
 
     void failingSaveLeavesTheMessagesOnTheServer()
