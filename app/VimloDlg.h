@@ -60,6 +60,11 @@ class CVimloDlg : public QDialog, public CScreenHost
     // The area in which the fixed layout is drawn, centred in the window.
     QWidget* GetStage() const { return m_pStage; }
 
+  signals:
+    // Back or Next goes to the screen `index`: sent before the screen is
+    // activated and starts its own work.
+    void Entering(int index);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
