@@ -12,11 +12,13 @@ namespace
 {
 
 // The count's red circle, half over the envelope's top right corner.
-constexpr int kBadgeSize = 30;
+constexpr int kBadgeSize = 34;
 constexpr int kRightMargin = kBadgeSize / 2 + 6;
+// A red that a child sees at once on white and on the chosen row's blue.
 const QString kBadgeStyle = QStringLiteral("QLabel { background: rgb(218, 32, 38); color: white;"
-                                           " border: 2px solid white; border-radius: 15px;"
-                                           " font-weight: bold; font-size: 15px; }");
+                                           " border: 2px solid white; border-radius: %1px;"
+                                           " font-weight: bold; font-size: %1px; }")
+                                .arg(kBadgeSize / 2);
 
 } // namespace
 

@@ -233,12 +233,12 @@ def envelope_picture():
 
 
 def new_mail_envelope():
-    """64 x 48: the new-mail mark on a list row, an envelope on a white card
+    """84 x 62: the new-mail mark on a list row, an envelope on a square white card
     with a dark blue edge, readable on a white row and on a chosen one; the
     program draws the count in a red circle on its top right corner."""
-    return svg(64, 48, "".join([
-        f'<rect x="1" y="1" width="62" height="46" rx="6" fill="#ffffff" stroke="{DARK_BLUE}" stroke-width="2"/>',
-        emoji("envelope", 8, 0, 48),
+    return svg(84, 62, "".join([
+        f'<rect x="1.5" y="1.5" width="81" height="59" fill="#ffffff" stroke="{DARK_BLUE}" stroke-width="3"/>',
+        emoji("envelope", 10, -1, 64),
     ]), "#ffffff")
 
 
@@ -365,7 +365,7 @@ def pictures():
     for rid, kind, what in ((297, "normal", "message screen and inbox, throw-away button, normal: a waste-paper basket with a letter going in, on a blue button"),
                             (298, "hot", "message screen and inbox, throw-away button, pressed and hover: the basket on a white button with a green frame")):
         out.append((f"bitmap{rid}", picture_button(kind, bin_picture()), 110, 100, "opaque", "bitmaps", rid, what))
-    out.append(("bitmap299", new_mail_envelope(), 64, 48, "opaque", "bitmaps", 299,
+    out.append(("bitmap299", new_mail_envelope(), 84, 62, "opaque", "bitmaps", 299,
                 "start and task screen, new-mail mark: an envelope on a white card with a dark blue edge (the count is drawn on its corner)"))
     for rid, name, what in ((253, "globe-with-meridians", "user set-up dialog, beside the default servers: a globe"),
                             (254, "busts-in-silhouette", "user set-up dialog, beside the user list: two people"),
