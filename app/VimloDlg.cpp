@@ -340,6 +340,7 @@ void CVimloDlg::OnNext()
     m_nCurrent = next;
     ShowHeader();
     CScreen* entered = GetScreen(m_nCurrent);
+    emit Entering(m_nCurrent);
     entered->OnActivate(true);
     entered->show();
     FocusScreen();
@@ -371,6 +372,7 @@ void CVimloDlg::OnBack()
         m_bReadingPath = false;
     ShowHeader();
     CScreen* entered = GetScreen(m_nCurrent);
+    emit Entering(m_nCurrent);
     entered->OnActivate(false);
     entered->show();
     FocusScreen();

@@ -57,6 +57,11 @@ class CVimloDlg : public QDialog, public CScreenHost
     // the start (OnInitDialog).
     CScreen* GetScreen(int index);
 
+  signals:
+    // Back or Next goes to the screen `index`: sent before the screen is
+    // activated and starts its own work.
+    void Entering(int index);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

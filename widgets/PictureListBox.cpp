@@ -110,6 +110,13 @@ class CPictureRowDelegate : public QAbstractItemDelegate
         return QSize(m_pList->viewport()->width(), CPictureListBox::kRowHeight);
     }
 
+    // A widget on a row (setItemWidget) covers the whole row.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         PictureItem* record = m_pList->GetItemData(index.row());
