@@ -484,7 +484,6 @@ class UserEditDlgTest : public QObject
         QCOMPARE(Find<QLineEdit>(dialog, "picturePath")->text(), bitmap);
         QCOMPARE(Find<QLineEdit>(dialog, "email")->text(), QString("ola@hjemme.test"));
         auto* preview = dialog.findChild<users::CPicturePreview*>();
-        QVERIFY(preview->HasPicture());
         QCOMPARE(preview->grab().toImage().pixelColor(preview->width() / 2, preview->height() / 2),
                  QColor(Qt::green));
         Click(Button(dialog, "ok"));
@@ -533,7 +532,9 @@ class UserEditDlgTest : public QObject
             const QColor left = picture.pixelColor(10, 50), right = picture.pixelColor(90, 50);
             QVERIFY2(left.red() > 200 && left.blue() < 60, qPrintable(left.name()));
             QVERIFY2(right.blue() > 200 && right.red() < 60, qPrintable(right.name()));
-            QVERIFY(dialog.findChild<users::CPicturePreview*>()->HasPicture());
+            // The preview shows the picture made: red on its left.
+            const QImage shown = dialog.findChild<users::CPicturePreview*>()->grab().toImage();
+            QVERIFY(shown.pixelColor(shown.width() / 4, shown.height() / 2).red() > 200);
             Click(Button(dialog, ok ? "ok" : "cancel"));
         }
         if (ok)
@@ -608,7 +609,10 @@ class UserEditDlgTest : public QObject
         CUserEditDlg dialog(nullptr, install.stores, ola);
         dialog.show();
         QCOMPARE(Find<QLineEdit>(dialog, "picturePath")->text(), copy);
-        QVERIFY(dialog.findChild<users::CPicturePreview*>()->HasPicture());
+        // The copy found is what the preview shows.
+        auto* preview = dialog.findChild<users::CPicturePreview*>();
+        QCOMPARE(preview->grab().toImage().pixelColor(preview->width() / 2, preview->height() / 2),
+                 QColor(Qt::green));
         Click(Button(dialog, "ok"));
         QCOMPARE(install.DumpUser("Ola").value("path").toString(), QString("Pictures/ola.bmp"));
     }
