@@ -47,6 +47,9 @@ constexpr const char* kAllLettersName = "Alle";
 // buttons in a column right of the list, in pixels.
 constexpr QRect kFriendsArea(10, 11, 322, 326);
 constexpr int kFriendGap = 8;
+// The most friends' pictures beside the pile: three by three in all, large
+// enough for a child's hand.
+constexpr std::size_t kMostFriendPictures = 8;
 constexpr QRect kListRect(345, 11, 555, 447);
 constexpr int kPageButtonLeft = 910;
 constexpr int kPageButtonSize = 100;
@@ -380,10 +383,16 @@ void CInboxScreen::RebuildFriends()
         delete button;
     m_friendButtons.clear();
     const CUser* reader = m_stores.session.GetCurrentUser();
-    for (int i = 0; reader != nullptr && i < reader->GetFriendCount(); ++i)
+    // The friends she has letters with, the latest first: a class of friends
+    // would make pictures too small for a child, and an empty conversation
+    // shows nothing. The others' letters are all under the pile.
+    const std::vector<std::uint32_t> friends =
+        reader == nullptr ? std::vector<std::uint32_t>()
+                          : FriendsWithLetters(m_stores.mailbox, m_stores.sent, m_stores.users, *reader,
+                                               kMostFriendPictures);
+    for (const std::uint32_t friendId : friends)
     {
-        // A friend entry whose profile is gone is skipped, as on the recipient screen.
-        const CUser* profile = m_stores.users.FindById(reader->GetFriendAt(i)->GetId());
+        const CUser* profile = m_stores.users.FindById(friendId);
         if (profile == nullptr)
             continue;
         auto* button = new CChoiceButton(m_pFriends);
