@@ -15,6 +15,7 @@ namespace
 {
 
 constexpr std::string_view kOwnMark = "_own";
+constexpr std::string_view kRemovedMark = "removed";
 constexpr std::string_view kPictureSuffix = ".bmp";
 constexpr std::string_view kWordsHeading =
     "# The words of the family's own symbols: language, symbol, word.\n";
@@ -79,6 +80,7 @@ std::string COwnSymbols::PictureFile(const std::string& name) const
 void COwnSymbols::Load()
 {
     m_symbols.clear();
+    m_removed.clear();
     const platform::FolderListing listing = platform::ListFiles(Folder(), std::string(kPictureSuffix));
     for (const std::string& fileName : listing.names)
     {
@@ -94,17 +96,30 @@ void COwnSymbols::Load()
         return;
     std::ostringstream text;
     text << file.rdbuf();
-    platform::ForEachLine(text.str(),
-                          [this](std::string_view line)
-                          {
-                              const std::vector<std::string> tokens = Tokens(line);
-                              if (line.empty() || line.front() == '#' || tokens.size() != 3)
-                                  return true;
-                              for (COwnSymbol& symbol : m_symbols)
-                                  if (symbol.name == tokens[1])
-                                      symbol.words.emplace(tokens[0], platform::ToLowerCp1252(tokens[2]));
-                              return true;
-                          });
+    platform::ForEachLine(
+        text.str(),
+        [this](std::string_view line)
+        {
+            const std::vector<std::string> tokens = Tokens(line);
+            if (line.empty() || line.front() == '#')
+                return true;
+            if (tokens.size() == 4 && tokens[0] == kRemovedMark && IsOwnSymbolName(tokens[2]))
+            {
+                auto removed = std::find_if(m_removed.begin(), m_removed.end(),
+                                            [&](const COwnSymbol& s) { return s.name == tokens[2]; });
+                if (removed == m_removed.end())
+                    removed = m_removed.insert(m_removed.end(),
+                                               COwnSymbol{tokens[2], CategoryOfFileName(tokens[2]), {}});
+                removed->words.emplace(tokens[1], platform::ToLowerCp1252(tokens[3]));
+                return true;
+            }
+            if (tokens.size() != 3)
+                return true;
+            for (COwnSymbol& symbol : m_symbols)
+                if (symbol.name == tokens[1])
+                    symbol.words.emplace(tokens[0], platform::ToLowerCp1252(tokens[2]));
+            return true;
+        });
 }
 
 void COwnSymbols::Save() const
@@ -113,6 +128,9 @@ void COwnSymbols::Save() const
     for (const COwnSymbol& symbol : m_symbols)
         for (const auto& [language, word] : symbol.words)
             text += language + " " + symbol.name + " " + word + "\n";
+    for (const COwnSymbol& symbol : m_removed)
+        for (const auto& [language, word] : symbol.words)
+            text += std::string(kRemovedMark) + " " + language + " " + symbol.name + " " + word + "\n";
     std::string error;
     if (!platform::MakeFolder(Folder() + "/", &error))
         throw platform::FileError(platform::PathInMessage(Folder()) + ": " + error);
@@ -131,8 +149,9 @@ const COwnSymbol* COwnSymbols::Find(const std::string& name) const
 std::string COwnSymbols::NewName(int category) const
 {
     int largest = 0;
-    for (const COwnSymbol& symbol : m_symbols)
-        largest = std::max(largest, OwnNumber(symbol.name));
+    for (const auto* list : {&m_symbols, &m_removed})
+        for (const COwnSymbol& symbol : *list)
+            largest = std::max(largest, OwnNumber(symbol.name));
     return std::string(CategoryKeyword(category)) + std::string(kOwnMark) + std::to_string(largest + 1);
 }
 
@@ -143,6 +162,14 @@ std::string COwnSymbols::NameInCategory(const std::string& name, int category)
 
 void COwnSymbols::Put(const std::string& oldName, COwnSymbol symbol)
 {
+    for (COwnSymbol& removed : m_removed)
+        for (const auto& [language, word] : symbol.words)
+            if (const auto found = removed.words.find(language);
+                found != removed.words.end() && found->second == word)
+                removed.words.erase(found);
+    m_removed.erase(std::remove_if(m_removed.begin(), m_removed.end(),
+                                   [](const COwnSymbol& s) { return s.words.empty(); }),
+                    m_removed.end());
     for (COwnSymbol& known : m_symbols)
         if (!oldName.empty() && known.name == oldName)
         {
@@ -154,6 +181,9 @@ void COwnSymbols::Put(const std::string& oldName, COwnSymbol symbol)
 
 void COwnSymbols::Remove(const std::string& name)
 {
+    for (const COwnSymbol& symbol : m_symbols)
+        if (symbol.name == name && !symbol.words.empty())
+            m_removed.push_back(symbol);
     m_symbols.erase(std::remove_if(m_symbols.begin(), m_symbols.end(),
                                    [&](const COwnSymbol& s) { return s.name == name; }),
                     m_symbols.end());
@@ -176,7 +206,8 @@ std::optional<std::string> COwnSymbols::WordTakenBy(const std::string& language,
 
 void AddOwnWords(const COwnSymbols& own, CLanguageList& languages)
 {
-    for (const COwnSymbol& symbol : own.GetAll())
-        for (const auto& [language, word] : symbol.words)
-            languages.AddWord(language, symbol.name, word);
+    for (const auto* list : {&own.GetAll(), &own.GetRemoved()})
+        for (const COwnSymbol& symbol : *list)
+            for (const auto& [language, word] : symbol.words)
+                languages.AddWord(language, symbol.name, word);
 }

@@ -8,7 +8,11 @@
 //
 // The words file is Windows-1252 text, one word a line: the language's name
 // (as its language file names it), the symbol's name and the word, separated
-// by white space. Lines starting with '#' are comments.
+// by white space. Lines starting with '#' are comments. A symbol that was
+// removed keeps its words on lines that start with "removed": its picture
+// is gone, but a letter that uses its word is still known to have meant a
+// symbol (it shows the unknown picture with the word), and its number is
+// never given again.
 
 #include <map>
 #include <optional>
@@ -47,6 +51,8 @@ class COwnSymbols
     void Save() const;
 
     const std::vector<COwnSymbol>& GetAll() const { return m_symbols; }
+    // The symbols removed, with the words no symbol has taken since.
+    const std::vector<COwnSymbol>& GetRemoved() const { return m_removed; }
     const COwnSymbol* Find(const std::string& name) const;
 
     // A name for a new symbol of `category`: the category's keyword, "_own"
@@ -56,9 +62,10 @@ class COwnSymbols
     static std::string NameInCategory(const std::string& name, int category);
 
     // Puts `symbol` in the list, replacing the one named `oldName` (empty:
-    // a new one). Only the list; the caller writes the picture and saves.
+    // a new one); a removed symbol's word it takes is the removed one's no
+    // more. Only the list; the caller writes the picture and saves.
     void Put(const std::string& oldName, COwnSymbol symbol);
-    // Takes the symbol out of the list; only the list.
+    // Moves the symbol to the removed ones; only the list.
     void Remove(const std::string& name);
 
     // The own symbol, other than `except`, that has `word` in `language`.
@@ -68,11 +75,12 @@ class COwnSymbols
   private:
     std::string m_strDataFolder;
     std::vector<COwnSymbol> m_symbols;
+    std::vector<COwnSymbol> m_removed;
 };
 
 // Whether a symbol name is one an own symbol is given ("play_own12").
 bool IsOwnSymbolName(std::string_view name);
 
-// Adds the words of the own symbols to the tables of the languages they name,
-// after the shipped words.
+// Adds the words of the own symbols, and of the removed ones, to the tables
+// of the languages they name, after the shipped words.
 void AddOwnWords(const COwnSymbols& own, CLanguageList& languages);

@@ -232,6 +232,14 @@ void CMessageScreen::OnActivate(bool)
     // when it brought one: a family's own symbol from another machine.
     const std::vector<CSymbolMailPicture> letterSymbols =
         SymbolMailPictures(email->GetMimeHeaders(), email->GetBody());
+    QImage unknownPicture;
+    {
+        std::int32_t height = 0;
+        std::int32_t width = 0;
+        // An empty path is the unknown picture.
+        if (!platform::LoadBitmapFile(QString(), unknownPicture, nullptr, height, width))
+            unknownPicture = QImage();
+    }
     for (const CLetterWord& word :
          LetterWords(*email, reader != nullptr ? reader->GetLanguage() : std::string(), m_stores.languages,
                      m_stores.symbols))
@@ -261,6 +269,13 @@ void CMessageScreen::OnActivate(bool)
             picture = platform::SymbolPictureOfPng(brought->png);
             said = word.text;
         }
+        else if (word.lineWord && m_stores.languages.FindSymbol(language, word.text))
+        {
+            // A word for a symbol this machine has no more (a family's own,
+            // removed since): the unknown picture holds its place, with the word.
+            picture = unknownPicture;
+            said = word.text;
+        }
         if (picture.isNull() || m_listSymbols->count() >= CEmail::kMaxSymbols)
         {
             m_rowOfWord.push_back(-1);
@@ -274,7 +289,7 @@ void CMessageScreen::OnActivate(bool)
         if (said)
         {
             item->setData(kWordRole, QByteArray::fromStdString(*said));
-            if (wordsUnder)
+            if (wordsUnder || (symbol == nullptr && brought == nullptr))
                 item->setText(platform::FromCp1252(*said));
         }
     }

@@ -213,7 +213,24 @@ class OwnSymbolsTest : public QObject
         again.SetBody(letter.GetBody());
         QCOMPARE(read(again), QStringList({"natur_sun"}));
         QCOMPARE(again.GetBody(), std::string("VIMLO: pusur sol \r\n"));
-        QVERIFY(!Read(m_dir.filePath("OwnSymbols/words.txt")).contains("pusur"));
+        // Its word is kept as a removed symbol's: letters that use it are
+        // known to mean a symbol that is gone, and its number is not given again.
+        QVERIFY(Read(m_dir.filePath("OwnSymbols/words.txt")).contains("removed Norsk natur_own1 pusur\n"));
+        COwnSymbols onDisk(DataFolder());
+        onDisk.Load();
+        QVERIFY(onDisk.GetAll().empty());
+        QCOMPARE(onDisk.GetRemoved().size(), std::size_t(1));
+        QCOMPARE(onDisk.NewName(5), std::string("natur_own2"));
+        CLanguageList languages;
+        LoadLanguages(languages);
+        AddOwnWords(onDisk, languages);
+        QCOMPARE(languages.FindSymbol(languages.FindLanguage("Norsk"), "pusur"),
+                 std::optional<std::string>("natur_own1"));
+        // A new symbol may take the word: then it is the removed one's no more.
+        onDisk.Put({}, COwnSymbol{"hum_own2", 0, {{"Norsk", "pusur"}}});
+        QVERIFY(onDisk.GetRemoved().empty());
+        onDisk.Save();
+        QVERIFY(!Read(m_dir.filePath("OwnSymbols/words.txt")).contains("removed"));
     }
 };
 

@@ -18,6 +18,7 @@
 #include "users/OwnSymbolEditDlg.h"
 #include "users/OwnSymbolsDlg.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -59,8 +60,9 @@ QStringList Rows(const CMessageScreen& screen, const CSymbolLibrary& library)
         const CSymbol* symbol = library.FindById(list->item(i)->data(Qt::UserRole).toUInt());
         const QImage picture = list->item(i)->icon().pixmap(100, 100).toImage();
         const bool pusur = picture.pixelColor(50, 50) == kPusurColour;
+        const QString text = list->item(i)->text();
         rows << (symbol != nullptr ? QString::fromStdString(symbol->GetName()) : QString("letter")) +
-                    (pusur ? " (Pusur)" : "");
+                    (pusur ? " (Pusur)" : "") + (text.isEmpty() ? QString() : " \"" + text + "\"");
     }
     return rows;
 }
@@ -178,6 +180,58 @@ class OwnSymbolTravelTest : public QObject
         CEmail* letter = Receive(*next, mail);
         QCOMPARE(Show(*next, letter, reader), (QStringList{"hum_i", "misc_look", "misc_own1 (Pusur)"}));
         QCOMPARE(images.categories[3].GetImage(0).toImage().pixelColor(50, 50), kPusurColour);
+    }
+
+    // Removed, an own symbol shows in stored letters as the unknown picture
+    // with its word, from the next start on; the letters stay.
+    void removedSymbolInStoredMail()
+    {
+        CInstallation bjorn;
+        bjorn.UseLanguagesFrom(VIMLO_DATA "/Languages");
+        bjorn.CheckOnDiskAgainst(nullptr);
+        CUser* reader = AddPerson(bjorn, "Bjorn", true);
+        {
+            COwnSymbols own(bjorn.Folder().toStdString());
+            own.Put({}, COwnSymbol{"natur_own1", 5, {{"Norsk", "pusur"}}});
+            QImage photo(100, 100, QImage::Format_RGB32);
+            photo.fill(kPusurColour);
+            QDir(bjorn.Folder()).mkpath("OwnSymbols");
+            QVERIFY(platform::SaveSymbolPicture(platform::MakeSymbolPicture(photo, photo.rect()),
+                                                QString::fromStdString(own.PictureFile("natur_own1"))));
+            own.Save();
+        }
+        // The unknown picture, where the program looks for it.
+        const QString oldFolder = QDir::currentPath();
+        QVERIFY(QFile::copy(VIMLO_DATA "/unknown.bmp", bjorn.FilePath("unknown.bmp")));
+        QDir::setCurrent(bjorn.Folder());
+        const auto showLetter = [&](CStores& stores, CUser* who)
+        {
+            auto email = std::make_unique<CEmail>();
+            email->SetTo("Bjorn@vimlo.test");
+            email->SetBody("VIMLO: jeg pusur \r\n");
+            return Show(stores, stores.mailbox.Add(std::move(email)), who);
+        };
+        {
+            CSymbolImages images;
+            StartProgram(bjorn.stores, images);
+            QCOMPARE(showLetter(bjorn.stores, reader), (QStringList{"hum_i", "natur_own1 (Pusur)"}));
+            users::COwnSymbolsDlg dialog(nullptr, bjorn.stores);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            ClickRow(dialog.findChild<QListWidget*>("ownSymbols"), "pusur (Natur og dyr)");
+            bjorn.prompts.AnswerNextQuestion(true);
+            Click(dialog.findChild<QPushButton*>("removeSymbol"));
+            QCOMPARE(::Rows(dialog.findChild<QListWidget*>("ownSymbols")), QStringList());
+        }
+        std::unique_ptr<CStores> next = bjorn.Reload();
+        next->session.SetFileName(bjorn.FilePath("next-configuration.vimlo").toStdString());
+        next->mailbox.SetFileName(bjorn.FilePath("next-emails.vimlo").toStdString());
+        CSymbolImages images;
+        StartProgram(*next, images);
+        QVERIFY(next->symbols.FindByName("natur_own1") == nullptr);
+        const QStringList rows = showLetter(*next, next->users.FindById(reader->GetId()));
+        QDir::setCurrent(oldFolder);
+        QCOMPARE(rows, (QStringList{"hum_i", "letter \"pusur\""}));
     }
 };
 
