@@ -4,6 +4,7 @@
 #include "app/SharedClassList.h"
 #include "app/SplashWnd.h"
 #include "app/StepHeader.h"
+#include "model/OwnSymbols.h"
 #include "model/Stores.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -242,6 +243,10 @@ void CVimloDlg::LoadStores()
                 platform::ShowMessage(problem);
             for (const std::string& problem : m_stores.languages.LoadWords())
                 platform::ShowMessage(problem);
+            // The words of the family's own symbols, after the shipped ones.
+            COwnSymbols own(m_stores.session.GetFolder());
+            own.Load();
+            AddOwnWords(own, m_stores.languages);
         });
     new CAfterFirstPaint(this,
                          [this]

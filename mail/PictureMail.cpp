@@ -1,5 +1,6 @@
 #include "mail/PictureMail.h"
 
+#include "model/MailPictures.h"
 #include "platform/Clock.h"
 #include "platform/Windows1252.h"
 
@@ -52,6 +53,37 @@ std::string Domain(const std::string& address)
 std::string MessageId(const std::string& senderAddress, const std::string& uniqueText)
 {
     return "Message-ID: <" + uniqueText + ".vimlo@" + Domain(senderAddress) + ">\r\n";
+}
+
+// The Content-Disposition parameter that names a picture's file after its
+// word ("sol.png"), so that a receiving Vimlo knows which word a picture
+// shows and a person saving it gets a name that says what it is. A word of
+// plain letters and digits is written as it is; any other goes in UTF-8 as
+// RFC 2231 asks, so that no space or quote ever reaches the header.
+std::string PictureFileParameter(const std::string& word)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    bool plain = !word.empty();
+    for (const char c : word)
+        plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_');
+    if (plain)
+        return "filename=\"" + word + std::string(kSymbolPictureSuffix) + "\"";
+    std::string encoded = "filename*=utf-8''";
+    for (const char c : platform::Cp1252ToUtf8(word) + std::string(kSymbolPictureSuffix))
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            byte == '-' || byte == '_' || byte == '.')
+        {
+            encoded += c;
+            continue;
+        }
+        encoded += '%';
+        encoded += kHex[byte >> 4];
+        encoded += kHex[byte & 15];
+    }
+    return encoded;
 }
 
 std::string HtmlPage(const std::vector<SymbolPicture>& pictures, const std::vector<std::string>& ids,
@@ -226,7 +258,8 @@ PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPi
                 part = k;
         if (part == firstOf.size())
             firstOf.push_back(i);
-        ids.push_back("symbol" + std::to_string(part + 1) + "." + uniqueText + "@vimlo");
+        ids.push_back("symbol" + std::to_string(part + 1) + "." + uniqueText +
+                      std::string(kSymbolPictureIdEnd));
     }
 
     PictureMail mail;
@@ -252,8 +285,8 @@ PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPi
     {
         body += "--" + related +
                 "\r\nContent-Type:image/png\r\nContent-Transfer-Encoding:base64\r\nContent-ID:<" +
-                ids[firstOf[part]] + ">\r\nContent-Disposition:inline;filename=\"symbol" +
-                std::to_string(part + 1) + ".png\"\r\n\r\n";
+                ids[firstOf[part]] + ">\r\nContent-Disposition:inline;" +
+                PictureFileParameter(pictures[firstOf[part]].word) + "\r\n\r\n";
         body += EncodeBase64Lines(pictures[firstOf[part]].png);
     }
     body += "--" + related + "--\r\n--" + alternative + "--\r\n";

@@ -22,15 +22,18 @@ CSymbolImages::CSymbolImages()
     icons.SetImageCount(kCategoryCount);
 }
 
-CSymbolPictures ReadSymbolPictures(const std::string& folder)
+namespace
 {
-    CSymbolPictures read;
+
+// Adds the pictures of `folder` to `read`; whether the folder held a picture file name.
+bool ReadFolder(const std::string& folder, CSymbolPictures& read, bool shipped,
+                std::array<bool, kCategoryCount>& shippedIcon)
+{
     const platform::FolderListing listing = platform::ListFiles(folder, ".bmp");
     if (listing.status != platform::FolderListing::Status::Ok || listing.names.empty())
-        return read;
-    read.found = true;
+        return false;
 
-    read.symbols.reserve(listing.names.size());
+    read.symbols.reserve(read.symbols.size() + listing.names.size());
     for (const std::string& fileName : listing.names)
     {
         const std::string path = folder + "/" + fileName;
@@ -50,15 +53,31 @@ CSymbolPictures ReadSymbolPictures(const std::string& folder)
         int image = -1;
         if (category >= 0)
         {
-            platform::CImageList& list = read.images.categories[static_cast<std::size_t>(category)];
+            const auto index = static_cast<std::size_t>(category);
+            platform::CImageList& list = read.images.categories[index];
             image = list.AddMasked(std::move(picture), qRgb(0, 0, 0));
-            // The icon shows on the list's white like the symbols, black left out.
-            if (image == 0)
-                read.images.icons.Replace(category, list.GetPicture(0));
+            // The icon shows on the list's white like the symbols, black left
+            // out: the first shipped picture of the category, so that a
+            // family's own photo does not stand for a whole category.
+            if (image == 0 || (shipped && !shippedIcon[index]))
+                read.images.icons.Replace(category, list.GetPicture(image));
+            shippedIcon[index] = shippedIcon[index] || shipped;
         }
         symbol->SetImage(image);
         read.symbols.push_back(std::move(symbol));
     }
+    return true;
+}
+
+} // namespace
+
+CSymbolPictures ReadSymbolPictures(const std::string& folder, const std::string& ownFolder)
+{
+    CSymbolPictures read;
+    std::array<bool, kCategoryCount> shippedIcon{};
+    // The family's own symbols come first in their categories.
+    const bool own = !ownFolder.empty() && ReadFolder(ownFolder, read, false, shippedIcon);
+    read.found = ReadFolder(folder, read, true, shippedIcon) || own;
     // A folder without the table still gives its pictures; emoji then find none.
     read.emoji.Load(folder + "/" + std::string(CEmojiTable::kFileName));
     return read;
@@ -76,7 +95,8 @@ bool AddSymbolPictures(CSymbolPictures pictures, CSymbolLibrary& library, CSymbo
     return true;
 }
 
-bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSymbolImages& images)
+bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSymbolImages& images,
+                        const std::string& ownFolder)
 {
-    return AddSymbolPictures(ReadSymbolPictures(folder), library, images);
+    return AddSymbolPictures(ReadSymbolPictures(folder, ownFolder), library, images);
 }
