@@ -184,6 +184,7 @@ void CVimloDlg::LoadStores()
     load([this] { m_stores.held.Load(); });
     load([this] { m_stores.bin.Load(); });
     load([this] { m_stores.outbox.Load(); });
+    load([this] { m_stores.parentCopies.Load(); });
     load([this] { m_stores.adultMessages.Load(); });
     load([this] { m_stores.session.Load(); });
     for (const std::string& warning : m_stores.users.GetLoadWarnings())

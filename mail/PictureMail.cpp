@@ -49,11 +49,6 @@ std::string Domain(const std::string& address)
     return domain.empty() ? "vimlo.invalid" : domain;
 }
 
-std::string MessageId(const std::string& senderAddress, const std::string& uniqueText)
-{
-    return "Message-ID: <" + uniqueText + ".vimlo@" + Domain(senderAddress) + ">\r\n";
-}
-
 std::string HtmlPage(const std::vector<SymbolPicture>& pictures, const std::vector<std::string>& ids,
                      const std::string& senderName, const std::string& inviteLine)
 {
@@ -201,7 +196,7 @@ PictureMail BuildPlainMail(const std::string& line, const std::string& senderAdd
     TextPart text = EncodeTextPart(line, transfer);
     return {"MIME-Version: 1.0\r\nContent-Type: text/plain; charset=windows-1252\r\n"
             "Content-Transfer-Encoding: " +
-                text.encoding + "\r\n" + MessageId(senderAddress, uniqueText),
+                text.encoding + "\r\n" + MessageIdLine(senderAddress, uniqueText),
             std::move(text.text)};
 }
 
@@ -235,7 +230,7 @@ PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPi
     const std::string outerEncoding = text.encoding == "8bit" ? "8bit" : "7bit";
     mail.headers = "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"" + alternative +
                    "\"\r\nContent-Transfer-Encoding: " + outerEncoding + "\r\n" +
-                   MessageId(senderAddress, uniqueText);
+                   MessageIdLine(senderAddress, uniqueText);
     std::string& body = mail.body;
     body =
         "--" + alternative +
@@ -258,4 +253,9 @@ PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPi
     }
     body += "--" + related + "--\r\n--" + alternative + "--\r\n";
     return mail;
+}
+
+std::string MessageIdLine(const std::string& senderAddress, const std::string& uniqueText)
+{
+    return "Message-ID: <" + uniqueText + ".vimlo@" + Domain(senderAddress) + ">\r\n";
 }
