@@ -45,7 +45,7 @@ QString CheckParentCopy(const QString& address, const QString& childAddress, boo
         return asTyped ? QStringLiteral("Ugyldige tegn") : error;
     const std::string bytes = platform::ToCp1252(typed);
     if (!IsUsableAddress(bytes))
-        return asTyped ? QStringLiteral("Ikke en gyldig adresse")
+        return asTyped ? QStringLiteral("Ugyldig adresse")
                        : QStringLiteral("«Kopi til forelder» må være en hel e-postadresse, for eksempel "
                                         "mor@eksempel.no, eller tom. Rett adressen og prøv igjen.");
     // The copies would land in the child's own mailbox.

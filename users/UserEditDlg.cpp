@@ -93,7 +93,7 @@ CUserEditDlg::CUserEditDlg(QWidget* parent, CStores& stores, CUser* profile)
     m_pParentCopy = AddEdit(this, du, QStringLiteral("parentCopy"), 80, kParentY, 90, 15);
     auto* parentLabel =
         AddLabel(this, du, QStringLiteral("Kopi til forelder"), m_pParentCopy, 7, kParentY + 3, 70, 8);
-    m_pParentCopyCheck = AddText(this, du, QString(), 175, kParentY + 3, 63, 8);
+    m_pParentCopyCheck = AddText(this, du, QString(), 175, kParentY + 1, 63, 16);
     m_pParentCopyCheck->setObjectName(QStringLiteral("parentCopyCheck"));
     m_pParentCopyCheck->setStyleSheet(QStringLiteral("color: #b00000;"));
     auto* parentHelp =

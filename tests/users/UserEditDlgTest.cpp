@@ -185,7 +185,7 @@ class UserEditDlgTest : public QObject
                                   "på en voksen. Tom: ingen kopi."));
             // As typed: wrong until it is a whole address.
             TypeInto(edit, "mor");
-            QCOMPARE(check->text(), QString("Ikke en gyldig adresse"));
+            QCOMPARE(check->text(), QString("Ugyldig adresse"));
             TypeInto(edit, "mor@skole.test");
             QCOMPARE(check->text(), QString());
             TypeInto(edit, "ola@SKOLE.test");
