@@ -5,10 +5,13 @@
 // down the copies wait, also across a restart, and then go once each. None
 // goes when the copies are off, when the parent's address is Anna's own, of
 // a letter that is itself a copy, or of one the parent wrote; a fetch that
-// cannot be saved keeps none, and the next fetch copies each letter once.
+// cannot be saved keeps none, and the next fetch copies each letter once; a
+// run that ends during a copy's try sends it again only when the server's
+// 250 came before the save, with the same Message-ID.
 
 #include "app/OutboxRetry.h"
 #include "mail/MakeReceiveJob.h"
+#include "mail/ParentCopyMail.h"
 #include "model/Stores.h"
 #include "platform/settings/ParentCopyAddresses.h"
 
@@ -409,6 +412,57 @@ class ParentCopyTest : public QObject
         QCOMPARE(Mail("carl", 1).size(), 1);
         QCOMPARE(MailAfterAWhile("carl"), 1);
         QCOMPARE(CopiesOnDisk(), 0);
+    }
+
+    // The run ends at a moment of a copy's try; the next start sends what
+    // the file on disk still holds. Ended between the server's 250 and the
+    // save, the copy goes a second time with the same Message-ID; ended
+    // after the save, once.
+    void runEndsDuringACopy_data()
+    {
+        QTest::addColumn<int>("moment");
+        QTest::addColumn<int>("delivered");
+        QTest::newRow("250 received, not saved") << int(COutboxRetry::Moment::Accepted) << 2;
+        QTest::newRow("saved") << int(COutboxRetry::Moment::Removed) << 1;
+    }
+
+    void runEndsDuringACopy()
+    {
+        QFETCH(int, moment);
+        QFETCH(int, delivered);
+        ParentCopyLetter letter;
+        letter.childName = "Anna";
+        letter.childAddress = "anna@vimlo.test";
+        letter.parentAddress = "carl@vimlo.test";
+        letter.headerBlock = "From: bjorn@vimlo.test\r\nSubject: Hunden min";
+        letter.heldHeaders = "From: bjorn@vimlo.test\r\nSubject: Hunden min\r\n";
+        letter.body = "VIMLO: hund \r\n";
+        CEmail* copy = m_stores->parentCopies.Add(7, "anna@vimlo.test", "carl@vimlo.test", 1700000000,
+                                                  BuildParentCopy(letter, "copy-test-1"));
+        copy->SetRead(true); // its letter was saved
+        m_stores->parentCopies.Save();
+        Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(m_smtpPort));
+        {
+            COutboxRetry retry(*m_stores);
+            QSignalSpy rounds(&retry, &COutboxRetry::RoundEnded);
+            retry.SetStopAt(static_cast<COutboxRetry::Moment>(moment));
+            retry.Start();
+            QTRY_VERIFY_WITH_TIMEOUT(rounds.count() >= 1, 30000);
+            QVERIFY(retry.IsStopped());
+        }
+        Restart();
+        Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(m_smtpPort));
+        RetryRound();
+        QCOMPARE(CopiesOnDisk(), 0);
+        const QStringList copies = Mail("carl", delivered);
+        QCOMPARE(copies.size(), delivered);
+        QCOMPARE(MailAfterAWhile("carl"), delivered);
+        for (const QString& file : copies)
+        {
+            QFile in(file);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QVERIFY(in.readAll().contains("\nMessage-ID: <copy-test-1.vimlo@vimlo.test>\n"));
+        }
     }
 };
 
