@@ -85,6 +85,7 @@ class ParentCopyTest : public QObject
     std::unique_ptr<CStores> m_stores;
     unsigned m_smtpPort = 0;
     unsigned m_pop3Port = 0;
+    unsigned m_imapPort = 0;
     QString m_maildirBase;
     std::uint32_t m_anna = 0;
 
@@ -138,11 +139,12 @@ class ParentCopyTest : public QObject
         return python.waitForFinished(30000) && python.exitCode() == 0;
     }
 
-    // Anna's fetch as her inbox runs it; strangers' mail waits for an adult.
-    bool Fetch()
+    // Anna's fetch as her inbox runs it, by POP3 unless a server is named;
+    // strangers' mail waits for an adult.
+    bool Fetch(const std::string& server = {})
     {
         ReceiveJob job = MakeReceiveJob(*m_stores, platform::SocketLimits());
-        job.server = "127.0.0.1:" + std::to_string(m_pop3Port);
+        job.server = server.empty() ? "127.0.0.1:" + std::to_string(m_pop3Port) : server;
         job.password = "anna-pass";
         job.holdStrangers = true;
         QList<int> posted;
@@ -177,10 +179,12 @@ class ParentCopyTest : public QObject
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         QString missing;
-        const std::optional<MailServerInfo> info = ReadyMailServers({"SMTP_PORT", "POP3_PORT"}, missing);
+        const std::optional<MailServerInfo> info =
+            ReadyMailServers({"SMTP_PORT", "POP3_PORT", "IMAP_PORT"}, missing);
         QVERIFY2(info, qPrintable(missing));
         m_smtpPort = info->Port("SMTP_PORT");
         m_pop3Port = info->Port("POP3_PORT");
+        m_imapPort = info->Port("IMAP_PORT");
         m_maildirBase = info->Value("MAILDIR_BASE");
     }
 
@@ -325,6 +329,30 @@ class ParentCopyTest : public QObject
                                                  .toString()
                                                  .contains("fra Snill Onkel <onkel@fremmed.example>.");
         QVERIFY(namedStranger);
+    }
+
+    // Mail fetched by IMAP is copied the same way, the letter attached as
+    // the server handed it over.
+    void aLetterFetchedByImapIsCopied()
+    {
+        SetParent("carl@vimlo.test");
+        QVERIFY(Deliver("bjorn@vimlo.test", Letter("bjorn@vimlo.test", "Hunden min")));
+        const QStringList letters = Mail("anna", 1);
+        QCOMPARE(letters.size(), 1);
+        QTemporaryDir kept;
+        const QString letter = kept.filePath("letter");
+        QVERIFY(QFile::copy(letters.first(), letter));
+        QVERIFY(Fetch("imap+starttls://127.0.0.1:" + std::to_string(m_imapPort)));
+        QCOMPARE(m_stores->mailbox.GetCount(), 1);
+        QCOMPARE(CopiesOnDisk(), 1);
+        Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(m_smtpPort));
+        RetryRound();
+        const QStringList copies = Mail("carl", 1);
+        QCOMPARE(copies.size(), 1);
+        const QJsonObject copy = ReadCopy(copies.first(), letter);
+        QCOMPARE(copy.value("letterSubject").toString(), QString("Hunden min"));
+        QVERIFY(copy.value("text").toString().contains("Anna har fått dette brevet i Vimlo."));
+        QVERIFY(copy.value("sameBytes").toBool());
     }
 
     // No copy when the copies are off, or when the parent's address is the
