@@ -15,6 +15,12 @@
 //     is. No moment loses a letter.
 // A letter the server refuses stays, and the adult's list says why (once for
 // the same reason in a row); the later letters wait behind it, in order.
+//
+// Once the outbox is empty, the copies for parents that wait
+// (model/ParentCopies.h) go the same way, in order, each taken out and the
+// file saved at the server's 250. Each carries its own Message-ID on every
+// try. Copies kept just before their letters' save are first settled by
+// whether those letters were stored.
 
 #include "mail/SendChannel.h"
 #include "mail/WorkerThread.h"
@@ -76,6 +82,10 @@ class COutboxRetry : public QObject
 
   private:
     void SendFirst();
+    // The first copy for a parent, once no letter waits; false when none is to go.
+    bool SendFirstCopy();
+    // Takes what the server took out of its list and saves the list.
+    void TakeAccepted();
     void OnProgress(std::uint64_t round, int code);
     void Finish();
     bool StopsAt(Moment moment);
@@ -88,7 +98,8 @@ class COutboxRetry : public QObject
     Moment m_stopAt = Moment::None;
     bool m_bStopped = false;
     std::uint64_t m_nRound = 0;    // which try a posted code belongs to
-    std::uint32_t m_nLetterId = 0; // the letter under way
+    std::uint32_t m_nLetterId = 0; // the letter or the copy under way
+    bool m_bCopy = false;          // the one under way is a copy for a parent
     std::string m_strServer;
     CWorkerThread<CSendChannel> m_sender;
 };

@@ -193,6 +193,7 @@ void CVimloDlg::LoadStores()
     load([this] { m_stores.bin.Load(); });
     load([this] { m_stores.outbox.Load(); });
     load([this] { m_stores.sent.Load(); });
+    load([this] { m_stores.parentCopies.Load(); });
     load([this] { m_stores.adultMessages.Load(); });
     load([this] { m_stores.session.Load(); });
     load(

@@ -121,7 +121,8 @@ class CImapReceive : public CReceiveProtocol
             const std::string key = ImapMessageKey(taken.m_headerText);
             if (m_keys.insert(key).second)
                 m_next.keys.push_back(key);
-            FetchedMessage& message = mail.messages.emplace_back(TakeFetched(taken));
+            FetchedMessage& message =
+                mail.messages.emplace_back(TakeFetched(taken, !m_job.parentCopy.empty()));
             message.uid = uid;
             message.key = key;
             m_toMark.insert(uid);

@@ -2,6 +2,7 @@
 
 #include "mail/ImapMemory.h"
 #include "mail/MailProviders.h"
+#include "mail/ParentCopyAddress.h"
 #include "mail/PendingDeletions.h"
 #include "model/HeldMail.h"
 #include "model/Stores.h"
@@ -20,6 +21,8 @@ ReceiveJob MakeReceiveJob(const CStores& stores, platform::SocketLimits limits)
         job.to = user->GetEmail();
         job.language = user->GetLanguage();
         job.friends = FriendAddresses(stores.users, *user);
+        job.parentCopy = ParentCopyAddressOf(stores, *user);
+        job.readerName = user->GetName();
     }
     job.holdStrangers = platform::LoadHoldStrangers(platform::HeldMailSettingReadPath());
     if (job.server.empty())

@@ -1,5 +1,6 @@
 #include "mail/MakeSendJob.h"
 
+#include "mail/ParentCopyAddress.h"
 #include "model/Stores.h"
 
 SendJob MakeSendJob(const CStores& stores)
@@ -22,6 +23,7 @@ SendJob MakeSendJob(const CStores& stores)
         job.m_strTo = recipient->GetEmail();
         job.m_strRecipientLanguage = recipient->GetLanguage();
     }
+    job.m_strBlindCopy = BlindCopyOf(stores, sender, job.m_strTo);
     job.m_strOutgoing = stores.session.GetMessageText();
     return job;
 }

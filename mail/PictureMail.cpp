@@ -50,11 +50,6 @@ std::string Domain(const std::string& address)
     return domain.empty() ? "vimlo.invalid" : domain;
 }
 
-std::string MessageId(const std::string& senderAddress, const std::string& uniqueText)
-{
-    return "Message-ID: <" + uniqueText + ".vimlo@" + Domain(senderAddress) + ">\r\n";
-}
-
 // The Content-Disposition parameter that names a picture's file after its
 // word ("sol.png"), so that a receiving Vimlo knows which word a picture
 // shows and a person saving it gets a name that says what it is. A word of
@@ -233,7 +228,7 @@ PictureMail BuildPlainMail(const std::string& line, const std::string& senderAdd
     TextPart text = EncodeTextPart(line, transfer);
     return {"MIME-Version: 1.0\r\nContent-Type: text/plain; charset=windows-1252\r\n"
             "Content-Transfer-Encoding: " +
-                text.encoding + "\r\n" + MessageId(senderAddress, uniqueText),
+                text.encoding + "\r\n" + MessageIdLine(senderAddress, uniqueText),
             std::move(text.text)};
 }
 
@@ -268,7 +263,7 @@ PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPi
     const std::string outerEncoding = text.encoding == "8bit" ? "8bit" : "7bit";
     mail.headers = "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"" + alternative +
                    "\"\r\nContent-Transfer-Encoding: " + outerEncoding + "\r\n" +
-                   MessageId(senderAddress, uniqueText);
+                   MessageIdLine(senderAddress, uniqueText);
     std::string& body = mail.body;
     body =
         "--" + alternative +
@@ -291,4 +286,9 @@ PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPi
     }
     body += "--" + related + "--\r\n--" + alternative + "--\r\n";
     return mail;
+}
+
+std::string MessageIdLine(const std::string& senderAddress, const std::string& uniqueText)
+{
+    return "Message-ID: <" + uniqueText + ".vimlo@" + Domain(senderAddress) + ">\r\n";
 }

@@ -156,7 +156,8 @@ class CPop3Receive : public CReceiveProtocol
                 }
                 continue;
             }
-            FetchedMessage& taken = batch.messages.emplace_back(TakeFetched(message));
+            FetchedMessage& taken =
+                batch.messages.emplace_back(TakeFetched(message, !m_job.parentCopy.empty()));
             bytes += taken.body.size() + taken.mimeHeaders.size();
             if (!m_fetch.keepOnServer)
                 m_fetch.toDelete.push_back(i);

@@ -50,6 +50,11 @@ struct ReceiveJob
     // address always waits.
     bool holdStrangers = false;
     std::vector<std::string> friends; // the reader's friends' addresses
+    // The reader's parent, who gets a copy of every letter fetched for the
+    // reader and of every letter that waits for an adult; empty for none.
+    // The messages then keep their header blocks until they are copied.
+    std::string parentCopy;
+    std::string readerName; // for the copy's text
     // The adult's choices for this account: POP3 leaves fetched mail on the
     // server (known again by its unique id), and IMAP moves fetched mail into
     // the folder "Vimlo" instead of leaving it, read, in the inbox.
@@ -89,10 +94,12 @@ struct FetchedMessage
     std::uint32_t uid = 0;
     std::string key;
     std::string heldHeaders; // HeldHeaderLines of its header block: kept only if it waits for an adult
+    std::string headerBlock; // the header block as it came, when a parent gets a copy
 };
 
-// The message as the mailbox keeps it, moved out of what the client read.
-FetchedMessage TakeFetched(CInternetMessage& message);
+// The message as the mailbox keeps it, moved out of what the client read;
+// with its whole header block for a copy when `keepHeaderBlock` is set.
+FetchedMessage TakeFetched(CInternetMessage& message, bool keepHeaderBlock = false);
 
 // What one batch of a fetch took, handed to the window thread before the
 // server is told to delete anything.

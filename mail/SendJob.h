@@ -15,8 +15,10 @@ struct SendJob
     std::string m_strServer; // the sender's own SMTP server, else the default one
     std::string m_strLogin;  // the sender's account, for servers that want a login
     std::string m_strPassword;
-    std::string m_strFrom;     // the sender's address
-    std::string m_strTo;       // the recipient's address
+    std::string m_strFrom; // the sender's address
+    std::string m_strTo;   // the recipient's address
+    // The sender's parent, who gets a blind copy on the same delivery; empty for none.
+    std::string m_strBlindCopy;
     std::string m_strOutgoing; // the symbol line, sent as the plain-text part unchanged
     // The picture mail's page: the sender's name and a picture for each word of
     // the line, in order. With m_bPlainOnly the line goes alone.

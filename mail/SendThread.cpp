@@ -27,6 +27,8 @@ int SendThreadProc(SendJob job, std::shared_ptr<CSendChannel> channel)
             CInternetMessage message;
             message.m_sender = job.m_strFrom;
             message.AddRecipientList(job.m_strTo);
+            if (!job.m_strBlindCopy.empty())
+                message.AddBlindRecipient(job.m_strBlindCopy);
             message.m_subject = "Vimlo mail";
             PictureMail mail = job.m_bPlainOnly
                                    ? BuildPlainMail(job.m_strOutgoing, job.m_strFrom, unique, transfer)

@@ -408,6 +408,8 @@ bool CSMTP::SendMail(CInternetMessage& message)
         lineBreakInAddress = lineBreakInAddress || HasLineBreak(address);
         lineBreakInHeader = lineBreakInHeader || HasLineBreak(name);
     }
+    for (const std::string& address : message.GetBlindRecipients())
+        lineBreakInAddress = lineBreakInAddress || HasLineBreak(address);
     if (lineBreakInAddress)
     {
         m_lastError = {MailErrorKind::Input, "Line break in e-mail address"};
@@ -457,12 +459,15 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
     // has not reached everyone it was written to: the send fails, and with
     // the first refusal's text, not with what DATA or the data get after it.
     MailError refusal;
+    int taken = 0;
     for (int i = 0; i < message.GetRecipientCount(); ++i)
     {
         std::string address, name;
         message.GetRecipient(address, name, i);
         m_connection.Send("RCPT TO: <" + address + ">\r\n");
-        if (!ReadReply(SMTP_GENERAL, &reply))
+        if (ReadReply(SMTP_GENERAL, &reply))
+            ++taken;
+        else
         {
             TellWithheldLogin(reply);
             if (m_lastError.kind == MailErrorKind::Refused)
@@ -477,6 +482,23 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
             m_lastError = refusal;
         return false;
     };
+    // The blind copies: one refused is not the letter's failure, it reached
+    // whom it was written to. But a copy goes only of a letter that goes.
+    bool blindTaken = false;
+    for (const std::string& address : message.GetBlindRecipients())
+    {
+        m_connection.Send("RCPT TO: <" + address + ">\r\n");
+        const MailError before = m_lastError;
+        if (ReadCode() == 250)
+            blindTaken = true;
+        m_lastError = before;
+    }
+    if (blindTaken && taken == 0)
+    {
+        m_connection.Send("RSET\r\n");
+        ReadCode();
+        return failed();
+    }
 
     m_connection.Send("DATA\r\n");
     if (!ReadReply(SMTP_DATA))

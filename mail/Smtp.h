@@ -36,7 +36,10 @@ class CSMTP : public MailClient
     ~CSMTP() override;
 
     bool Connect();
-    // Sends one message; its header block, date and body are rewritten.
+    // Sends one message; its header block, date and body are rewritten. The
+    // blind recipients get it on the same delivery; one of them refused does
+    // not make the send fail, and when every recipient written to is refused
+    // the data is not sent, so that no blind copy goes of a letter nobody got.
     bool SendMail(CInternetMessage& message);
     bool Disconnect();
     // After Connect: whether the server takes 8-bit text declared as such

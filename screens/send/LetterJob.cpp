@@ -1,6 +1,7 @@
 #include "screens/send/LetterJob.h"
 
 #include "mail/MailProviders.h"
+#include "mail/ParentCopyAddress.h"
 #include "model/Stores.h"
 #include "model/SymbolLine.h"
 #include "platform/MessageBox.h"
@@ -60,6 +61,8 @@ SendJob MakeLetterJob(const CStores& stores, const CUser* sender, const CUser* r
     if (job.m_strServer.empty())
         job.m_strServer = stores.session.GetSmtpServer();
     job.m_strTo = to;
+    // The parent's copy goes on the same delivery, for the letters that wait too.
+    job.m_strBlindCopy = BlindCopyOf(stores, sender, to);
     job.m_strOutgoing = line;
     job.m_bPlainOnly = platform::IsPlainMailRecipient(platform::PlainMailListPath(), job.m_strTo);
     if (!job.m_bPlainOnly)
