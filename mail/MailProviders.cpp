@@ -151,6 +151,16 @@ std::string SilentAdvice(const MailServer& server, const PortNames& names, bool 
            server.host + ":" + names.port + "; ellers kan du pr\xf8ve igjen senere.";
 }
 
+// A sign-in that was withdrawn (a revoked refresh token, a password changed
+// at the provider) or has run out: only signing in again mends it.
+std::string SignInAgainAdvice(const MailProvider* provider)
+{
+    const std::string where = provider ? " hos " + provider->name : std::string();
+    return "P\xe5loggingen" + where +
+           " er ikke lenger gyldig. \xc5pne e-postinnstillingene for brukeren og trykk \"Logg inn" + where +
+           "\" igjen.";
+}
+
 std::string LoginAdvice(const MailProvider* provider)
 {
     if (provider == nullptr)
@@ -298,6 +308,8 @@ std::string MailSetupAdvice(MailTask task, const MailError& error, const std::st
                ". Sjekk at servernavnet er skrevet n\xf8yaktig slik tilbyderen oppgir det.";
     case MailTrouble::Login:
         return LoginAdvice(FindMailProvider(providers, serverText));
+    case MailTrouble::SignInAgain:
+        return SignInAgainAdvice(FindMailProvider(providers, serverText));
     case MailTrouble::Dropped:
         if (const std::string plain = PlainToTlsPortAdvice(server, names); !plain.empty())
             return plain;
