@@ -5,8 +5,10 @@
 #include "platform/settings/MailAccountSettings.h"
 #include "platform/settings/SettingsFile.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace platform
 {
@@ -47,40 +49,58 @@ std::string OAuthTokenStorePath()
     return SettingsPath("oauth-tokens.conf");
 }
 
+namespace
+{
+
+// The five words of a line's value, or nothing.
+std::optional<StoredOAuthTokens> ReadTokens(std::string_view value)
+{
+    std::vector<std::string_view> words;
+    for (std::size_t start = 0; start <= value.size();)
+    {
+        const std::size_t end = std::min(value.find(' ', start), value.size());
+        words.push_back(value.substr(start, end - start));
+        start = end + 1;
+    }
+    if (words.size() != 5 || words[3].empty() || words[4].empty())
+        return std::nullopt;
+    const auto refresh = OpenSealedSecret(words[0]);
+    const auto access = OpenSealedSecret(words[1]);
+    const std::string expiry(words[2]);
+    if (!refresh || !access || expiry.empty() ||
+        expiry.find_first_not_of("0123456789") != std::string::npos || expiry.size() > 18)
+        return std::nullopt;
+    return StoredOAuthTokens{*refresh, *access, static_cast<std::time_t>(std::stoll(expiry)),
+                             std::string(words[3]), std::string(words[4])};
+}
+
+} // namespace
+
 std::optional<StoredOAuthTokens> LoadOAuthTokens(const std::string& path, const std::string& key)
 {
     const std::optional<std::string> text = ReadSettingsFile(path, kLargestFile);
     if (!text)
         return std::nullopt;
     std::optional<StoredOAuthTokens> found;
-    ForEachSetting(
-        *text,
-        [&](std::string_view lineKey, std::string_view value)
-        {
-            if (lineKey != key)
-                return;
-            const std::size_t first = value.find(' ');
-            const std::size_t second = first == std::string_view::npos ? first : value.find(' ', first + 1);
-            if (second == std::string_view::npos)
-                return;
-            const auto refresh = OpenSealedSecret(value.substr(0, first));
-            const auto access = OpenSealedSecret(value.substr(first + 1, second - first - 1));
-            const std::string expiry(value.substr(second + 1));
-            if (!refresh || !access || expiry.empty() ||
-                expiry.find_first_not_of("0123456789") != std::string::npos || expiry.size() > 18)
-                return;
-            found = StoredOAuthTokens{*refresh, *access, static_cast<std::time_t>(std::stoll(expiry))};
-        });
+    ForEachSetting(*text,
+                   [&](std::string_view lineKey, std::string_view value)
+                   {
+                       if (lineKey == key)
+                           found = ReadTokens(value);
+                   });
     return found;
 }
 
 void SaveOAuthTokens(const std::string& path, const std::string& key, const StoredOAuthTokens& tokens)
 {
-    if (!IsMailAccountKey(key))
-        throw std::invalid_argument("Not an account key: " + key);
+    const auto unfit = [](const std::string& text)
+    { return text.empty() || text.find_first_of(" \t\r\n") != std::string::npos; };
+    if (!IsMailAccountKey(key) || unfit(tokens.clientId) || unfit(tokens.tokenUrl))
+        throw std::invalid_argument("Not a sign-in the file can hold: " + key);
     std::map<std::string, std::string> lines = ReadLines(path);
     lines[key] = SealSecret(tokens.refreshToken) + " " + SealSecret(tokens.accessToken) + " " +
-                 std::to_string(static_cast<long long>(tokens.expiresAt));
+                 std::to_string(static_cast<long long>(tokens.expiresAt)) + " " + tokens.clientId + " " +
+                 tokens.tokenUrl;
     WriteLines(path, lines);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The OAuth sign-ins of the mail accounts: for each account that signed in
 // with its provider, the refresh token, the access token and when that runs
-// out. Both tokens are sealed as the passwords are (platform/Secrets.h), so
-// that neither is ever in a file in the clear. One line per account in
-// "vimlo/oauth-tokens.conf" in the user's configuration folder:
+// out, and where a new one is asked for (the client id and the token
+// address it signed in with). Both tokens are sealed as the passwords are
+// (platform/Secrets.h), so that neither is ever in a file in the clear. One
+// line per account in "vimlo/oauth-tokens.conf" in the user's configuration
+// folder:
 //
-//     KEY=SEALED-REFRESH-TOKEN SEALED-ACCESS-TOKEN EXPIRY
+//     KEY=SEALED-REFRESH-TOKEN SEALED-ACCESS-TOKEN EXPIRY CLIENT-ID TOKEN-URL
 //
 // The key is the account's (MailAccountKey in mail/MailProviders.h, checked
 // with IsMailAccountKey); EXPIRY is seconds since 1970. A line that cannot be
@@ -23,6 +25,8 @@ struct StoredOAuthTokens
     std::string refreshToken;
     std::string accessToken;
     std::time_t expiresAt = 0;
+    std::string clientId; // no blanks
+    std::string tokenUrl; // no blanks
 
     bool operator==(const StoredOAuthTokens&) const = default;
 };

@@ -48,8 +48,10 @@ class OAuthTokenStoreTest : public QObject
 
     void keptSealedAndReadBack()
     {
-        const StoredOAuthTokens olga{"refresh-olga-1234567890", "eyJhbGciOi.access-olga", 1767225600};
-        const StoredOAuthTokens kari{"refresh-kari-0987654321", "eyJhbGciOi.access-kari", 1767229200};
+        const StoredOAuthTokens olga{"refresh-olga-1234567890", "eyJhbGciOi.access-olga", 1767225600,
+                                     "client-1", "https://login.example.no/token"};
+        const StoredOAuthTokens kari{"refresh-kari-0987654321", "eyJhbGciOi.access-kari", 1767229200,
+                                     "client-2", "http://127.0.0.1:8480/token"};
         platform::SaveOAuthTokens(Path(), "olga@imap.example.no", olga);
         platform::SaveOAuthTokens(Path(), "kari@outlook.office365.com", kari);
         QCOMPARE(platform::LoadOAuthTokens(Path(), "olga@imap.example.no"), olga);
@@ -70,36 +72,42 @@ class OAuthTokenStoreTest : public QObject
 
     void aNewSignInReplacesTheOldAndForgetKeepsOthers()
     {
-        platform::SaveOAuthTokens(Path(), "olga@imap.example.no", {"r1", "a1", 10});
-        platform::SaveOAuthTokens(Path(), "kari@imap.example.no", {"r2", "a2", 20});
-        platform::SaveOAuthTokens(Path(), "olga@imap.example.no", {"r3", "a3", 30});
+        platform::SaveOAuthTokens(Path(), "olga@imap.example.no",
+                                  {"r1", "a1", 10, "c", "https://t.test/token"});
+        platform::SaveOAuthTokens(Path(), "kari@imap.example.no",
+                                  {"r2", "a2", 20, "c", "https://t.test/token"});
+        platform::SaveOAuthTokens(Path(), "olga@imap.example.no",
+                                  {"r3", "a3", 30, "c", "https://t.test/token"});
         QCOMPARE(platform::LoadOAuthTokens(Path(), "olga@imap.example.no"),
-                 StoredOAuthTokens({"r3", "a3", 30}));
+                 StoredOAuthTokens({"r3", "a3", 30, "c", "https://t.test/token"}));
         platform::ForgetOAuthTokens(Path(), "olga@imap.example.no");
         QCOMPARE(platform::LoadOAuthTokens(Path(), "olga@imap.example.no"), std::nullopt);
         QCOMPARE(platform::LoadOAuthTokens(Path(), "kari@imap.example.no"),
-                 StoredOAuthTokens({"r2", "a2", 20}));
+                 StoredOAuthTokens({"r2", "a2", 20, "c", "https://t.test/token"}));
     }
 
     void linesThatCannotBeOpened_data()
     {
         QTest::addColumn<QByteArray>("line");
-        QTest::newRow("in the clear") << QByteArray("olga@imap.example.no=refresh access 10\n");
-        QTest::newRow("no expiry") << QByteArray("olga@imap.example.no=%1 %2\n");
-        QTest::newRow("a word for expiry") << QByteArray("olga@imap.example.no=%1 %2 soon\n");
-        QTest::newRow("damaged seal") << QByteArray("olga@imap.example.no=%1x %2 10\n");
+        QTest::newRow("in the clear")
+            << QByteArray("olga@imap.example.no=refresh access 10 c https://t.test/\n");
+        QTest::newRow("no expiry") << QByteArray("olga@imap.example.no=%1 %2 c https://t.test/\n");
+        QTest::newRow("a word for expiry")
+            << QByteArray("olga@imap.example.no=%1 %2 soon c https://t.test/\n");
+        QTest::newRow("damaged seal") << QByteArray("olga@imap.example.no=%1x %2 10 c https://t.test/\n");
+        QTest::newRow("no token address") << QByteArray("olga@imap.example.no=%1 %2 10 c\n");
     }
 
     void linesThatCannotBeOpened()
     {
         QFETCH(QByteArray, line);
         // Sealed values of this user's key, to build the damaged lines from.
-        platform::SaveOAuthTokens(Path(), "model@x", {"r", "a", 1});
+        platform::SaveOAuthTokens(Path(), "model@x", {"r", "a", 1, "c", "https://t.test/token"});
         QFile file(QString::fromStdString(Path()));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> sealed = file.readAll().trimmed().split('=').mid(1).join('=').split(' ');
         file.close();
-        QCOMPARE(sealed.size(), 3);
+        QCOMPARE(sealed.size(), 5);
         line.replace("%1", sealed[0]).replace("%2", sealed[1]);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(line);
@@ -110,7 +118,12 @@ class OAuthTokenStoreTest : public QObject
     void aKeyTheFileCannotHoldIsRefused()
     {
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 platform::SaveOAuthTokens(Path(), "olga=x@imap.example.no", {"r", "a", 1}));
+                                 platform::SaveOAuthTokens(Path(), "olga=x@imap.example.no",
+                                                           {"r", "a", 1, "c", "https://t.test/token"}));
+        QVERIFY_THROWS_EXCEPTION(
+            std::invalid_argument,
+            platform::SaveOAuthTokens(Path(), "olga@imap.example.no",
+                                      {"r", "a", 1, "a client", "https://t.test/token"}));
     }
 };
 
