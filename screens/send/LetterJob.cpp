@@ -59,6 +59,8 @@ SendJob MakeLetterJob(const CStores& stores, const CUser* sender, const CUser* r
     }
     if (job.m_strServer.empty())
         job.m_strServer = stores.session.GetSmtpServer();
+    if (sender != nullptr)
+        job.m_oauth = LoadOAuthAccount(job.m_strLogin, SignInServer(stores, *sender));
     job.m_strTo = to;
     job.m_strOutgoing = line;
     job.m_bPlainOnly = platform::IsPlainMailRecipient(platform::PlainMailListPath(), job.m_strTo);

@@ -17,6 +17,7 @@
 #include "platform/Pkce.h"
 #include "platform/net/TcpSocket.h"
 
+#include "common/BrowserSignIn.h"
 #include "common/MailServerInfo.h"
 
 #include <QTemporaryDir>
@@ -79,8 +80,7 @@ class OAuthServerTest : public QObject
     void noTokenWithoutTls();
 
   private:
-    // The sign-in as the browser makes it: the authorization address asked,
-    // its redirect read as our loopback listener would, the code exchanged.
+    // The sign-in as the browser makes it (BrowserSignIn.h).
     OAuthResult SignIn(const std::string& verifierOverride = std::string());
     std::string Url(const char* path) const;
     void SetLifetime(int seconds);
@@ -127,8 +127,7 @@ void OAuthServerTest::cleanupTestCase()
 
 void OAuthServerTest::SetLifetime(int seconds)
 {
-    const HttpAnswer answer = HttpPostForm(Url("/test/lifetime"), "seconds=" + std::to_string(seconds));
-    QCOMPARE(answer.status, 200);
+    QVERIFY(SetTokenLifetime(Url(""), seconds));
 }
 
 QByteArray OAuthServerTest::LogText() const
@@ -139,24 +138,7 @@ QByteArray OAuthServerTest::LogText() const
 
 OAuthResult OAuthServerTest::SignIn(const std::string& verifierOverride)
 {
-    const platform::PkcePair pkce = platform::MakePkcePair();
-    const std::string state = platform::MakeOAuthState();
-    const std::string redirect = "http://127.0.0.1:1/";
-    const HttpAnswer page = HttpGet(AuthorizationUrl(m_endpoints, redirect, state, pkce.challenge, m_login));
-    OAuthResult failed;
-    failed.error = {MailErrorKind::Protocol, "no redirect"};
-    if (page.status != 302 || !page.headers.count("location"))
-        return failed;
-    // What the browser asks our listener for.
-    std::string location = page.headers.at("location");
-    if (location.rfind(redirect, 0) != 0)
-        return failed;
-    const RedirectRequest request = ReadRedirectRequest(
-        "GET /" + location.substr(redirect.size()) + " HTTP/1.1\r\nHost: x\r\n\r\n", state);
-    if (request.outcome != RedirectRequest::Outcome::Code)
-        return failed;
-    return ExchangeAuthorizationCode(m_endpoints, request.code,
-                                     verifierOverride.empty() ? pkce.verifier : verifierOverride, redirect);
+    return SignInAsBrowser(m_endpoints, m_login, verifierOverride);
 }
 
 void OAuthServerTest::sendAndFetch_data()
@@ -280,7 +262,7 @@ void OAuthServerTest::revokedRefreshTokenTellsTheAdult()
 {
     const OAuthResult signIn = SignIn();
     QVERIFY2(signIn.ok, signIn.error.text.c_str());
-    QCOMPARE(HttpPostForm(Url("/revoke"), FormEncode({{"token", signIn.tokens.refreshToken}})).status, 200);
+    QVERIFY(RevokeRefreshToken(Url(""), signIn.tokens.refreshToken));
     const OAuthResult refreshed = RefreshAccessToken(m_endpoints, signIn.tokens.refreshToken);
     QVERIFY(!refreshed.ok);
     QCOMPARE(refreshed.error.kind, MailErrorKind::TokenRefused);
