@@ -218,6 +218,8 @@ void COutboxRetry::OnProgress(std::uint64_t round, int code)
         StopsAt(Moment::Removed);
         break;
     case kSendComplete:
+        if (const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult())
+            KeepRenewedSignIn(result->renewedSignIn);
         Finish();
         SendFirst();
         break;
@@ -227,6 +229,7 @@ void COutboxRetry::OnProgress(std::uint64_t round, int code)
         Finish();
         if (result)
         {
+            KeepRenewedSignIn(result->renewedSignIn);
             std::string text = SendFailureReport(m_stores, result->failure, m_strServer);
             const int count = m_stores.adultMessages.GetCount();
             // A server that stays away is told once, not at every retry.

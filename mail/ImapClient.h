@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -115,15 +116,20 @@ class CImapClient : public MailClient
     // Sends a command in pieces (the later ones each after the server's "+")
     // and reads up to its tagged reply; untagged responses go to `untagged`
     // (and capabilities and mailbox data are noted). True on OK; on NO or
-    // BAD the step's error and the session goes on.
+    // BAD the step's error and the session goes on. With `challengeAnswer`,
+    // one "+" after the last piece (a SASL error challenge) is answered with
+    // it instead of failing.
     bool Command(const std::vector<std::string>& pieces, const std::vector<std::string>& logged,
-                 ImapStep step, const Untagged& untagged = {});
+                 ImapStep step, const Untagged& untagged = {},
+                 const std::optional<std::string>& challengeAnswer = std::nullopt);
     bool Command(const std::string& command, ImapStep step, const Untagged& untagged = {})
     {
         return Command({command}, {}, step, untagged);
     }
     void Note(const imap::Response& response);
     bool Login();
+    // AUTHENTICATE OAUTHBEARER or XOAUTH2 with the access token.
+    bool LoginWithToken();
     bool StartTls();
     // SELECT or EXAMINE INBOX.
     bool OpenInbox(const std::string& command);

@@ -51,6 +51,9 @@ class CImapReceive : public CReceiveProtocol
 
     bool Connect(ReceivedMail& mail) override
     {
+        if (m_job.oauth)
+            return ConnectSignedIn(
+                *m_imap, *m_job.oauth, [this] { return m_imap->Connect(); }, mail);
         if (m_imap->Connect())
             return true;
         mail.failures.push_back({MailTask::Fetch, m_imap->GetError()});

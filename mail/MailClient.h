@@ -42,6 +42,9 @@ class MailClient
     std::size_t ReplyLimit() const { return m_connection.ReplyLimit(); }
     // Writes the conversation to this file ("" for none); see MailLog.h.
     void SetMailLog(std::string path) { m_connection.SetMailLog(std::move(path)); }
+    // Logs in with this OAuth access token (SASL OAUTHBEARER or XOAUTH2)
+    // instead of the password; "" for the password. Only ever over TLS.
+    void SetAccessToken(std::string token) { m_accessToken = std::move(token); }
     // The worker's stop token (see MailConnection::SetStopToken).
     void SetStopToken(platform::StopToken stop) { m_connection.SetStopToken(std::move(stop)); }
 
@@ -63,6 +66,7 @@ class MailClient
     std::string m_serverName;
     MailSecurity m_security = MailSecurity::Plain;
     MailConnection m_connection;
+    std::string m_accessToken;
 
   private:
     bool m_usableServer = true;

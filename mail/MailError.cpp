@@ -37,6 +37,7 @@ const TroubleRow kTroubles[] = {
     // A handshake that failed, or a hang-up in it: the server spoke something else.
     {MailErrorKind::Tls, std::nullopt, MailTrouble::NoTlsAnswer},
     {MailErrorKind::Login, std::nullopt, MailTrouble::Login},
+    {MailErrorKind::TokenRefused, std::nullopt, MailTrouble::SignInAgain},
     {MailErrorKind::Recipient, std::nullopt, MailTrouble::Recipient},
     {MailErrorKind::TooLarge, std::nullopt, MailTrouble::TooLarge},
     {MailErrorKind::Socket, NetError::Stopped, MailTrouble::Stopped},
@@ -62,6 +63,8 @@ struct SentenceRow
 
 const SentenceRow kSentences[] = {
     {MailTrouble::Login, "Serveren godtok ikke brukernavnet eller passordet."},
+    {MailTrouble::SignInAgain,
+     "Tilbyderen godtar ikke lenger p\xe5loggingen. En voksen m\xe5 logge inn p\xe5 nytt."},
     {MailTrouble::NoTlsAnswer, kNotSecured},
     {MailTrouble::NoStartTls, kNotSecured},
     {MailTrouble::CertificateUntrusted, kNotSecured},

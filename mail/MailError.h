@@ -25,6 +25,9 @@ enum class MailErrorKind
     // Connected, but no greeting came: the server said nothing in time (a
     // server that hangs up instead is Socket).
     NoGreeting,
+    // The server refused the OAuth access token, or the authorization
+    // server would not give a new one: the adult must sign in again.
+    TokenRefused,
 };
 
 struct MailError
@@ -58,6 +61,7 @@ enum class MailTrouble
     CertificateUntrusted, // the server's certificate is not from a trusted authority
     CertificateOtherHost, // the server's certificate names another host
     Login,                // the login was refused
+    SignInAgain,          // the account's sign-in (OAuth) is no longer taken
     Recipient,            // a recipient was refused
     TooLarge,             // a message is larger than we take in
     Dropped,              // the connection broke off or went silent underway

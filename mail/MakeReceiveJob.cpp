@@ -32,6 +32,7 @@ ReceiveJob MakeReceiveJob(const CStores& stores, platform::SocketLimits limits)
     const platform::MailAccountChoice choice = platform::LoadMailAccountChoice(
         platform::MailAccountSettingsPath(), MailAccountKey(job.login, job.server));
     job.keepOnServer = choice.keepOnServer;
+    job.oauth = LoadOAuthAccount(job.login, job.server);
     job.moveToVimloFolder = choice.moveToVimloFolder;
     job.pendingDeletionsFile = stores.mailbox.GetFileName() + kPendingDeletionsSuffix;
     job.imapMemoryFile = stores.mailbox.GetFileName() + kImapMemorySuffix;

@@ -18,6 +18,8 @@ SendJob MakeSendJob(const CStores& stores)
     }
     if (job.m_strServer.empty())
         job.m_strServer = stores.session.GetSmtpServer();
+    if (sender != nullptr)
+        job.m_oauth = LoadOAuthAccount(job.m_strLogin, SignInServer(stores, *sender));
     if (recipient != nullptr)
     {
         job.m_strTo = recipient->GetEmail();

@@ -6,6 +6,7 @@
 
 #include "mail/ImapMemory.h"
 #include "mail/MailError.h"
+#include "mail/OAuthAccount.h"
 #include "mail/WorkerChannel.h"
 #include "platform/net/Socket.h"
 
@@ -43,6 +44,9 @@ struct ReceiveJob
     std::string server; // the reader's own POP3 or IMAP server, or the default one
     std::string login;
     std::string password;
+    // The account's sign-in with its provider, when it has one: the clients
+    // log in with its access token instead of the password.
+    std::optional<OAuthAccount> oauth;
     std::string to;       // the reader's address: every fetched e-mail is filed under it
     std::string language; // given to new sender profiles
     // Mail from anyone whose address is not among `friends` waits for an
@@ -122,6 +126,8 @@ struct ReceivedMail
     std::optional<ImapSeen> imapSeen;
     // The worker holds the connection open until it is told how to end it.
     bool awaitsAnswer = false;
+    // The sign-in with new tokens, for the window thread to keep.
+    std::optional<OAuthAccount> renewedSignIn;
 };
 
 // How the window thread tells the worker to end the connection.

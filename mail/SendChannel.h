@@ -5,8 +5,10 @@
 // when it goes away.
 
 #include "mail/MailError.h"
+#include "mail/OAuthAccount.h"
 #include "mail/WorkerChannel.h"
 
+#include <optional>
 #include <string>
 
 // The progress codes the send thread posts.
@@ -24,6 +26,8 @@ struct SendResult
 {
     bool delivered = false;
     MailError failure; // why not, when not delivered
+    // The sender's sign-in with new tokens, for the window thread to keep.
+    std::optional<OAuthAccount> renewedSignIn;
 };
 
 using CSendChannel = CWorkerChannel<SendResult>;

@@ -2,11 +2,13 @@
 // What the send thread needs, copied when sending starts: the thread reads
 // no store, so the screens may go on using them while it works.
 
+#include "mail/OAuthAccount.h"
 #include "mail/PictureMail.h"
 #include "mail/SendChannel.h"
 #include "platform/net/Socket.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ struct SendJob
     std::string m_strServer; // the sender's own SMTP server, else the default one
     std::string m_strLogin;  // the sender's account, for servers that want a login
     std::string m_strPassword;
+    // The sender's sign-in with the provider, when the account has one: SMTP
+    // logs in with its access token instead of the password.
+    std::optional<OAuthAccount> m_oauth;
     std::string m_strFrom; // the sender's address
     std::string m_strTo;   // the recipient's address
     // The sender's parent, who gets a blind copy on the same delivery; empty for none.

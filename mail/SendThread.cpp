@@ -1,5 +1,6 @@
 #include "mail/AnswerInvite.h"
 #include "mail/InternetMessage.h"
+#include "mail/OAuthAccount.h"
 #include "mail/PictureMail.h"
 #include "mail/SendJob.h"
 #include "mail/Smtp.h"
@@ -15,9 +16,24 @@ int SendThreadProc(SendJob job, std::shared_ptr<CSendChannel> channel)
         smtp.SetSocketFactory(job.m_socketFactory ? job.m_socketFactory
                                                   : platform::TcpSocketFactory(job.m_limits));
         smtp.SetStopToken(screen.Token());
-        if (!smtp.Connect())
-            result.failure = smtp.GetError();
+        bool connected = false;
+        if (job.m_oauth)
+        {
+            OAuthAccount account = *job.m_oauth;
+            HttpOptions http;
+            http.stop = screen.Token();
+            connected = ConnectWithToken(
+                smtp, account, [&smtp] { return smtp.Connect(); }, result.failure, http);
+            if (account.renewed)
+                result.renewedSignIn = account;
+        }
         else
+        {
+            connected = smtp.Connect();
+            if (!connected)
+                result.failure = smtp.GetError();
+        }
+        if (connected)
         {
             screen.Post(kSendConnected);
             // The text goes 8-bit only to a server that said it takes that.

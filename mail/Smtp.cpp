@@ -1,7 +1,9 @@
 #include "mail/Smtp.h"
 
+#include "mail/BearerSasl.h"
 #include "mail/MailLimits.h"
 #include "platform/AsciiText.h"
+#include "platform/Base64.h"
 
 #include <algorithm>
 #include <cctype>
@@ -54,27 +56,6 @@ int ReplyCode(const std::string& line)
     return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
 }
 
-std::string Base64(const std::string& bytes)
-{
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3)
-    {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        unsigned value = unsigned{static_cast<unsigned char>(bytes[i])} << 16;
-        if (n > 1)
-            value |= unsigned{static_cast<unsigned char>(bytes[i + 1])} << 8;
-        if (n > 2)
-            value |= unsigned{static_cast<unsigned char>(bytes[i + 2])};
-        out += kDigits[(value >> 18) & 63];
-        out += kDigits[(value >> 12) & 63];
-        out += n > 1 ? kDigits[(value >> 6) & 63] : '=';
-        out += n > 2 ? kDigits[value & 63] : '=';
-    }
-    return out;
-}
-
 // The words of an EHLO line after its code, in capitals: "AUTH=PLAIN LOGIN"
 // and "AUTH PLAIN LOGIN" both give AUTH, PLAIN, LOGIN.
 std::vector<std::string> Words(const std::string& line)
@@ -110,6 +91,19 @@ bool Offers(const std::vector<std::string>& extensions, const std::string& keywo
             return true;
     }
     return false;
+}
+
+// The mechanisms named on the EHLO reply's AUTH lines.
+std::vector<std::string> AuthMechanisms(const std::vector<std::string>& extensions)
+{
+    std::vector<std::string> mechanisms;
+    for (std::size_t i = 1; i < extensions.size(); ++i)
+    {
+        const std::vector<std::string> words = Words(extensions[i]);
+        if (!words.empty() && words.front() == "AUTH")
+            mechanisms.insert(mechanisms.end(), words.begin() + 1, words.end());
+    }
+    return mechanisms;
 }
 
 bool HasEightBitBytes(const std::string& text)
@@ -347,11 +341,15 @@ bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
         return false;
     }
 
+    if (!m_accessToken.empty())
+        return AuthenticateWithToken(extensions);
+
     int code;
     if (Offers(extensions, "AUTH", "PLAIN"))
     {
         const std::string credentials = std::string(1, '\0') + m_login + std::string(1, '\0') + m_password;
-        m_connection.SendSecret("AUTH PLAIN " + Base64(credentials) + "\r\n", "AUTH PLAIN ***\r\n");
+        m_connection.SendSecret("AUTH PLAIN " + platform::EncodeBase64(credentials) + "\r\n",
+                                "AUTH PLAIN ***\r\n");
         code = ReadCode();
     }
     else if (Offers(extensions, "AUTH", "LOGIN"))
@@ -360,12 +358,12 @@ bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
         code = ReadCode();
         if (code == 334)
         {
-            m_connection.SendSecret(Base64(m_login) + "\r\n", "***\r\n");
+            m_connection.SendSecret(platform::EncodeBase64(m_login) + "\r\n", "***\r\n");
             code = ReadCode();
         }
         if (code == 334)
         {
-            m_connection.SendSecret(Base64(m_password) + "\r\n", "***\r\n");
+            m_connection.SendSecret(platform::EncodeBase64(m_password) + "\r\n", "***\r\n");
             code = ReadCode();
         }
     }
@@ -381,6 +379,40 @@ bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
         return true;
     m_lastError = {MailErrorKind::Login, code == 535 ? std::string("Invalid username/password combination")
                                                      : std::to_string(code) + ":SMTP login failed"};
+    return false;
+}
+
+bool CSMTP::AuthenticateWithToken(const std::vector<std::string>& extensions)
+{
+    if (!IsBearerSafe(m_login, m_accessToken))
+    {
+        m_lastError = {MailErrorKind::Input, "Line break in login or token"};
+        return false;
+    }
+    const BearerMechanism mechanism = ChooseBearerMechanism(AuthMechanisms(extensions));
+    if (mechanism == BearerMechanism::None)
+    {
+        m_lastError = {MailErrorKind::Login, "SMTP server offers no OAuth login (OAUTHBEARER, XOAUTH2)"};
+        return false;
+    }
+    const std::string name = BearerMechanismName(mechanism);
+    const std::string response =
+        BearerInitialResponse(mechanism, m_login, m_serverName, m_port, m_accessToken);
+    m_connection.SendSecret("AUTH " + name + " " + platform::EncodeBase64(response) + "\r\n",
+                            "AUTH " + name + " ***\r\n");
+    int code = ReadCode();
+    // 334 carries the server's error in JSON; after our answer it says no.
+    if (code == 334)
+    {
+        m_connection.Send(platform::EncodeBase64(BearerErrorAnswer(mechanism)) + "\r\n");
+        code = ReadCode();
+    }
+    if (code < 0)
+        return false;
+    if (code == 235)
+        return true;
+    m_lastError = {MailErrorKind::TokenRefused,
+                   std::to_string(code) + ":SMTP server refused the OAuth token"};
     return false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // SMTP client: HELO, then MAIL, RCPT and DATA for each message, then QUIT.
 // On a server written with TLS (see ServerText.h) it says EHLO instead, starts
-// TLS where asked and logs in with AUTH PLAIN or AUTH LOGIN before MAIL. On a
+// TLS where asked and logs in with AUTH PLAIN or AUTH LOGIN before MAIL (or,
+// given an access token, AUTH OAUTHBEARER or XOAUTH2; see BearerSasl.h). On a
 // server text without TLS it says EHLO too (HELO when the server does not know
 // it), starts TLS when STARTTLS is offered and then logs in when AUTH is
 // offered; without STARTTLS it sends without a login, as such a server always
@@ -63,6 +64,8 @@ class CSMTP : public MailClient
     bool SecureWhenOffered();
     bool StartTlsAndEhlo(std::vector<std::string>& extensions);
     bool Authenticate(const std::vector<std::string>& extensions);
+    // AUTH OAUTHBEARER or XOAUTH2 with the access token, on TLS only.
+    bool AuthenticateWithToken(const std::vector<std::string>& extensions);
     // A refusal of the sender or a recipient that asks for a login we kept
     // back becomes the failure of sending without TLS.
     void TellWithheldLogin(const std::vector<std::string>& reply);

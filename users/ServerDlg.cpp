@@ -8,6 +8,7 @@
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
 #include "users/SchoolLock.h"
+#include "users/SignInButton.h"
 #include "users/StoreSaving.h"
 #include "users/UserWidgets.h"
 
@@ -44,6 +45,13 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     AddLabel(this, du, QStringLiteral("Tilbyder"), m_pProvider, 7, 39, 52, 11);
     m_pProviderHelp = AddText(this, du, QString(), 7, 54, 189, 34);
     m_pProviderHelp->setObjectName(QStringLiteral("providerHelp"));
+    // A listed user's account can be signed in with its provider here; one
+    // still being made signs in on the wizard's page, which knows the login.
+    if (!m_bDefault && m_pUser != nullptr && IsUserListed())
+    {
+        m_pSignIn = new CSignInButton(this, [this] { return m_pUser->GetLogin(); });
+        m_pSignIn->setGeometry(du.Rect(7, 74, 189, 14));
+    }
     m_pSmtp = AddEdit(this, du, QStringLiteral("smtpServer"), 61, 91, 135, 14);
     AddLabel(this, du, QStringLiteral("SMTP server"), m_pSmtp, 7, 94, 48, 11);
     m_pPop3 = AddEdit(this, du, QStringLiteral("pop3Server"), 61, 109, 135, 14);
@@ -109,6 +117,7 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     }
     m_pProvider->setCurrentIndex(chosen);
     ShowProviderHelp(chosen >= 0 ? &m_providers.providers[static_cast<std::size_t>(chosen)] : nullptr);
+    OfferSignIn(chosen >= 0 ? &m_providers.providers[static_cast<std::size_t>(chosen)] : nullptr);
     connect(m_pProvider, &QComboBox::activated, this, &CServerDlg::OnProvider);
 
     if (m_pKeepOnServer != nullptr && m_pUser != nullptr)
@@ -182,7 +191,8 @@ void CServerDlg::ShowProviderHelp(const MailProvider* provider)
         help = platform::FromCp1252(m_providers.error) + QStringLiteral(" Skriv inn serverne selv.") +
                (help.isEmpty() || byHand ? QString() : QStringLiteral("\n") + help);
     }
-    const bool unusable = provider != nullptr && provider->login == ProviderLogin::NoPassword;
+    const bool unusable =
+        provider != nullptr && provider->login == ProviderLogin::NoPassword && !provider->CanSignIn();
     m_pProviderHelp->setText(help);
     // What cannot be used is said plainly.
     m_pProviderHelp->setStyleSheet(unusable || !m_providers.error.empty() ? QStringLiteral("color: #b00000;")
@@ -195,6 +205,7 @@ void CServerDlg::OnProvider(int index)
         return;
     const MailProvider& provider = m_providers.providers[static_cast<std::size_t>(index)];
     ShowProviderHelp(&provider);
+    OfferSignIn(&provider);
     if (!provider.FillsIn())
         return;
     m_pSmtp->setText(platform::FromCp1252(provider.smtp));
@@ -228,6 +239,35 @@ bool CServerDlg::SaveAccountChoice()
     catch (const std::exception& error)
     {
         platform::Tell(this, QStringLiteral("Valget for e-posten på serveren kunne ikke lagres.\n\n") +
+                                 platform::FromCp1252(error.what()));
+        return false;
+    }
+}
+
+void CServerDlg::OfferSignIn(const MailProvider* provider)
+{
+    if (m_pSignIn == nullptr)
+        return;
+    m_pSignIn->SetProvider(provider);
+    // The help makes room for the button below it.
+    const CDialogUnits du(font());
+    m_pProviderHelp->setGeometry(du.Rect(7, 54, 189, m_pSignIn->IsOffered() ? 19 : 34));
+}
+
+bool CServerDlg::SaveSignIn()
+{
+    if (m_pSignIn == nullptr || !m_pSignIn->SignedIn())
+        return true;
+    OAuthAccount account = *m_pSignIn->SignedIn();
+    account.key = MailAccountKey(m_pUser->GetLogin(), platform::ToCp1252(m_strPop3Server));
+    try
+    {
+        SaveOAuthAccount(account);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        platform::Tell(this, QStringLiteral("Innloggingen hos tilbyderen kunne ikke lagres.\n\n") +
                                  platform::FromCp1252(error.what()));
         return false;
     }
@@ -269,7 +309,7 @@ void CServerDlg::accept()
         // list is saved when the wizard adds him or her, and the wizard keeps
         // the account's choices then, with the login given.
         const bool listed = IsUserListed();
-        if (listed && (!SaveUserList(m_stores, this) || !SaveAccountChoice()))
+        if (listed && (!SaveUserList(m_stores, this) || !SaveAccountChoice() || !SaveSignIn()))
             return;
     }
     QDialog::accept();

@@ -22,6 +22,8 @@ struct CStores;
 namespace users
 {
 
+class CSignInButton;
+
 class CServerDlg : public QDialog
 {
     Q_OBJECT
@@ -50,10 +52,14 @@ class CServerDlg : public QDialog
     void ShowBoxes(const platform::MailAccountChoice& choice);
     bool IsUserListed() const;
     bool SaveAccountChoice();
+    void OfferSignIn(const MailProvider* provider);
+    // The sign-in made here, under the account's key as OK leaves it.
+    bool SaveSignIn();
 
     MailProviderTable m_providers;
     QComboBox* m_pProvider;
     QLabel* m_pProviderHelp;
+    CSignInButton* m_pSignIn = nullptr; // for a listed user's account only
     QCheckBox* m_pKeepOnServer = nullptr;
     QCheckBox* m_pMoveToVimlo = nullptr;
     platform::MailAccountChoice m_ownChoice; // as loaded, given or last ticked

@@ -11,6 +11,7 @@
 #include "users/PictureImport.h"
 #include "users/PicturePreview.h"
 #include "users/ServerDlg.h"
+#include "users/SignInButton.h"
 #include "users/UserWidgets.h"
 
 #include <algorithm>
@@ -331,6 +332,10 @@ CServerPage::CServerPage(CNewUser newUser) : CNewUserPage(std::move(newUser), QS
         m_pProvider->setToolTip(platform::FromCp1252(m_providers.error));
     connect(m_pProvider, &QComboBox::activated, this, &CServerPage::OnProvider);
     m_pProvider->installEventFilter(this);
+
+    // For a provider without passwords, the sign-in stands where the password is typed.
+    m_pSignIn = new CSignInButton(this, [this] { return platform::ToCp1252(m_pLogin->text()); });
+    m_pSignIn->setGeometry(du.Rect(130, 84, 159, 15));
 }
 
 bool CServerPage::eventFilter(QObject* watched, QEvent* event)
@@ -364,6 +369,8 @@ void CServerPage::OnProvider(int index)
         m_newUser.user.SetSmtpServer(provider.smtp);
         m_newUser.user.SetPop3Server(provider.receive);
     }
+    m_pSignIn->SetProvider(&provider);
+    m_pPassword->setVisible(!m_pSignIn->IsOffered());
     // The page has no room for the help line: it is told once, when chosen.
     QString text =
         platform::FromCp1252(provider.name) + QStringLiteral(": ") + platform::FromCp1252(provider.help);
@@ -414,7 +421,8 @@ void CServerPage::ShowProviderOfServers()
 bool CServerPage::validatePage()
 {
     if (!Passes(this, m_pLogin, CheckText(QStringLiteral("Login"), m_pLogin->text())) ||
-        !Passes(this, m_pPassword, CheckText(QStringLiteral("Passord"), m_pPassword->text())))
+        (!m_pSignIn->SignedIn() &&
+         !Passes(this, m_pPassword, CheckText(QStringLiteral("Passord"), m_pPassword->text()))))
         return false;
     m_newUser.user.SetLogin(platform::ToCp1252(m_pLogin->text()));
     m_newUser.user.SetPassword(platform::ToCp1252(m_pPassword->text()));
@@ -423,6 +431,20 @@ bool CServerPage::validatePage()
                                       ? m_newUser.stores.session.GetPop3Server()
                                       : m_newUser.user.GetPop3Server();
     const std::string key = MailAccountKey(m_newUser.user.GetLogin(), receiving);
+    if (std::optional<OAuthAccount> signedIn = m_pSignIn->SignedIn())
+    {
+        signedIn->key = key;
+        try
+        {
+            SaveOAuthAccount(*signedIn);
+        }
+        catch (const std::exception& error)
+        {
+            platform::Tell(this, QStringLiteral("Innloggingen hos tilbyderen kunne ikke lagres.\n\n") +
+                                     platform::FromCp1252(error.what()));
+            return false;
+        }
+    }
     if (m_choice != platform::MailAccountChoice() && platform::IsMailAccountKey(key))
     {
         try

@@ -3,10 +3,12 @@
 // when the adult moves on; the wizard adds the user at Finish.
 
 #include "mail/MailProviders.h"
+#include "mail/OAuthAccount.h"
 #include "platform/settings/MailAccountSettings.h"
 
 #include <QWizardPage>
 #include <functional>
+#include <optional>
 #include <set>
 
 class CUser;
@@ -20,6 +22,7 @@ namespace users
 {
 
 class CDialogUnits;
+class CSignInButton;
 class CPictureImport;
 class CPicturePreview;
 
@@ -148,6 +151,7 @@ class CServerPage : public CNewUserPage
     QLineEdit* m_pLogin;
     QLineEdit* m_pPassword;
     QComboBox* m_pProvider;
+    CSignInButton* m_pSignIn; // the sign-in made here is kept at Finish
     MailProviderTable m_providers;
     // The account's choices from the advanced dialog, kept at Finish.
     platform::MailAccountChoice m_choice;

@@ -6,6 +6,7 @@
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "model/ThrowAway.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/ResourceBitmap.h"
@@ -244,6 +245,7 @@ void CInboxScreen::ShowBoxes()
     // mistake it may come from.
     const MailProviderTable providers =
         LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile);
+    std::vector<bool> forTheAdult(boxes.size(), false);
     for (std::size_t i = 0; i < mail->failures.size() && i < boxes.size(); ++i)
     {
         const MailFailure& failure = mail->failures[i];
@@ -251,11 +253,29 @@ void CInboxScreen::ShowBoxes()
             MailSetupAdvice(failure.task, failure.error, m_worker.Job().server, providers.providers);
         if (!advice.empty())
             boxes[i] += "\n\n" + advice;
+        // Only an adult can sign in again: the child is not asked to.
+        forTheAdult[i] = MailTroubleOf(failure.error) == MailTrouble::SignInAgain;
     }
-    for (const std::string& text : boxes)
+    for (std::size_t i = 0; i < boxes.size(); ++i)
     {
-        if (!m_bStop)
-            platform::ShowMessage(text);
+        if (forTheAdult[i])
+            TellTheAdult(boxes[i]);
+        else if (!m_bStop)
+            platform::ShowMessage(boxes[i]);
+    }
+}
+
+void CInboxScreen::TellTheAdult(const std::string& text)
+{
+    m_stores.adultMessages.Add(static_cast<std::uint32_t>(platform::Now()), text);
+    try
+    {
+        m_stores.adultMessages.Save();
+    }
+    catch (const std::exception& error)
+    {
+        // Not kept for the adult: shown now rather than lost.
+        platform::ShowMessage(text + "\n\n" + error.what());
     }
 }
 

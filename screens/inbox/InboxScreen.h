@@ -97,6 +97,8 @@ class CInboxScreen : public CScreen
     void OnSelChange();
     // The worker is through: its boxes, each failure's with its advice.
     void ShowBoxes();
+    // Keeps a failure only an adult can mend in the adult's messages.
+    void TellTheAdult(const std::string& text);
 
     CStores& m_stores;
     CPictureListBox* m_listMail;

@@ -60,6 +60,8 @@ SendJob MakeLetterJob(const CStores& stores, const CUser* sender, const CUser* r
     }
     if (job.m_strServer.empty())
         job.m_strServer = stores.session.GetSmtpServer();
+    if (sender != nullptr)
+        job.m_oauth = LoadOAuthAccount(job.m_strLogin, SignInServer(stores, *sender));
     job.m_strTo = to;
     // The parent's copy goes on the same delivery, for the letters that wait too.
     job.m_strBlindCopy = BlindCopyOf(stores, sender, to);

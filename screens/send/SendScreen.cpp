@@ -136,6 +136,8 @@ void CSendScreen::OnProgress(int code)
         TakeFromOutbox(m_stores, m_nLetterId);
         break;
     case kSendComplete:
+        if (const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult())
+            KeepRenewedSignIn(result->renewedSignIn);
         m_bSending = false;
         m_bDone = true;
         if (m_delivered)
@@ -146,7 +148,10 @@ void CSendScreen::OnProgress(int code)
         // words in it, comes at the end of a pass.
         m_bSending = false;
         if (const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult())
+        {
             m_failure = result->failure;
+            KeepRenewedSignIn(result->renewedSignIn);
+        }
         m_bFailed = true;
         // The letter waits in the outbox and goes later; the adult reads why.
         m_stores.outbox.SetInFlight(m_nLetterId, false);
