@@ -185,7 +185,7 @@ void SignInTest::signInOnTheAccountPage()
     QVERIFY(QByteArray::fromStdString(browser.StrangersPage()).contains("ikke fullf"));
 
     Click(wizard.button(QWizard::FinishButton));
-    QVERIFY(wizard.IsAdded());
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
     const std::optional<OAuthAccount> kept = LoadOAuthAccount(login.toStdString(), imaps.toStdString());
     QVERIFY(kept);
     QCOMPARE(kept->endpoints.clientId, m_info.Value("OAUTH_CLIENT").toStdString());
