@@ -142,6 +142,12 @@ void COutboxRetry::OnProgress(std::uint64_t round, int code)
         // The server has it: out of the outbox at once, before QUIT.
         if (StopsAt(Moment::Accepted))
             return;
+        // Kept among the letters sent before the outbox lets it go (see
+        // KeepSent): ended between the two saves, the letter goes again and
+        // is still kept once.
+        KeepSent(m_stores, m_nLetterId, static_cast<std::uint32_t>(platform::Now()));
+        if (StopsAt(Moment::Kept))
+            return;
         if (m_stores.outbox.Take(m_nLetterId))
         {
             SaveOutbox(m_stores);

@@ -42,6 +42,7 @@ const CUser* UserWithAddress(const CStores& stores, const std::string& address)
 // What is shown when the outbox or the adult's list cannot be saved.
 constexpr const char* kOutboxNotSaved =
     "Beklager, men brevene som venter p\xe5 \xe5 bli sendt, kunne ikke lagres:\n\n";
+constexpr const char* kSentNotSaved = "Beklager, men brevene som er sendt, kunne ikke lagres:\n\n";
 constexpr const char* kMessagesNotSaved = "Beklager, men meldingen til den voksne kunne ikke lagres:\n\n";
 
 } // namespace
@@ -115,6 +116,22 @@ std::uint32_t KeepInOutbox(CStores& stores, const SendJob& job, std::uint32_t ti
     letter->SetRead(true);
     SaveOutbox(stores);
     return letter->GetId();
+}
+
+void KeepSent(CStores& stores, std::uint32_t outboxId, std::uint32_t time)
+{
+    const CEmail* letter = stores.outbox.FindById(outboxId);
+    if (letter == nullptr)
+        return;
+    stores.sent.Add(letter->GetFrom(), letter->GetTo(), letter->GetBody(), time, OutboxUniqueText(*letter));
+    try
+    {
+        stores.sent.Save();
+    }
+    catch (const std::exception& error)
+    {
+        platform::ShowMessage(kSentNotSaved + std::string(error.what()));
+    }
 }
 
 void TakeFromOutbox(CStores& stores, std::uint32_t id)

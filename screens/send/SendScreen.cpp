@@ -132,7 +132,9 @@ void CSendScreen::OnProgress(int code)
                                 QStringLiteral("Sounds/send.wav"));
         break;
     case kSendAccepted:
-        // The server has it: out of the outbox at once, before QUIT.
+        // The server has it: kept among the letters sent, then out of the
+        // outbox, at once, before QUIT (see KeepSent for the order).
+        KeepSent(m_stores, m_nLetterId, static_cast<std::uint32_t>(platform::Now()));
         TakeFromOutbox(m_stores, m_nLetterId);
         break;
     case kSendComplete:

@@ -7,7 +7,8 @@
 // until the server has taken it; when the thread has given up it waits there
 // to go later, the envelope stays beside the sender with a clock on
 // it, the adult's list of messages gets the Norwegian text with the thread's
-// English reason and the advice, and Next comes on.
+// English reason and the advice, and Next comes on. A letter the server
+// took is kept among the letters sent.
 
 #include "mail/SendChannel.h"
 #include "mail/WorkerThread.h"

@@ -195,6 +195,25 @@ class SendScreenTest : public QObject
         QCOMPARE(reloaded.adultMessages.GetCount(), told.size());
     }
 
+    // After a send the server took: the letter is kept among those sent, in
+    // memory and on disk, once, with the line, the addresses and the text of
+    // its Message-ID.
+    void CheckKeptAsSent()
+    {
+        CStores reloaded;
+        reloaded.mailbox.SetFileName(m_path.Folder().toStdString() + "/emails.vimlo");
+        reloaded.sent.Load();
+        for (const CSentMail* sent : {&m_path.Stores().sent, &reloaded.sent})
+        {
+            QCOMPARE(sent->GetCount(), 1);
+            const CEmail& letter = *sent->GetAt(0);
+            QCOMPARE(letter.GetFrom(), std::string("anna@vimlo.test"));
+            QCOMPARE(letter.GetTo(), std::string("bjorn@vimlo.test"));
+            QCOMPARE(letter.GetBody(), std::string("VIMLO: bjarne anna "));
+            QVERIFY(!letter.GetPath().empty());
+        }
+    }
+
   private slots:
     void initTestCase()
     {
@@ -255,6 +274,7 @@ class SendScreenTest : public QObject
             QCOMPARE(m_path.messages, QList<QByteArray>());
             QCOMPARE(m_path.AdultTexts(), QList<QByteArray>());
             QCOMPARE(m_path.Stores().outbox.GetCount(), 0);
+            CheckKeptAsSent();
         }
         else
         {
@@ -262,6 +282,7 @@ class SendScreenTest : public QObject
             // the adult; the letter waits; the envelope passed as before.
             CheckKeptForLater({Told(error)});
             QVERIFY(m_path.Send()->GetPasses() >= CSendScreen::kPassesBeforeFailure);
+            QCOMPARE(m_path.Stores().sent.GetCount(), 0);
         }
         // The page turn, then the sending sound once the server has greeted.
         QStringList sounds{"stop", "play next.wav"};
