@@ -15,6 +15,9 @@ constexpr std::size_t kLargestFile = 64 * 1024;
 
 constexpr char kFileName[] = "MailProviders.txt";
 
+// The sixth field's word: the provider files sent mail itself.
+constexpr char kFilesSentMail[] = "lagrer-sendt";
+
 // True for text with letters beyond ASCII that is well-formed UTF-8: the
 // table saved by an editor that writes UTF-8. Windows-1252 letters among
 // ASCII are almost never that.
@@ -60,8 +63,11 @@ std::string ReadProvider(std::string_view line, MailProvider& provider)
             break;
         start = bar + 1;
     }
-    if (fields.size() != 5)
+    if (fields.size() != 5 && fields.size() != 6)
         return "har ikke fem felt skilt med |";
+    if (fields.size() == 6 && !fields[5].empty() && fields[5] != kFilesSentMail)
+        return "har ukjent sjette felt \"" + fields[5] + "\" (" + kFilesSentMail + " eller ingenting)";
+    provider.filesSentMail = fields.size() == 6 && fields[5] == kFilesSentMail;
     provider.name = fields[0];
     provider.smtp = fields[1];
     provider.receive = fields[2];

@@ -6,15 +6,17 @@
 // ("MailProviders.txt" in the shipped folder), Windows-1252, one provider a
 // line, so that a server that moves can be corrected by hand:
 //
-//     name | SMTP server | receiving server | login | help
+//     name | SMTP server | receiving server | login | help [| lagrer-sendt]
 //
 // The servers are server texts (ServerText.h); both empty for the provider
 // set up by hand. The login is "passord" (the mailbox's own password),
 // "app-passord" (a password made for the program in the provider's
 // settings) or "oauth" (the provider takes no password at all: it cannot be
 // used yet, and nothing is filled in). The help is one line of Norwegian
-// shown when the provider is chosen. Blank lines and lines starting with
-// "#" are notes.
+// shown when the provider is chosen. A sixth field "lagrer-sendt" says that
+// the provider's SMTP server files every letter sent through it in the
+// account's folder for sent mail itself, so that Vimlo puts no copy there.
+// Blank lines and lines starting with "#" are notes.
 
 #include "mail/MailError.h"
 #include "mail/ServerText.h"
@@ -36,7 +38,8 @@ struct MailProvider
     std::string smtp;
     std::string receive;
     ProviderLogin login = ProviderLogin::Password;
-    std::string help; // one line of Norwegian (Windows-1252)
+    std::string help;           // one line of Norwegian (Windows-1252)
+    bool filesSentMail = false; // its SMTP server keeps a copy of what it sends
 
     // The provider set up by hand: it fills in nothing.
     bool ByHand() const { return smtp.empty() && receive.empty(); }

@@ -1,6 +1,33 @@
 #include "mail/MakeSendJob.h"
 
+#include "mail/ImapReceive.h"
+#include "mail/MailProviders.h"
 #include "model/Stores.h"
+
+SentCopyAccount SentCopyAccountFor(const CStores& stores, const CUser* sender, const std::string& smtpServer)
+{
+    SentCopyAccount account;
+    std::string receiving = sender != nullptr ? sender->GetPop3Server() : std::string();
+    if (receiving.empty())
+        receiving = stores.session.GetPop3Server();
+    if (!IsImapServer(receiving))
+        return account;
+    const std::vector<MailProvider> providers =
+        LoadMailProviders(stores.session.GetShippedFolder() + kMailProvidersFile).providers;
+    for (const std::string& server : {smtpServer, receiving})
+    {
+        const MailProvider* provider = FindMailProvider(providers, server);
+        if (provider != nullptr && provider->filesSentMail)
+            return account;
+    }
+    account.server = receiving;
+    if (sender != nullptr)
+    {
+        account.login = sender->GetLogin();
+        account.password = sender->GetPassword();
+    }
+    return account;
+}
 
 SendJob MakeSendJob(const CStores& stores)
 {
@@ -23,5 +50,6 @@ SendJob MakeSendJob(const CStores& stores)
         job.m_strRecipientLanguage = recipient->GetLanguage();
     }
     job.m_strOutgoing = stores.session.GetMessageText();
+    job.m_sentCopy = SentCopyAccountFor(stores, sender, job.m_strServer);
     return job;
 }
