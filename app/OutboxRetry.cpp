@@ -156,9 +156,21 @@ void COutboxRetry::OnProgress(std::uint64_t round, int code)
         StopsAt(Moment::Removed);
         break;
     case kSendComplete:
+    {
+        const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult();
         Finish();
+        if (result)
+        {
+            const int count = m_stores.adultMessages.GetCount();
+            // A sent folder that stays out of reach is told once, not for every letter.
+            TellSentCopyFailure(m_stores, static_cast<std::uint32_t>(platform::Now()),
+                                result->sentCopyFailure, true);
+            if (m_stores.adultMessages.GetCount() != count)
+                emit Changed();
+        }
         SendFirst();
         break;
+    }
     case kSendFailed:
     {
         const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult();

@@ -10,7 +10,8 @@
 //  2. the server's 250 after the data means it has the letter: it is kept
 //     among the letters sent (saved), then taken out and the outbox saved,
 //     at once, before QUIT; a letter sent again is kept once, by its unique
-//     text;
+//     text. A copy in the account's sent folder comes after QUIT (SentCopy.h);
+//     one an earlier try made is found there and not made again;
 //  3. a program ended before 2 sends the letter again at its next start.
 //     Ended between the server's 250 and the save, the letter goes a second
 //     time with the same Message-ID, so that the copy can be told for what it

@@ -1,6 +1,7 @@
 #include "screens/send/LetterJob.h"
 
 #include "mail/MailProviders.h"
+#include "mail/MakeSendJob.h"
 #include "model/Stores.h"
 #include "model/SymbolLine.h"
 #include "platform/MessageBox.h"
@@ -62,6 +63,7 @@ SendJob MakeLetterJob(const CStores& stores, const CUser* sender, const CUser* r
         job.m_strServer = stores.session.GetSmtpServer();
     job.m_strTo = to;
     job.m_strOutgoing = line;
+    job.m_sentCopy = SentCopyAccountFor(stores, sender, job.m_strServer);
     job.m_bPlainOnly = platform::IsPlainMailRecipient(platform::PlainMailListPath(), job.m_strTo);
     if (!job.m_bPlainOnly)
     {
@@ -78,6 +80,8 @@ SendJob MakeOutboxJob(const CStores& stores, const CEmail& letter)
                                 UserWithAddress(stores, letter.GetTo()), letter.GetFrom(), letter.GetTo(),
                                 letter.GetBody());
     job.m_strUniqueText = OutboxUniqueText(letter);
+    // An earlier try may have got as far as the copy in the sent folder.
+    job.m_sentCopy.lookFirst = true;
     return job;
 }
 
@@ -132,6 +136,17 @@ void KeepSent(CStores& stores, std::uint32_t outboxId, std::uint32_t time)
     {
         platform::ShowMessage(kSentNotSaved + std::string(error.what()));
     }
+}
+
+void TellSentCopyFailure(CStores& stores, std::uint32_t time, const MailError& failure, bool onceInARow)
+{
+    if (failure.kind == MailErrorKind::None || MailTroubleOf(failure) == MailTrouble::Stopped)
+        return;
+    std::string text = MailFailureText(MailTask::SentCopy, failure);
+    const int count = stores.adultMessages.GetCount();
+    if (onceInARow && count > 0 && stores.adultMessages.GetAt(count - 1).text == text)
+        return;
+    TellAdult(stores, time, std::move(text));
 }
 
 void TakeFromOutbox(CStores& stores, std::uint32_t id)

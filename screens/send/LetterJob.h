@@ -40,6 +40,11 @@ std::uint32_t KeepInOutbox(CStores& stores, const SendJob& job, std::uint32_t ti
 // the sent letters still hold it once.
 void KeepSent(CStores& stores, std::uint32_t outboxId, std::uint32_t time);
 
+// Tells the adult that a sent letter's copy could not be put in the
+// account's folder for sent mail (nothing when it was, or was stopped);
+// with `onceInARow` not again when the last message says the same.
+void TellSentCopyFailure(CStores& stores, std::uint32_t time, const MailError& failure, bool onceInARow);
+
 // Takes a letter the server took out of the outbox and saves it.
 void TakeFromOutbox(CStores& stores, std::uint32_t id);
 

@@ -296,6 +296,106 @@ class SendScreenTest : public QObject
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
     }
 
+    // Anna's account is IMAP: once the SMTP server has the letter, the very
+    // message goes into her sent folder, marked \Seen. A copy the server
+    // refuses is told to the adult once; for the child the letter went, and
+    // it is not sent again.
+    void imapAccountFilesACopy_data()
+    {
+        QTest::addColumn<QString>("appendReply");
+        QTest::addColumn<QList<QByteArray>>("told");
+
+        QTest::newRow("filed") << "OK [APPENDUID 1 1] Append completed" << QList<QByteArray>();
+        QTest::newRow("refused") << "NO [OVERQUOTA] Quota exceeded"
+                                 << QList<QByteArray>{QByteArray::fromStdString(MailFailureText(
+                                        MailTask::SentCopy, {MailErrorKind::Refused,
+                                                             "Could not put the message in the folder"}))};
+    }
+
+    void imapAccountFilesACopy()
+    {
+        QFETCH(QString, appendReply);
+        QFETCH(QList<QByteArray>, told);
+
+        ScriptedServer smtp(Greeting() + MessageData() + SmtpQueuedAndQuit());
+        // The APPEND's literal is the data the SMTP server took, up to its
+        // final dot; the command's line end follows it.
+        QStringList message = MessageData().mid(SmtpEnvelope().size());
+        message.last() = "C: ";
+        ScriptedServer imap(QStringList{"S: * OK [CAPABILITY IMAP4rev1] ready",
+                                        "C: A1 LOGIN \"anna\" \"anna-pass\"",
+                                        "S: A1 OK [CAPABILITY IMAP4rev1] Logged in", "C: A2 LIST \"\" \"*\"",
+                                        "S: * LIST (\\Sent) \".\" Sent", "S: A2 OK List completed",
+                                        "C: A3 APPEND \"Sent\" (\\Seen) {*", "S: + Ready for literal data"} +
+                            message +
+                            QStringList{"S: A3 " + appendReply, "C: A4 LOGOUT", "S: * BYE Logging out",
+                                        "S: A4 OK Logout completed"});
+        QVERIFY(m_path.Open("vimlo.test"));
+        m_path.Anna()->SetPop3Server("imaps://127.0.0.1:" + std::to_string(imap.Port()));
+        m_path.Anna()->SetPassword("anna-pass");
+        m_path.Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(smtp.Port()));
+        m_path.Send()->SetTickInterval(0ms);
+        m_path.Send()->SetSocketFactory(PretendTlsFactory(0, 5s, nullptr));
+        QVERIFY(m_path.WriteAndSend(kTwoSymbols));
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
+        QCOMPARE(smtp.Finish(), QStringList());
+        const QStringList faults = imap.Finish();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+        CheckNavigation();
+        QCOMPARE(m_path.messages, QList<QByteArray>());
+        // The copy's outcome comes once the IMAP conversation is over: it may
+        // come after Next, which does not wait for it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_path.AdultTexts(), told, 15000);
+        QTest::qWait(100);
+        QCOMPARE(m_path.AdultTexts(), told);
+        QCOMPARE(m_path.Stores().outbox.GetCount(), 0);
+        CheckKeptAsSent();
+        // The child sees the letter delivered.
+        QVERIFY(m_path.Send()->GetPasses() < CSendScreen::kPassesBeforeFailure);
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
+    }
+
+    // A sent folder's server that says nothing keeps no child waiting: Next
+    // comes on once the letter went. A copy still under way when the next
+    // letter starts is given up, and the adult is told so, once.
+    void silentSentFolderKeepsNoChildWaiting()
+    {
+        ScriptedServer first(Greeting() + MessageData() + SmtpQueuedAndQuit());
+        ScriptedServer second(Greeting() + MessageData() + SmtpQueuedAndQuit());
+        ScriptedServer imap({"W:"});
+        QVERIFY(m_path.Open("vimlo.test"));
+        m_path.Anna()->SetPop3Server("imaps://127.0.0.1:" + std::to_string(imap.Port()));
+        m_path.Anna()->SetPassword("anna-pass");
+        m_path.Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(first.Port()));
+        m_path.Send()->SetTickInterval(0ms);
+        m_path.Send()->SetSocketFactory(PretendTlsFactory(0, 60s, nullptr));
+        QVERIFY(m_path.WriteAndSend(kTwoSymbols));
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
+        QCOMPARE(first.Finish(), QStringList());
+        CheckNavigation();
+        QCOMPARE(m_path.AdultTexts(), QList<QByteArray>());
+        QCOMPARE(m_path.Stores().outbox.GetCount(), 0);
+        CheckKeptAsSent();
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
+
+        // The next letter goes from a POP3 account: no copy is wanted.
+        m_path.Anna()->SetPop3Server("");
+        m_path.Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(second.Port()));
+        QVERIFY(m_path.WriteAndSend(kTwoSymbols));
+        const QList<QByteArray> told{QByteArray::fromStdString(MailFailureText(
+            MailTask::SentCopy, {MailErrorKind::Socket, "Server too slow to take the copy"}))};
+        QCOMPARE(m_path.AdultTexts(), told);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
+        QCOMPARE(second.Finish(), QStringList());
+        QCOMPARE(imap.Finish(), QStringList());
+        QVERIFY(!m_path.Send()->IsSending());
+        QCOMPARE(m_path.AdultTexts(), told);
+        QCOMPARE(m_path.Stores().sent.GetCount(), 2);
+    }
+
     // A port nobody listens on: the server's words, the Norwegian message
     // and the advice go to the adult's list; the child sees the envelope
     // beside the sender with a clock on it, and Next leads on (Back stays
