@@ -214,15 +214,35 @@ void COutboxRetry::OnProgress(std::uint64_t round, int code)
         // The server has it: out of the outbox at once, before QUIT.
         if (StopsAt(Moment::Accepted))
             return;
+        // A child's letter is kept among the letters sent before the outbox
+        // lets it go (see KeepSent): ended between the two saves, it goes
+        // again and is still kept once. A parent's copy is not kept.
+        if (!m_bCopy)
+        {
+            KeepSent(m_stores, m_nLetterId, static_cast<std::uint32_t>(platform::Now()));
+            if (StopsAt(Moment::Kept))
+                return;
+        }
         TakeAccepted();
         StopsAt(Moment::Removed);
         break;
     case kSendComplete:
-        if (const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult())
-            KeepRenewedSignIn(result->renewedSignIn);
+    {
+        const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult();
         Finish();
+        if (result)
+        {
+            KeepRenewedSignIn(result->renewedSignIn);
+            const int count = m_stores.adultMessages.GetCount();
+            // A sent folder that stays out of reach is told once, not for every letter.
+            TellSentCopyFailure(m_stores, static_cast<std::uint32_t>(platform::Now()),
+                                result->sentCopyFailure, true);
+            if (m_stores.adultMessages.GetCount() != count)
+                emit Changed();
+        }
         SendFirst();
         break;
+    }
     case kSendFailed:
     {
         const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult();

@@ -7,8 +7,11 @@
 // Each letter goes at least once and, as far as SMTP allows, once:
 //  1. before a try the letter is marked as tried and the outbox saved; the
 //     letter carries the same Message-ID on every try;
-//  2. the server's 250 after the data means it has the letter: the letter is
-//     taken out and the outbox saved at once, before QUIT;
+//  2. the server's 250 after the data means it has the letter: it is kept
+//     among the letters sent (saved), then taken out and the outbox saved,
+//     at once, before QUIT; a letter sent again is kept once, by its unique
+//     text. A copy in the account's sent folder comes after QUIT (SentCopy.h);
+//     one an earlier try made is found there and not made again;
 //  3. a program ended before 2 sends the letter again at its next start.
 //     Ended between the server's 250 and the save, the letter goes a second
 //     time with the same Message-ID, so that the copy can be told for what it
@@ -61,12 +64,14 @@ class COutboxRetry : public QObject
 
     // The moments at which a test may end the run (Stop), as a killed
     // program would: after the try is recorded, after the server's 250 and
-    // before the outbox is saved, after it is saved.
+    // before the letter is kept among those sent, after that is saved and
+    // before the outbox is, after the outbox is saved.
     enum class Moment
     {
         None,
         TryRecorded,
         Accepted,
+        Kept,
         Removed
     };
     void SetStopAt(Moment moment) { m_stopAt = moment; }

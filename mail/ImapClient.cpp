@@ -28,14 +28,16 @@ const MailError kStepErrors[] = {
     {MailErrorKind::Refused, "Could not move the messages"},
     {MailErrorKind::Refused, "Could not EXPUNGE the messages"},
     {MailErrorKind::Refused, "Error while logging out"},
+    {MailErrorKind::Refused, "Could not list the folders"},
+    {MailErrorKind::Refused, "Could not put the message in the folder"},
 };
 
 // What each step answers, to name it when the reply makes no sense.
 const char* const kStepNames[] = {"greeting",  "CAPABILITY", "STARTTLS",  "LOGIN",     "SELECT",
                                   "UID FETCH", "UID FETCH",  "UID FETCH", "UID STORE", "CREATE",
-                                  "UID MOVE",  "EXPUNGE",    "LOGOUT"};
+                                  "UID MOVE",  "EXPUNGE",    "LOGOUT",    "LIST",      "APPEND"};
 
-static_assert(std::size(kStepErrors) == IMAP_LOGOUT + 1 && std::size(kStepNames) == IMAP_LOGOUT + 1);
+static_assert(std::size(kStepErrors) == IMAP_APPEND + 1 && std::size(kStepNames) == IMAP_APPEND + 1);
 
 // At most this many UIDs go into one command, so that no line grows beyond
 // what servers take.

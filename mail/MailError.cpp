@@ -83,6 +83,8 @@ const TaskRow kTasks[] = {
     {MailTask::Send, "Beklager, klarte ikke \xe5 sende eposten"},
     {MailTask::Fetch, "Beklager, klarte ikke \xe5 hente e-posten"},
     {MailTask::Count, "Beklager, klarte ikke \xe5 hente e-posten"},
+    {MailTask::SentCopy, "Brevet er sendt, men Vimlo klarte ikke \xe5 legge en kopi av det i mappen for "
+                         "sendt e-post p\xe5 serveren"},
 };
 
 // Once the mail is taken, a failure to delete it says so whatever it was.

@@ -79,6 +79,8 @@ enum class MailTask
     Fetch,  // connecting to fetch, or taking the messages
     Count,  // counting the messages waiting or reading their ids
     Delete, // deleting fetched messages from the server
+    // putting a copy of a sent letter in the account's folder for sent mail
+    SentCopy,
 };
 
 // A task that failed, and how.

@@ -17,6 +17,9 @@ constexpr std::size_t kLargestFile = 64 * 1024;
 
 constexpr char kFileName[] = "MailProviders.txt";
 
+// The sixth field's word: the provider files sent mail itself.
+constexpr char kFilesSentMail[] = "lagrer-sendt";
+
 // True for text with letters beyond ASCII that is well-formed UTF-8: the
 // table saved by an editor that writes UTF-8. Windows-1252 letters among
 // ASCII are almost never that.
@@ -96,12 +99,18 @@ std::string ReadProvider(std::string_view line, MailProvider& provider)
             break;
         start = bar + 1;
     }
-    if (fields.size() != 5 && fields.size() != 6)
+    if (fields.size() < 5 || fields.size() > 7)
         return "har ikke fem felt skilt med |";
-    if (fields.size() == 6)
+    // After the help: "lagrer-sendt", the OAuth settings, or both, in either order.
+    for (std::size_t extra = 5; extra < fields.size(); ++extra)
     {
-        if (const std::string fault = ReadOAuthSettings(fields[5], provider.oauth); !fault.empty())
-            return fault;
+        if (fields[extra] == kFilesSentMail)
+            provider.filesSentMail = true;
+        else if (!fields[extra].empty())
+        {
+            if (const std::string fault = ReadOAuthSettings(fields[extra], provider.oauth); !fault.empty())
+                return fault;
+        }
     }
     provider.name = fields[0];
     provider.smtp = fields[1];

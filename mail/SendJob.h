@@ -5,6 +5,7 @@
 #include "mail/OAuthAccount.h"
 #include "mail/PictureMail.h"
 #include "mail/SendChannel.h"
+#include "mail/SentCopy.h"
 #include "platform/net/Socket.h"
 
 #include <memory>
@@ -35,6 +36,9 @@ struct SendJob
     // letter sent again keeps its own, so that a copy the server took before
     // can be told by its Message-ID.
     std::string m_strUniqueText;
+    // The IMAP account whose folder for sent mail gets a copy once the
+    // server has the letter; none wanted when its server is empty.
+    SentCopyAccount m_sentCopy;
     // How connections are made; empty for plain TCP with `m_limits`.
     platform::SocketFactory m_socketFactory;
     platform::SocketLimits m_limits;

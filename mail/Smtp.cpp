@@ -468,6 +468,22 @@ bool CSMTP::PrepareMessage(CInternetMessage& message)
     return true;
 }
 
+namespace
+{
+
+// Our mailer line, after the headers of every message.
+const std::string kMailer = "X-Mailer: CSMTP class for MFC\r\n";
+
+} // namespace
+
+std::string SubmittedMessage(const CInternetMessage& message)
+{
+    std::string body = message.m_body;
+    CInternetMessage::UnstuffDotLines(body);
+    // The line end before the final dot is the message's own (RFC 5321 4.1.1.4).
+    return message.m_headerText + kMailer + "\r\n" + body + "\r\n";
+}
+
 bool CSMTP::TransmitMessage(CInternetMessage& message)
 {
     if (!m_connected)
@@ -538,7 +554,6 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
 
     // Headers, our mailer line, the empty line, the body and the end mark, in
     // one write.
-    static const std::string kMailer = "X-Mailer: CSMTP class for MFC\r\n";
     std::string data;
     data.reserve(message.m_headerText.size() + kMailer.size() + 2 + message.m_body.size() + 5);
     data += message.m_headerText;

@@ -26,6 +26,11 @@ enum SmtpReplyKind
     SMTP_QUIT = 3,    // 221
 };
 
+// The message as a server took it in the data phase, after SendMail: the
+// header block with the mailer line, the empty line and the body up to the
+// final dot, with the data phase's extra dots taken off again.
+std::string SubmittedMessage(const CInternetMessage& message);
+
 class CSMTP : public MailClient
 {
   public:

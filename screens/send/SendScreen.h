@@ -8,6 +8,9 @@
 // to go later, the envelope stays beside the sender with a clock on
 // it, the adult's list of messages gets the Norwegian text with the thread's
 // English reason and the advice, and Next comes on.
+// A letter the server took is kept among the letters sent; on an IMAP
+// account the thread then puts a copy in the account's sent folder, and Next
+// does not wait for that (a copy that fails is told to the adult).
 
 #include "mail/SendChannel.h"
 #include "mail/WorkerThread.h"
@@ -80,6 +83,11 @@ class CSendScreen : public CScreen
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // The letter went (once per send): Next may come on.
+    void Delivered();
+    // Ends the copy for the sent folder that the last send may still be
+    // making, and tells the adult that it was not made.
+    void GiveUpCopy();
     bool ShouldLand() const;
     void Landed();
     // Where the clock is drawn once sending has failed.
@@ -92,6 +100,7 @@ class CSendScreen : public CScreen
     bool m_bDone = false;            // the thread delivered the message
     bool m_bFailed = false;          // the thread gave up and its text has been shown
     bool m_bSending = false;         // the thread has not reported its outcome yet
+    bool m_bFiling = false;          // the letter went; the thread makes the copy for the sent folder
     bool m_bEnded = false;           // the animation is over and Next is on
     std::optional<QFont> m_nameFont; // made when the screen is first shown
     QImage m_senderPicture;
