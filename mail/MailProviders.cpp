@@ -106,6 +106,9 @@ std::string ReadProvider(std::string_view line, MailProvider& provider)
     {
         if (fields[extra] == kFilesSentMail)
             provider.filesSentMail = true;
+        else if (!fields[extra].empty() && fields[extra].find('=') == std::string::npos)
+            return "har ukjent felt \"" + fields[extra] + "\" (" + kFilesSentMail +
+                   " eller OAuth-innstillinger)";
         else if (!fields[extra].empty())
         {
             if (const std::string fault = ReadOAuthSettings(fields[extra], provider.oauth); !fault.empty())

@@ -150,15 +150,19 @@ void CSendScreen::OnProgress(int code)
         Delivered();
         break;
     case kSendComplete:
-        if (const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult())
-            KeepRenewedSignIn(result->renewedSignIn);
+    {
+        const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult();
         m_bSending = false;
         m_bFiling = false;
         Delivered();
-        if (const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult())
+        if (result)
+        {
+            KeepRenewedSignIn(result->renewedSignIn);
             TellSentCopyFailure(m_stores, static_cast<std::uint32_t>(platform::Now()),
                                 result->sentCopyFailure, false);
+        }
         break;
+    }
     case kSendFailed:
         // The envelope goes on; the Norwegian message, with the server's own
         // words in it, comes at the end of a pass.

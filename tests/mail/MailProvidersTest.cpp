@@ -204,8 +204,9 @@ void MailProvidersTest::faultyTables_data()
     QTest::newRow("unknown OAuth setting")
         << QByteArray("Sky | smtps://s.test | imaps://s.test | oauth | Logg inn. | secret=x\n")
         << QStringList{"Linje 1", "secret"} << QStringList{"Annen"};
-    QTest::newRow("seven fields")
-        << QByteArray("Sky | smtps://s.test | imaps://s.test | oauth | Logg inn. | client=x | y\n")
+    QTest::newRow("eight fields")
+        << QByteArray(
+               "Sky | smtps://s.test | imaps://s.test | oauth | Logg inn. | lagrer-sendt | client=x | y\n")
         << QStringList{"Linje 1", "fem felt"} << QStringList{"Annen"};
     QTest::newRow("not a table at all")
         << QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 17) << QStringList{"Linje 1"} << QStringList{"Annen"};

@@ -283,8 +283,8 @@ void SentFolderPeerTest::providerField_data()
         << QByteArray("P | smtps://s.no | imaps://i.no | passord | Hjelp | ") << false << QByteArray();
     QTest::newRow("an unknown sixth field")
         << QByteArray("P | smtps://s.no | imaps://i.no | passord | Hjelp | lagrer") << false
-        << QByteArray("Linje 1 i MailProviders.txt har ukjent sjette felt \"lagrer\" (lagrer-sendt eller "
-                      "ingenting).");
+        << QByteArray("Linje 1 i MailProviders.txt har ukjent felt \"lagrer\" (lagrer-sendt eller "
+                      "OAuth-innstillinger).");
 }
 
 void SentFolderPeerTest::providerField()
