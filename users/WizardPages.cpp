@@ -4,6 +4,7 @@
 #include "platform/Windows1252.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
+#include "users/ConnectionTester.h"
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
 #include "users/FriendLists.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace users
@@ -331,6 +333,33 @@ CServerPage::CServerPage(CNewUser newUser) : CNewUserPage(std::move(newUser), QS
         m_pProvider->setToolTip(platform::FromCp1252(m_providers.error));
     connect(m_pProvider, &QComboBox::activated, this, &CServerPage::OnProvider);
     m_pProvider->installEventFilter(this);
+
+    // The connection test, beside the password and under the providers.
+    auto* test = AddButton(this, du, QStringLiteral("testConnection"),
+                           QString::fromLatin1(kTestConnectionButton), 225, 84, 64, 15);
+    QPlainTextEdit* result = AddConnectionTestResult(this, QStringLiteral("connectionTestResult"));
+    result->setGeometry(du.Rect(90, 124, 199, kTestRoom - 3));
+    new CConnectionTester(
+        test, result, [this] { return MakeConnectionTestJob(); }, m_providers.providers);
+    setMinimumSize(sizeHint());
+}
+
+QSize CServerPage::sizeHint() const
+{
+    return CNewUserPage::sizeHint() + QSize(0, Units().Y(kTestRoom));
+}
+
+ConnectionTestJob CServerPage::MakeConnectionTestJob() const
+{
+    // The servers the user will have: his or her own, else the defaults.
+    const CUser& user = m_newUser.user;
+    const CSession& session = m_newUser.stores.session;
+    ConnectionTestJob job;
+    job.receiving = user.GetPop3Server().empty() ? session.GetPop3Server() : user.GetPop3Server();
+    job.sending = user.GetSmtpServer().empty() ? session.GetSmtpServer() : user.GetSmtpServer();
+    job.login = platform::ToCp1252(m_pLogin->text());
+    job.password = platform::ToCp1252(m_pPassword->text());
+    return job;
 }
 
 bool CServerPage::eventFilter(QObject* watched, QEvent* event)
@@ -376,6 +405,7 @@ void CServerPage::OnAdvanced()
 {
     auto* servers = new CServerDlg(this, m_newUser.stores, false, &m_newUser.user);
     servers->setAttribute(Qt::WA_DeleteOnClose);
+    servers->SetTestAccount(platform::ToCp1252(m_pLogin->text()), platform::ToCp1252(m_pPassword->text()));
     servers->SetAccountChoice(m_choice);
     connect(servers, &QDialog::accepted, this,
             [this, servers]

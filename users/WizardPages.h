@@ -2,6 +2,7 @@
 // The five pages of the new-user wizard. Each fills its part of the new user
 // when the adult moves on; the wizard adds the user at Finish.
 
+#include "mail/ConnectionTest.h"
 #include "mail/MailProviders.h"
 #include "platform/settings/MailAccountSettings.h"
 
@@ -131,6 +132,9 @@ class CServerPage : public CNewUserPage
     explicit CServerPage(CNewUser newUser);
     int nextId() const override { return -1; }
     bool validatePage() override;
+    // Taller than the others by the connection test's lines; the wizard
+    // takes the height of its tallest page.
+    QSize sizeHint() const override;
 
   private:
     void OnAdvanced();
@@ -145,6 +149,10 @@ class CServerPage : public CNewUserPage
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The servers the new user will have and the login as typed.
+    ConnectionTestJob MakeConnectionTestJob() const;
+
+    static constexpr int kTestRoom = 36; // dialog units
     QLineEdit* m_pLogin;
     QLineEdit* m_pPassword;
     QComboBox* m_pProvider;
