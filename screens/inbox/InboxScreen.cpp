@@ -1,11 +1,11 @@
 #include "screens/inbox/InboxScreen.h"
 
-#include "mail/MailProviders.h"
 #include "mail/MakeReceiveJob.h"
 #include "model/MailAddress.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "model/ThrowAway.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
@@ -16,6 +16,7 @@
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
 #include "screens/inbox/BinButton.h"
+#include "screens/inbox/FetchFailures.h"
 #include "screens/inbox/MailDate.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/PictureButton.h"
@@ -74,6 +75,10 @@ CInboxScreen::CInboxScreen(CStores& stores, CScreenHost& host, QWidget* parent)
     m_pGlobe = MakePicture(this, "globe", vimlo::res::kGlobe, DialogRect(91, 68, 163, 145));
     m_pLaptop = MakePicture(this, "laptop", vimlo::res::kLaptop, DialogRect(458, 68, 163, 145));
     m_pPile->hide();
+    // In the pile's place when the mail could not be fetched: the child's
+    // own letters are listed all the same, and the adult has the words.
+    m_pFetchFailed = MakePicture(this, "fetchFailed", vimlo::res::kFetchFailed, DialogRect(7, 16, 331, 270));
+    m_pFetchFailed->hide();
 
     m_listMail = new CPictureListBox(true, this);
     m_listMail->setObjectName(QStringLiteral("mailList"));
@@ -105,6 +110,7 @@ void CInboxScreen::OnActivate(bool)
     m_listMail->ResetContent();
     m_pBin->hide();
     m_bDone = false;
+    m_bFetchFailed = false;
     m_flight.Reset();
 
     ReceiveJob job = MakeReceiveJob(m_stores, m_socketLimits);
@@ -116,6 +122,7 @@ void CInboxScreen::OnActivate(bool)
 
     m_listMail->hide();
     m_pPile->hide();
+    m_pFetchFailed->hide();
     m_pGlobe->show();
     m_pLaptop->show();
     update();
@@ -141,13 +148,17 @@ void CInboxScreen::OnProgress(int code)
     case ReceiveFinished:
         // The worker is through with the server. Its boxes come now, with the
         // envelope going on under them; then it finishes its pass, also when
-        // the fetch ended before it set off.
+        // the fetch ended before it set off. A fetch that failed is shown at
+        // once: the envelope did not come.
         ShowBoxes();
         if (m_bStop)
             return;
         m_bDone = true;
         m_bWorking = false;
-        m_flight.Fly(AnimationInterval());
+        if (m_bFetchFailed)
+            Finish();
+        else
+            m_flight.Fly(AnimationInterval());
         break;
     default:
         break;
@@ -160,18 +171,12 @@ void CInboxScreen::ShowBoxes()
     const std::optional<ReceivedMail>& mail = m_worker.Mail();
     if (!mail)
         return;
-    // The failures' boxes come first: each gets the advice for a set-up
-    // mistake it may come from.
-    const MailProviderTable providers =
-        LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile);
-    for (std::size_t i = 0; i < mail->failures.size() && i < boxes.size(); ++i)
-    {
-        const MailFailure& failure = mail->failures[i];
-        const std::string advice =
-            MailSetupAdvice(failure.task, failure.error, m_worker.Job().server, providers.providers);
-        if (!advice.empty())
-            boxes[i] += "\n\n" + advice;
-    }
+    // The server's failures come first among the boxes; they are the
+    // adult's, with their advice, and the child sees the picture instead.
+    m_bFetchFailed = TellFetchFailures(m_stores, mail->failures, m_worker.Job().server,
+                                       static_cast<std::uint32_t>(platform::Now()));
+    boxes.erase(boxes.begin(),
+                boxes.begin() + static_cast<std::ptrdiff_t>(std::min(mail->failures.size(), boxes.size())));
     for (const std::string& text : boxes)
     {
         if (!m_bStop)
@@ -186,7 +191,8 @@ void CInboxScreen::Finish()
     m_pGlobe->hide();
     m_pLaptop->hide();
     m_listMail->show();
-    m_pPile->show();
+    m_pPile->setVisible(!m_bFetchFailed);
+    m_pFetchFailed->setVisible(m_bFetchFailed);
 
     FillList();
     Host().DisableNext(BackButton::Enable);

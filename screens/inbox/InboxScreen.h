@@ -3,7 +3,9 @@
 // envelope travels from the globe to the computer, then lists the reader's
 // e-mails, new ones first, with each sender's picture and name, state and date.
 // Mail that waits for an adult (model/HeldMail.h) is not among them. The bin
-// button throws the chosen letter away (model/MailBin.h).
+// button throws the chosen letter away (model/MailBin.h). When the mail
+// cannot be fetched, the child sees a cloud in the pile's place at once,
+// beside the letters already here, and the adult's messages get the words.
 
 #include "mail/ReceiveWorker.h"
 #include "widgets/EnvelopeFlight.h"
@@ -56,19 +58,22 @@ class CInboxScreen : public CScreen
     void FillList();
     void OnThrowAway();
     void OnSelChange();
-    // The worker is through: its boxes, each failure's with its advice.
+    // The worker is through: its failures go to the adult's messages, its
+    // other boxes are shown.
     void ShowBoxes();
 
     CStores& m_stores;
     CPictureListBox* m_listMail;
     CPictureButton* m_pBin; // shown while a letter is chosen
     QLabel* m_pPile;
+    QLabel* m_pFetchFailed; // in the pile's place after a fetch that failed
     QLabel* m_pGlobe;
     QLabel* m_pLaptop;
     CEnvelopeFlight m_flight;
     bool m_bDone = false;
-    bool m_bWorking = false; // a worker was started and has not finished
-    bool m_bStop = false;    // the fetch was stopped: nothing more is shown
+    bool m_bFetchFailed = false; // the mail could not be fetched: the adult was told
+    bool m_bWorking = false;     // a worker was started and has not finished
+    bool m_bStop = false;        // the fetch was stopped: nothing more is shown
     CReceiveWorker m_worker;
     platform::SocketLimits m_socketLimits;
 };

@@ -369,7 +369,8 @@ class InboxScreenTest : public QObject
 
         QVERIFY(QDir::setCurrent(m_dir.path()));
         for (const QString& name :
-             QDir(m_dir.path()).entryList({"*.vimlo", "*.vimlo.held", "*.vimlo.uidl"}, QDir::Files))
+             QDir(m_dir.path())
+                 .entryList({"*.vimlo", "*.vimlo.held", "*.vimlo.uidl", "*.vimlo.messages"}, QDir::Files))
             QFile::remove(m_dir.filePath(name));
         {
             CStores stores;
@@ -477,12 +478,13 @@ class InboxScreenTest : public QObject
         QVERIFY(shown.paints > shown.wraps);
         QCOMPARE(shown.leftBehind, 0);
 
-        // The server goes away: the fetch ends with its box.
+        // The server goes away: the fetch ends, and the adult is told.
         QTcpSocket* connection = silent.nextPendingConnection();
         QVERIFY(connection != nullptr);
         connection->abort();
         WaitForList();
-        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(m_stores->adultMessages.GetCount(), 1);
     }
 
     void forwardFromTheMessageLeadsToTheStart()
@@ -822,25 +824,71 @@ class InboxScreenTest : public QObject
         QCOMPARE(m_stores->mailbox.GetCount(), 3);
     }
 
+    // A refused login: the child sees the cloud beside the letters she has,
+    // with no box; the adult's messages get the Norwegian text with the
+    // server's own words and the usual causes of a refused login (no
+    // provider's host: in general terms), once however often she looks.
     void wrongPasswordStillListsEarlierMail()
     {
         Deliver("anna@vimlo.test", "VIMLO: anna ");
         GoToInbox();
         WaitForList();
         QCOMPARE(Inbox()->findChild<CPictureListBox*>("mailList")->GetCount(), 1);
+        QVERIFY(Inbox()->findChild<QLabel*>("envelopePile")->isVisible());
+        QVERIFY(!Inbox()->findChild<QLabel*>("fetchFailed")->isVisible());
 
         Deliver("anna@vimlo.test", "VIMLO: fisk ");
         Bjorn()->SetPassword("not-the-password");
-        FetchAgain();
-        WaitForList();
-        // One box, in Norwegian, with the server's own words in it and the
-        // usual causes of a refused login (no provider's host: in general terms).
-        QCOMPARE(m_messages, QStringList({platform::FromCp1252(
-                                 MailFailureText(MailTask::Fetch, {MailErrorKind::Login,
+        const std::string told = MailFailureText(MailTask::Fetch, {MailErrorKind::Login,
                                                                    "Invalid username/password combination"}) +
-                                 "\n\n" + kLoginAdviceGeneral)}));
-        QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
+                                 "\n\n" + kLoginAdviceGeneral;
+        for (int visit = 0; visit < 2; ++visit)
+        {
+            platform::CPromptScript prompts;
+            FetchAgain();
+            WaitForList();
+            QCOMPARE(prompts.told, QStringList());
+            QCOMPARE(prompts.unexpected, 0);
+            QCOMPARE(m_messages, QStringList());
+            QVERIFY(Inbox()->findChild<QLabel*>("fetchFailed")->isVisible());
+            QVERIFY(!Inbox()->findChild<QLabel*>("envelopePile")->isVisible());
+            QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
+            QCOMPARE(m_stores->adultMessages.GetCount(), 1);
+            QCOMPARE(m_stores->adultMessages.GetAt(0).text, told);
+        }
         QCOMPARE(Waiting(), 1);
+        // Kept for the adult across a restart, and the start screen's mark shows it.
+        Restart();
+        QCOMPARE(m_stores->adultMessages.GetCount(), 1);
+        QVERIFY(m_dialog->GetScreen(screens::Start)->findChild<QWidget*>("adultNotice")->isVisible());
+    }
+
+    // A port that refuses: the cloud comes at once, with the envelope's
+    // pace as the child sees it, not after the envelope's pass.
+    void refusedPortIsShownAtOnce()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        Bjorn()->SetPop3Server("pop3://127.0.0.1:" + std::to_string(port));
+        CInboxScreen::SetAnimationInterval(CInboxScreen::kAnimationInterval);
+        platform::CPromptScript prompts;
+        QElapsedTimer timer;
+        timer.start();
+        GoToInbox();
+        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->findChild<QLabel*>("fetchFailed")->isVisible(), 5000);
+        const qint64 shown = timer.elapsed();
+        CInboxScreen::SetAnimationInterval(0);
+        qInfo("a refused port shown on the inbox after %lld ms", static_cast<long long>(shown));
+        QVERIFY(Inbox()->findChild<CPictureListBox*>("mailList")->isVisible());
+        QVERIFY(m_dialog->findChild<CPictureButton*>("back")->isEnabled());
+        QCOMPARE(prompts.told, QStringList());
+        QCOMPARE(m_stores->adultMessages.GetCount(), 1);
+        QVERIFY(QString::fromLatin1(m_stores->adultMessages.GetAt(0).text.c_str())
+                    .contains(QString::fromUtf8("tar ikke imot tilkoblinger på port %1").arg(port)));
+        // A safety net only: the figure is printed above.
+        QVERIFY2(shown < 1000, qPrintable(QString::number(shown)));
     }
 
     // The adult chose to leave Bjorn's mail on the server: it stays there,
@@ -1209,10 +1257,12 @@ class InboxScreenTest : public QObject
         WaitForList();
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(peer->BytesTrickled() >= 1);
-        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(m_stores->adultMessages.GetCount(), 1);
+        const QString told = platform::FromCp1252(m_stores->adultMessages.GetAt(0).text);
         const QString notFetched =
             platform::FromCp1252(MailFailureText(MailTask::Fetch, {MailErrorKind::Socket, ""}));
-        QVERIFY2(m_messages[0].startsWith(notFetched), qPrintable(m_messages[0]));
+        QVERIFY2(told.startsWith(notFetched), qPrintable(told));
         QCOMPARE(m_stores->mailbox.GetCount(), 0);
         QCOMPARE(Listed(), QStringList());
     }
