@@ -70,7 +70,7 @@ CNewUserPage::CNewUserPage(CNewUser newUser, const QString& name, int pictureHei
 
 QSize CNewUserPage::sizeHint() const
 {
-    return QSize(Units().X(290), Units().Y(123));
+    return QSize(Units().X(290), Units().Y(123 + kTestRoom));
 }
 
 CNamePage::CNamePage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStringLiteral("namePage"))
@@ -338,15 +338,10 @@ CServerPage::CServerPage(CNewUser newUser) : CNewUserPage(std::move(newUser), QS
     auto* test = AddButton(this, du, QStringLiteral("testConnection"),
                            QString::fromLatin1(kTestConnectionButton), 225, 84, 64, 15);
     QPlainTextEdit* result = AddConnectionTestResult(this, QStringLiteral("connectionTestResult"));
-    result->setGeometry(du.Rect(90, 124, 199, kTestRoom - 3));
+    // Under the side picture too: the advice may take a few lines.
+    result->setGeometry(du.Rect(0, 125, 289, kTestRoom - 3));
     new CConnectionTester(
         test, result, [this] { return MakeConnectionTestJob(); }, m_providers.providers);
-    setMinimumSize(sizeHint());
-}
-
-QSize CServerPage::sizeHint() const
-{
-    return CNewUserPage::sizeHint() + QSize(0, Units().Y(kTestRoom));
 }
 
 ConnectionTestJob CServerPage::MakeConnectionTestJob() const

@@ -43,7 +43,10 @@ class CNewUserPage : public QWizardPage
   public:
     CNewUserPage(CNewUser newUser, const QString& name, int pictureHeight = 123);
 
-    // Every page has the same size, so the wizard keeps its size from page to page.
+    // Every page has the same size, so the wizard keeps its size from page
+    // to page: room for its pictures and controls (123 dialog units high)
+    // and, under them, for the account page's connection test.
+    static constexpr int kTestRoom = 54;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -132,9 +135,6 @@ class CServerPage : public CNewUserPage
     explicit CServerPage(CNewUser newUser);
     int nextId() const override { return -1; }
     bool validatePage() override;
-    // Taller than the others by the connection test's lines; the wizard
-    // takes the height of its tallest page.
-    QSize sizeHint() const override;
 
   private:
     void OnAdvanced();
@@ -152,7 +152,6 @@ class CServerPage : public CNewUserPage
     // The servers the new user will have and the login as typed.
     ConnectionTestJob MakeConnectionTestJob() const;
 
-    static constexpr int kTestRoom = 36; // dialog units
     QLineEdit* m_pLogin;
     QLineEdit* m_pPassword;
     QComboBox* m_pProvider;

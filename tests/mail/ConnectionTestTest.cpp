@@ -162,20 +162,22 @@ void ConnectionTestTest::realServers_data()
                             " Sjekk at de er skrevet riktig. Mange tilbydere krever et eget app-passord i "
                             "stedet for det vanlige passordet, og at POP eller IMAP er sl\u00e5tt p\u00e5 i "
                             "innstillingene hos tilbyderen. (Invalid username/password combination)";
+    // The advice is not said twice.
+    const QString sameCause = "virker ikke, av samme grunn. (Invalid username/password combination)";
     QTest::newRow("POP3 and submission, wrong password")
         << "pop3://localhost:%1"
         << "POP3_PORT"
         << "smtp+starttls://localhost:%2"
         << "SUBMISSION_PORT"
         << "not-the-password" << MailErrorKind::Login << MailErrorKind::Login << "Mottak (POP3): " + refused
-        << "Sending (SMTP): " + refused;
+        << "Sending (SMTP): " + sameCause;
     QTest::newRow("IMAP over TLS and SMTP over TLS, wrong password")
         << "imaps://localhost:%1"
         << "IMAPS_PORT"
         << "smtps://localhost:%2"
         << "SMTPS_PORT"
         << "not-the-password" << MailErrorKind::Login << MailErrorKind::Login << "Mottak (IMAP): " + refused
-        << "Sending (SMTP): " + refused;
+        << "Sending (SMTP): " + sameCause;
 }
 
 void ConnectionTestTest::realServers()
@@ -241,15 +243,12 @@ void ConnectionTestTest::refusedPortIsToldAtOnce()
         QCOMPARE(check.error.cause, NetError::Refused);
     }
     const QString port = QString::number(unused);
-    QCOMPARE(
-        Latin1(run.text),
-        QString::fromUtf8("Mottak (POP3): virker ikke. Serveren 127.0.0.1 tar ikke imot tilkoblinger på "
-                          "port %1. Sjekk at porten er skrevet riktig. Er den riktig, kan serveren være "
-                          "nede en stund: prøv igjen senere. (Unable to connect to server)\n"
-                          "Sending (SMTP): virker ikke. Serveren 127.0.0.1 tar ikke imot tilkoblinger på "
-                          "port %1. Sjekk at porten er skrevet riktig. Er den riktig, kan serveren være "
-                          "nede en stund: prøv igjen senere. (Unable to connect to server)")
-            .arg(port));
+    QCOMPARE(Latin1(run.text),
+             QString::fromUtf8("Mottak (POP3): virker ikke. Serveren 127.0.0.1 tar ikke imot tilkoblinger på "
+                               "port %1. Sjekk at porten er skrevet riktig. Er den riktig, kan serveren være "
+                               "nede en stund: prøv igjen senere. (Unable to connect to server)\n"
+                               "Sending (SMTP): virker ikke, av samme grunn. (Unable to connect to server)")
+                 .arg(port));
     // A safety net only: the figure is printed above.
     QVERIFY2(run.elapsedMs < 1000, qPrintable(QString::number(run.elapsedMs)));
 }

@@ -9,6 +9,7 @@
 #include "mail/ScriptedServer.h"
 #include "users/NewUserWizard.h"
 #include "users/ServerDlg.h"
+#include "users/UserEditDlg.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -61,7 +62,9 @@ class ConnectionTestButtonTest : public QObject
         QTest::newRow("the right password") << "anna-pass"
                                             << "Mottak (POP3): " + kWorks << "Sending (SMTP): " + kWorks;
         QTest::newRow("a wrong password") << "not-the-password"
-                                          << "Mottak (POP3): " + kRefused << "Sending (SMTP): " + kRefused;
+                                          << "Mottak (POP3): " + kRefused
+                                          << "Sending (SMTP): virker ikke, av samme grunn. (Invalid "
+                                             "username/password combination)";
     }
 
     void wizardTellsWhatWorks()
@@ -119,6 +122,32 @@ class ConnectionTestButtonTest : public QObject
         QCOMPARE(TestLines(&dialog), "Mottak (IMAP): " + kWorks + "\nSending (SMTP): " + kWorks);
         QVERIFY(dialog.isVisible());
         QCOMPARE(install.prompts.told, QStringList());
+    }
+
+    // In the user editor the test logs in with the login and password as
+    // typed, before OK has stored them.
+    void editorTestsTheAccountAsTyped()
+    {
+        CInstallation install;
+        install.SetDefaults(
+            QStringLiteral("smtps://localhost:%1").arg(m_info.Port("SMTPS_PORT")).toStdString(),
+            QStringLiteral("imaps://localhost:%1").arg(m_info.Port("IMAPS_PORT")).toStdString());
+        CUser* anna = install.AddUser("Anna", true);
+        anna->SetLogin("anna");
+        anna->SetPassword("an-old-password");
+        install.stores.users.Save();
+        users::CUserEditDlg editor(nullptr, install.stores, anna);
+        editor.show();
+        TypeInto(editor.findChild<QLineEdit*>("password"), "anna-pass");
+        Click(editor.findChild<QPushButton*>("advanced"));
+        auto* servers = editor.findChild<CServerDlg*>();
+        QVERIFY(servers != nullptr);
+        QTRY_VERIFY(servers->isVisible());
+        Click(servers->findChild<QPushButton*>("testConnection"));
+        QCOMPARE(TestLines(servers), "Mottak (IMAP): " + kWorks + "\nSending (SMTP): " + kWorks);
+        Click(servers->findChild<QPushButton*>("cancel"));
+        Click(editor.findChild<QPushButton*>("cancel"));
+        QCOMPARE(anna->GetPassword(), std::string("an-old-password"));
     }
 
     // Servers that take the connection and never answer: the dialog goes on
