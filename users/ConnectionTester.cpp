@@ -17,7 +17,10 @@ CConnectionTester::CConnectionTester(QPushButton* button, QPlainTextEdit* result
       m_providers(std::move(providers))
 {
     connect(m_pButton, &QPushButton::clicked, this, &CConnectionTester::Start);
-    m_pButton->window()->installEventFilter(this);
+    // The dialog, or a wizard's page, which is a window of its own until the
+    // wizard takes it: it is hidden when the wizard closes or turns the page.
+    m_pShownIn = m_pButton->window();
+    m_pShownIn->installEventFilter(this);
 }
 
 CConnectionTester::~CConnectionTester()
@@ -65,7 +68,7 @@ void CConnectionTester::Stop()
 
 bool CConnectionTester::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pButton->window() && event->type() == QEvent::Hide)
+    if (watched == m_pShownIn && event->type() == QEvent::Hide)
         Stop();
     return QObject::eventFilter(watched, event);
 }

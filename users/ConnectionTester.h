@@ -2,7 +2,8 @@
 // The button "Test tilkoblingen" and the lines under it that say what the
 // test found (mail/ConnectionTest.h). The test runs on a worker thread, so
 // the dialog stays responsive; the button is off while it runs. When the
-// window it is in closes (or the tester goes), the test is stopped at once.
+// dialog closes, or the wizard's page it is on goes, the test is stopped at
+// once.
 
 #include "mail/ConnectionTest.h"
 #include "mail/MailProviders.h"
@@ -41,6 +42,7 @@ class CConnectionTester : public QObject
     void Done();
 
     QPushButton* m_pButton;
+    QWidget* m_pShownIn; // whose hiding stops the test
     QPlainTextEdit* m_pResult;
     std::function<ConnectionTestJob()> m_makeJob;
     std::vector<MailProvider> m_providers;

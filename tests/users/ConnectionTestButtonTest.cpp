@@ -191,6 +191,36 @@ class ConnectionTestButtonTest : public QObject
         QCOMPARE(result->toPlainText(), QString());
     }
 
+    // The same on the wizard's page: cancelling the wizard stops the test.
+    void cancellingTheWizardStopsTheTestAtOnce()
+    {
+        ScriptedServer receiving({"W:"});
+        ScriptedServer sending({"W:"});
+        CInstallation install;
+        install.SetDefaults("smtp://127.0.0.1:" + std::to_string(sending.Port()),
+                            "pop3://127.0.0.1:" + std::to_string(receiving.Port()));
+        CNewUserWizard wizard(nullptr, install.stores, std::make_unique<CUser>());
+        wizard.show();
+        TypeInto(wizard.findChild<QLineEdit*>("name"), "Anna");
+        TypeInto(wizard.findChild<QLineEdit*>("email"), "anna@vimlo.test");
+        for (int page = CNewUserWizard::NamePage; page < CNewUserWizard::ServerPage; ++page)
+            Click(wizard.button(QWizard::NextButton));
+        QCOMPARE(wizard.currentId(), int(CNewUserWizard::ServerPage));
+        QWidget* page = wizard.currentPage();
+        TypeInto(page->findChild<QLineEdit*>("login"), "anna");
+        Click(page->findChild<QPushButton*>("testConnection"));
+        QTest::qWait(300);
+        QCOMPARE(page->findChild<QPlainTextEdit*>("connectionTestResult")->toPlainText(), kRunning);
+
+        QElapsedTimer timer;
+        timer.start();
+        Click(wizard.button(QWizard::CancelButton));
+        QVERIFY(!wizard.isVisible());
+        QCOMPARE(receiving.Finish(), QStringList());
+        QCOMPARE(sending.Finish(), QStringList());
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    }
+
   private:
     MailServerInfo m_info;
 };
