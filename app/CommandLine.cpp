@@ -109,7 +109,16 @@ CResetPinResult ResetPin()
     {
         const platform::CAdultPin pin(platform::AdultPinPath());
         const QString file = QString::fromStdString(pin.Path());
-        if (pin.Remove())
+        const bool removed = pin.Remove();
+        // A PIN the school set stays: only the computer's administrator removes it.
+        const std::string school = platform::AdultPinReadPath();
+        if (school != pin.Path() && platform::CAdultPin(school).IsSet())
+            return {
+                QStringLiteral("PIN-koden er bestemt av skolen (%1) og kan bare fjernes av den som styrer "
+                               "maskinen.")
+                    .arg(QString::fromStdString(school)),
+                1};
+        if (removed)
             return {
                 QStringLiteral("PIN-koden for voksenl\u00e5sen er fjernet (%1). Programoppsett og Avslutt "
                                "sp\u00f8r ikke lenger etter den.")

@@ -30,6 +30,8 @@ CStepHeader::CStepHeader(QWidget* parent)
     {
         m_steps[static_cast<std::size_t>(step)].push_back(
             Picture{bitmap, MakePicture(parent, bitmap, DialogRect(x, y, width, height))});
+        m_steps[static_cast<std::size_t>(step)].back().label->setObjectName(
+            QStringLiteral("step%1").arg(step + 1));
     };
     using namespace vimlo::res;
     add(0, kStep1Grey, 8, 7, 95, 87);
@@ -70,14 +72,4 @@ void CStepHeader::Show(int index, bool readingPath)
             picture.label->setVisible(visible);
         }
     }
-}
-
-int CStepHeader::ShownBitmap(int step) const
-{
-    for (const Picture& picture : m_steps.at(static_cast<std::size_t>(step - 1)))
-    {
-        if (picture.label->isVisibleTo(picture.label->parentWidget()))
-            return picture.bitmap;
-    }
-    return 0;
 }

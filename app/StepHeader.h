@@ -1,6 +1,7 @@
 #pragma once
 // The row of four step pictures at the top of the main window: the current
 // step in colour, the others grey. Step 3 shows writing or reading pictures.
+// Each step's pictures are labels named "step1" to "step4"; one of them shows.
 
 #include <QLabel>
 #include <array>
@@ -14,9 +15,6 @@ class CStepHeader
 
     // Shows the header for a screen index (0 to 6).
     void Show(int currentIndex, bool readingPath);
-
-    // For tests and screenshots: the bitmap number showing in a step (1 to 4).
-    int ShownBitmap(int step) const;
 
   private:
     struct Picture

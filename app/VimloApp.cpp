@@ -2,6 +2,7 @@
 
 #include "app/DataImport.h"
 #include "app/FirstStart.h"
+#include "app/NewMailWatch.h"
 #include "app/OutboxRetry.h"
 #include "app/ProgramEnd.h"
 #include "app/ScreenFactory.h"
@@ -33,6 +34,8 @@ namespace
 
 // When the letters that waited at the end of the last run go.
 constexpr std::chrono::seconds kFirstRetryDelay(3);
+// The first look for new mail, once the start screen is up and the mailbox read.
+constexpr std::chrono::seconds kFirstNewMailCheckDelay(2);
 
 // With VIMLO_EXIT_WHEN_SHOWN set in the environment the run ends at once,
 // without saving anything, when the main window has first been painted on
@@ -113,6 +116,10 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
                                                   [&retry] { retry.SendNow(); }));
     if (qEnvironmentVariableIsSet("VIMLO_EXIT_WHEN_SHOWN"))
         dialog.installEventFilter(new CExitWhenShown(&dialog));
+    // The letters that wait for the children show on the start and task
+    // screens, looked for at the start and every few minutes.
+    CNewMailWatch newMail(m_stores, dialog);
+    newMail.SetSendingElsewhere([&retry] { return retry.IsSending(); });
     // From here on a signal to end, or the window's end, ends the run as quit does.
     CProgramEnd end(dialog);
     if (std::string why; !platform::MakeFolder(folders.data, &why))
@@ -198,8 +205,10 @@ int CVimloApp::InitInstance(const platform::ProgramFolders& folders, const QStri
     {
         // Not before the start screen is up and the symbols are read.
         retry.Start(kFirstRetryDelay);
+        newMail.Start(kFirstNewMailCheckDelay);
         dialog.exec();
     }
+    newMail.Stop();
     retry.Stop();
     // The symbols still loading take their ids before the id counter is
     // saved, and the counter stays above every e-mail's id.

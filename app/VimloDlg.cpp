@@ -1,12 +1,17 @@
 #include "app/VimloDlg.h"
 
+#include "app/SchoolDefaults.h"
+#include "app/SharedClassList.h"
 #include "app/SplashWnd.h"
 #include "app/StepHeader.h"
 #include "model/Stores.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
+#include "screens/ScreenIndex.h"
+#include "screens/start/StartScreen.h"
 #include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FocusRing.h"
@@ -61,7 +66,8 @@ QIcon ProgramWindowIcon()
 
 CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint), m_stores(stores),
-      m_access(platform::LoadAccessSettings(platform::AccessSettingsPath())), m_factory(std::move(factory))
+      m_access(platform::LoadAccessSettings(platform::AccessSettingsReadPath())),
+      m_factory(std::move(factory))
 {
     setWindowTitle(QStringLiteral("Vimlo"));
     // The icon is read once the window is on its way to the screen: the window
@@ -69,6 +75,7 @@ CVimloDlg::CVimloDlg(CStores& stores, ScreenFactory factory, QWidget* parent)
     // first paint.
     QTimer::singleShot(0, this, [this] { setWindowIcon(ProgramWindowIcon()); });
     m_pStage = new QWidget(this);
+    m_pStage->setObjectName(QStringLiteral("stage"));
     m_pStage->resize(kStageWidth, kStageHeight);
     m_pBack = new CPictureButton(m_pStage);
     m_pBack->setObjectName(QStringLiteral("back"));
@@ -184,8 +191,15 @@ void CVimloDlg::LoadStores()
     load([this] { m_stores.held.Load(); });
     load([this] { m_stores.bin.Load(); });
     load([this] { m_stores.outbox.Load(); });
+    load([this] { m_stores.sent.Load(); });
     load([this] { m_stores.adultMessages.Load(); });
     load([this] { m_stores.session.Load(); });
+    load(
+        [this]
+        {
+            app::ApplySchoolDefaults(m_stores, platform::LoadSchoolSettings(),
+                                     static_cast<std::uint32_t>(platform::Now()));
+        });
     for (const std::string& warning : m_stores.users.GetLoadWarnings())
         platform::ShowMessage(warning);
     // A lost or damaged configuration must not hand out ids already in use.
@@ -234,7 +248,23 @@ void CVimloDlg::LoadStores()
                          {
                              m_stores.mailbox.FinishPendingLoad();
                              m_stores.languages.FinishPendingLoad();
+                             ReadTheSharedClassList();
                          });
+}
+
+void CVimloDlg::ReadTheSharedClassList()
+{
+    const app::SharedListResult read = app::ReadSharedClassList(m_stores, platform::LoadSchoolSettings(),
+                                                                static_cast<std::uint32_t>(platform::Now()));
+    if (m_nCurrent == screens::Start && read.usersChanged)
+    {
+        if (auto* start = static_cast<CStartScreen*>(GetScreen(screens::Start)))
+            start->FillList();
+    }
+    const bool told =
+        read.outcome != app::SharedListOutcome::None && read.outcome != app::SharedListOutcome::Unchanged;
+    if (auto* start = static_cast<CStartScreen*>(GetScreen(screens::Start)); start != nullptr && told)
+        start->RefreshNotice();
 }
 
 void CVimloDlg::CreateScreens()
@@ -310,6 +340,7 @@ void CVimloDlg::OnNext()
     m_nCurrent = next;
     ShowHeader();
     CScreen* entered = GetScreen(m_nCurrent);
+    emit Entering(m_nCurrent);
     entered->OnActivate(true);
     entered->show();
     FocusScreen();
@@ -341,6 +372,7 @@ void CVimloDlg::OnBack()
         m_bReadingPath = false;
     ShowHeader();
     CScreen* entered = GetScreen(m_nCurrent);
+    emit Entering(m_nCurrent);
     entered->OnActivate(false);
     entered->show();
     FocusScreen();

@@ -56,9 +56,11 @@ class CVimloDlg : public QDialog, public CScreenHost
     // The screen with an index, made now if it was not yet needed; null before
     // the start (OnInitDialog).
     CScreen* GetScreen(int index);
-    const CStepHeader& GetStepHeader() const { return *m_pHeader; }
-    // The area in which the fixed layout is drawn, centred in the window.
-    QWidget* GetStage() const { return m_pStage; }
+
+  signals:
+    // Back or Next goes to the screen `index`: sent before the screen is
+    // activated and starts its own work.
+    void Entering(int index);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,6 +72,9 @@ class CVimloDlg : public QDialog, public CScreenHost
 
   private:
     void LoadStores();
+    // The school's shared class list, once the languages are read; the start
+    // list shows what it brought.
+    void ReadTheSharedClassList();
     void CreateScreens();
     CScreen* MakeScreen(int index);
     void PlayPageTurn();

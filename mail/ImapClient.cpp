@@ -471,8 +471,18 @@ bool CImapClient::Login()
 
 bool CImapClient::SelectInbox()
 {
+    return OpenInbox("SELECT INBOX");
+}
+
+bool CImapClient::ExamineInbox()
+{
+    return OpenInbox("EXAMINE INBOX");
+}
+
+bool CImapClient::OpenInbox(const std::string& command)
+{
     m_uidValidity = m_exists = 0;
-    if (!Command("SELECT INBOX", IMAP_SELECT))
+    if (!Command(command, IMAP_SELECT))
         return false;
     if (m_uidValidity == 0)
     {
@@ -565,6 +575,47 @@ bool CImapClient::FetchHeaders(const std::vector<std::uint32_t>& uids,
                                          [&](imap::Response& response)
                                          {
                                              imap::Value* header = FetchItem(response, "BODY[HEADER]");
+                                             const auto uid = FetchUid(response);
+                                             if (header && uid)
+                                                 headers[*uid] = std::move(header->text);
+                                         });
+                      });
+}
+
+bool CImapClient::SearchUids(std::uint32_t fromUid, std::vector<std::uint32_t>& uids)
+{
+    uids.clear();
+    if (m_exists == 0)
+        return true;
+    std::set<std::uint32_t> found;
+    // "n:*" names the last message even when its UID is below n: filtered.
+    const bool ok =
+        Command("UID SEARCH UID " + std::to_string(std::max<std::uint32_t>(fromUid, 1)) + ":*", IMAP_LIST,
+                [&](imap::Response& response)
+                {
+                    if (response.name != "SEARCH")
+                        return;
+                    for (const imap::Value& value : response.values)
+                        if (const auto uid = Number(value); uid && *uid >= fromUid)
+                            found.insert(*uid);
+                });
+    uids.assign(found.begin(), found.end());
+    return ok;
+}
+
+bool CImapClient::FetchHeaderFields(const std::vector<std::uint32_t>& uids, const std::string& fields,
+                                    std::map<std::uint32_t, std::string>& headers)
+{
+    const std::string section = "HEADER.FIELDS (" + fields + ")";
+    const std::string item = "BODY[" + platform::ToUpperAscii(section) + "]";
+    return ForUidSets(uids,
+                      [&](const std::string& set)
+                      {
+                          return Command("UID FETCH " + set + " (UID BODY.PEEK[" + section + "])",
+                                         IMAP_HEADERS,
+                                         [&](imap::Response& response)
+                                         {
+                                             imap::Value* header = FetchItem(response, item);
                                              const auto uid = FetchUid(response);
                                              if (header && uid)
                                                  headers[*uid] = std::move(header->text);

@@ -53,6 +53,9 @@ class CImapClient : public MailClient
     bool Connect();
     // Selects INBOX; then its UIDVALIDITY and message count are known.
     bool SelectInbox();
+    // Opens INBOX read-only (EXAMINE): nothing in it can change, not even a
+    // flag, for as long as it is open.
+    bool ExamineInbox();
     std::uint32_t GetUidValidity() const { return m_uidValidity; }
 
     // The messages with a UID of `fromUid` or more, in UID order, with their sizes.
@@ -70,6 +73,12 @@ class CImapClient : public MailClient
     bool FetchMessages(const std::vector<std::uint32_t>& uids, const TakeMessage& take);
     // The header blocks of these messages by UID, without marking them.
     bool FetchHeaders(const std::vector<std::uint32_t>& uids, std::map<std::uint32_t, std::string>& headers);
+    // The UIDs of the messages with a UID of `fromUid` or more (UID SEARCH), in UID order.
+    bool SearchUids(std::uint32_t fromUid, std::vector<std::uint32_t>& uids);
+    // Only the named header lines of these messages by UID ("FROM", or
+    // "FROM MESSAGE-ID"), without marking them.
+    bool FetchHeaderFields(const std::vector<std::uint32_t>& uids, const std::string& fields,
+                           std::map<std::uint32_t, std::string>& headers);
     // Adds \Seen to these messages.
     bool MarkSeen(const std::vector<std::uint32_t>& uids);
     // Moves these messages (marked \Seen) into `folder`, made when missing:
@@ -116,6 +125,8 @@ class CImapClient : public MailClient
     void Note(const imap::Response& response);
     bool Login();
     bool StartTls();
+    // SELECT or EXAMINE INBOX.
+    bool OpenInbox(const std::string& command);
     void Fail(ImapStep step);
     void Fail(MailError error);
 

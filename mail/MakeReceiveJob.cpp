@@ -21,7 +21,7 @@ ReceiveJob MakeReceiveJob(const CStores& stores, platform::SocketLimits limits)
         job.language = user->GetLanguage();
         job.friends = FriendAddresses(stores.users, *user);
     }
-    job.holdStrangers = platform::LoadHoldStrangers(platform::HeldMailSettingPath());
+    job.holdStrangers = platform::LoadHoldStrangers(platform::HeldMailSettingReadPath());
     if (job.server.empty())
         job.server = stores.session.GetPop3Server();
     // The adult's choices for this account: leave POP3 mail on the server,

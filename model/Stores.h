@@ -1,6 +1,6 @@
 #pragma once
-// The five stores of a run, and the mail held back for an adult and the bin
-// beside the mailbox, one of each, created empty at start-up and alive until the program
+// The five stores of a run, and the lists of letters kept beside the
+// mailbox, one of each, created empty at start-up and alive until the program
 // ends. Screens and mail threads reach them through this.
 
 #include "model/AdultMessages.h"
@@ -9,6 +9,7 @@
 #include "model/MailBin.h"
 #include "model/Mailbox.h"
 #include "model/Outbox.h"
+#include "model/SentMail.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
 #include "model/UserList.h"
@@ -22,6 +23,7 @@ struct CStores
     COutbox outbox{mailbox};               // letters that wait to be sent, beside the mailbox
     CAdultMessages adultMessages{mailbox}; // what went wrong, for the adult
     CMailBin bin{mailbox};                 // letters a child threw away, beside the mailbox
+    CSentMail sent{mailbox};               // letters the children sent, beside the mailbox
     CSymbolLibrary symbols{session};
     CLanguageList languages;
 

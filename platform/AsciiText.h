@@ -72,6 +72,11 @@ constexpr bool EndsWithNoCase(std::string_view text, std::string_view end)
     return text.size() >= end.size() && StartsWithNoCase(text.substr(text.size() - end.size()), end);
 }
 
+constexpr bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && StartsWithNoCase(a, b);
+}
+
 // The value of a hexadecimal digit, or -1.
 constexpr int HexDigitValue(char c)
 {

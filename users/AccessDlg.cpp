@@ -5,6 +5,7 @@
 #include "platform/gui/Text.h"
 #include "platform/settings/AccessSettings.h"
 #include "users/DialogUnits.h"
+#include "users/SchoolLock.h"
 #include "users/UserWidgets.h"
 
 #include <QCheckBox>
@@ -106,6 +107,9 @@ CAccessDlg::CAccessDlg(QWidget* parent, platform::CAccessSettings& inUse) : QDia
     ok->setDefault(true);
 
     EnableScanning();
+    if (IsLockedBySchool(platform::SchoolSetting::Access))
+        ShowLockedBySchool(this, du,
+                           {m_pTap, m_pTremor, m_pScanning, m_pOneSwitch, m_pTwoSwitches, m_pPace, m_pPick});
     connect(m_pScanning, &QCheckBox::toggled, this, &CAccessDlg::EnableScanning);
     connect(m_pOneSwitch, &QRadioButton::toggled, this, &CAccessDlg::EnableScanning);
     connect(ok, &QPushButton::clicked, this, &CAccessDlg::accept);
@@ -114,6 +118,8 @@ CAccessDlg::CAccessDlg(QWidget* parent, platform::CAccessSettings& inUse) : QDia
 
 void CAccessDlg::EnableScanning()
 {
+    if (!m_pScanning->isEnabled())
+        return; // locked by the school
     const bool on = m_pScanning->isChecked();
     m_pOneSwitch->setEnabled(on);
     m_pTwoSwitches->setEnabled(on);
@@ -124,6 +130,12 @@ void CAccessDlg::EnableScanning()
 
 void CAccessDlg::accept()
 {
+    // The school's settings stay as the school wrote them.
+    if (!m_pTap->isEnabled())
+    {
+        QDialog::accept();
+        return;
+    }
     CAccessSettings settings = m_settings;
     settings.tapToPlace = m_pTap->isChecked();
     settings.tremorMs = m_pTremor->value();

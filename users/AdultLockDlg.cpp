@@ -220,7 +220,7 @@ bool AskForAdultPin(QWidget* parent, CPinTries& tries, const QString& why)
     std::string path;
     try
     {
-        path = platform::AdultPinPath();
+        path = platform::AdultPinReadPath();
     }
     catch (const platform::SecretError&)
     {

@@ -62,7 +62,13 @@ ClassListImportResult ImportClassListFile(CStores& stores, const QString& csvFil
             QStringLiteral("Klasselisten «%1» kan ikke leses: %2").arg(csvFile, file.errorString());
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    return ImportClassListFile(stores, csvFile, friendsInClass, file.readAll());
+}
+
+ClassListImportResult ImportClassListFile(CStores& stores, const QString& csvFile, bool friendsInClass,
+                                          const QByteArray& bytes)
+{
+    ClassListImportResult result;
     CPictureImport pictures(stores);
     ClassImportOptions options;
     options.listFolder = platform::ToFilePath(QFileInfo(csvFile).absolutePath());

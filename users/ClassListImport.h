@@ -6,6 +6,7 @@
 
 #include "model/ClassImport.h"
 
+#include <QByteArray>
 #include <QString>
 
 struct CStores;
@@ -21,6 +22,10 @@ struct ClassListImportResult
 };
 
 ClassListImportResult ImportClassListFile(CStores& stores, const QString& csvFile, bool friendsInClass);
+// The same with the file's bytes already read (pictures are still named
+// relative to `csvFile`'s folder).
+ClassListImportResult ImportClassListFile(CStores& stores, const QString& csvFile, bool friendsInClass,
+                                          const QByteArray& bytes);
 
 // The roster file beside the stores' user list.
 std::string ClassRosterPath(const CStores& stores);

@@ -15,6 +15,7 @@
 #include "platform/settings/HeldMailSetting.h"
 #include "users/DialogUnits.h"
 #include "users/LetterTexts.h"
+#include "users/SchoolLock.h"
 #include "users/UserWidgets.h"
 #include "widgets/Colours.h"
 
@@ -166,8 +167,10 @@ CHeldMailDlg::CHeldMailDlg(QWidget* parent, CStores& stores) : QDialog(parent), 
         7, 7, 316, 18);
     m_pHold = new QCheckBox(QStringLiteral("Hold e-post fra ukjente"), this);
     m_pHold->setObjectName(QStringLiteral("holdStrangers"));
-    m_pHold->setChecked(platform::LoadHoldStrangers(platform::HeldMailSettingPath()));
+    m_pHold->setChecked(platform::LoadHoldStrangers(platform::HeldMailSettingReadPath()));
     Place(m_pHold, du, 7, 29, 120, 10);
+    if (IsLockedBySchool(platform::SchoolSetting::HeldMail))
+        ShowLockedBySchool(this, du, {m_pHold});
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("heldList"));

@@ -5,6 +5,7 @@
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
 #include "users/DialogUnits.h"
+#include "users/SchoolLock.h"
 #include "users/UserWidgets.h"
 
 #include <QLabel>
@@ -15,7 +16,8 @@
 namespace users
 {
 
-CPinSetupDlg::CPinSetupDlg(QWidget* parent, platform::CAdultPin pin) : QDialog(parent), m_pin(std::move(pin))
+CPinSetupDlg::CPinSetupDlg(QWidget* parent, platform::CAdultPin pin, bool fromSchool)
+    : QDialog(parent), m_pin(std::move(pin))
 {
     setObjectName(QStringLiteral("pinSetupDialog"));
     setWindowTitle(QStringLiteral("Voksenlås"));
@@ -54,6 +56,8 @@ CPinSetupDlg::CPinSetupDlg(QWidget* parent, platform::CAdultPin pin) : QDialog(p
     connect(m_pRemove, &QPushButton::clicked, this, &CPinSetupDlg::OnRemove);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     ShowState();
+    if (fromSchool)
+        ShowLockedBySchool(this, du, {m_pNew, m_pRepeat, m_pSave, m_pRemove});
     m_pNew->setFocus();
 }
 
@@ -122,9 +126,11 @@ void CPinSetupDlg::OnRemove()
 void OpenPinSetup(QWidget* parent)
 {
     std::string path;
+    std::string readPath;
     try
     {
         path = platform::AdultPinPath();
+        readPath = platform::AdultPinReadPath();
     }
     catch (const std::exception& error)
     {
@@ -132,7 +138,9 @@ void OpenPinSetup(QWidget* parent)
             parent, QStringLiteral("PIN-koden kan ikke settes:\n%1").arg(platform::FromCp1252(error.what())));
         return;
     }
-    auto* dialog = new CPinSetupDlg(parent, platform::CAdultPin(path));
+    // The school's PIN (locked, or the user has none of her own) is shown, not changed.
+    const bool fromSchool = readPath != path;
+    auto* dialog = new CPinSetupDlg(parent, platform::CAdultPin(fromSchool ? readPath : path), fromSchool);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -20,7 +20,8 @@ class CPinSetupDlg : public QDialog
     Q_OBJECT
 
   public:
-    CPinSetupDlg(QWidget* parent, platform::CAdultPin pin);
+    // A PIN the school set (`fromSchool`) is shown but cannot be changed here.
+    CPinSetupDlg(QWidget* parent, platform::CAdultPin pin, bool fromSchool = false);
 
   private:
     void OnSave();

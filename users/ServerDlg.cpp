@@ -8,6 +8,7 @@
 #include "users/ConnectionTester.h"
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
+#include "users/SchoolLock.h"
 #include "users/StoreSaving.h"
 #include "users/UserWidgets.h"
 
@@ -96,6 +97,8 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
         AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 62, 190 + testRoom, 50, 14);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (m_bDefault && IsLockedBySchool(platform::SchoolSetting::Servers))
+        ShowLockedBySchool(this, du, {m_pProvider, m_pSmtp, m_pPop3});
 
     std::string smtp = m_stores.session.GetSmtpServer();
     std::string pop3 = m_stores.session.GetPop3Server();
@@ -274,6 +277,12 @@ bool CServerDlg::SaveAccountChoice()
 
 void CServerDlg::accept()
 {
+    // The school's servers stay as the school wrote them.
+    if (!m_pSmtp->isEnabled())
+    {
+        QDialog::accept();
+        return;
+    }
     for (const auto& [label, edit, protocol] :
          {std::tuple{QStringLiteral("SMTP server"), m_pSmtp, MailProtocol::Smtp},
           std::tuple{QStringLiteral("POP3 server"), m_pPop3, MailProtocol::Pop3}})

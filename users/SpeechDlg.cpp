@@ -6,6 +6,7 @@
 #include "platform/gui/Text.h"
 #include "platform/speech/Voices.h"
 #include "users/DialogUnits.h"
+#include "users/SchoolLock.h"
 #include "users/UserWidgets.h"
 
 #include <QCheckBox>
@@ -54,6 +55,8 @@ CSpeechDlg::CSpeechDlg(QWidget* parent) : QDialog(parent)
     auto* cancel = AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Avbryt"), 143, 88, 50, 14);
     ok->setDefault(true);
 
+    if (IsLockedBySchool(platform::SchoolSetting::Speech))
+        ShowLockedBySchool(this, du, {m_pEnabled, m_pRate});
     connect(tryIt, &QPushButton::clicked, this, &CSpeechDlg::OnTry);
     connect(ok, &QPushButton::clicked, this, &CSpeechDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -69,6 +72,12 @@ void CSpeechDlg::OnTry()
 
 void CSpeechDlg::accept()
 {
+    // The school's settings stay as the school wrote them.
+    if (!m_pEnabled->isEnabled())
+    {
+        QDialog::accept();
+        return;
+    }
     const platform::CSpeechSettings settings{m_pEnabled->isChecked(), m_pRate->value()};
     platform::SetSpeechSettings(settings);
     try

@@ -23,6 +23,15 @@ namespace
 constexpr int kTextLeft = 125;
 constexpr int kTextTop = 10;
 constexpr int kSmallTextTop = 60;
+// A letter's row: the small line at its top, the symbols under it, and the
+// margin they keep from the row's far edge.
+constexpr int kLetterSmallTextTop = 3;
+constexpr int kLetterSymbolTop = 25;
+constexpr int kLetterMargin = 10;
+// The line under a letter's row.
+const QColor kLetterSeparator(180, 196, 220);
+// Up to this many symbols stay in one row; more are shared between two.
+constexpr int kSymbolsInShortRow = 6;
 // The large name's character cell, and the small texts' (status and date):
 // large enough for an adult to read the date at a glance.
 constexpr int kLargeTextHeight = 40;
@@ -101,13 +110,24 @@ class CPictureRowDelegate : public QAbstractItemDelegate
         return QSize(m_pList->viewport()->width(), CPictureListBox::kRowHeight);
     }
 
+    // A widget on a row (setItemWidget) covers the whole row.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         PictureItem* record = m_pList->GetItemData(index.row());
         if (!record)
             return;
         const QRect r = option.rect;
-        const QRect textArea = r.adjusted(CPictureListBox::kPictureSize, 0, 0, 0);
+        const bool own = record->m_bOwn;
+        const QRect pictureRect(own ? r.right() + 1 - CPictureListBox::kPictureSize : r.left(), r.top(),
+                                CPictureListBox::kPictureSize, CPictureListBox::kPictureSize);
+        const QRect textArea = own ? r.adjusted(0, 0, -CPictureListBox::kPictureSize, 0)
+                                   : r.adjusted(CPictureListBox::kPictureSize, 0, 0, 0);
         painter->save();
         if (option.state & QStyle::State_Selected)
         {
@@ -118,52 +138,90 @@ class CPictureRowDelegate : public QAbstractItemDelegate
         }
         else
         {
-            painter->fillRect(textArea, Qt::white);
+            painter->fillRect(textArea, own ? CPictureListBox::kOwnFill : QColor(Qt::white));
         }
 
         // Stretched into the square without blending, so small pictures keep hard pixels.
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         if (!record->m_dcPicture.isNull())
-            painter->drawPixmap(
-                QRect(r.topLeft(), QSize(CPictureListBox::kPictureSize, CPictureListBox::kPictureSize)),
-                record->m_dcPicture);
+            painter->drawPixmap(pictureRect, record->m_dcPicture);
 
         // Texts lie straight on the row's fill, white or the selection's blue.
         painter->setBackgroundMode(Qt::TransparentMode);
 
-        const QFontMetrics large(m_pList->m_fontLarge);
-        painter->setFont(m_pList->m_fontLarge);
-        painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(r.left() + kTextLeft, r.top() + kTextTop + large.ascent(), record->m_strText);
-
-        // New e-mails carry a leading "0" so that they sort first; the child never sees it.
-        qsizetype zeros = 0;
-        while (zeros < record->m_strStatus.size() && record->m_strStatus.at(zeros) == QLatin1Char('0'))
-            ++zeros;
-        const QString status = record->m_strStatus.mid(zeros);
-        if (status.isEmpty() && record->m_strDetail.isEmpty())
+        const bool letter = !record->m_arrSymbolFiles.isEmpty();
+        if (!letter)
         {
-            painter->restore();
-            return;
+            const QFontMetrics large(m_pList->m_fontLarge);
+            painter->setFont(m_pList->m_fontLarge);
+            painter->setPen(option.palette.color(QPalette::Text));
+            painter->drawText(r.left() + kTextLeft, r.top() + kTextTop + large.ascent(), record->m_strText);
         }
-        const QFont& boldFont = m_pList->SmallBoldFont();
-        const QFontMetrics bold(boldFont);
-        painter->setFont(boldFont);
-        painter->setPen(kFrameBlue);
-        painter->drawText(r.left() + kTextLeft, r.top() + kSmallTextTop + bold.ascent(), status);
-
-        // The detail (an e-mail's date) follows the status text on its line, so a
-        // long date still fits in the row at a size an adult can read.
-        const QFont& smallFont = m_pList->SmallFont();
-        const QFontMetrics small(smallFont);
-        const int detailX = kTextLeft + bold.horizontalAdvance(status);
-        painter->setFont(smallFont);
-        painter->setPen(Qt::black);
-        painter->drawText(r.left() + detailX, r.top() + kSmallTextTop + small.ascent(), record->m_strDetail);
+        else
+        {
+            DrawSymbols(*painter, *record, textArea);
+            // Two letters of one writer, one under the other, stay two.
+            painter->setPen(kLetterSeparator);
+            painter->drawLine(textArea.bottomLeft(), textArea.bottomRight());
+        }
+        DrawSmallLine(*painter, *record, textArea, letter ? kLetterSmallTextTop : kSmallTextTop);
         painter->restore();
     }
 
   private:
+    // The status and the detail on one line; a letter's before its symbols,
+    // right-aligned in the reader's own.
+    void DrawSmallLine(QPainter& painter, const PictureItem& record, const QRect& area, int top) const
+    {
+        // New e-mails carry a leading "0" so that they sort first; the child never sees it.
+        qsizetype zeros = 0;
+        while (zeros < record.m_strStatus.size() && record.m_strStatus.at(zeros) == QLatin1Char('0'))
+            ++zeros;
+        const QString status = record.m_strStatus.mid(zeros);
+        if (status.isEmpty() && record.m_strDetail.isEmpty())
+            return;
+        const QFont& boldFont = m_pList->SmallBoldFont();
+        const QFontMetrics bold(boldFont);
+        const QFont& smallFont = m_pList->SmallFont();
+        const QFontMetrics small(smallFont);
+        // The detail (an e-mail's date) follows the status text on its line, so a
+        // long date still fits in the row at a size an adult can read.
+        const int width = bold.horizontalAdvance(status) + small.horizontalAdvance(record.m_strDetail);
+        const int left = record.m_bOwn ? area.right() + 1 - kLetterMargin - width
+                                       : area.left() + kTextLeft - CPictureListBox::kPictureSize;
+        painter.setFont(boldFont);
+        painter.setPen(kFrameBlue);
+        painter.drawText(left, area.top() + top + bold.ascent(), status);
+        painter.setFont(smallFont);
+        painter.setPen(Qt::black);
+        painter.drawText(left + bold.horizontalAdvance(status), area.top() + top + small.ascent(),
+                         record.m_strDetail);
+    }
+
+    // A letter's symbols in two rows under the small line, as many as fit;
+    // a short letter in one row.
+    static void DrawSymbols(QPainter& painter, const PictureItem& record, const QRect& area)
+    {
+        constexpr int kCell = CPictureListBox::kSymbolSize + CPictureListBox::kSymbolGap;
+        const int room = (area.width() - kTextLeft + CPictureListBox::kPictureSize - kLetterMargin) / kCell;
+        const int count = static_cast<int>(record.m_arrSymbolPictures.size());
+        const int perRow = std::max(1, std::min(room, count <= kSymbolsInShortRow ? count : (count + 1) / 2));
+        const int shown = std::min(count, 2 * perRow);
+        for (int i = 0; i < shown; ++i)
+        {
+            const int column = i % perRow;
+            const int row = i / perRow;
+            const int x = record.m_bOwn
+                              ? area.right() + 1 - kLetterMargin - (perRow - column) * kCell
+                              : area.left() + kTextLeft - CPictureListBox::kPictureSize + column * kCell;
+            const QRect place(x, area.top() + kLetterSymbolTop + row * kCell, CPictureListBox::kSymbolSize,
+                              CPictureListBox::kSymbolSize);
+            const QPixmap& picture = record.m_arrSymbolPictures[static_cast<std::size_t>(i)];
+            if (!picture.isNull())
+                painter.drawPixmap(place, picture);
+        }
+    }
+
     CPictureListBox* m_pList;
 };
 
@@ -297,6 +355,18 @@ void CPictureListBox::AddItems(std::vector<PictureRowText> rows)
         row->setSelected(true);
 }
 
+void CPictureListBox::SetLetterLook(int index, QStringList symbolFiles, bool own)
+{
+    if (index < 0 || index >= count())
+        return;
+    PictureItem* record = static_cast<CPictureRow*>(item(index))->Record();
+    record->m_arrSymbolFiles = std::move(symbolFiles);
+    record->m_bOwn = own;
+    // The symbols' pictures are read with the row's picture.
+    record->m_bPictureRead = false;
+    record->m_arrSymbolPictures.clear();
+}
+
 int CPictureListBox::GetCurSel() const
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
@@ -331,6 +401,9 @@ PictureItem* CPictureListBox::GetItemData(int index) const
         record->m_dcPicture = picture.picture;
         record->m_nHeight = picture.height;
         record->m_nWidth = picture.width;
+        record->m_arrSymbolPictures.clear();
+        for (const QString& file : record->m_arrSymbolFiles)
+            record->m_arrSymbolPictures.push_back(SymbolPicture(file));
         record->m_bPictureRead = true;
     }
     return record;
@@ -348,6 +421,7 @@ void CPictureListBox::ResetContent()
     clear();
     // A picture changed since is loaded afresh with the next rows.
     m_loadedPictures.clear();
+    m_loadedSymbols.clear();
 }
 
 const CPictureListBox::LoadedPicture& CPictureListBox::Picture(const QString& file) const
@@ -362,6 +436,33 @@ const CPictureListBox::LoadedPicture& CPictureListBox::Picture(const QString& fi
         if (platform::LoadBitmapFileOrUnknown(file, picture, height, width))
             loaded = {QPixmap::fromImage(picture), height, width};
         found = m_loadedPictures.insert(file, loaded);
+    }
+    return *found;
+}
+
+const QPixmap& CPictureListBox::SymbolPicture(const QString& file) const
+{
+    auto found = m_loadedSymbols.find(file);
+    if (found == m_loadedSymbols.end())
+    {
+        QPixmap loaded;
+        QImage picture;
+        std::int32_t height = 0;
+        std::int32_t width = 0;
+        if (platform::LoadBitmapFile(file, picture, nullptr, height, width))
+        {
+            // Black is the symbols' transparent colour, as on the message screen.
+            QImage masked = picture.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < masked.height(); ++y)
+            {
+                auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+                for (int x = 0; x < masked.width(); ++x)
+                    if (qRed(line[x]) == 0 && qGreen(line[x]) == 0 && qBlue(line[x]) == 0)
+                        line[x] = qRgba(0, 0, 0, 0);
+            }
+            loaded = QPixmap::fromImage(masked);
+        }
+        found = m_loadedSymbols.insert(file, loaded);
     }
     return *found;
 }
@@ -383,6 +484,8 @@ const QFont& CPictureListBox::SmallBoldFont() const
 void CPictureListBox::SetEmptyText(const QString& text)
 {
     m_strEmptyText = text;
+    // Painted, so also told to assistive technology.
+    setAccessibleDescription(text);
     viewport()->update();
 }
 

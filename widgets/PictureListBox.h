@@ -2,6 +2,12 @@
 // CPictureListBox: the list children choose from by picture. Each row is 100 pixels
 // high: the row's picture in a 100 x 100 square on the left, a large name beside it
 // and a line of small status and detail text below the name.
+//
+// A row may carry a letter's symbols instead of a name: then the small line
+// comes first and the symbols, small, in two rows under it. Such a row can
+// be one of the reader's own: its picture is then on the right, the rest
+// right-aligned before it, on a fill of its own, as letters of two people
+// talking are told apart.
 
 #include <QColor>
 #include <QFont>
@@ -9,6 +15,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -30,6 +37,11 @@ struct PictureItem
     QString m_strText;   // drawn large
     QString m_strDetail; // drawn small in black
     QString m_strStatus; // drawn small in blue, without leading "0"s; the sort text when not empty
+    // A letter's symbols: their picture files, read with the row's picture
+    // (black is transparent in them), in order.
+    QStringList m_arrSymbolFiles;
+    std::vector<QPixmap> m_arrSymbolPictures;
+    bool m_bOwn = false; // the reader's own letter: drawn on the right
 };
 
 // A row to add, as AddItem takes it.
@@ -52,6 +64,11 @@ class CPictureListBox : public QListWidget
     // A selected row: filled in a clear light blue right of its picture and
     // framed in the screens' dark blue, so a child sees at once which is chosen.
     static inline const QColor kSelectedFill{164, 199, 240};
+    // The fill of the reader's own letters, beside the white of the others'.
+    static inline const QColor kOwnFill{255, 240, 190};
+    // A letter's symbols in a row: their size, and the most beside each other.
+    static constexpr int kSymbolSize = 36;
+    static constexpr int kSymbolGap = 2;
     static inline const QColor kSelectedFrame{33, 81, 140};
     static constexpr int kSelectedFrameWidth = 2;
 
@@ -68,6 +85,9 @@ class CPictureListBox : public QListWidget
     // pass: a long inbox is sorted once instead of moving rows in the middle
     // of the list for every row added.
     void AddItems(std::vector<PictureRowText> rows);
+    // Makes row `index` a letter's: its symbols' picture files, drawn in
+    // place of the text, and whether it is the reader's own (on the right).
+    void SetLetterLook(int index, QStringList symbolFiles, bool own);
     int GetCurSel() const;     // -1 when no row is selected
     void SetCurSel(int index); // -1 (or any index outside the list) clears the selection
     int GetCount() const;
@@ -84,7 +104,6 @@ class CPictureListBox : public QListWidget
 
     // A line for an adult, shown in place of the rows while the list is empty.
     void SetEmptyText(const QString& text);
-    QString GetEmptyText() const { return m_strEmptyText; }
 
     // The small fonts of the status and detail line, made when first asked
     // for: lists without such lines (the start screen's) never need them.
@@ -119,9 +138,12 @@ class CPictureListBox : public QListWidget
         int width = 0;
     };
     const LoadedPicture& Picture(const QString& file) const;
+    // A symbol's picture with its black made transparent, shared the same way.
+    const QPixmap& SymbolPicture(const QString& file) const;
 
     bool m_bSorted;
     mutable QHash<QString, LoadedPicture> m_loadedPictures;
+    mutable QHash<QString, QPixmap> m_loadedSymbols;
     int m_nUserInput = 0; // > 0 while a mouse or key event of the user is handled
     QString m_strEmptyText;
     QFont m_fontLarge;

@@ -87,7 +87,7 @@ void StopSpeaking()
 
 CSpeechOutput::CSpeechOutput()
 {
-    SetSpeechSettings(LoadSpeechSettings(SpeechSettingsPath()));
+    SetSpeechSettings(LoadSpeechSettings(SpeechSettingsReadPath()));
     SetSpeechEngine(std::make_unique<CEspeakSpeech>());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/settings/AccessSettings.h"
 
+#include "platform/settings/SchoolSettings.h"
 #include "platform/settings/SettingsFile.h"
 
 #include <charconv>
@@ -71,6 +72,11 @@ const char* SwitchName(ScanSwitch pick)
 std::string AccessSettingsPath()
 {
     return SettingsPath("access.conf");
+}
+
+std::string AccessSettingsReadPath()
+{
+    return SettingsReadPath("access.conf", SchoolSetting::Access);
 }
 
 CAccessSettings ParseAccessSettings(const std::string& text)

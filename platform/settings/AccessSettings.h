@@ -52,6 +52,9 @@ struct CAccessSettings
 
 // "vimlo/access.conf" in the user's configuration folder ($XDG_CONFIG_HOME, or ~/.config).
 std::string AccessSettingsPath();
+// The file the setting is read from: the school's when it locked the setting
+// or the user has none of his or her own (platform/settings/SchoolSettings.h).
+std::string AccessSettingsReadPath();
 
 // The settings in the file; the defaults when it is missing or unreadable.
 CAccessSettings LoadAccessSettings(const std::string& path);

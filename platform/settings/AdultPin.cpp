@@ -2,6 +2,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/Secrets.h"
+#include "platform/settings/SchoolSettings.h"
 #include "platform/settings/SettingsFile.h"
 
 #include <algorithm>
@@ -82,6 +83,11 @@ bool IsValidPin(std::string_view pin)
 std::string AdultPinPath()
 {
     return SettingsPath("adult-pin");
+}
+
+std::string AdultPinReadPath()
+{
+    return SettingsReadPath("adult-pin", SchoolSetting::Pin);
 }
 
 bool CAdultPin::IsSet() const

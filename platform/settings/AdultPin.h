@@ -24,6 +24,9 @@ bool IsValidPin(std::string_view pin);
 // "vimlo/adult-pin" in the user's configuration folder. Throws SecretError
 // when the user has no home folder.
 std::string AdultPinPath();
+// The file the setting is read from: the school's when it locked the setting
+// or the user has none of his or her own (platform/settings/SchoolSettings.h).
+std::string AdultPinReadPath();
 
 class CAdultPin
 {

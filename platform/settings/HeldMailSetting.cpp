@@ -1,5 +1,6 @@
 #include "platform/settings/HeldMailSetting.h"
 
+#include "platform/settings/SchoolSettings.h"
 #include "platform/settings/SettingsFile.h"
 
 #include <optional>
@@ -11,6 +12,11 @@ namespace platform
 std::string HeldMailSettingPath()
 {
     return SettingsPath("held-mail.conf");
+}
+
+std::string HeldMailSettingReadPath()
+{
+    return SettingsReadPath("held-mail.conf", SchoolSetting::HeldMail);
 }
 
 bool ParseHoldStrangers(const std::string& text)

@@ -17,6 +17,9 @@ namespace platform
 // "vimlo/held-mail.conf" in the user's configuration folder ($XDG_CONFIG_HOME,
 // or ~/.config).
 std::string HeldMailSettingPath();
+// The file the setting is read from: the school's when it locked the setting
+// or the user has none of his or her own (platform/settings/SchoolSettings.h).
+std::string HeldMailSettingReadPath();
 
 // Whether mail from strangers is held, as the file says.
 bool LoadHoldStrangers(const std::string& path);

@@ -47,7 +47,8 @@ void ForEachSetting(std::string_view text,
         const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         const auto equals = line.find('=');
-        if (equals != std::string_view::npos)
+        // "#" begins a comment, as in the examples shipped for schools.
+        if (equals != std::string_view::npos && !Trim(line).starts_with('#'))
             apply(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
     }
 }

@@ -17,7 +17,8 @@ namespace platform
 std::string SettingsPath(std::string_view fileName);
 
 // Calls `apply` with the key and value of every "key=value" line of `text`,
-// both without surrounding blanks; lines without "=" are passed over.
+// both without surrounding blanks; lines without "=" and comments (a first
+// "#") are passed over.
 void ForEachSetting(std::string_view text,
                     const std::function<void(std::string_view key, std::string_view value)>& apply);
 

@@ -1,5 +1,6 @@
 #include "platform/settings/SpeechSettings.h"
 
+#include "platform/settings/SchoolSettings.h"
 #include "platform/settings/SettingsFile.h"
 
 #include <charconv>
@@ -34,6 +35,11 @@ void ApplyLine(std::string_view key, std::string_view value, CSpeechSettings& se
 std::string SpeechSettingsPath()
 {
     return SettingsPath("speech.conf");
+}
+
+std::string SpeechSettingsReadPath()
+{
+    return SettingsReadPath("speech.conf", SchoolSetting::Speech);
 }
 
 CSpeechSettings ParseSpeechSettings(const std::string& text)

@@ -29,6 +29,9 @@ struct CSpeechSettings
 
 // "vimlo/speech.conf" in the user's configuration folder ($XDG_CONFIG_HOME, or ~/.config).
 std::string SpeechSettingsPath();
+// The file the setting is read from: the school's when it locked the setting
+// or the user has none of his or her own (platform/settings/SchoolSettings.h).
+std::string SpeechSettingsReadPath();
 
 // The settings in the file; the defaults when it is missing or unreadable.
 CSpeechSettings LoadSpeechSettings(const std::string& path);

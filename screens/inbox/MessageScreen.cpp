@@ -1,5 +1,6 @@
 #include "screens/inbox/MessageScreen.h"
 
+#include "model/Conversation.h"
 #include "model/Emoji.h"
 #include "model/LetterWords.h"
 #include "model/MailPictures.h"
@@ -171,7 +172,6 @@ void CMessageScreen::OnActivate(bool)
     if (!m_nameFont)
         m_nameFont = NameFont(40);
     m_listSymbols->clear();
-    m_strBodyText.clear();
     m_senderPicture = QImage();
     m_recipientPicture = QImage();
     m_letterWords.clear();
@@ -185,20 +185,25 @@ void CMessageScreen::OnActivate(bool)
     // the compose screen had switched Next off.
     Host().EnableNext(BackButton::Enable);
     CEmail* email = m_stores.session.GetCurrentEmail();
-    m_pAnswer->setVisible(AnswerableSender() != nullptr);
-    m_pBin->setVisible(email != nullptr);
+    m_bSentLetter = IsSentLetter(m_stores.sent, email);
+    m_pAnswer->setVisible(!m_bSentLetter && AnswerableSender() != nullptr);
+    m_pBin->setVisible(email != nullptr && !m_bSentLetter);
     if (email == nullptr)
         return;
+    // From and To say who wrote it: for her own letter, she is on the left.
     m_senderPicture = ReadPicture(FindPerson(email->GetFrom()));
     m_recipientPicture = ReadPicture(FindPerson(email->GetTo()));
+    const CUser* reader = m_stores.session.GetCurrentUser();
+    // The words of the letter's symbol line are in its recipient's language.
+    const std::string lineLanguage =
+        reader != nullptr ? LineLanguage(m_stores.users, *email, m_bSentLetter, *reader) : std::string();
     // E-mails loaded from the file carry no symbol ids: they are read from the body here.
     if (email->GetSymbolCount() == 0)
-        email->DecodeSymbols(m_stores.session, m_stores.languages, m_stores.symbols);
+        email->DecodeSymbolsIn(lineLanguage, m_stores.languages, m_stores.symbols);
 
     // A fresh list each time: pictures of earlier e-mails are not shown again.
     m_pImageList = std::make_unique<platform::CImageList>(QSize(kSymbolSize, kSymbolSize));
     platform::CImageList& images = *m_pImageList;
-    const CUser* reader = m_stores.session.GetCurrentUser();
     const int language =
         m_stores.languages.FindLanguage(reader != nullptr ? reader->GetLanguage() : std::string());
     const bool wordsUnder =
@@ -256,9 +261,7 @@ void CMessageScreen::OnActivate(bool)
     // The whole letter is read aloud, in order; each word that made a symbol
     // lights that symbol's row up as it is heard.
     std::size_t symbolIndex = 0;
-    for (const CLetterWord& word :
-         LetterWords(*email, reader != nullptr ? reader->GetLanguage() : std::string(), m_stores.languages,
-                     m_stores.symbols))
+    for (const CLetterWord& word : LetterWords(*email, lineLanguage, m_stores.languages, m_stores.symbols))
     {
         const std::u32string emoji = EmojiOfMark(word.text);
         m_letterWords << (emoji.empty()
@@ -270,7 +273,6 @@ void CMessageScreen::OnActivate(bool)
             ++symbolIndex;
     }
     m_pHearAgain->setEnabled(!m_letterWords.isEmpty());
-    m_strBodyText = platform::FromCp1252(email->GetBody());
     update();
     SayLetter();
 }
@@ -344,11 +346,12 @@ int CMessageScreen::OnNext(bool forward)
     platform::StopSpeaking();
     LightWord(-1);
     CEmail* email = m_stores.session.GetCurrentEmail();
-    if (email != nullptr)
+    // Her own letters are read already and kept apart from the mailbox.
+    if (email != nullptr && !m_bSentLetter)
         MarkRead(*email);
     if (!forward)
         return screens::Inbox;
-    if (std::exchange(m_bThrowing, false) && email != nullptr)
+    if (std::exchange(m_bThrowing, false) && email != nullptr && !m_bSentLetter)
     {
         const std::vector<std::string> errors = ThrowAway(m_stores, email->GetId());
         for (const std::string& error : errors)
@@ -358,7 +361,7 @@ int CMessageScreen::OnNext(bool forward)
             QTimer::singleShot(0, this, [this] { PlayThrowAwaySound(m_stores.session); });
         return screens::Inbox;
     }
-    if (std::exchange(m_bAnswering, false))
+    if (std::exchange(m_bAnswering, false) && !m_bSentLetter)
     {
         if (CUser* sender = AnswerableSender())
         {

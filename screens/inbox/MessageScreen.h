@@ -10,6 +10,8 @@
 // A letter from one of the reader's friends can be answered: the answer
 // button leads straight to the compose screen with the sender as recipient.
 // The bin button throws the letter away (into the bin) and returns to the inbox.
+// One of the reader's own sent letters shows her on the left as its writer and
+// the friend on the right, with neither the answer button nor the bin.
 
 #include "widgets/Screen.h"
 
@@ -46,7 +48,6 @@ class CMessageScreen : public CScreen
     int OnNext(bool forward) override;
     QList<QWidget*> KeyboardOrder() const override;
 
-    QString GetBodyText() const { return m_strBodyText; }
     // Where the sender's and the reader's pictures go.
     QRect GetSenderRect() const { return m_rectSender; }
     QRect GetRecipientRect() const { return m_rectRecipient; }
@@ -85,11 +86,11 @@ class CMessageScreen : public CScreen
     QListWidget* m_listSymbols;
     CPictureButton* m_pAnswer;
     CPictureButton* m_pBin;
-    bool m_bThrowing = false;  // the bin button was pressed: Next throws the letter away
-    bool m_bAnswering = false; // the answer button was pressed: Next leads to the compose screen
+    bool m_bThrowing = false;   // the bin button was pressed: Next throws the letter away
+    bool m_bAnswering = false;  // the answer button was pressed: Next leads to the compose screen
+    bool m_bSentLetter = false; // the letter is one the reader sent (model/SentMail.h)
     // The pictures the list shows; they live in its memory, so it lives as long as the rows.
     std::unique_ptr<platform::CImageList> m_pImageList;
-    QString m_strBodyText;
     QRect m_rectSender;
     QRect m_rectRecipient;
     // Read when the screen's e-mail is set, so that a repaint only draws.

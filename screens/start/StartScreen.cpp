@@ -1,5 +1,6 @@
 #include "screens/start/StartScreen.h"
 
+#include "mail/WaitingOnServer.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "platform/gui/Prompts.h"
@@ -10,6 +11,7 @@
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/NewMailMark.h"
 #include "widgets/NoticeMark.h"
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
@@ -63,6 +65,29 @@ void CStartScreen::FillList()
                              platform::FromFilePath(PictureToShow(m_stores.session, user)), QString(),
                              QString());
     }
+    RefreshNewMail();
+}
+
+void CStartScreen::SetWaitingMail(const CWaitingOnServer* waiting)
+{
+    m_pWaiting = waiting;
+    RefreshNewMail();
+}
+
+void CStartScreen::RefreshNewMail()
+{
+    if (m_pWaiting == nullptr)
+        return;
+    for (int row = 0; row < m_pList->GetCount(); ++row)
+    {
+        const PictureItem* record = m_pList->GetItemData(row);
+        const CUser* user = m_stores.users.FindById(static_cast<std::uint32_t>(record->m_nItemId));
+        if (user == nullptr)
+            continue;
+        CNewMailMark* mark = CNewMailMark::OnRow(
+            *m_pList, row, QStringLiteral("newMail:") + platform::FromCp1252(user->GetName()));
+        mark->SetCount(m_pWaiting->Count(m_stores, *user));
+    }
 }
 
 void CStartScreen::RefreshNotice()
@@ -73,6 +98,7 @@ void CStartScreen::RefreshNotice()
 void CStartScreen::OnActivate(bool)
 {
     RefreshNotice();
+    RefreshNewMail();
     m_pList->SetCurSel(-1);
     Host().DisableNext(BackButton::Disable);
 }

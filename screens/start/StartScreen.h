@@ -13,6 +13,7 @@ struct CStores;
 class CPictureButton;
 class CPictureListBox;
 class CNoticeMark;
+class CWaitingOnServer;
 
 class CStartScreen : public CScreen
 {
@@ -51,6 +52,13 @@ class CStartScreen : public CScreen
     // list holds something: a message or a letter that waits.
     void RefreshNotice();
 
+    // What waits on the servers, once the first check has looked; until
+    // then no row shows a new-mail mark (the mailbox is not read before the
+    // screen is first painted).
+    void SetWaitingMail(const CWaitingOnServer* waiting);
+    // Shows on each child's row how many letters wait for her.
+    void RefreshNewMail();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -69,6 +77,7 @@ class CStartScreen : public CScreen
     CPictureButton* m_pSetup;
     CPictureButton* m_pQuit;
     CNoticeMark* m_pNotice; // on the set-up button's corner
+    const CWaitingOnServer* m_pWaiting = nullptr;
     std::function<void()> m_userSetup;
     std::function<bool(AdultAction)> m_adultCheck;
     QPointer<QWindow> m_pWatchedWindow; // the window whose uncovering runs the selection check

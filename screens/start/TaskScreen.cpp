@@ -1,5 +1,6 @@
 #include "screens/start/TaskScreen.h"
 
+#include "mail/WaitingOnServer.h"
 #include "model/Stores.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
@@ -8,6 +9,7 @@
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/NewMailMark.h"
 #include "widgets/PictureListBox.h"
 #include "widgets/ScreenPainting.h"
 
@@ -26,9 +28,9 @@ CTaskScreen::CTaskScreen(CStores& stores, CScreenHost& host, QWidget* parent)
     m_pList->setObjectName(QStringLiteral("tasks"));
     m_pList->setGeometry(DialogRect(387, 17, 288, 123));
     const QString folder = platform::FromFilePath(m_stores.session.GetShippedFolder());
-    m_pList->AddItem(0, QStringLiteral("Skrive en ny e-post"),
+    m_pList->AddItem(kWriteRow, QStringLiteral("Skrive en ny e-post"),
                      folder + QString::fromLatin1(vimlo::res::kWriteIconFile), QString(), QString());
-    m_pList->AddItem(1, QStringLiteral("Lese e-post"),
+    m_pList->AddItem(kReadRow, QStringLiteral("Lese e-post"),
                      folder + QString::fromLatin1(vimlo::res::kReadIconFile), QString(), QString());
     connect(m_pList, &CPictureListBox::SelChange, this, &CTaskScreen::OnSelChange);
 }
@@ -37,6 +39,22 @@ void CTaskScreen::OnActivate(bool)
 {
     Host().DisableNext();
     m_pList->SetCurSel(-1);
+    RefreshNewMail();
+}
+
+void CTaskScreen::SetWaitingMail(const CWaitingOnServer* waiting)
+{
+    m_pWaiting = waiting;
+    RefreshNewMail();
+}
+
+void CTaskScreen::RefreshNewMail()
+{
+    const CUser* child = m_stores.session.GetCurrentUser();
+    if (m_pWaiting == nullptr || child == nullptr)
+        return;
+    CNewMailMark::OnRow(*m_pList, kReadRow, QStringLiteral("newMail"))
+        ->SetCount(m_pWaiting->Count(m_stores, *child));
 }
 
 QList<QWidget*> CTaskScreen::KeyboardOrder() const
@@ -61,7 +79,7 @@ int CTaskScreen::OnNext(bool forward)
     const int row = m_pList->GetCurSel();
     if (row < 0)
         return kStay;
-    return row == 0 ? screens::Recipient : screens::Inbox;
+    return row == kWriteRow ? screens::Recipient : screens::Inbox;
 }
 
 void CTaskScreen::OnSelChange()

@@ -3,7 +3,6 @@
 
 #include "app/ScreenFactory.h"
 #include "app/SplashWnd.h"
-#include "app/StepHeader.h"
 #include "app/VimloApp.h"
 #include "app/VimloDlg.h"
 #include "common/QuietMessages.h"
@@ -25,6 +24,7 @@
 #include "common/Baseline.h"
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
+#include "common/StepPictures.h"
 #include "common/WindowPointer.h"
 #include <QFile>
 #include <QMessageBox>
@@ -419,7 +419,7 @@ class MainWindowTest : public QObject
         QCOMPARE(dialog->findChild<CPictureButton*>("back")->isEnabled(), backEnabled);
         QList<int> shown;
         for (int step = 1; step <= 4; ++step)
-            shown << dialog->GetStepHeader().ShownBitmap(step);
+            shown << ShownStepPicture(*dialog, step);
         QCOMPARE(shown, header);
         QCOMPARE(m_sound->events.count("play next.wav"), turns);
         for (int i = 0; i < CVimloDlg::ScreenCount; ++i)
@@ -544,8 +544,9 @@ class MainWindowTest : public QObject
             else
                 ClickButton(dialog->findChild<CPictureButton*>("next"));
         }
-        const QImage shot =
-            dialog->grab(dialog->GetStage()->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = dialog->grab(dialog->findChild<QWidget*>("stage")->geometry())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
         shot.save(QCoreApplication::applicationDirPath() +
                   QString("/header-%1.png").arg(QTest::currentDataTag()).replace(" ", "-"));
         // Each step picture shows whole at its place; the places are 12, 297, 582 and 860 across.
@@ -574,7 +575,8 @@ class MainWindowTest : public QObject
         QVERIFY(dialog);
         auto* start = static_cast<CStartScreen*>(dialog->GetScreen(screens::Start));
         QCOMPARE(start->findChild<CPictureListBox*>("users")->GetCount(), 0);
-        QVERIFY(start->findChild<CPictureListBox*>("users")->GetEmptyText().contains("«Programoppsett»"));
+        QVERIFY(start->findChild<CPictureListBox*>("users")->accessibleDescription().contains(
+            "«Programoppsett»"));
         const QImage shot = start->grab().toImage();
         const QRect list = start->findChild<CPictureListBox*>("users")->geometry();
         int letters = 0;

@@ -453,6 +453,34 @@ class TestPictureListBox : public QObject
         QCOMPARE(changes.count(), 2);
     }
 
+    // A teacher finds a child among 500 by typing the first letters of the
+    // name: the row is chosen (as a click would) and scrolled into sight.
+    void typingTheFirstLettersFindsTheRow()
+    {
+        auto list = MakeList(true, 400);
+        std::vector<PictureRowText> rows;
+        for (int i = 0; i < 500; ++i)
+            rows.push_back(
+                {i, QStringLiteral("Barn %1").arg(i, 3, 10, QLatin1Char('0')), m_strHalves, {}, {}});
+        rows.push_back({900, QStringLiteral("\u00c5se"), m_strHalves, {}, {}});
+        rows.push_back({901, QStringLiteral("Ola"), m_strHalves, {}, {}});
+        list->AddItems(std::move(rows));
+        QSignalSpy changes(list.get(), &CPictureListBox::SelChange);
+        list->setFocus();
+        QTest::keyClicks(list.get(), QStringLiteral("ol"));
+        QCOMPARE(list->GetItemData(list->GetCurSel())->m_nItemId, 901);
+        QVERIFY(changes.count() >= 1);
+        QVERIFY(list->viewport()->rect().intersects(list->visualItemRect(list->item(list->GetCurSel()))));
+        // Letters typed after a pause start a new search; \u00c5 sorts last, as in Norwegian.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(list.get(), QStringLiteral("barn 42"));
+        QCOMPARE(list->GetItemData(list->GetCurSel())->m_nItemId, 420);
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(list.get(), QStringLiteral("\u00e5"));
+        QCOMPARE(list->GetItemData(list->GetCurSel())->m_nItemId, 900);
+        QCOMPARE(list->GetCurSel(), list->GetCount() - 1);
+    }
+
     void resetContentThenRefill()
     {
         const int before = CPictureListBox::LiveRecords();

@@ -243,6 +243,16 @@ def fetch_failed_picture():
     ]), SCREEN_BLUE)
 
 
+def new_mail_envelope():
+    """84 x 62: the new-mail mark on a list row, an envelope on a square white card
+    with a dark blue edge, readable on a white row and on a chosen one; the
+    program draws the count in a red circle on its top right corner."""
+    return svg(84, 62, "".join([
+        f'<rect x="1.5" y="1.5" width="81" height="59" fill="#ffffff" stroke="{DARK_BLUE}" stroke-width="3"/>',
+        emoji("envelope", 10, -1, 64),
+    ]), "#ffffff")
+
+
 def picture_button(kind, content):
     """110 x 100 button of the message screen and the inbox, a picture on it
     and no word: blue when normal, white with a green frame when pressed or
@@ -352,7 +362,7 @@ def pictures():
                 "inbox: a pile of envelopes"))
     out.append(("bitmap272", envelope_picture(), 100, 59, "opaque", "bitmaps", 272,
                 "send and inbox animation: an envelope"))
-    out.append(("bitmap299", fetch_failed_picture(), 497, 439, "opaque", "bitmaps", 299,
+    out.append(("bitmap300", fetch_failed_picture(), 497, 439, "opaque", "bitmaps", 300,
                 "inbox after a fetch that failed: a letter held up behind a grey cloud, an hourglass beside it"))
     out.append(("bitmap273", svg(245, 236, emoji("laptop", 2, -2, 240), SCREEN_BLUE), 245, 236, "opaque",
                 "bitmaps", 273, "inbox while fetching: a laptop computer"))
@@ -368,6 +378,8 @@ def pictures():
     for rid, kind, what in ((297, "normal", "message screen and inbox, throw-away button, normal: a waste-paper basket with a letter going in, on a blue button"),
                             (298, "hot", "message screen and inbox, throw-away button, pressed and hover: the basket on a white button with a green frame")):
         out.append((f"bitmap{rid}", picture_button(kind, bin_picture()), 110, 100, "opaque", "bitmaps", rid, what))
+    out.append(("bitmap299", new_mail_envelope(), 84, 62, "opaque", "bitmaps", 299,
+                "start and task screen, new-mail mark: an envelope on a white card with a dark blue edge (the count is drawn on its corner)"))
     for rid, name, what in ((253, "globe-with-meridians", "user set-up dialog, beside the default servers: a globe"),
                             (254, "busts-in-silhouette", "user set-up dialog, beside the user list: two people"),
                             (255, "e-mail", "mail-server dialog: an e-mail")):
@@ -442,7 +454,7 @@ CONSTANT_NAMES = {
     279: "Step2Colour", 280: "Step2Grey", 281: "Step3WritingGrey", 282: "Step3WritingColour",
     270: "RecipientPicture", 271: "InboxEnvelopes", 272: "Envelope", 273: "Laptop", 274: "Globe",
     294: "MessageArrow", 295: "AnswerNormal", 296: "AnswerPressed", 297: "BinNormal", 298: "BinPressed",
-    299: "FetchFailed",
+    299: "NewMailEnvelope", 300: "FetchFailed",
     283: "Step3ReadingGrey", 284: "Step3ReadingColour", 285: "Step4Grey", 286: "Step4Colour",
     288: "StepArrow", 289: "Step1Colour", 291: "Step1Grey",
 }

@@ -21,6 +21,7 @@
 // exit with 1; a wrong command line exits with 2. read prints what the message
 // screen shows for a raw message file (ReadCommand.h).
 
+#include "DiscoverCommand.h"
 #include "ReadCommand.h"
 #include "mail/ImapClient.h"
 #include "mail/InternetMessage.h"
@@ -49,6 +50,7 @@ const char* const kUsage =
     "       vimlo-mail fetch --server SERVER [--port N] --login NAME --password-file FILE [--keep]\n"
     "                        [--timeout SECONDS] [--log FILE]\n"
     "       vimlo-mail read --program DIR --language NAME FILE\n"
+    "       vimlo-mail discover [--program DIR] ADDRESS\n"
     "SERVER: host, host:port, [ipv6]:port, smtp://, smtps://, smtp+starttls://, pop3://, pop3s://,\n"
     "        pop3+stls://, imaps:// or imap+starttls:// followed by host[:port]; --port only with\n"
     "        a bare host name. IMAP mail is printed and left in INBOX as it was.\n"
@@ -275,6 +277,8 @@ int main(int argc, char** argv)
     }
     if (command == "read")
         return ReadCommand(argc, argv);
+    if (command == "discover")
+        return DiscoverCommand(argc, argv);
     if (command != "send" && command != "fetch")
         return Usage("unknown command " + command);
     Options options;

@@ -1,6 +1,6 @@
 // The inbox and message screens in the real main window, fetching from the
-// real Dovecot: messages put in bjorn's Maildir are fetched once, listed new
-// first and shown as symbols; odd senders make no junk profiles; wrong
+// real Dovecot: messages put in bjorn's Maildir are fetched once, listed by
+// the dates they were written and shown as symbols; odd senders make no junk profiles; wrong
 // passwords, failing saves and the program ending during a fetch lose nothing
 // and file nothing twice. Mail from strangers waits for an adult, across
 // restarts and fetches, until it is let through or deleted in the adult's
@@ -15,16 +15,19 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Prompts.h"
+#include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "platform/settings/HeldMailSetting.h"
 #include "platform/settings/MailAccountSettings.h"
+#include "resources/ResourceIds.h"
 #include "screens/inbox/MailDate.h"
 #include "screens/inbox/MessageScreen.h"
 #include "screens/start/StartScreen.h"
 #include "screens/start/TaskScreen.h"
 #include "users/HeldMailDlg.h"
 #include "users/UserSetupDlg.h"
+#include "widgets/ChoiceButton.h"
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 
@@ -312,6 +315,26 @@ class InboxScreenTest : public QObject
         Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
     }
+    // Whether the first of the friends' pictures, the one that lists all
+    // letters, shows the bitmap `id`, as a button of its own with that
+    // picture draws it.
+    bool FirstPictureShows(int id) const
+    {
+        auto* shown = Inbox()->findChild<CChoiceButton*>("allLetters");
+        if (shown == nullptr || !shown->isVisible())
+            return false;
+        CChoiceButton expected;
+        expected.setCheckable(true);
+        expected.setChecked(shown->isChecked());
+        expected.SetPicture(platform::LoadResourceBitmap(id));
+        expected.SetName(QStringLiteral("Alle"));
+        expected.resize(shown->size());
+        // The picture above the name: the name's font is the screen's.
+        const QRect picture(0, 0, shown->width(), shown->height() - CChoiceButton::kNameHeight);
+        const auto pixels = [&picture](QWidget& button)
+        { return button.grab().toImage().copy(picture).convertToFormat(QImage::Format_RGB32); };
+        return pixels(*shown) == pixels(expected);
+    }
     void WaitForList()
     {
         QTRY_VERIFY_WITH_TIMEOUT(Inbox()->findChild<CPictureListBox*>("mailList")->isVisible(), 20000);
@@ -412,7 +435,7 @@ class InboxScreenTest : public QObject
     // No message left behind for the tests that come after.
     void cleanupTestCase() { ResetMailboxes(); }
 
-    void fetchListsNewFirstAndShowsTheSymbols()
+    void fetchListsAndShowsTheSymbols()
     {
         Deliver("anna@vimlo.test", "VIMLO: fisk anna gulrot ");
         Deliver("anna@vimlo.test", "Hei! VIMLO: bjarne bjarne ");
@@ -447,13 +470,15 @@ class InboxScreenTest : public QObject
         const QString body = QString::fromStdString(m_stores->session.GetCurrentEmail()->GetBody()).trimmed();
         QCOMPARE(ShownSymbols(), body.endsWith("gulrot") ? QStringList({"food_f", "hum_a", "food_g"})
                                                          : QStringList({"hum_bo", "hum_bo"}));
-        QCOMPARE(Message()->GetBodyText().trimmed(), body);
 
-        // Back: fetched again, the opened one now read, after the new one.
+        // Back: fetched again, the opened one now read, in the place it had:
+        // reading a letter moves no row.
         Click(m_dialog->findChild<CPictureButton*>("back"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
         WaitForList();
-        QCOMPARE(Listed(), QStringList({"0Ny! Anna", "Lest Anna"}));
+        QCOMPARE(first, 0);
+        QCOMPARE(Listed(), QStringList({"Lest Anna", "0Ny! Anna"}));
+        QCOMPARE(static_cast<std::uint32_t>(list->GetItemData(first)->m_nItemId), firstId);
         QCOMPARE(m_stores->mailbox.GetCount(), 2);
 
         // Back leads to the task screen.
@@ -834,8 +859,7 @@ class InboxScreenTest : public QObject
         GoToInbox();
         WaitForList();
         QCOMPARE(Inbox()->findChild<CPictureListBox*>("mailList")->GetCount(), 1);
-        QVERIFY(Inbox()->findChild<QLabel*>("envelopePile")->isVisible());
-        QVERIFY(!Inbox()->findChild<QLabel*>("fetchFailed")->isVisible());
+        QVERIFY(FirstPictureShows(vimlo::res::kInboxEnvelopes));
 
         Deliver("anna@vimlo.test", "VIMLO: fisk ");
         Bjorn()->SetPassword("not-the-password");
@@ -850,8 +874,8 @@ class InboxScreenTest : public QObject
             QCOMPARE(prompts.told, QStringList());
             QCOMPARE(prompts.unexpected, 0);
             QCOMPARE(m_messages, QStringList());
-            QVERIFY(Inbox()->findChild<QLabel*>("fetchFailed")->isVisible());
-            QVERIFY(!Inbox()->findChild<QLabel*>("envelopePile")->isVisible());
+            QVERIFY(FirstPictureShows(vimlo::res::kFetchFailed));
+            QVERIFY(!FirstPictureShows(vimlo::res::kInboxEnvelopes));
             QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
             QCOMPARE(m_stores->adultMessages.GetCount(), 1);
             QCOMPARE(m_stores->adultMessages.GetAt(0).text, told);
@@ -877,7 +901,9 @@ class InboxScreenTest : public QObject
         QElapsedTimer timer;
         timer.start();
         GoToInbox();
-        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->findChild<QLabel*>("fetchFailed")->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->findChild<CPictureListBox*>("mailList")->isVisible() &&
+                                     FirstPictureShows(vimlo::res::kFetchFailed),
+                                 5000);
         const qint64 shown = timer.elapsed();
         CInboxScreen::SetAnimationInterval(0);
         qInfo("a refused port shown on the inbox after %lld ms", static_cast<long long>(shown));
@@ -940,7 +966,11 @@ class InboxScreenTest : public QObject
         }
         GoToInbox();
         WaitForList();
-        QCOMPARE(Listed(), QStringList({"0Ny! Anna", "Lest Anna"}));
+        // The one opened first is where it was: the letters keep the order of their dates.
+        QCOMPARE(Listed(), QStringList({"Lest Anna", "0Ny! Anna"}));
+        QCOMPARE(static_cast<std::uint32_t>(
+                     Inbox()->findChild<CPictureListBox*>("mailList")->GetItemData(row)->m_nItemId),
+                 opened);
     }
 
     void failingSaveLeavesTheMessagesOnTheServer()

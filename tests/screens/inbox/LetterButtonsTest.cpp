@@ -9,7 +9,6 @@
 // fetches from the real Dovecot that tests/mailserver/mailserver.sh runs,
 // where bjorn's Maildir is empty.
 
-#include "app/StepHeader.h"
 #include "app/VimloDlg.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
@@ -29,6 +28,7 @@
 #include "common/ProgramWindow.h"
 #include "common/RecordingSound.h"
 #include "common/RecordingSpeech.h"
+#include "common/StepPictures.h"
 #include "common/WindowPointer.h"
 #include <QListWidget>
 #include <QPushButton>
@@ -216,14 +216,14 @@ class LetterButtonsTest : public QObject
         QCOMPARE(Recipient(), std::string("anna@vimlo.test"));
         QVERIFY(m_stores->mailbox.GetAt(0)->IsRead());
         // The writing picture of the third step, the fourth step current.
-        QCOMPARE(m_dialog->GetStepHeader().ShownBitmap(3), vimlo::res::kStep3WritingGrey);
-        QCOMPARE(m_dialog->GetStepHeader().ShownBitmap(4), vimlo::res::kStep4Colour);
+        QCOMPARE(ShownStepPicture(*m_dialog, 3), vimlo::res::kStep3WritingGrey);
+        QCOMPARE(ShownStepPicture(*m_dialog, 4), vimlo::res::kStep4Colour);
         QVERIFY(m_dialog->findChild<CPictureButton*>("back")->isEnabled());
 
         Click(m_dialog->findChild<CPictureButton*>("back"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Message));
         QCOMPARE(m_stores->session.GetCurrentEmail()->GetId(), letter);
-        QCOMPARE(m_dialog->GetStepHeader().ShownBitmap(3), vimlo::res::kStep3ReadingGrey);
+        QCOMPARE(ShownStepPicture(*m_dialog, 3), vimlo::res::kStep3ReadingGrey);
         QVERIFY(AnswerButton()->isVisible());
         // Next without the button keeps leading to the start screen.
         Click(m_dialog->findChild<CPictureButton*>("back"));

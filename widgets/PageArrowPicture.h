@@ -1,0 +1,17 @@
+#pragma once
+// The pictures on a long list's page buttons: a white arrow on a round blue
+// button, one arrow to turn a page and two over a bar to go to the end,
+// drawn by the program itself so that they scale to any size.
+
+#include <QImage>
+#include <QSize>
+
+enum class PageArrow
+{
+    Up,    // a page towards the top
+    Down,  // a page towards the bottom
+    Top,   // to the top of the list
+    Bottom // to the bottom of the list
+};
+
+QImage PageArrowPicture(PageArrow arrow, QSize size);
