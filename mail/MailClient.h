@@ -29,6 +29,8 @@ class MailClient
 
     MailError GetError() const { return m_lastError; }
     std::string GetErrorText() const { return m_lastError.text; }
+    // Whether the open connection runs under TLS.
+    bool IsSecure() const { return m_connection.IsSecure(); }
     // Why connecting failed, in the system's words; for support tools.
     std::string GetConnectFailure() const { return m_connection.GetConnectFailure(); }
 

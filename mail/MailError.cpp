@@ -128,6 +128,17 @@ MailTrouble MailTroubleOf(const MailError& error)
     return MailTrouble::OutOfStep;
 }
 
+std::string MailTroubleSentence(const MailError& error)
+{
+    const MailTrouble trouble = MailTroubleOf(error);
+    for (const SentenceRow& row : kSentences)
+    {
+        if (row.trouble == trouble)
+            return row.sentence;
+    }
+    return kCheckTheInternet;
+}
+
 std::string MailFailureText(MailTask task, const MailError& error)
 {
     std::string message;
@@ -139,15 +150,6 @@ std::string MailFailureText(MailTask task, const MailError& error)
             message = row.opening;
     }
     if (task != MailTask::Delete)
-    {
-        const MailTrouble trouble = MailTroubleOf(error);
-        const char* sentence = kCheckTheInternet;
-        for (const SentenceRow& row : kSentences)
-        {
-            if (row.trouble == trouble)
-                sentence = row.sentence;
-        }
-        message += std::string(". ") + sentence;
-    }
+        message += ". " + MailTroubleSentence(error);
     return error.text.empty() ? message : message + "\n\n(" + error.text + ")";
 }

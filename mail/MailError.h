@@ -90,6 +90,11 @@ struct MailFailure
     MailError error;
 };
 
+// The Norwegian sentence (Windows-1252) that says what the failure means,
+// without what could not be done: for a refused login that the login was
+// refused, for a connection that could not be made to check the Internet.
+std::string MailTroubleSentence(const MailError& error);
+
 // What the user is told when `task` failed with `error` (Windows-1252): a
 // Norwegian sentence for the task and the failure's trouble, with the
 // client's English text after it in brackets.

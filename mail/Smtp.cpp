@@ -224,6 +224,7 @@ bool CSMTP::Connect()
 
     m_eightBitMime = false;
     m_loginWithheld = false;
+    m_loggedIn = false;
     bool ok;
     if (m_startTlsWhenOffered)
     {
@@ -376,7 +377,10 @@ bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
     if (code < 0)
         return false;
     if (code == 235)
+    {
+        m_loggedIn = true;
         return true;
+    }
     m_lastError = {MailErrorKind::Login, code == 535 ? std::string("Invalid username/password combination")
                                                      : std::to_string(code) + ":SMTP login failed"};
     return false;

@@ -52,6 +52,11 @@ class CSMTP : public MailClient
     // (8BITMIME). A message with 8-bit bytes for one that does not should
     // carry its text quoted-printable.
     bool TakesEightBitMime() const { return m_eightBitMime; }
+    // After Connect: whether the server took the login (AUTH). Without one,
+    // the server may still take mail: its own users', or after MAIL.
+    bool IsLoggedIn() const { return m_loggedIn; }
+    // After Connect: a login was given but kept back, for want of TLS.
+    bool IsLoginWithheld() const { return m_loginWithheld; }
 
   protected:
     bool PrepareMessage(CInternetMessage& message);
@@ -78,6 +83,7 @@ class CSMTP : public MailClient
     bool m_startTlsWhenOffered = false;
     bool m_loginWithheld = false; // a login was given, but no TLS to send it over
     bool m_eightBitMime = false;
+    bool m_loggedIn = false;
     std::string m_login;
     std::string m_password;
 };

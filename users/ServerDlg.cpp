@@ -5,6 +5,7 @@
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
+#include "users/ConnectionTester.h"
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
 #include "users/SchoolLock.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <exception>
@@ -30,7 +32,9 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     setObjectName(QStringLiteral("serverDialog"));
     setWindowTitle(QStringLiteral("Epost-server oppsett"));
     const CDialogUnits du(font());
-    setFixedSize(du.X(203), du.Y(210));
+    // One user's dialog has room under the fields for the connection test.
+    const int testRoom = m_bDefault ? 0 : kConnectionTestRoom;
+    setFixedSize(du.X(203), du.Y(210 + testRoom));
 
     AddIcon(this, du, vimlo::res::kMailServerIcon, 7, 7);
     AddText(
@@ -38,6 +42,12 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
         QStringLiteral("Hvis du ikke vet adressen til din SMTP eller POP3 server ta kontakt med din system "
                        "ansvarlige eller internett leverendør"),
         36, 8, 160, 24);
+    m_providers = LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile);
+    if (m_pUser != nullptr)
+    {
+        m_strTestLogin = m_pUser->GetLogin();
+        m_strTestPassword = m_pUser->GetPassword();
+    }
     // The ready settings: a provider fills in both servers.
     m_pProvider = new QComboBox(this);
     m_pProvider->setObjectName(QStringLiteral("provider"));
@@ -78,9 +88,21 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     AddText(this, du, platform::FromCp1252(kServerTextHint), 7, 152, 189, 24)
         ->setObjectName(QStringLiteral("serverHint"));
     AddLine(this, du, 7, 180, 189);
-    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 190, 50, 14);
+    if (!m_bDefault)
+    {
+        // The account's test: the defaults have no account to log in with.
+        auto* test = AddButton(this, du, QStringLiteral("testConnection"),
+                               QString::fromLatin1(kTestConnectionButton), 7, 186, 80, 14);
+        QPlainTextEdit* result = AddConnectionTestResult(this, QStringLiteral("connectionTestResult"));
+        result->setGeometry(du.Rect(7, 203, 189, 46));
+        new CConnectionTester(
+            test, result, [this] { return MakeConnectionTestJob(); }, m_providers.providers);
+        AddLine(this, du, 7, 180 + testRoom, 189);
+    }
+    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 190 + testRoom, 50, 14);
     ok->setDefault(true);
-    auto* cancel = AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 62, 190, 50, 14);
+    auto* cancel =
+        AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 62, 190 + testRoom, 50, 14);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     if (m_bDefault && IsLockedBySchool(platform::SchoolSetting::Servers))
@@ -103,7 +125,6 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
 
     // The provider the servers belong to is chosen to begin with; "by hand"
     // when none is.
-    m_providers = LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile);
     const MailProvider* current = FindMailProvider(m_providers.providers, pop3);
     if (current == nullptr)
         current = FindMailProvider(m_providers.providers, smtp);
@@ -135,6 +156,27 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     }
     EnableChoices();
     m_pSmtp->setFocus();
+}
+
+void CServerDlg::SetTestAccount(const std::string& login, const std::string& password)
+{
+    m_strTestLogin = login;
+    m_strTestPassword = password;
+}
+
+ConnectionTestJob CServerDlg::MakeConnectionTestJob() const
+{
+    ConnectionTestJob job;
+    // Empty fields: the user takes the defaults.
+    job.receiving = platform::ToCp1252(m_pPop3->text());
+    if (job.receiving.empty())
+        job.receiving = m_stores.session.GetPop3Server();
+    job.sending = platform::ToCp1252(m_pSmtp->text());
+    if (job.sending.empty())
+        job.sending = m_stores.session.GetSmtpServer();
+    job.login = m_strTestLogin;
+    job.password = m_strTestPassword;
+    return job;
 }
 
 platform::MailAccountChoice CServerDlg::GetAccountChoice() const

@@ -232,6 +232,8 @@ void CUserEditDlg::OnAdvanced()
         return;
     auto* servers = new CServerDlg(this, m_stores, false, m_pProfile);
     servers->setAttribute(Qt::WA_DeleteOnClose);
+    // The connection test logs in as the fields show it, before OK.
+    servers->SetTestAccount(platform::ToCp1252(m_pLogin->text()), platform::ToCp1252(m_pPassword->text()));
     servers->open();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Windows1252.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
+#include "users/ConnectionTester.h"
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
 #include "users/FriendLists.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace users
@@ -69,7 +71,7 @@ CNewUserPage::CNewUserPage(CNewUser newUser, const QString& name, int pictureHei
 
 QSize CNewUserPage::sizeHint() const
 {
-    return QSize(Units().X(290), Units().Y(123));
+    return QSize(Units().X(290), Units().Y(123 + kTestRoom));
 }
 
 CNamePage::CNamePage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStringLiteral("namePage"))
@@ -335,7 +337,30 @@ CServerPage::CServerPage(CNewUser newUser) : CNewUserPage(std::move(newUser), QS
 
     // For a provider without passwords, the sign-in stands where the password is typed.
     m_pSignIn = new CSignInButton(this, [this] { return platform::ToCp1252(m_pLogin->text()); });
-    m_pSignIn->setGeometry(du.Rect(130, 84, 159, 15));
+    // As wide as the password field: the connection test stands beside it.
+    m_pSignIn->setGeometry(du.Rect(130, 84, 90, 15));
+
+    // The connection test, beside the password and under the providers.
+    auto* test = AddButton(this, du, QStringLiteral("testConnection"),
+                           QString::fromLatin1(kTestConnectionButton), 225, 84, 64, 15);
+    QPlainTextEdit* result = AddConnectionTestResult(this, QStringLiteral("connectionTestResult"));
+    // Under the side picture too: the advice may take a few lines.
+    result->setGeometry(du.Rect(0, 125, 289, kTestRoom - 3));
+    new CConnectionTester(
+        test, result, [this] { return MakeConnectionTestJob(); }, m_providers.providers);
+}
+
+ConnectionTestJob CServerPage::MakeConnectionTestJob() const
+{
+    // The servers the user will have: his or her own, else the defaults.
+    const CUser& user = m_newUser.user;
+    const CSession& session = m_newUser.stores.session;
+    ConnectionTestJob job;
+    job.receiving = user.GetPop3Server().empty() ? session.GetPop3Server() : user.GetPop3Server();
+    job.sending = user.GetSmtpServer().empty() ? session.GetSmtpServer() : user.GetSmtpServer();
+    job.login = platform::ToCp1252(m_pLogin->text());
+    job.password = platform::ToCp1252(m_pPassword->text());
+    return job;
 }
 
 bool CServerPage::eventFilter(QObject* watched, QEvent* event)
@@ -383,6 +408,7 @@ void CServerPage::OnAdvanced()
 {
     auto* servers = new CServerDlg(this, m_newUser.stores, false, &m_newUser.user);
     servers->setAttribute(Qt::WA_DeleteOnClose);
+    servers->SetTestAccount(platform::ToCp1252(m_pLogin->text()), platform::ToCp1252(m_pPassword->text()));
     servers->SetAccountChoice(m_choice);
     connect(servers, &QDialog::accepted, this,
             [this, servers]

@@ -1,6 +1,5 @@
 #include "screens/inbox/InboxScreen.h"
 
-#include "mail/MailProviders.h"
 #include "mail/MakeReceiveJob.h"
 #include "model/MailAddress.h"
 #include "model/PicturePath.h"
@@ -18,6 +17,7 @@
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
 #include "screens/inbox/BinButton.h"
+#include "screens/inbox/FetchFailures.h"
 #include "screens/inbox/MailDate.h"
 #include "widgets/ChoiceButton.h"
 #include "widgets/DialogUnits.h"
@@ -187,6 +187,7 @@ void CInboxScreen::OnActivate(bool forward)
     for (CChoiceButton* page : {m_pPageTop, m_pPageUp, m_pPageDown, m_pPageBottom})
         page->hide();
     m_bDone = false;
+    m_bFetchFailed = false;
     m_flight.Reset();
 
     ReceiveJob job = MakeReceiveJob(m_stores, m_socketLimits);
@@ -222,13 +223,17 @@ void CInboxScreen::OnProgress(int code)
     case ReceiveFinished:
         // The worker is through with the server. Its boxes come now, with the
         // envelope going on under them; then it finishes its pass, also when
-        // the fetch ended before it set off.
+        // the fetch ended before it set off. A fetch that failed is shown at
+        // once: the envelope did not come.
         ShowBoxes();
         if (m_bStop)
             return;
         m_bDone = true;
         m_bWorking = false;
-        m_flight.Fly(AnimationInterval());
+        if (m_bFetchFailed)
+            Finish();
+        else
+            m_flight.Fly(AnimationInterval());
         break;
     default:
         break;
@@ -241,41 +246,16 @@ void CInboxScreen::ShowBoxes()
     const std::optional<ReceivedMail>& mail = m_worker.Mail();
     if (!mail)
         return;
-    // The failures' boxes come first: each gets the advice for a set-up
-    // mistake it may come from.
-    const MailProviderTable providers =
-        LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile);
-    std::vector<bool> forTheAdult(boxes.size(), false);
-    for (std::size_t i = 0; i < mail->failures.size() && i < boxes.size(); ++i)
+    // The server's failures come first among the boxes; they are the
+    // adult's, with their advice, and the child sees the picture instead.
+    m_bFetchFailed = TellFetchFailures(m_stores, mail->failures, m_worker.Job().server,
+                                       static_cast<std::uint32_t>(platform::Now()));
+    boxes.erase(boxes.begin(),
+                boxes.begin() + static_cast<std::ptrdiff_t>(std::min(mail->failures.size(), boxes.size())));
+    for (const std::string& text : boxes)
     {
-        const MailFailure& failure = mail->failures[i];
-        const std::string advice =
-            MailSetupAdvice(failure.task, failure.error, m_worker.Job().server, providers.providers);
-        if (!advice.empty())
-            boxes[i] += "\n\n" + advice;
-        // Only an adult can sign in again: the child is not asked to.
-        forTheAdult[i] = MailTroubleOf(failure.error) == MailTrouble::SignInAgain;
-    }
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-    {
-        if (forTheAdult[i])
-            TellTheAdult(boxes[i]);
-        else if (!m_bStop)
-            platform::ShowMessage(boxes[i]);
-    }
-}
-
-void CInboxScreen::TellTheAdult(const std::string& text)
-{
-    m_stores.adultMessages.Add(static_cast<std::uint32_t>(platform::Now()), text);
-    try
-    {
-        m_stores.adultMessages.Save();
-    }
-    catch (const std::exception& error)
-    {
-        // Not kept for the adult: shown now rather than lost.
-        platform::ShowMessage(text + "\n\n" + error.what());
+        if (!m_bStop)
+            platform::ShowMessage(text);
     }
 }
 
@@ -286,7 +266,10 @@ void CInboxScreen::Finish()
     m_pGlobe->hide();
     m_pLaptop->hide();
     m_listMail->show();
-    // The pile of envelopes is the first of the friends' pictures now, where it was.
+    // The pile of envelopes is the first of the friends' pictures now, where
+    // it was; a cloud when the mail could not be fetched.
+    m_pAllLetters->SetPicture(platform::LoadResourceBitmap(m_bFetchFailed ? vimlo::res::kFetchFailed
+                                                                          : vimlo::res::kInboxEnvelopes));
     m_pFriends->show();
     for (CChoiceButton* page : {m_pPageTop, m_pPageUp, m_pPageDown, m_pPageBottom})
         page->show();

@@ -164,8 +164,9 @@ void CSendScreen::OnProgress(int code)
         break;
     }
     case kSendFailed:
-        // The envelope goes on; the Norwegian message, with the server's own
-        // words in it, comes at the end of a pass.
+        // Shown as soon as it is known: the envelope stops and goes back
+        // beside the sender with the clock on it. The Norwegian message,
+        // with the server's own words in it, is the adult's.
         m_bSending = false;
         if (const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult())
         {
@@ -177,6 +178,8 @@ void CSendScreen::OnProgress(int code)
         m_stores.outbox.SetInFlight(m_nLetterId, false);
         TellAdult(m_stores, static_cast<std::uint32_t>(platform::Now()),
                   SendFailureReport(m_stores, m_failure, m_strServer));
+        m_flight.Stop();
+        Landed();
         break;
     default:
         break;
@@ -212,11 +215,12 @@ void CSendScreen::StopSending()
     m_bFiling = false;
 }
 
-// Success is noticed at the end of a pass. Failure is told only once the
-// thread has given up, however many passes a slow server takes.
+// Success is noticed at the end of a pass, as the envelope arrives; a
+// failure stops the envelope at once (OnProgress), however many passes a
+// slow server took before it gave up.
 bool CSendScreen::ShouldLand() const
 {
-    return m_bDone || (m_bFailed && m_flight.GetPasses() >= kPassesBeforeFailure);
+    return m_bDone;
 }
 
 void CSendScreen::Landed()

@@ -4,8 +4,8 @@
 // while the send thread talks to the SMTP server. When the thread has
 // delivered the message, Next comes on at the end of the envelope's pass and
 // leads to the start screen. The letter is in the outbox from the start
-// until the server has taken it; when the thread has given up it waits there
-// to go later, the envelope stays beside the sender with a clock on
+// until the server has taken it; as soon as the thread has given up it waits
+// there to go later, the envelope stops beside the sender with a clock on
 // it, the adult's list of messages gets the Norwegian text with the thread's
 // English reason and the advice, and Next comes on.
 // A letter the server took is kept among the letters sent; on an IMAP
@@ -40,8 +40,6 @@ class CSendScreen : public CScreen
     static constexpr int kEnvelopeStartX = 320;
     static constexpr int kEnvelopeLastX = 600;
     static constexpr int kEnvelopeTop = 200;
-    // Passes the envelope makes at the least before a failure is told.
-    static constexpr int kPassesBeforeFailure = 4;
     // The clock on the envelope's top right corner once sending has failed.
     static constexpr int kClockSize = 56;
 

@@ -266,7 +266,9 @@ class NewMailWatchTest : public QObject
         QTRY_COMPARE(connections.size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(inbox->findChild<CPictureListBox*>("mailList")->isVisible(), 20000);
         QVERIFY(!m_watch->IsChecking());
-        QCOMPARE(prompts.told.size(), 1);
+        // Told to the adult, not in a box.
+        QCOMPARE(prompts.told, QStringList());
+        QCOMPARE(m_stores->adultMessages.GetCount(), 1);
         qDeleteAll(connections);
     }
 };

@@ -151,7 +151,7 @@ class SendRealServerTest : public QObject
             QCOMPARE(m_path.messages, QList<QByteArray>());
             QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav", "stop", "play send.wav"}));
             QString why;
-            QVERIFY2(NavigationKeptOff(m_path.Changes(), why), qPrintable(why));
+            QVERIFY2(NavigationKeptOff(m_path.Changes(), why, true), qPrintable(why));
 
             const QStringList files = BjornsMail(i + 1);
             QCOMPARE(files.size(), i + 1);
@@ -191,7 +191,7 @@ class SendRealServerTest : public QObject
         QVERIFY(told[0].startsWith(kFailureText + "\n\n(Unable to connect to server)\n\n"));
         QVERIFY(told[0].contains("Serveren 127.0.0.1 tar ikke imot tilkoblinger p\xe5 port 1."));
         QString why;
-        QVERIFY2(NavigationKeptOff(m_path.Changes(), why), qPrintable(why));
+        QVERIFY2(NavigationKeptOff(m_path.Changes(), why, false), qPrintable(why));
         QCOMPARE(m_path.Stores().outbox.GetCount(), 1);
         m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));

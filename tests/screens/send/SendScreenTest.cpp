@@ -169,7 +169,9 @@ class SendScreenTest : public QObject
     void CheckNavigation()
     {
         QString why;
-        QVERIFY2(NavigationKeptOff(m_path.Changes(), why), qPrintable(why));
+        // A letter the server took is out of the outbox.
+        QVERIFY2(NavigationKeptOff(m_path.Changes(), why, m_path.Stores().outbox.GetCount() == 0),
+                 qPrintable(why));
     }
 
     // After a failure: no box for the child; the adult's list holds `told`;
@@ -279,9 +281,8 @@ class SendScreenTest : public QObject
         else
         {
             // The Norwegian message with the client's reason in it goes to
-            // the adult; the letter waits; the envelope passed as before.
+            // the adult; the letter waits.
             CheckKeptForLater({Told(error)});
-            QVERIFY(m_path.Send()->GetPasses() >= CSendScreen::kPassesBeforeFailure);
             QCOMPARE(m_path.Stores().sent.GetCount(), 0);
         }
         // The page turn, then the sending sound once the server has greeted.
@@ -351,8 +352,6 @@ class SendScreenTest : public QObject
         QCOMPARE(m_path.AdultTexts(), told);
         QCOMPARE(m_path.Stores().outbox.GetCount(), 0);
         CheckKeptAsSent();
-        // The child sees the letter delivered.
-        QVERIFY(m_path.Send()->GetPasses() < CSendScreen::kPassesBeforeFailure);
         m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
     }
@@ -408,7 +407,6 @@ class SendScreenTest : public QObject
         CheckKeptForLater({ToldUnreachable(server)});
         QVERIFY(m_path.AdultTexts()[0].contains("Serveren 127.0.0.1 tar ikke imot tilkoblinger p\xe5 port " +
                                                 QByteArray::fromStdString(server.substr(10)) + "."));
-        QVERIFY(m_path.Send()->GetPasses() >= CSendScreen::kPassesBeforeFailure);
         QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav"}));
         CheckNavigation();
         QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("back")->isEnabled());
@@ -449,6 +447,29 @@ class SendScreenTest : public QObject
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
     }
 
+    // A port that refuses, with the envelope at the pace the child sees: the
+    // clock comes at once, not after the envelope's passes.
+    void refusedPortIsShownAtOnce()
+    {
+        QVERIFY(m_path.Open("vimlo.test"));
+        m_path.Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(UnusedPort()));
+        m_path.Send()->SetTickInterval(15ms);
+        QVERIFY(m_path.WriteAndSend(kTwoSymbols));
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
+        QVERIFY(!m_path.Send()->IsAnimating());
+        // How far the envelope flew before it stopped is how long the child waited.
+        QCOMPARE(m_path.Send()->GetPasses(), 0);
+        const int steps =
+            (m_path.Send()->GetEnvelopeX() - CSendScreen::kEnvelopeStartX) / CEnvelopeFlight::kStep;
+        const int shown = steps * 15;
+        qInfo("a refused port shown on the send screen after %d steps of the envelope, %d ms", steps, shown);
+        QCOMPARE(m_path.messages, QList<QByteArray>());
+        QCOMPARE(m_path.AdultTexts().size(), 1);
+        QCOMPARE(m_path.Stores().outbox.GetCount(), 1);
+        // A safety net only: the figure is printed above.
+        QVERIFY2(shown < 1000, qPrintable(QString::number(shown)));
+    }
+
     // A server that takes its time over the message: the envelope keeps
     // passing, and nothing is told until the thread knows the outcome.
     void slowServer_data()
@@ -470,8 +491,8 @@ class SendScreenTest : public QObject
 
         QTRY_VERIFY_WITH_TIMEOUT(gate->IsHolding(), 10000);
         const int passes = m_path.Send()->GetPasses();
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Send()->GetPasses() >= passes + CSendScreen::kPassesBeforeFailure + 2,
-                                 20000);
+        // More passes than the four the envelope once made before a failure was told.
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Send()->GetPasses() >= passes + 6, 20000);
         QCOMPARE(m_path.messages, QList<QByteArray>());
         QVERIFY(m_path.Send()->IsAnimating());
         QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled());
