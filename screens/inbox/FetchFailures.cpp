@@ -15,6 +15,14 @@ std::string FetchFailureReport(const CStores& stores, const MailFailure& failure
     return text;
 }
 
+void TellAdultOnce(CStores& stores, std::uint32_t time, std::string text)
+{
+    // The same trouble at every visit to the inbox is told once while it lasts.
+    const int count = stores.adultMessages.GetCount();
+    if (count == 0 || stores.adultMessages.GetAt(count - 1).text != text)
+        TellAdult(stores, time, std::move(text));
+}
+
 bool TellFetchFailures(CStores& stores, const std::vector<MailFailure>& failures, const std::string& server,
                        std::uint32_t time)
 {
@@ -24,12 +32,9 @@ bool TellFetchFailures(CStores& stores, const std::vector<MailFailure>& failures
         if (MailTroubleOf(failure.error) == MailTrouble::Stopped)
             continue;
         notFetched = notFetched || failure.task != MailTask::Delete;
-        std::string text = FetchFailureReport(stores, failure, server);
         // A server that stays away, or a password that stays wrong, is told
         // once, not at every visit to the inbox.
-        const int count = stores.adultMessages.GetCount();
-        if (count == 0 || stores.adultMessages.GetAt(count - 1).text != text)
-            TellAdult(stores, time, std::move(text));
+        TellAdultOnce(stores, time, FetchFailureReport(stores, failure, server));
     }
     return notFetched;
 }

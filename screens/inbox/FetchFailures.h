@@ -16,6 +16,9 @@ struct CStores;
 // What the adult reads about a failure of a fetch from `server`.
 std::string FetchFailureReport(const CStores& stores, const MailFailure& failure, const std::string& server);
 
+// Puts `text` in the adult's messages unless the last one says the same.
+void TellAdultOnce(CStores& stores, std::uint32_t time, std::string text);
+
 // Tells the adult about each failure, unless the list's last message says
 // the same already; returns whether the mail could not be fetched (a
 // failure before any mail was taken, not one of deleting it afterwards).

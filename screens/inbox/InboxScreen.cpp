@@ -252,11 +252,11 @@ void CInboxScreen::ShowBoxes()
                                        static_cast<std::uint32_t>(platform::Now()));
     boxes.erase(boxes.begin(),
                 boxes.begin() + static_cast<std::ptrdiff_t>(std::min(mail->failures.size(), boxes.size())));
-    for (const std::string& text : boxes)
-    {
-        if (!m_bStop)
-            platform::ShowMessage(text);
-    }
+    // What else the fetch has to say (a save that failed, mail that could not
+    // be left on the server or moved) is the adult's too: the child is shown
+    // no text.
+    for (std::string& text : boxes)
+        TellAdultOnce(m_stores, static_cast<std::uint32_t>(platform::Now()), std::move(text));
 }
 
 void CInboxScreen::Finish()

@@ -163,13 +163,14 @@ void TakeFromOutbox(CStores& stores, std::uint32_t id)
 
 void TellAdult(CStores& stores, std::uint32_t time, std::string text)
 {
-    stores.adultMessages.Add(time, std::move(text));
+    stores.adultMessages.Add(time, text);
     try
     {
         stores.adultMessages.Save();
     }
     catch (const std::exception& error)
     {
-        platform::ShowMessage(kMessagesNotSaved + std::string(error.what()));
+        // Not kept for the adult: the words are shown now rather than lost.
+        platform::ShowMessage(text + "\n\n" + kMessagesNotSaved + std::string(error.what()));
     }
 }

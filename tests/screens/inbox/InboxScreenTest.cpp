@@ -987,6 +987,10 @@ class InboxScreenTest : public QObject
         m_stores->mailbox.SetFileName(m_dir.filePath("blocker/emails.vimlo").toStdString());
         GoToInbox();
         WaitForList();
+        // The adult's list has the words; as its own file beside the mailbox
+        // cannot be written either, they are shown rather than lost.
+        QCOMPARE(m_stores->adultMessages.GetCount(), 1);
+        QVERIFY(m_stores->adultMessages.GetAt(0).text.starts_with(kMailNotSaved));
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(m_messages.first().startsWith(platform::FromCp1252(kMailNotSaved)));
         QCOMPARE(m_stores->mailbox.GetCount(), 0);
