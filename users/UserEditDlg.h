@@ -34,7 +34,6 @@ class CUserEditDlg : public QDialog
     CUserEditDlg(QWidget* parent, CStores& stores, CUser* profile);
 
     // The profile edited or made; none until OK made one.
-    CUser* GetProfile() const { return m_pProfile; }
 
     void accept() override;
 

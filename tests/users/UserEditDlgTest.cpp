@@ -153,9 +153,11 @@ class UserEditDlgTest : public QObject
         TypeInto(Find(dialog, "name"), "Nils");
         TypeInto(Find(dialog, "email"), "nils@skole.test");
         Click(Button(dialog, "ok"));
-        QVERIFY(dialog.GetProfile() != nullptr);
-        QVERIFY(platform::HasWordsUnderPictures(
-            platform::WordsUnderPicturesPath(install.Folder().toStdString()), dialog.GetProfile()->GetId()));
+        const qint64 nils = install.DumpUser("Nils").value("id").toInteger();
+        QVERIFY(nils > 0);
+        QVERIFY(
+            platform::HasWordsUnderPictures(platform::WordsUnderPicturesPath(install.Folder().toStdString()),
+                                            static_cast<std::uint32_t>(nils)));
     }
 
     // The parent's copies, per child: off (empty) until the adult types an
@@ -509,13 +511,16 @@ class UserEditDlgTest : public QObject
         TypeInto(Find(dialog, "email"), "nils@skole.test");
         Click(Button(dialog, "ok"));
 
-        QVERIFY(dialog.GetProfile() != nullptr);
         const QJsonArray stored = install.DumpUsers();
         QCOMPARE(stored.size(), 2);
         const QJsonObject nils = stored.at(1).toObject();
         QCOMPARE(nils.value("name").toString(), QString("Nils"));
         QCOMPARE(nils.value("language").toString(), QString("English"));
-        QCOMPARE(nils.value("id").toInteger(), qint64(dialog.GetProfile()->GetId()));
+        // The profile in memory is the one stored.
+        const CUser* inMemory =
+            install.stores.users.FindById(static_cast<std::uint32_t>(nils.value("id").toInteger()));
+        QVERIFY(inMemory != nullptr);
+        QCOMPARE(inMemory->GetName(), std::string("Nils"));
         QCOMPARE(nils.value("friends").toArray().size(), 1);
         QCOMPARE(install.DumpConfiguration().value("nextId").toInteger(), nils.value("id").toInteger());
     }

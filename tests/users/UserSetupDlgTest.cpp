@@ -351,7 +351,8 @@ class UserSetupDlgTest : public QObject
         auto* editor = dialog.findChild<users::CUserEditDlg*>();
         QVERIFY(editor != nullptr);
         QTRY_VERIFY(editor->isVisible());
-        QCOMPARE(editor->GetProfile(), install.stores.users.GetAt(1));
+        // The editor shows the chosen user.
+        QCOMPARE(editor->findChild<QLineEdit*>("name")->text(), QString("Per"));
         TypeInto(editor->findChild<QLineEdit*>("name"), "Albert");
         Click(editor->findChild<QPushButton*>("ok"));
         QTRY_VERIFY(dialog.findChild<users::CUserEditDlg*>() == nullptr);
