@@ -5,19 +5,11 @@
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/Text.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
-CSymbolImages::CSymbolImages()
-    : categories{{platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize})}},
-      icons({kSymbolSize, kSymbolSize})
+CSymbolImages::CSymbolImages() : icons({kSymbolSize, kSymbolSize})
 {
     icons.SetImageCount(kCategoryCount);
 }
@@ -25,21 +17,21 @@ CSymbolImages::CSymbolImages()
 CSymbolPictures ReadSymbolPictures(const std::string& folder)
 {
     CSymbolPictures read;
+    read.icons.SetImageCount(kCategoryCount);
     const platform::FolderListing listing = platform::ListFiles(folder, ".bmp");
     if (listing.status != platform::FolderListing::Status::Ok || listing.names.empty())
         return read;
     read.found = true;
 
+    std::array<int, kCategoryCount> counts{};
     read.symbols.reserve(listing.names.size());
     for (const std::string& fileName : listing.names)
     {
         const std::string path = folder + "/" + fileName;
-        QImage picture;
-        std::int32_t height = 0, width = 0;
         // Only files that begin with "BM" are read as pictures. One that cannot
         // be decoded would take a place in its list without an image; it is
         // left out altogether.
-        if (!platform::LoadBitmapFile(platform::FromFilePath(path), picture, nullptr, height, width))
+        if (!platform::CanLoadBitmapFile(platform::FromFilePath(path)))
             continue;
 
         auto symbol = std::make_unique<CSymbol>();
@@ -50,11 +42,11 @@ CSymbolPictures ReadSymbolPictures(const std::string& folder)
         int image = -1;
         if (category >= 0)
         {
-            platform::CImageList& list = read.images.categories[static_cast<std::size_t>(category)];
-            image = list.AddMasked(std::move(picture), qRgb(0, 0, 0));
-            // The icon shows on the list's white like the symbols, black left out.
-            if (image == 0)
-                read.images.icons.Replace(category, list.GetPicture(0));
+            image = counts[static_cast<std::size_t>(category)]++;
+            // The icon is the category's first picture, drawn on the list's
+            // white like the symbols, black left out.
+            if (const QImage icon = image == 0 ? DecodeSymbolPicture(path) : QImage(); !icon.isNull())
+                read.icons.Replace(category, icon);
         }
         symbol->SetImage(image);
         read.symbols.push_back(std::move(symbol));
@@ -68,7 +60,14 @@ bool AddSymbolPictures(CSymbolPictures pictures, CSymbolLibrary& library, CSymbo
 {
     if (!pictures.found)
         return false;
-    images = std::move(pictures.images);
+    std::array<std::vector<std::string>, kCategoryCount> files;
+    for (const auto& symbol : pictures.symbols)
+    {
+        if (symbol->GetCategory() >= 0)
+            files[static_cast<std::size_t>(symbol->GetCategory())].push_back(symbol->GetPath());
+    }
+    images.pictures.SetFiles(std::move(files));
+    images.icons = std::move(pictures.icons);
     // A start-up killed while writing the library left its temporary file.
     platform::RemoveLeftoverTemporaryFiles(library.GetFileName());
     library.SetEmojiTable(std::move(pictures.emoji));
