@@ -1,5 +1,6 @@
 #include "app/OutboxRetry.h"
 
+#include "mail/ParentCopySend.h"
 #include "mail/SendJob.h"
 #include "model/Stores.h"
 #include "platform/Clock.h"
@@ -13,6 +14,8 @@ namespace
 
 constexpr const char* kOutboxNotSaved =
     "Beklager, men brevene som venter p\xe5 \xe5 bli sendt, kunne ikke lagres:\n\n";
+constexpr const char* kCopiesNotSaved =
+    "Beklager, men kopiene til foreldrene som venter p\xe5 \xe5 bli sendt, kunne ikke lagres:\n\n";
 
 // Saves the outbox; false (and the adult told) when it cannot be saved.
 bool SaveOutbox(const CStores& stores)
@@ -25,6 +28,20 @@ bool SaveOutbox(const CStores& stores)
     catch (const std::exception& error)
     {
         platform::ShowMessage(kOutboxNotSaved + std::string(error.what()));
+        return false;
+    }
+}
+
+bool SaveCopies(const CStores& stores)
+{
+    try
+    {
+        stores.parentCopies.Save();
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        platform::ShowMessage(kCopiesNotSaved + std::string(error.what()));
         return false;
     }
 }
@@ -94,7 +111,8 @@ void COutboxRetry::SendFirst()
 {
     if (m_stores.outbox.GetCount() == 0)
     {
-        emit RoundEnded();
+        if (!SendFirstCopy())
+            emit RoundEnded();
         return;
     }
     CEmail& letter = *m_stores.outbox.GetAt(0);
@@ -120,6 +138,7 @@ void COutboxRetry::SendFirst()
     job.m_socketFactory = m_socketFactory;
     job.m_limits = m_socketLimits;
     m_nLetterId = letter.GetId();
+    m_bCopy = false;
     m_strServer = job.m_strServer;
     const std::uint64_t round = ++m_nRound;
     m_sender.Start(SendThreadProc, std::move(job),
@@ -129,6 +148,59 @@ void COutboxRetry::SendFirst()
                            QMetaObject::invokeMethod(
                                this, [this, round, code] { OnProgress(round, code); }, Qt::QueuedConnection);
                        }));
+}
+
+bool COutboxRetry::SendFirstCopy()
+{
+    CParentCopies& copies = m_stores.parentCopies;
+    if (copies.GetCount() == 0)
+        return false;
+    // Copies kept just before a fetch's save that the program did not live
+    // to finish: they go if their letters were stored, else the next fetch
+    // takes the letters, and copies them, again.
+    const bool settled = copies.Settle(
+        [this](std::uint32_t emailId)
+        {
+            return m_stores.mailbox.FindById(emailId) != nullptr ||
+                   m_stores.held.FindById(emailId) != nullptr || m_stores.bin.FindById(emailId) != nullptr;
+        });
+    if (settled && !SaveCopies(m_stores))
+        return false;
+    if (copies.GetCount() == 0)
+        return false;
+
+    ParentCopyJob job = MakeParentCopyJob(m_stores, *copies.GetAt(0));
+    job.m_socketFactory = m_socketFactory;
+    job.m_limits = m_socketLimits;
+    m_nLetterId = copies.GetAt(0)->GetId();
+    m_bCopy = true;
+    m_strServer = job.m_strServer;
+    const std::uint64_t round = ++m_nRound;
+    m_sender.Start(SendParentCopyThreadProc, std::move(job),
+                   std::make_shared<CSendChannel>(
+                       [this, round](int code)
+                       {
+                           QMetaObject::invokeMethod(
+                               this, [this, round, code] { OnProgress(round, code); }, Qt::QueuedConnection);
+                       }));
+    return true;
+}
+
+void COutboxRetry::TakeAccepted()
+{
+    if (m_bCopy)
+    {
+        if (m_stores.parentCopies.Take(m_nLetterId))
+        {
+            SaveCopies(m_stores);
+            emit Changed();
+        }
+    }
+    else if (m_stores.outbox.Take(m_nLetterId))
+    {
+        SaveOutbox(m_stores);
+        emit Changed();
+    }
 }
 
 void COutboxRetry::OnProgress(std::uint64_t round, int code)
@@ -142,23 +214,42 @@ void COutboxRetry::OnProgress(std::uint64_t round, int code)
         // The server has it: out of the outbox at once, before QUIT.
         if (StopsAt(Moment::Accepted))
             return;
-        if (m_stores.outbox.Take(m_nLetterId))
+        // A child's letter is kept among the letters sent before the outbox
+        // lets it go (see KeepSent): ended between the two saves, it goes
+        // again and is still kept once. A parent's copy is not kept.
+        if (!m_bCopy)
         {
-            SaveOutbox(m_stores);
-            emit Changed();
+            KeepSent(m_stores, m_nLetterId, static_cast<std::uint32_t>(platform::Now()));
+            if (StopsAt(Moment::Kept))
+                return;
         }
+        TakeAccepted();
         StopsAt(Moment::Removed);
         break;
     case kSendComplete:
+    {
+        const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult();
         Finish();
+        if (result)
+        {
+            KeepRenewedSignIn(result->renewedSignIn);
+            const int count = m_stores.adultMessages.GetCount();
+            // A sent folder that stays out of reach is told once, not for every letter.
+            TellSentCopyFailure(m_stores, static_cast<std::uint32_t>(platform::Now()),
+                                result->sentCopyFailure, true);
+            if (m_stores.adultMessages.GetCount() != count)
+                emit Changed();
+        }
         SendFirst();
         break;
+    }
     case kSendFailed:
     {
         const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult();
         Finish();
         if (result)
         {
+            KeepRenewedSignIn(result->renewedSignIn);
             std::string text = SendFailureReport(m_stores, result->failure, m_strServer);
             const int count = m_stores.adultMessages.GetCount();
             // A server that stays away is told once, not at every retry.

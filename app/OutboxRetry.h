@@ -7,14 +7,23 @@
 // Each letter goes at least once and, as far as SMTP allows, once:
 //  1. before a try the letter is marked as tried and the outbox saved; the
 //     letter carries the same Message-ID on every try;
-//  2. the server's 250 after the data means it has the letter: the letter is
-//     taken out and the outbox saved at once, before QUIT;
+//  2. the server's 250 after the data means it has the letter: it is kept
+//     among the letters sent (saved), then taken out and the outbox saved,
+//     at once, before QUIT; a letter sent again is kept once, by its unique
+//     text. A copy in the account's sent folder comes after QUIT (SentCopy.h);
+//     one an earlier try made is found there and not made again;
 //  3. a program ended before 2 sends the letter again at its next start.
 //     Ended between the server's 250 and the save, the letter goes a second
 //     time with the same Message-ID, so that the copy can be told for what it
 //     is. No moment loses a letter.
 // A letter the server refuses stays, and the adult's list says why (once for
 // the same reason in a row); the later letters wait behind it, in order.
+//
+// Once the outbox is empty, the copies for parents that wait
+// (model/ParentCopies.h) go the same way, in order, each taken out and the
+// file saved at the server's 250. Each carries its own Message-ID on every
+// try. Copies kept just before their letters' save are first settled by
+// whether those letters were stored.
 
 #include "mail/SendChannel.h"
 #include "mail/WorkerThread.h"
@@ -55,12 +64,14 @@ class COutboxRetry : public QObject
 
     // The moments at which a test may end the run (Stop), as a killed
     // program would: after the try is recorded, after the server's 250 and
-    // before the outbox is saved, after it is saved.
+    // before the letter is kept among those sent, after that is saved and
+    // before the outbox is, after the outbox is saved.
     enum class Moment
     {
         None,
         TryRecorded,
         Accepted,
+        Kept,
         Removed
     };
     void SetStopAt(Moment moment) { m_stopAt = moment; }
@@ -76,6 +87,10 @@ class COutboxRetry : public QObject
 
   private:
     void SendFirst();
+    // The first copy for a parent, once no letter waits; false when none is to go.
+    bool SendFirstCopy();
+    // Takes what the server took out of its list and saves the list.
+    void TakeAccepted();
     void OnProgress(std::uint64_t round, int code);
     void Finish();
     bool StopsAt(Moment moment);
@@ -88,7 +103,8 @@ class COutboxRetry : public QObject
     Moment m_stopAt = Moment::None;
     bool m_bStopped = false;
     std::uint64_t m_nRound = 0;    // which try a posted code belongs to
-    std::uint32_t m_nLetterId = 0; // the letter under way
+    std::uint32_t m_nLetterId = 0; // the letter or the copy under way
+    bool m_bCopy = false;          // the one under way is a copy for a parent
     std::string m_strServer;
     CWorkerThread<CSendChannel> m_sender;
 };

@@ -4,6 +4,7 @@
 #include "app/SharedClassList.h"
 #include "app/SplashWnd.h"
 #include "app/StepHeader.h"
+#include "model/OwnSymbols.h"
 #include "model/Stores.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -192,6 +193,7 @@ void CVimloDlg::LoadStores()
     load([this] { m_stores.bin.Load(); });
     load([this] { m_stores.outbox.Load(); });
     load([this] { m_stores.sent.Load(); });
+    load([this] { m_stores.parentCopies.Load(); });
     load([this] { m_stores.adultMessages.Load(); });
     load([this] { m_stores.session.Load(); });
     load(
@@ -242,6 +244,10 @@ void CVimloDlg::LoadStores()
                 platform::ShowMessage(problem);
             for (const std::string& problem : m_stores.languages.LoadWords())
                 platform::ShowMessage(problem);
+            // The words of the family's own symbols, after the shipped ones.
+            COwnSymbols own(m_stores.session.GetFolder());
+            own.Load();
+            AddOwnWords(own, m_stores.languages);
         });
     new CAfterFirstPaint(this,
                          [this]

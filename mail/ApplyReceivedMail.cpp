@@ -1,6 +1,7 @@
 #include "mail/ApplyReceivedMail.h"
 
 #include "mail/ImapMemory.h"
+#include "mail/KeepParentCopies.h"
 #include "mail/PendingDeletions.h"
 #include "mail/ReceiveTexts.h"
 #include "model/HeldMail.h"
@@ -158,6 +159,7 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
     const int heldBefore = stores.held.GetCount();
     bool filed = false;
     std::uint32_t firstId = 0;
+    std::vector<LetterToCopy> copies;
     try
     {
         if (mail.idsToReserve > 0)
@@ -180,7 +182,15 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
                 email->SetTime(message.time);
                 email->SetBody(message.body);
                 email->SetMimeHeaders(message.mimeHeaders);
-                if (IsHeldSender(job.friends, message.sender, job.holdStrangers))
+                const bool held = IsHeldSender(job.friends, message.sender, job.holdStrangers);
+                if (GetsParentCopy(job, message))
+                {
+                    const CopyReason reason = !held                             ? CopyReason::Received
+                                              : IsUsableAddress(message.sender) ? CopyReason::WaitsStranger
+                                                                                : CopyReason::WaitsNoAddress;
+                    copies.push_back({nextId, reason, &message});
+                }
+                if (held)
                 {
                     // Nobody is made for its sender until an adult lets it through.
                     email->SetFrom(IsUsableAddress(message.sender) ? message.sender : std::string());
@@ -206,9 +216,24 @@ AppliedMail ApplyReceivedMail(CStores& stores, const ReceiveJob& job, const Rece
         result.saved = false;
         result.errors.push_back(error.what());
     }
+    // The parent's copies are on disk before the letters, so that no moment loses one.
+    std::string copiesError;
+    std::vector<std::uint32_t> copyIds;
+    if (filed && !copies.empty() && !KeepParentCopies(stores, job, copies, copyIds, copiesError))
+    {
+        stores.mailbox.Truncate(countBefore);
+        stores.held.Truncate(heldBefore);
+        result.held = 0;
+        result.saved = false;
+        result.errors.push_back(copiesError);
+        filed = false;
+    }
     if (filed && !mail.messages.empty())
         WriteAboutToStore(job, mail, firstId);
-    SaveStores(stores, countBefore, heldBefore, result);
+    if (copiesError.empty())
+        SaveStores(stores, countBefore, heldBefore, result);
+    if (!copyIds.empty())
+        SettleParentCopies(stores, copyIds, result.saved, result.errors);
     if (result.saved)
         CountBlocked(stores, job.to, blockedSenders, result);
     if (result.saved && mail.saveRememberedIds &&

@@ -1,8 +1,10 @@
 #include "mail/ImapClient.h"
 
+#include "mail/BearerSasl.h"
 #include "mail/MailLimits.h"
 #include "mail/PictureMail.h"
 #include "platform/AsciiText.h"
+#include "platform/Base64.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -26,14 +28,16 @@ const MailError kStepErrors[] = {
     {MailErrorKind::Refused, "Could not move the messages"},
     {MailErrorKind::Refused, "Could not EXPUNGE the messages"},
     {MailErrorKind::Refused, "Error while logging out"},
+    {MailErrorKind::Refused, "Could not list the folders"},
+    {MailErrorKind::Refused, "Could not put the message in the folder"},
 };
 
 // What each step answers, to name it when the reply makes no sense.
 const char* const kStepNames[] = {"greeting",  "CAPABILITY", "STARTTLS",  "LOGIN",     "SELECT",
                                   "UID FETCH", "UID FETCH",  "UID FETCH", "UID STORE", "CREATE",
-                                  "UID MOVE",  "EXPUNGE",    "LOGOUT"};
+                                  "UID MOVE",  "EXPUNGE",    "LOGOUT",    "LIST",      "APPEND"};
 
-static_assert(std::size(kStepErrors) == IMAP_LOGOUT + 1 && std::size(kStepNames) == IMAP_LOGOUT + 1);
+static_assert(std::size(kStepErrors) == IMAP_APPEND + 1 && std::size(kStepNames) == IMAP_APPEND + 1);
 
 // At most this many UIDs go into one command, so that no line grows beyond
 // what servers take.
@@ -274,8 +278,10 @@ void CImapClient::Note(const imap::Response& response)
 }
 
 bool CImapClient::Command(const std::vector<std::string>& pieces, const std::vector<std::string>& logged,
-                          ImapStep step, const Untagged& untagged)
+                          ImapStep step, const Untagged& untagged,
+                          const std::optional<std::string>& challengeAnswer)
 {
+    bool challengeAnswered = false;
     if (!m_connection.IsUsable())
     {
         Fail(m_connection.Broken());
@@ -326,6 +332,12 @@ bool CImapClient::Command(const std::vector<std::string>& pieces, const std::vec
         m_lastReadTooLarge = read == Read::TooLarge;
         if (m_lastReadTooLarge)
             m_sawTooLarge = true;
+        if (response.kind == imap::Response::Kind::Continuation && challengeAnswer && !challengeAnswered)
+        {
+            challengeAnswered = true;
+            m_connection.Send(*challengeAnswer + "\r\n");
+            continue;
+        }
         if (response.kind == imap::Response::Kind::Continuation)
         {
             Fail({MailErrorKind::Protocol, std::string("Unexpected server reply to ") + kStepNames[step]});
@@ -362,7 +374,8 @@ bool CImapClient::Connect()
     // its own; IMAP strings cannot hold a NUL.
     const auto unsafe = [](const std::string& text)
     { return HasLineBreak(text) || text.find('\0') != std::string::npos; };
-    if (unsafe(m_login) || unsafe(m_password))
+    if (unsafe(m_login) || unsafe(m_password) ||
+        (!m_accessToken.empty() && !IsBearerSafe(m_login, m_accessToken)))
     {
         Fail({MailErrorKind::Input, "Line break in login or password"});
         return false;
@@ -420,10 +433,51 @@ bool CImapClient::StartTls()
     return m_connection.StartTls(m_serverName, m_lastError);
 }
 
+bool CImapClient::LoginWithToken()
+{
+    std::vector<std::string> offered;
+    for (const std::string& capability : m_capabilities)
+    {
+        if (capability.rfind("AUTH=", 0) == 0)
+            offered.push_back(capability.substr(5));
+    }
+    const BearerMechanism mechanism = ChooseBearerMechanism(offered);
+    if (mechanism == BearerMechanism::None)
+    {
+        Fail({MailErrorKind::Login, "IMAP server offers no OAuth login (OAUTHBEARER, XOAUTH2)"});
+        return false;
+    }
+    const std::string command = std::string("AUTHENTICATE ") + BearerMechanismName(mechanism);
+    const std::string response = platform::EncodeBase64(
+        BearerInitialResponse(mechanism, m_login, m_serverName, m_port, m_accessToken));
+    const std::string answer = platform::EncodeBase64(BearerErrorAnswer(mechanism));
+    // With SASL-IR the token goes on the command line (RFC 4959); else after "+".
+    const bool initial = HasCapability("SASL-IR");
+    const std::vector<std::string> pieces = initial ? std::vector<std::string>{command + " " + response}
+                                                    : std::vector<std::string>{command + "\r\n", response};
+    const std::vector<std::string> logged = initial ? std::vector<std::string>{command + " ***"}
+                                                    : std::vector<std::string>{command + "\r\n", "***"};
+    m_capabilities.clear();
+    if (Command(pieces, logged, IMAP_LOGIN, {}, answer))
+        return m_capabilities.empty() ? Command("CAPABILITY", IMAP_CAPABILITY) : true;
+    if (m_lastStatus == "NO" || m_lastStatus == "BAD")
+        Fail({MailErrorKind::TokenRefused, "IMAP server refused the OAuth token"});
+    return false;
+}
+
 bool CImapClient::Login()
 {
     if (m_capabilities.empty() && !Command("CAPABILITY", IMAP_CAPABILITY))
         return false;
+    if (!m_accessToken.empty())
+    {
+        if (!m_connection.IsSecure())
+        {
+            Fail({MailErrorKind::Tls, "No TLS: token not sent", platform::NetError::NoStartTls});
+            return false;
+        }
+        return LoginWithToken();
+    }
     std::vector<std::string> pieces;
     std::vector<std::string> logged;
     bool ok = false;

@@ -2,7 +2,8 @@
 // IMAP client for receiving: logs in (LOGIN, or AUTHENTICATE PLAIN where
 // LOGIN is disabled), selects INBOX, lists and fetches messages by UID
 // without marking them, and later marks them \Seen or moves them into a
-// folder. On a server written with TLS (see ServerText.h) the conversation
+// folder. For a sent letter's copy it lists the folders, makes one and
+// puts a message into it (ImapFolders.cpp). On a server written with TLS (see ServerText.h) the conversation
 // runs over TLS from the first byte or after STARTTLS. Every failure leaves
 // its kind and a short English text that the caller shows unchanged.
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +34,16 @@ enum ImapStep
     IMAP_MOVE = 10,
     IMAP_EXPUNGE = 11,
     IMAP_LOGOUT = 12,
+    IMAP_FOLDERS = 13,
+    IMAP_APPEND = 14,
+};
+
+// A folder as LIST names it: its full name and its attributes in capitals
+// ("\\SENT", "\\HASNOCHILDREN").
+struct ImapFolder
+{
+    std::string name;
+    std::set<std::string> attributes;
 };
 
 // A message in the selected mailbox: its UID and its size in octets.
@@ -91,6 +103,18 @@ class CImapClient : public MailClient
     // asked with NAMESPACE where the server has it; `name` itself otherwise.
     // False only when the connection broke.
     bool PersonalFolderName(const std::string& name, std::string& fullName);
+    // The account's folders: with `specialUseOnly`, those with a special use
+    // (LIST (SPECIAL-USE), RFC 6154), else all of them.
+    bool ListFolders(bool specialUseOnly, std::vector<ImapFolder>& folders);
+    // Makes `name`; with `specialUse` ("\\Sent") also marks it so, where the
+    // server has CREATE-SPECIAL-USE.
+    bool CreateFolder(const std::string& name, const std::string& specialUse);
+    // Puts `message` (whole lines ended by CR LF) into `folder` with `flags`
+    // ("\\Seen").
+    bool AppendMessage(const std::string& folder, const std::string& message, const std::string& flags);
+    // Whether `folder` holds a message with this Message-ID (angle brackets
+    // included); the folder is then selected for reading.
+    bool HasMessageId(const std::string& folder, const std::string& messageId, bool& found);
     // LOGOUT and close.
     bool Disconnect();
     // Closes the connection without a word.
@@ -115,15 +139,20 @@ class CImapClient : public MailClient
     // Sends a command in pieces (the later ones each after the server's "+")
     // and reads up to its tagged reply; untagged responses go to `untagged`
     // (and capabilities and mailbox data are noted). True on OK; on NO or
-    // BAD the step's error and the session goes on.
+    // BAD the step's error and the session goes on. With `challengeAnswer`,
+    // one "+" after the last piece (a SASL error challenge) is answered with
+    // it instead of failing.
     bool Command(const std::vector<std::string>& pieces, const std::vector<std::string>& logged,
-                 ImapStep step, const Untagged& untagged = {});
+                 ImapStep step, const Untagged& untagged = {},
+                 const std::optional<std::string>& challengeAnswer = std::nullopt);
     bool Command(const std::string& command, ImapStep step, const Untagged& untagged = {})
     {
         return Command({command}, {}, step, untagged);
     }
     void Note(const imap::Response& response);
     bool Login();
+    // AUTHENTICATE OAUTHBEARER or XOAUTH2 with the access token.
+    bool LoginWithToken();
     bool StartTls();
     // SELECT or EXAMINE INBOX.
     bool OpenInbox(const std::string& command);

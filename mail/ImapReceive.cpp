@@ -51,6 +51,9 @@ class CImapReceive : public CReceiveProtocol
 
     bool Connect(ReceivedMail& mail) override
     {
+        if (m_job.oauth)
+            return ConnectSignedIn(
+                *m_imap, *m_job.oauth, [this] { return m_imap->Connect(); }, mail);
         if (m_imap->Connect())
             return true;
         mail.failures.push_back({MailTask::Fetch, m_imap->GetError()});
@@ -121,7 +124,8 @@ class CImapReceive : public CReceiveProtocol
             const std::string key = ImapMessageKey(taken.m_headerText);
             if (m_keys.insert(key).second)
                 m_next.keys.push_back(key);
-            FetchedMessage& message = mail.messages.emplace_back(TakeFetched(taken));
+            FetchedMessage& message =
+                mail.messages.emplace_back(TakeFetched(taken, !m_job.parentCopy.empty()));
             message.uid = uid;
             message.key = key;
             m_toMark.insert(uid);

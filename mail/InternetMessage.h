@@ -34,6 +34,10 @@ class CInternetMessage
     bool AddRecipientList(const std::string& text);
     int GetRecipientCount() const;
     bool GetRecipient(std::string& address, std::string& name, int index) const;
+    // A recipient of the delivery who is named in no header line (a blind
+    // copy): SMTP gives it a RCPT of its own after the others.
+    void AddBlindRecipient(const std::string& address) { m_blindRecipients.push_back(address); }
+    const std::vector<std::string>& GetBlindRecipients() const { return m_blindRecipients; }
 
     // Date, From, To and Subject lines, each ended by CR LF, then
     // m_extraHeaders; sets m_date.
@@ -73,4 +77,5 @@ class CInternetMessage
 
   private:
     std::vector<RecipientEntry> m_recipients;
+    std::vector<std::string> m_blindRecipients;
 };

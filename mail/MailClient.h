@@ -29,6 +29,8 @@ class MailClient
 
     MailError GetError() const { return m_lastError; }
     std::string GetErrorText() const { return m_lastError.text; }
+    // Whether the open connection runs under TLS.
+    bool IsSecure() const { return m_connection.IsSecure(); }
     // Why connecting failed, in the system's words; for support tools.
     std::string GetConnectFailure() const { return m_connection.GetConnectFailure(); }
 
@@ -42,6 +44,9 @@ class MailClient
     std::size_t ReplyLimit() const { return m_connection.ReplyLimit(); }
     // Writes the conversation to this file ("" for none); see MailLog.h.
     void SetMailLog(std::string path) { m_connection.SetMailLog(std::move(path)); }
+    // Logs in with this OAuth access token (SASL OAUTHBEARER or XOAUTH2)
+    // instead of the password; "" for the password. Only ever over TLS.
+    void SetAccessToken(std::string token) { m_accessToken = std::move(token); }
     // The worker's stop token (see MailConnection::SetStopToken).
     void SetStopToken(platform::StopToken stop) { m_connection.SetStopToken(std::move(stop)); }
 
@@ -63,6 +68,7 @@ class MailClient
     std::string m_serverName;
     MailSecurity m_security = MailSecurity::Plain;
     MailConnection m_connection;
+    std::string m_accessToken;
 
   private:
     bool m_usableServer = true;

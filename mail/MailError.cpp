@@ -37,6 +37,7 @@ const TroubleRow kTroubles[] = {
     // A handshake that failed, or a hang-up in it: the server spoke something else.
     {MailErrorKind::Tls, std::nullopt, MailTrouble::NoTlsAnswer},
     {MailErrorKind::Login, std::nullopt, MailTrouble::Login},
+    {MailErrorKind::TokenRefused, std::nullopt, MailTrouble::SignInAgain},
     {MailErrorKind::Recipient, std::nullopt, MailTrouble::Recipient},
     {MailErrorKind::TooLarge, std::nullopt, MailTrouble::TooLarge},
     {MailErrorKind::Socket, NetError::Stopped, MailTrouble::Stopped},
@@ -62,6 +63,8 @@ struct SentenceRow
 
 const SentenceRow kSentences[] = {
     {MailTrouble::Login, "Serveren godtok ikke brukernavnet eller passordet."},
+    {MailTrouble::SignInAgain,
+     "Tilbyderen godtar ikke lenger p\xe5loggingen. En voksen m\xe5 logge inn p\xe5 nytt."},
     {MailTrouble::NoTlsAnswer, kNotSecured},
     {MailTrouble::NoStartTls, kNotSecured},
     {MailTrouble::CertificateUntrusted, kNotSecured},
@@ -80,6 +83,8 @@ const TaskRow kTasks[] = {
     {MailTask::Send, "Beklager, klarte ikke \xe5 sende eposten"},
     {MailTask::Fetch, "Beklager, klarte ikke \xe5 hente e-posten"},
     {MailTask::Count, "Beklager, klarte ikke \xe5 hente e-posten"},
+    {MailTask::SentCopy, "Brevet er sendt, men Vimlo klarte ikke \xe5 legge en kopi av det i mappen for "
+                         "sendt e-post p\xe5 serveren"},
 };
 
 // Once the mail is taken, a failure to delete it says so whatever it was.
@@ -123,6 +128,17 @@ MailTrouble MailTroubleOf(const MailError& error)
     return MailTrouble::OutOfStep;
 }
 
+std::string MailTroubleSentence(const MailError& error)
+{
+    const MailTrouble trouble = MailTroubleOf(error);
+    for (const SentenceRow& row : kSentences)
+    {
+        if (row.trouble == trouble)
+            return row.sentence;
+    }
+    return kCheckTheInternet;
+}
+
 std::string MailFailureText(MailTask task, const MailError& error)
 {
     std::string message;
@@ -134,15 +150,6 @@ std::string MailFailureText(MailTask task, const MailError& error)
             message = row.opening;
     }
     if (task != MailTask::Delete)
-    {
-        const MailTrouble trouble = MailTroubleOf(error);
-        const char* sentence = kCheckTheInternet;
-        for (const SentenceRow& row : kSentences)
-        {
-            if (row.trouble == trouble)
-                sentence = row.sentence;
-        }
-        message += std::string(". ") + sentence;
-    }
+        message += ". " + MailTroubleSentence(error);
     return error.text.empty() ? message : message + "\n\n(" + error.text + ")";
 }

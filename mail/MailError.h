@@ -25,6 +25,9 @@ enum class MailErrorKind
     // Connected, but no greeting came: the server said nothing in time (a
     // server that hangs up instead is Socket).
     NoGreeting,
+    // The server refused the OAuth access token, or the authorization
+    // server would not give a new one: the adult must sign in again.
+    TokenRefused,
 };
 
 struct MailError
@@ -58,6 +61,7 @@ enum class MailTrouble
     CertificateUntrusted, // the server's certificate is not from a trusted authority
     CertificateOtherHost, // the server's certificate names another host
     Login,                // the login was refused
+    SignInAgain,          // the account's sign-in (OAuth) is no longer taken
     Recipient,            // a recipient was refused
     TooLarge,             // a message is larger than we take in
     Dropped,              // the connection broke off or went silent underway
@@ -75,6 +79,8 @@ enum class MailTask
     Fetch,  // connecting to fetch, or taking the messages
     Count,  // counting the messages waiting or reading their ids
     Delete, // deleting fetched messages from the server
+    // putting a copy of a sent letter in the account's folder for sent mail
+    SentCopy,
 };
 
 // A task that failed, and how.
@@ -83,6 +89,11 @@ struct MailFailure
     MailTask task = MailTask::Fetch;
     MailError error;
 };
+
+// The Norwegian sentence (Windows-1252) that says what the failure means,
+// without what could not be done: for a refused login that the login was
+// refused, for a connection that could not be made to check the Internet.
+std::string MailTroubleSentence(const MailError& error);
 
 // What the user is told when `task` failed with `error` (Windows-1252): a
 // Norwegian sentence for the task and the failure's trouble, with the

@@ -1,5 +1,7 @@
 #include "mail/MailProviders.h"
 
+#include "mail/HttpRequest.h"
+
 #include "platform/AsciiText.h"
 #include "platform/Windows1252.h"
 
@@ -14,6 +16,9 @@ namespace
 constexpr std::size_t kLargestFile = 64 * 1024;
 
 constexpr char kFileName[] = "MailProviders.txt";
+
+// The sixth field's word: the provider files sent mail itself.
+constexpr char kFilesSentMail[] = "lagrer-sendt";
 
 // True for text with letters beyond ASCII that is well-formed UTF-8: the
 // table saved by an editor that writes UTF-8. Windows-1252 letters among
@@ -44,7 +49,41 @@ bool IsUtf8WithLetters(std::string_view text)
 
 MailProvider ByHand()
 {
-    return {"Annen", "", "", ProviderLogin::Password, "Skriv inn serverne som tilbyderen din oppgir."};
+    return {"Annen", "", "", ProviderLogin::Password, "Skriv inn serverne som tilbyderen din oppgir.", {}};
+}
+
+// The sixth field: "client=ID; authorize=URL; token=URL; scope=WORDS", any
+// of them empty or left out; or a Norwegian fault.
+std::string ReadOAuthSettings(std::string_view field, OAuthEndpoints& oauth)
+{
+    for (std::size_t start = 0; start < field.size();)
+    {
+        std::size_t end = field.find(';', start);
+        if (end == std::string_view::npos)
+            end = field.size();
+        const std::string_view setting = field.substr(start, end - start);
+        start = end + 1;
+        if (platform::Trim(setting).empty())
+            continue;
+        const std::size_t equals = setting.find('=');
+        if (equals == std::string_view::npos)
+            return "har en OAuth-innstilling uten =";
+        const std::string name(platform::Trim(setting.substr(0, equals)));
+        const std::string value(platform::Trim(setting.substr(equals + 1)));
+        if (name == "client")
+            oauth.clientId = value;
+        else if (name == "authorize" || name == "token")
+        {
+            if (!value.empty() && !ParseHttpUrl(value))
+                return "har en OAuth-adresse som ikke er https: " + value;
+            (name == "token" ? oauth.tokenUrl : oauth.authorizeUrl) = value;
+        }
+        else if (name == "scope")
+            oauth.scope = value;
+        else
+            return "har ukjent OAuth-innstilling \"" + name + "\" (client, authorize, token eller scope)";
+    }
+    return {};
 }
 
 // The line's fields, or a Norwegian fault.
@@ -60,8 +99,22 @@ std::string ReadProvider(std::string_view line, MailProvider& provider)
             break;
         start = bar + 1;
     }
-    if (fields.size() != 5)
+    if (fields.size() < 5 || fields.size() > 7)
         return "har ikke fem felt skilt med |";
+    // After the help: "lagrer-sendt", the OAuth settings, or both, in either order.
+    for (std::size_t extra = 5; extra < fields.size(); ++extra)
+    {
+        if (fields[extra] == kFilesSentMail)
+            provider.filesSentMail = true;
+        else if (!fields[extra].empty() && fields[extra].find('=') == std::string::npos)
+            return "har ukjent felt \"" + fields[extra] + "\" (" + kFilesSentMail +
+                   " eller OAuth-innstillinger)";
+        else if (!fields[extra].empty())
+        {
+            if (const std::string fault = ReadOAuthSettings(fields[extra], provider.oauth); !fault.empty())
+                return fault;
+        }
+    }
     provider.name = fields[0];
     provider.smtp = fields[1];
     provider.receive = fields[2];
@@ -149,6 +202,16 @@ std::string SilentAdvice(const MailServer& server, const PortNames& names, bool 
     // A port that waits for TLS is silent too.
     return silent + ". Hvis tilbyderen oppgir TLS fra f\xf8rste byte for denne porten, skriv " + names.tls +
            server.host + ":" + names.port + "; ellers kan du pr\xf8ve igjen senere.";
+}
+
+// A sign-in that was withdrawn (a revoked refresh token, a password changed
+// at the provider) or has run out: only signing in again mends it.
+std::string SignInAgainAdvice(const MailProvider* provider)
+{
+    const std::string where = provider ? " hos " + provider->name : std::string();
+    return "P\xe5loggingen" + where +
+           " er ikke lenger gyldig. \xc5pne e-postinnstillingene for brukeren og trykk \"Logg inn" + where +
+           "\" igjen.";
 }
 
 std::string LoginAdvice(const MailProvider* provider)
@@ -298,6 +361,8 @@ std::string MailSetupAdvice(MailTask task, const MailError& error, const std::st
                ". Sjekk at servernavnet er skrevet n\xf8yaktig slik tilbyderen oppgir det.";
     case MailTrouble::Login:
         return LoginAdvice(FindMailProvider(providers, serverText));
+    case MailTrouble::SignInAgain:
+        return SignInAgainAdvice(FindMailProvider(providers, serverText));
     case MailTrouble::Dropped:
         if (const std::string plain = PlainToTlsPortAdvice(server, names); !plain.empty())
             return plain;

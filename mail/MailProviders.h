@@ -6,17 +6,24 @@
 // ("MailProviders.txt" in the shipped folder), Windows-1252, one provider a
 // line, so that a server that moves can be corrected by hand:
 //
-//     name | SMTP server | receiving server | login | help
+//     name | SMTP server | receiving server | login | help [| lagrer-sendt] [| oauth]
 //
 // The servers are server texts (ServerText.h); both empty for the provider
 // set up by hand. The login is "passord" (the mailbox's own password),
 // "app-passord" (a password made for the program in the provider's
 // settings) or "oauth" (the provider takes no password at all: it cannot be
 // used yet, and nothing is filled in). The help is one line of Norwegian
-// shown when the provider is chosen. Blank lines and lines starting with
-// "#" are notes.
+// shown when the provider is chosen. After it, in either order and each
+// optional: "lagrer-sendt" says that the provider's SMTP server files every
+// letter sent through it in the account's folder for sent mail itself, so
+// that Vimlo puts no copy there; the OAuth field says where the adult signs
+// in with OAuth 2.0: "client=ID; authorize=URL; token=URL; scope=WORDS"
+// (https addresses, or http on this computer for tests); with no client id
+// the sign-in is not offered. Blank lines and lines starting with "#" are
+// notes.
 
 #include "mail/MailError.h"
+#include "mail/OAuthClient.h"
 #include "mail/ServerText.h"
 
 #include <string>
@@ -37,11 +44,18 @@ struct MailProvider
     std::string receive;
     ProviderLogin login = ProviderLogin::Password;
     std::string help; // one line of Norwegian (Windows-1252)
+    // Where the adult signs in instead of typing a password; with no client
+    // id this build cannot sign in there.
+    OAuthEndpoints oauth;
+    bool filesSentMail = false; // its SMTP server keeps a copy of what it sends
 
     // The provider set up by hand: it fills in nothing.
     bool ByHand() const { return smtp.empty() && receive.empty(); }
-    // Choosing it fills in its server texts.
-    bool FillsIn() const { return !ByHand() && login != ProviderLogin::NoPassword; }
+    // Whether the adult can sign in with the provider (OAuth) from this build.
+    bool CanSignIn() const { return oauth.CanSignIn(); }
+    // Choosing it fills in its server texts: one that takes no password
+    // only when it can be signed in to.
+    bool FillsIn() const { return !ByHand() && (login != ProviderLogin::NoPassword || CanSignIn()); }
 };
 
 struct MailProviderTable

@@ -2,6 +2,7 @@
 
 #include "mail/ImapMemory.h"
 #include "mail/MailProviders.h"
+#include "mail/ParentCopyAddress.h"
 #include "mail/PendingDeletions.h"
 #include "model/HeldMail.h"
 #include "model/Stores.h"
@@ -20,6 +21,8 @@ ReceiveJob MakeReceiveJob(const CStores& stores, platform::SocketLimits limits)
         job.to = user->GetEmail();
         job.language = user->GetLanguage();
         job.friends = FriendAddresses(stores.users, *user);
+        job.parentCopy = ParentCopyAddressOf(stores, *user);
+        job.readerName = user->GetName();
     }
     job.holdStrangers = platform::LoadHoldStrangers(platform::HeldMailSettingReadPath());
     if (job.server.empty())
@@ -29,6 +32,7 @@ ReceiveJob MakeReceiveJob(const CStores& stores, platform::SocketLimits limits)
     const platform::MailAccountChoice choice = platform::LoadMailAccountChoice(
         platform::MailAccountSettingsPath(), MailAccountKey(job.login, job.server));
     job.keepOnServer = choice.keepOnServer;
+    job.oauth = LoadOAuthAccount(job.login, job.server);
     job.moveToVimloFolder = choice.moveToVimloFolder;
     job.pendingDeletionsFile = stores.mailbox.GetFileName() + kPendingDeletionsSuffix;
     job.imapMemoryFile = stores.mailbox.GetFileName() + kImapMemorySuffix;

@@ -1,5 +1,6 @@
 #include "mail/PictureMail.h"
 
+#include "model/MailPictures.h"
 #include "platform/Clock.h"
 #include "platform/Windows1252.h"
 
@@ -49,9 +50,35 @@ std::string Domain(const std::string& address)
     return domain.empty() ? "vimlo.invalid" : domain;
 }
 
-std::string MessageId(const std::string& senderAddress, const std::string& uniqueText)
+// The Content-Disposition parameter that names a picture's file after its
+// word ("sol.png"), so that a receiving Vimlo knows which word a picture
+// shows and a person saving it gets a name that says what it is. A word of
+// plain letters and digits is written as it is; any other goes in UTF-8 as
+// RFC 2231 asks, so that no space or quote ever reaches the header.
+std::string PictureFileParameter(const std::string& word)
 {
-    return "Message-ID: <" + uniqueText + ".vimlo@" + Domain(senderAddress) + ">\r\n";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    bool plain = !word.empty();
+    for (const char c : word)
+        plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_');
+    if (plain)
+        return "filename=\"" + word + std::string(kSymbolPictureSuffix) + "\"";
+    std::string encoded = "filename*=utf-8''";
+    for (const char c : platform::Cp1252ToUtf8(word) + std::string(kSymbolPictureSuffix))
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            byte == '-' || byte == '_' || byte == '.')
+        {
+            encoded += c;
+            continue;
+        }
+        encoded += '%';
+        encoded += kHex[byte >> 4];
+        encoded += kHex[byte & 15];
+    }
+    return encoded;
 }
 
 std::string HtmlPage(const std::vector<SymbolPicture>& pictures, const std::vector<std::string>& ids,
@@ -201,7 +228,7 @@ PictureMail BuildPlainMail(const std::string& line, const std::string& senderAdd
     TextPart text = EncodeTextPart(line, transfer);
     return {"MIME-Version: 1.0\r\nContent-Type: text/plain; charset=windows-1252\r\n"
             "Content-Transfer-Encoding: " +
-                text.encoding + "\r\n" + MessageId(senderAddress, uniqueText),
+                text.encoding + "\r\n" + MessageIdLine(senderAddress, uniqueText),
             std::move(text.text)};
 }
 
@@ -226,7 +253,8 @@ PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPi
                 part = k;
         if (part == firstOf.size())
             firstOf.push_back(i);
-        ids.push_back("symbol" + std::to_string(part + 1) + "." + uniqueText + "@vimlo");
+        ids.push_back("symbol" + std::to_string(part + 1) + "." + uniqueText +
+                      std::string(kSymbolPictureIdEnd));
     }
 
     PictureMail mail;
@@ -235,7 +263,7 @@ PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPi
     const std::string outerEncoding = text.encoding == "8bit" ? "8bit" : "7bit";
     mail.headers = "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"" + alternative +
                    "\"\r\nContent-Transfer-Encoding: " + outerEncoding + "\r\n" +
-                   MessageId(senderAddress, uniqueText);
+                   MessageIdLine(senderAddress, uniqueText);
     std::string& body = mail.body;
     body =
         "--" + alternative +
@@ -252,10 +280,15 @@ PictureMail BuildPictureMail(const std::string& line, const std::vector<SymbolPi
     {
         body += "--" + related +
                 "\r\nContent-Type:image/png\r\nContent-Transfer-Encoding:base64\r\nContent-ID:<" +
-                ids[firstOf[part]] + ">\r\nContent-Disposition:inline;filename=\"symbol" +
-                std::to_string(part + 1) + ".png\"\r\n\r\n";
+                ids[firstOf[part]] + ">\r\nContent-Disposition:inline;" +
+                PictureFileParameter(pictures[firstOf[part]].word) + "\r\n\r\n";
         body += EncodeBase64Lines(pictures[firstOf[part]].png);
     }
     body += "--" + related + "--\r\n--" + alternative + "--\r\n";
     return mail;
+}
+
+std::string MessageIdLine(const std::string& senderAddress, const std::string& uniqueText)
+{
+    return "Message-ID: <" + uniqueText + ".vimlo@" + Domain(senderAddress) + ">\r\n";
 }

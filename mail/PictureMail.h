@@ -58,5 +58,8 @@ std::string EncodeBase64Lines(const std::string& data);
 // or tab at the end of a line, and lines longer than 76 are broken softly.
 std::string EncodeQuotedPrintable(const std::string& text);
 
+// The Message-ID line for `uniqueText`, in the sender's domain, ended by CR LF.
+std::string MessageIdLine(const std::string& senderAddress, const std::string& uniqueText);
+
 // A text to make boundaries and Message-IDs unique: the time and random digits.
 std::string NewUniqueText();

@@ -1,6 +1,9 @@
 #include "mail/Pop3Client.h"
 
+#include "mail/BearerSasl.h"
 #include "mail/MailLimits.h"
+#include "platform/AsciiText.h"
+#include "platform/Base64.h"
 #include "platform/Clock.h"
 #include "platform/Memory.h"
 
@@ -29,13 +32,14 @@ const MailError kStepErrors[] = {
     {MailErrorKind::Refused, "Could not read the message's headers"},
     {MailErrorKind::Refused, "Unique ids (UIDL) not available"},
     {MailErrorKind::Refused, "Capabilities (CAPA) not available"},
+    {MailErrorKind::TokenRefused, "POP3 server refused the OAuth token"},
 };
 
 // What each step answers, to name it when the reply makes no sense.
-const char* const kStepNames[] = {"greeting", "USER", "PASS", "STAT", "RETR", "DELE",
-                                  "QUIT",     "RSET", "LIST", "TOP",  "UIDL", "CAPA"};
+const char* const kStepNames[] = {"greeting", "USER", "PASS", "STAT", "RETR", "DELE", "QUIT",
+                                  "RSET",     "LIST", "TOP",  "UIDL", "CAPA", "AUTH"};
 
-static_assert(std::size(kStepErrors) == POP3_CAPA + 1 && std::size(kStepNames) == POP3_CAPA + 1);
+static_assert(std::size(kStepErrors) == POP3_AUTH + 1 && std::size(kStepNames) == POP3_AUTH + 1);
 
 // The buffer for a message starts at most this large, whatever the server
 // announces; it grows as the bytes arrive. Large enough that a message of a
@@ -92,6 +96,32 @@ bool OffersStls(std::string_view capabilities)
     return false;
 }
 
+// The mechanisms on CAPA's SASL line (RFC 5034), as written.
+std::vector<std::string> SaslMechanisms(std::string_view capabilities)
+{
+    std::vector<std::string> mechanisms;
+    for (std::size_t line = 0; line < capabilities.size();)
+    {
+        std::size_t end = capabilities.find("\r\n", line);
+        if (end == std::string_view::npos)
+            end = capabilities.size();
+        const std::string words(capabilities.substr(line, end - line));
+        if (platform::ToUpperAscii(words.substr(0, 5)) == "SASL ")
+        {
+            std::size_t word = 5;
+            while (word < words.size())
+            {
+                const std::size_t next = std::min(words.find(' ', word), words.size());
+                if (next > word)
+                    mechanisms.push_back(words.substr(word, next - word));
+                word = next + 1;
+            }
+        }
+        line = end + 2;
+    }
+    return mechanisms;
+}
+
 // Larger than any message, small enough that ReadNumber cannot overflow.
 constexpr std::uint64_t kLargestSize = std::uint64_t(1) << 60;
 
@@ -136,6 +166,11 @@ void CPop3Client::SetCredentials(const std::optional<std::string>& login,
 
 bool CPop3Client::CheckReply(Pop3Step step)
 {
+    return ReadStatusLine() && JudgeReply(step);
+}
+
+bool CPop3Client::ReadStatusLine()
+{
     if (!m_connection.IsOpen())
     {
         m_lastError = m_connection.Broken();
@@ -153,6 +188,11 @@ bool CPop3Client::CheckReply(Pop3Step step)
         m_connection.Abandon();
         return false;
     }
+    return true;
+}
+
+bool CPop3Client::JudgeReply(Pop3Step step)
+{
     if (m_lastReply.compare(0, 4, "-ERR") == 0)
     {
         m_lastError = kStepErrors[step];
@@ -207,7 +247,8 @@ bool CPop3Client::Connect()
         return true;
 
     // A line break would end USER or PASS early and send the rest as a command.
-    if (HasLineBreak(m_login) || HasLineBreak(m_password))
+    if (HasLineBreak(m_login) || HasLineBreak(m_password) ||
+        (!m_accessToken.empty() && !IsBearerSafe(m_login, m_accessToken)))
     {
         m_lastError = {MailErrorKind::Input, "Line break in login or password"};
         return false;
@@ -223,12 +264,15 @@ bool CPop3Client::Connect()
         ok = StartTls();
     else if (ok && m_startTlsWhenOffered)
         ok = StartTlsWhenOffered();
-    if (ok)
+    const bool bearer = !m_accessToken.empty();
+    if (ok && bearer)
+        ok = LoginWithToken();
+    if (ok && !bearer)
     {
         m_connection.Send("USER " + m_login + "\r\n");
         ok = CheckReply(POP3_USER);
     }
-    if (ok)
+    if (ok && !bearer)
     {
         m_connection.SendSecret("PASS " + m_password + "\r\n", "PASS ***\r\n");
         ok = CheckReply(POP3_PASSWORD);
@@ -256,19 +300,11 @@ bool CPop3Client::StartTls()
     return m_connection.StartTls(m_serverName, m_lastError);
 }
 
-bool CPop3Client::StartTlsWhenOffered()
+bool CPop3Client::Capabilities(std::string& lines)
 {
-    const MailError before = m_lastError;
     m_connection.Send("CAPA\r\n");
     if (!CheckReply(POP3_CAPA))
-    {
-        // A refusal is a server from before CAPA, which has no STLS either:
-        // nothing has failed.
-        if (m_lastError.kind != MailErrorKind::Refused)
-            return false;
-        m_lastError = before;
-        return true;
-    }
+        return false;
     std::string capabilities;
     const auto status = ReadMultiLine(capabilities);
     if (status != ReplyReader::Status::Ok)
@@ -279,9 +315,63 @@ bool CPop3Client::StartTlsWhenOffered()
         return false;
     }
     const std::size_t first = m_lastReply.size(); // after the status line
-    if (!OffersStls(std::string_view(capabilities).substr(first, capabilities.size() - first - 3)))
+    lines = capabilities.substr(first, capabilities.size() - first - 3);
+    return true;
+}
+
+bool CPop3Client::StartTlsWhenOffered()
+{
+    const MailError before = m_lastError;
+    std::string capabilities;
+    if (!Capabilities(capabilities))
+    {
+        // A refusal is a server from before CAPA, which has no STLS either:
+        // nothing has failed.
+        if (m_lastError.kind != MailErrorKind::Refused)
+            return false;
+        m_lastError = before;
+        return true;
+    }
+    if (!OffersStls(capabilities))
         return true;
     return StartTls();
+}
+
+bool CPop3Client::LoginWithToken()
+{
+    if (!m_connection.IsSecure())
+    {
+        m_lastError = {MailErrorKind::Tls, "No TLS: token not sent", platform::NetError::NoStartTls};
+        return false;
+    }
+    std::string capabilities;
+    if (!Capabilities(capabilities))
+    {
+        if (m_lastError.kind == MailErrorKind::Refused)
+            m_lastError = {MailErrorKind::Login, "POP3 server offers no OAuth login (no CAPA)"};
+        return false;
+    }
+    const BearerMechanism mechanism = ChooseBearerMechanism(SaslMechanisms(capabilities));
+    if (mechanism == BearerMechanism::None)
+    {
+        m_lastError = {MailErrorKind::Login, "POP3 server offers no OAuth login (OAUTHBEARER, XOAUTH2)"};
+        return false;
+    }
+    const std::string name = BearerMechanismName(mechanism);
+    const std::string response =
+        BearerInitialResponse(mechanism, m_login, m_serverName, m_port, m_accessToken);
+    m_connection.SendSecret("AUTH " + name + " " + platform::EncodeBase64(response) + "\r\n",
+                            "AUTH " + name + " ***\r\n");
+    if (!ReadStatusLine())
+        return false;
+    // "+ " and the server's error in JSON: our answer, then its -ERR.
+    if (m_lastReply.compare(0, 1, "+") == 0 && m_lastReply.compare(0, 3, "+OK") != 0)
+    {
+        m_connection.Send(platform::EncodeBase64(BearerErrorAnswer(mechanism)) + "\r\n");
+        if (!ReadStatusLine())
+            return false;
+    }
+    return JudgeReply(POP3_AUTH);
 }
 
 int CPop3Client::GetMessageCount()

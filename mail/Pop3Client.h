@@ -5,6 +5,8 @@
 // starts TLS with STLS when the server offers it, so that the password does
 // not cross the network in the clear where it need not. Every failure leaves
 // its kind and a short English text that the caller shows unchanged.
+// Given an access token, it logs in with AUTH OAUTHBEARER or XOAUTH2 (RFC
+// 5034, BearerSasl.h) instead of USER and PASS, on TLS only.
 
 #include "mail/InternetMessage.h"
 #include "mail/MailClient.h"
@@ -29,6 +31,7 @@ enum Pop3Step
     POP3_TOP = 9,
     POP3_UIDL = 10,
     POP3_CAPA = 11,
+    POP3_AUTH = 12,
 };
 
 class CPop3Client : public MailClient
@@ -86,6 +89,13 @@ class CPop3Client : public MailClient
     // CAPA, and STLS when it is offered. A server without CAPA, or one that
     // offers no STLS, stays plain; one that offers STLS and then fails it
     // gets no password.
+    // CAPA's lines after the status line, without the final dot; false
+    // when the server refused CAPA or the reply could not be read.
+    // CheckReply's halves: the status line off the wire, and what it says.
+    bool ReadStatusLine();
+    bool JudgeReply(Pop3Step step);
+    bool Capabilities(std::string& lines);
+    bool LoginWithToken();
     bool StartTlsWhenOffered();
 
     std::string m_lastReply; // the last status line

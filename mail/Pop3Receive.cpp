@@ -88,6 +88,9 @@ class CPop3Receive : public CReceiveProtocol
 
     bool Connect(ReceivedMail& mail) override
     {
+        if (m_job.oauth)
+            return ConnectSignedIn(
+                *m_pop3, *m_job.oauth, [this] { return m_pop3->Connect(); }, mail);
         if (m_pop3->Connect())
             return true;
         mail.failures.push_back({MailTask::Fetch, m_pop3->GetError()});
@@ -156,7 +159,8 @@ class CPop3Receive : public CReceiveProtocol
                 }
                 continue;
             }
-            FetchedMessage& taken = batch.messages.emplace_back(TakeFetched(message));
+            FetchedMessage& taken =
+                batch.messages.emplace_back(TakeFetched(message, !m_job.parentCopy.empty()));
             bytes += taken.body.size() + taken.mimeHeaders.size();
             if (!m_fetch.keepOnServer)
                 m_fetch.toDelete.push_back(i);

@@ -6,6 +6,7 @@
 
 #include "mail/ImapMemory.h"
 #include "mail/MailError.h"
+#include "mail/OAuthAccount.h"
 #include "mail/WorkerChannel.h"
 #include "platform/net/Socket.h"
 
@@ -43,6 +44,9 @@ struct ReceiveJob
     std::string server; // the reader's own POP3 or IMAP server, or the default one
     std::string login;
     std::string password;
+    // The account's sign-in with its provider, when it has one: the clients
+    // log in with its access token instead of the password.
+    std::optional<OAuthAccount> oauth;
     std::string to;       // the reader's address: every fetched e-mail is filed under it
     std::string language; // given to new sender profiles
     // Mail from anyone whose address is not among `friends` waits for an
@@ -50,6 +54,11 @@ struct ReceiveJob
     // address always waits.
     bool holdStrangers = false;
     std::vector<std::string> friends; // the reader's friends' addresses
+    // The reader's parent, who gets a copy of every letter fetched for the
+    // reader and of every letter that waits for an adult; empty for none.
+    // The messages then keep their header blocks until they are copied.
+    std::string parentCopy;
+    std::string readerName; // for the copy's text
     // The adult's choices for this account: POP3 leaves fetched mail on the
     // server (known again by its unique id), and IMAP moves fetched mail into
     // the folder "Vimlo" instead of leaving it, read, in the inbox.
@@ -89,10 +98,12 @@ struct FetchedMessage
     std::uint32_t uid = 0;
     std::string key;
     std::string heldHeaders; // HeldHeaderLines of its header block: kept only if it waits for an adult
+    std::string headerBlock; // the header block as it came, when a parent gets a copy
 };
 
-// The message as the mailbox keeps it, moved out of what the client read.
-FetchedMessage TakeFetched(CInternetMessage& message);
+// The message as the mailbox keeps it, moved out of what the client read;
+// with its whole header block for a copy when `keepHeaderBlock` is set.
+FetchedMessage TakeFetched(CInternetMessage& message, bool keepHeaderBlock = false);
 
 // What one batch of a fetch took, handed to the window thread before the
 // server is told to delete anything.
@@ -115,6 +126,8 @@ struct ReceivedMail
     std::optional<ImapSeen> imapSeen;
     // The worker holds the connection open until it is told how to end it.
     bool awaitsAnswer = false;
+    // The sign-in with new tokens, for the window thread to keep.
+    std::optional<OAuthAccount> renewedSignIn;
 };
 
 // How the window thread tells the worker to end the connection.

@@ -1,5 +1,17 @@
 #include "mail/ReceiveSkeleton.h"
 
+bool ConnectSignedIn(MailClient& client, OAuthAccount account, const std::function<bool()>& connect,
+                     ReceivedMail& mail)
+{
+    MailError error;
+    const bool connected = ConnectWithToken(client, account, connect, error);
+    if (account.renewed)
+        mail.renewedSignIn = account;
+    if (!connected)
+        mail.failures.push_back({MailTask::Fetch, error});
+    return connected;
+}
+
 void RunReceive(CReceiveProtocol& protocol, CReceiveChannel& channel)
 {
     ReceivedMail mail;

@@ -30,6 +30,11 @@ class CReceiveProtocol
     virtual void End(FinishWith how, CReceiveChannel& channel) = 0;
 };
 
+// Connects a client with the account's sign-in (ConnectWithToken): a
+// failure goes into `mail`, and so do tokens renewed on the way.
+bool ConnectSignedIn(MailClient& client, OAuthAccount account, const std::function<bool()>& connect,
+                     ReceivedMail& mail);
+
 // Runs the steps from connecting to the end of the connection; the caller
 // posts ReceiveFinished once the protocol is gone.
 void RunReceive(CReceiveProtocol& protocol, CReceiveChannel& channel);

@@ -40,6 +40,9 @@ inline constexpr const char* kImapMemoryNotSaved =
 // "33,0 MB" or "12 kB", as an adult reads a size.
 std::string SizeText(std::uint64_t bytes);
 
+// Before the reason, when a renewed sign-in could not be kept.
+inline constexpr const char* kSignInNotSaved = "Den nye p\xe5loggingen hos tilbyderen kunne ikke lagres:\n\n";
+
 // What is shown, once, when fetched mail cannot be moved into the folder
 // "Vimlo" on the server, followed by what failed.
 inline constexpr const char* kMoveToVimloFailed =

@@ -6,7 +6,7 @@
 #include "model/HeldHeaders.h"
 #include "model/MimeText.h"
 
-FetchedMessage TakeFetched(CInternetMessage& message)
+FetchedMessage TakeFetched(CInternetMessage& message, bool keepHeaderBlock)
 {
     FetchedMessage fetched;
     fetched.sender = std::move(message.m_sender);
@@ -14,6 +14,8 @@ FetchedMessage TakeFetched(CInternetMessage& message)
     fetched.body = std::move(message.m_body);
     fetched.mimeHeaders = MimeHeaderLines(message.m_headerText);
     fetched.heldHeaders = HeldHeaderLines(message.m_headerText);
+    if (keepHeaderBlock)
+        fetched.headerBlock = std::move(message.m_headerText);
     return fetched;
 }
 

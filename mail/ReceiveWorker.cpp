@@ -22,6 +22,8 @@ bool CReceiveWorker::HandOver()
     if (!mail)
         return false;
     const AppliedMail applied = ApplyReceivedMail(m_stores, m_job, *mail);
+    if (mail->renewedSignIn)
+        KeepSignIn(*mail->renewedSignIn);
     if (mail->awaitsAnswer)
         channel->Answer(applied.saved ? FinishWith::Quit : FinishWith::Rset);
     // The next batch's messages are written as about to be stored on top of
@@ -42,6 +44,20 @@ bool CReceiveWorker::HandOver()
     m_applied.held += applied.held;
     m_applied.errors.insert(m_applied.errors.end(), applied.errors.begin(), applied.errors.end());
     return true;
+}
+
+void CReceiveWorker::KeepSignIn(const OAuthAccount& account)
+{
+    m_job.oauth = account;
+    try
+    {
+        SaveOAuthAccount(account);
+    }
+    catch (const std::exception& error)
+    {
+        // The next fetch renews the token again; nothing is lost.
+        m_applied.errors.push_back(kSignInNotSaved + std::string(error.what()));
+    }
 }
 
 bool CReceiveWorker::WaitForHandOver(CReceiveChannel::Clock::time_point until)

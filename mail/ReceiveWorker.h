@@ -61,6 +61,9 @@ class CReceiveWorker
     void Stop();
 
   private:
+    // Keeps the sign-in a worker renewed, for this fetch and the next.
+    void KeepSignIn(const OAuthAccount& account);
+
     CStores& m_stores;
     ReceiveJob m_job; // the window thread's copy, to apply the result with
     CWorkerThread<CReceiveChannel> m_thread;

@@ -5,8 +5,10 @@
 // when it goes away.
 
 #include "mail/MailError.h"
+#include "mail/OAuthAccount.h"
 #include "mail/WorkerChannel.h"
 
+#include <optional>
 #include <string>
 
 // The progress codes the send thread posts.
@@ -17,6 +19,9 @@ enum SendProgress : int
     kSendConnected = 2, // the server greeted and answered HELO: the sending sound plays
     kSendComplete = 3,  // delivered; the thread is finished
     kSendFailed = 4,    // not delivered; the result says why; the thread is finished
+    // Delivered, and the connection ended; the thread goes on with the copy
+    // for the account's sent folder, and kSendComplete follows.
+    kSendFiling = 5,
 };
 
 // What one send came to.
@@ -24,6 +29,11 @@ struct SendResult
 {
     bool delivered = false;
     MailError failure; // why not, when not delivered
+    // The sender's sign-in with new tokens, for the window thread to keep.
+    std::optional<OAuthAccount> renewedSignIn;
+    // Delivered, but its copy could not be put in the account's folder for
+    // sent mail (SentCopy.h): why. None when it was, or none was wanted.
+    MailError sentCopyFailure;
 };
 
 using CSendChannel = CWorkerChannel<SendResult>;

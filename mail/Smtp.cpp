@@ -1,7 +1,9 @@
 #include "mail/Smtp.h"
 
+#include "mail/BearerSasl.h"
 #include "mail/MailLimits.h"
 #include "platform/AsciiText.h"
+#include "platform/Base64.h"
 
 #include <algorithm>
 #include <cctype>
@@ -54,27 +56,6 @@ int ReplyCode(const std::string& line)
     return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
 }
 
-std::string Base64(const std::string& bytes)
-{
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3)
-    {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        unsigned value = unsigned{static_cast<unsigned char>(bytes[i])} << 16;
-        if (n > 1)
-            value |= unsigned{static_cast<unsigned char>(bytes[i + 1])} << 8;
-        if (n > 2)
-            value |= unsigned{static_cast<unsigned char>(bytes[i + 2])};
-        out += kDigits[(value >> 18) & 63];
-        out += kDigits[(value >> 12) & 63];
-        out += n > 1 ? kDigits[(value >> 6) & 63] : '=';
-        out += n > 2 ? kDigits[value & 63] : '=';
-    }
-    return out;
-}
-
 // The words of an EHLO line after its code, in capitals: "AUTH=PLAIN LOGIN"
 // and "AUTH PLAIN LOGIN" both give AUTH, PLAIN, LOGIN.
 std::vector<std::string> Words(const std::string& line)
@@ -110,6 +91,19 @@ bool Offers(const std::vector<std::string>& extensions, const std::string& keywo
             return true;
     }
     return false;
+}
+
+// The mechanisms named on the EHLO reply's AUTH lines.
+std::vector<std::string> AuthMechanisms(const std::vector<std::string>& extensions)
+{
+    std::vector<std::string> mechanisms;
+    for (std::size_t i = 1; i < extensions.size(); ++i)
+    {
+        const std::vector<std::string> words = Words(extensions[i]);
+        if (!words.empty() && words.front() == "AUTH")
+            mechanisms.insert(mechanisms.end(), words.begin() + 1, words.end());
+    }
+    return mechanisms;
 }
 
 bool HasEightBitBytes(const std::string& text)
@@ -230,6 +224,7 @@ bool CSMTP::Connect()
 
     m_eightBitMime = false;
     m_loginWithheld = false;
+    m_loggedIn = false;
     bool ok;
     if (m_startTlsWhenOffered)
     {
@@ -347,11 +342,15 @@ bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
         return false;
     }
 
+    if (!m_accessToken.empty())
+        return AuthenticateWithToken(extensions);
+
     int code;
     if (Offers(extensions, "AUTH", "PLAIN"))
     {
         const std::string credentials = std::string(1, '\0') + m_login + std::string(1, '\0') + m_password;
-        m_connection.SendSecret("AUTH PLAIN " + Base64(credentials) + "\r\n", "AUTH PLAIN ***\r\n");
+        m_connection.SendSecret("AUTH PLAIN " + platform::EncodeBase64(credentials) + "\r\n",
+                                "AUTH PLAIN ***\r\n");
         code = ReadCode();
     }
     else if (Offers(extensions, "AUTH", "LOGIN"))
@@ -360,12 +359,12 @@ bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
         code = ReadCode();
         if (code == 334)
         {
-            m_connection.SendSecret(Base64(m_login) + "\r\n", "***\r\n");
+            m_connection.SendSecret(platform::EncodeBase64(m_login) + "\r\n", "***\r\n");
             code = ReadCode();
         }
         if (code == 334)
         {
-            m_connection.SendSecret(Base64(m_password) + "\r\n", "***\r\n");
+            m_connection.SendSecret(platform::EncodeBase64(m_password) + "\r\n", "***\r\n");
             code = ReadCode();
         }
     }
@@ -378,9 +377,46 @@ bool CSMTP::Authenticate(const std::vector<std::string>& extensions)
     if (code < 0)
         return false;
     if (code == 235)
+    {
+        m_loggedIn = true;
         return true;
+    }
     m_lastError = {MailErrorKind::Login, code == 535 ? std::string("Invalid username/password combination")
                                                      : std::to_string(code) + ":SMTP login failed"};
+    return false;
+}
+
+bool CSMTP::AuthenticateWithToken(const std::vector<std::string>& extensions)
+{
+    if (!IsBearerSafe(m_login, m_accessToken))
+    {
+        m_lastError = {MailErrorKind::Input, "Line break in login or token"};
+        return false;
+    }
+    const BearerMechanism mechanism = ChooseBearerMechanism(AuthMechanisms(extensions));
+    if (mechanism == BearerMechanism::None)
+    {
+        m_lastError = {MailErrorKind::Login, "SMTP server offers no OAuth login (OAUTHBEARER, XOAUTH2)"};
+        return false;
+    }
+    const std::string name = BearerMechanismName(mechanism);
+    const std::string response =
+        BearerInitialResponse(mechanism, m_login, m_serverName, m_port, m_accessToken);
+    m_connection.SendSecret("AUTH " + name + " " + platform::EncodeBase64(response) + "\r\n",
+                            "AUTH " + name + " ***\r\n");
+    int code = ReadCode();
+    // 334 carries the server's error in JSON; after our answer it says no.
+    if (code == 334)
+    {
+        m_connection.Send(platform::EncodeBase64(BearerErrorAnswer(mechanism)) + "\r\n");
+        code = ReadCode();
+    }
+    if (code < 0)
+        return false;
+    if (code == 235)
+        return true;
+    m_lastError = {MailErrorKind::TokenRefused,
+                   std::to_string(code) + ":SMTP server refused the OAuth token"};
     return false;
 }
 
@@ -408,6 +444,8 @@ bool CSMTP::SendMail(CInternetMessage& message)
         lineBreakInAddress = lineBreakInAddress || HasLineBreak(address);
         lineBreakInHeader = lineBreakInHeader || HasLineBreak(name);
     }
+    for (const std::string& address : message.GetBlindRecipients())
+        lineBreakInAddress = lineBreakInAddress || HasLineBreak(address);
     if (lineBreakInAddress)
     {
         m_lastError = {MailErrorKind::Input, "Line break in e-mail address"};
@@ -434,6 +472,22 @@ bool CSMTP::PrepareMessage(CInternetMessage& message)
     return true;
 }
 
+namespace
+{
+
+// Our mailer line, after the headers of every message.
+const std::string kMailer = "X-Mailer: CSMTP class for MFC\r\n";
+
+} // namespace
+
+std::string SubmittedMessage(const CInternetMessage& message)
+{
+    std::string body = message.m_body;
+    CInternetMessage::UnstuffDotLines(body);
+    // The line end before the final dot is the message's own (RFC 5321 4.1.1.4).
+    return message.m_headerText + kMailer + "\r\n" + body + "\r\n";
+}
+
 bool CSMTP::TransmitMessage(CInternetMessage& message)
 {
     if (!m_connected)
@@ -457,12 +511,15 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
     // has not reached everyone it was written to: the send fails, and with
     // the first refusal's text, not with what DATA or the data get after it.
     MailError refusal;
+    int taken = 0;
     for (int i = 0; i < message.GetRecipientCount(); ++i)
     {
         std::string address, name;
         message.GetRecipient(address, name, i);
         m_connection.Send("RCPT TO: <" + address + ">\r\n");
-        if (!ReadReply(SMTP_GENERAL, &reply))
+        if (ReadReply(SMTP_GENERAL, &reply))
+            ++taken;
+        else
         {
             TellWithheldLogin(reply);
             if (m_lastError.kind == MailErrorKind::Refused)
@@ -477,6 +534,23 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
             m_lastError = refusal;
         return false;
     };
+    // The blind copies: one refused is not the letter's failure, it reached
+    // whom it was written to. But a copy goes only of a letter that goes.
+    bool blindTaken = false;
+    for (const std::string& address : message.GetBlindRecipients())
+    {
+        m_connection.Send("RCPT TO: <" + address + ">\r\n");
+        const MailError before = m_lastError;
+        if (ReadCode() == 250)
+            blindTaken = true;
+        m_lastError = before;
+    }
+    if (blindTaken && taken == 0)
+    {
+        m_connection.Send("RSET\r\n");
+        ReadCode();
+        return failed();
+    }
 
     m_connection.Send("DATA\r\n");
     if (!ReadReply(SMTP_DATA))
@@ -484,7 +558,6 @@ bool CSMTP::TransmitMessage(CInternetMessage& message)
 
     // Headers, our mailer line, the empty line, the body and the end mark, in
     // one write.
-    static const std::string kMailer = "X-Mailer: CSMTP class for MFC\r\n";
     std::string data;
     data.reserve(message.m_headerText.size() + kMailer.size() + 2 + message.m_body.size() + 5);
     data += message.m_headerText;

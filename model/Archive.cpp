@@ -7,7 +7,11 @@
 namespace
 {
 
+// A storing archive writes to its sink in pieces of this size.
 constexpr std::size_t kBufferSize = 64 * 1024;
+// A loading archive reads the source in pieces of this size, small enough to
+// be parsed while they are in the cache.
+constexpr std::size_t kReadPiece = 256 * 1024;
 
 constexpr std::uint16_t kNullTag = 0x0000;
 constexpr std::uint16_t kNewClassTag = 0xFFFF;
@@ -34,22 +38,19 @@ std::string Hex(std::uint32_t value)
 } // namespace
 
 CArchive::CArchive(CByteSource& source, std::string fileName, RuntimeClassLookup findClass)
-    : m_source(&source), m_findClass(findClass), m_fileName(std::move(fileName)), m_buffer(kBufferSize),
-      m_sourceSize(source.Size())
+    : m_source(&source), m_findClass(findClass), m_loaded(std::make_shared<LoadedBytes>()),
+      m_size(static_cast<std::size_t>(source.Size())), m_fileName(std::move(fileName))
 {
+    m_loaded->bytes = std::make_unique_for_overwrite<char[]>(m_size);
+    m_bytes = m_loaded->bytes.get();
 }
 
 CArchive::CArchive(CByteSink& sink, std::string fileName)
-    : m_sink(&sink), m_fileName(std::move(fileName)), m_buffer(kBufferSize)
+    : m_sink(&sink), m_buffer(kBufferSize), m_fileName(std::move(fileName))
 {
 }
 
 CArchive::~CArchive() = default;
-
-std::uint64_t CArchive::GetPosition() const
-{
-    return m_bufferStart + m_bufferPos;
-}
 
 void CArchive::Fail(const std::string& what, std::uint64_t atByte) const
 {
@@ -60,6 +61,8 @@ void CArchive::Fail(const std::string& what, std::uint64_t atByte) const
 
 void CArchive::WriteBytes(const char* data, std::size_t count)
 {
+    if (count == 0)
+        return; // an empty text may have no bytes at all to point to
     if (count >= m_buffer.size())
     {
         Flush();
@@ -103,7 +106,7 @@ void CArchive::WriteDword(std::uint32_t value)
     WriteBytes(reinterpret_cast<const char*>(bytes), 4);
 }
 
-void CArchive::WriteString(const std::string& text)
+void CArchive::WriteString(std::string_view text)
 {
     const std::size_t length = text.size();
     if (length > 0xFFFFFFFEu)
@@ -179,45 +182,31 @@ void CArchive::WriteObject(const CSerializable* object)
 
 // ---- loading ----
 
+bool CArchive::Fill(std::size_t count)
+{
+    // Refuse what the file cannot hold before reading any further.
+    if (count > m_size - m_readPos)
+        return false;
+    while (m_readEnd - m_readPos < count)
+    {
+        const std::size_t n =
+            m_source->ReadSome(m_bytes + m_readEnd, std::min(m_size - m_readEnd, kReadPiece));
+        if (n == 0)
+        {
+            m_size = m_readEnd; // the file got shorter: what is missing is damage
+            return false;
+        }
+        m_readEnd += n;
+    }
+    return true;
+}
+
 void CArchive::ReadBytes(char* destination, std::size_t count, const char* what, std::uint64_t start)
 {
-    if (count <= m_bufferEnd - m_bufferPos)
-    {
-        std::memcpy(destination, m_buffer.data() + m_bufferPos, count);
-        m_bufferPos += count;
-        return;
-    }
-    // Refuse what the file cannot hold before allocating or reading anything.
-    if (count > GetRemaining())
+    if (!Fill(count))
         Fail(std::string(what) + " starting here runs past the end of the file", start);
-    while (count > 0)
-    {
-        if (m_bufferPos == m_bufferEnd)
-        {
-            m_bufferStart += m_bufferEnd;
-            m_bufferPos = 0;
-            m_bufferEnd = 0;
-            if (count >= m_buffer.size())
-            {
-                // Large strings go straight into their destination.
-                const std::size_t n = m_source->ReadSome(destination, count);
-                if (n == 0)
-                    Fail(std::string(what) + " starting here runs past the end of the file", start);
-                destination += n;
-                count -= n;
-                m_bufferStart += n;
-                continue;
-            }
-            m_bufferEnd = m_source->ReadSome(m_buffer.data(), m_buffer.size());
-            if (m_bufferEnd == 0)
-                Fail(std::string(what) + " starting here runs past the end of the file", start);
-        }
-        const std::size_t n = std::min(count, m_bufferEnd - m_bufferPos);
-        std::memcpy(destination, m_buffer.data() + m_bufferPos, n);
-        m_bufferPos += n;
-        destination += n;
-        count -= n;
-    }
+    std::memcpy(destination, m_bytes + m_readPos, count);
+    m_readPos += count;
 }
 
 std::uint8_t CArchive::ReadByte()
@@ -267,46 +256,37 @@ std::uint32_t CArchive::ReadStringLength(std::uint64_t start, bool& wide)
     return FromLittleEndian<std::uint32_t>(bytes);
 }
 
-std::string CArchive::ReadStringSlowly()
+std::string_view CArchive::ReadStringInPlaceSlowly()
 {
     const std::uint64_t start = GetPosition();
     bool wide = false;
     const std::uint32_t length = ReadStringLength(start, wide);
     if (!wide)
     {
-        if (length <= m_bufferEnd - m_bufferPos)
-        {
-            std::string text(m_buffer.data() + m_bufferPos, length);
-            m_bufferPos += length;
-            return text;
-        }
-        std::string text;
-        if (length > GetRemaining())
+        if (!Fill(length))
             Fail("a string of " + std::to_string(length) +
                      " bytes starting here runs past the end of the file",
                  start);
-        text.resize(length);
-        ReadBytes(text.data(), length, "a string", start);
+        const std::string_view text(m_bytes + m_readPos, length);
+        m_readPos += length;
         return text;
     }
 
     const std::uint64_t byteCount = std::uint64_t{length} * 2;
-    if (byteCount > GetRemaining())
+    if (byteCount > GetRemaining() || !Fill(static_cast<std::size_t>(byteCount)))
         Fail("a wide string of " + std::to_string(length) +
                  " characters starting here runs past the end of the file",
              start);
-    std::string raw(static_cast<std::size_t>(byteCount), '\0');
-    ReadBytes(raw.data(), raw.size(), "a wide string", start);
+    const auto* raw = reinterpret_cast<const unsigned char*>(m_bytes + m_readPos);
+    m_readPos += static_cast<std::size_t>(byteCount);
     std::string text;
     text.reserve(length);
-    for (std::size_t i = 0; i < raw.size(); i += 2)
+    for (std::size_t i = 0; i < byteCount; i += 2)
     {
-        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
-                                                (static_cast<unsigned char>(raw[i + 1]) << 8));
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < raw.size())
+        const auto unit = static_cast<char16_t>(raw[i] | raw[i + 1] << 8);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < byteCount)
         {
-            const auto low = static_cast<char16_t>(static_cast<unsigned char>(raw[i + 2]) |
-                                                   (static_cast<unsigned char>(raw[i + 3]) << 8));
+            const auto low = static_cast<char16_t>(raw[i + 2] | raw[i + 3] << 8);
             if (low >= 0xDC00 && low <= 0xDFFF)
                 i += 2; // a character outside the code page, whatever it is
             text += '?';
@@ -314,7 +294,7 @@ std::string CArchive::ReadStringSlowly()
         }
         text += platform::UnicodeToCp1252(unit);
     }
-    return text;
+    return m_loaded->converted.emplace_back(std::move(text));
 }
 
 const CRuntimeClass* CArchive::ReadClassDescription(std::uint64_t start)

@@ -1,14 +1,19 @@
 #pragma once
 // The binary encoding of the store files: little-endian numbers, length-prefixed
-// 8-bit strings, element counts and object tags with class descriptions, read
-// and written through a buffer.
+// 8-bit strings, element counts and object tags with class descriptions. A
+// loading archive reads its source into one block the size of the whole file,
+// piece by piece as it parses (so that the bytes are still in the cache), and
+// the bytes stay where they are: records may keep their texts there. A storing
+// archive writes through a buffer.
 
 #include "model/Serializable.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A damaged store file. The message names the file, says what is wrong and where.
@@ -48,19 +53,19 @@ class CArchive
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
-    bool IsLoading() const { return m_source != nullptr; }
+    bool IsLoading() const { return m_loaded != nullptr; }
     bool IsStoring() const { return m_sink != nullptr; }
     const std::string& GetFileName() const { return m_fileName; }
     // Bytes read or written so far.
-    std::uint64_t GetPosition() const;
+    std::uint64_t GetPosition() const { return IsLoading() ? m_readPos : m_bufferStart + m_bufferPos; }
     // Bytes left to read in the source.
-    std::uint64_t GetRemaining() const { return m_sourceSize - GetPosition(); }
+    std::uint64_t GetRemaining() const { return m_size - m_readPos; }
 
     void WriteByte(std::uint8_t value);
     void WriteWord(std::uint16_t value);
     void WriteDword(std::uint32_t value);
     void WriteInt(std::int32_t value) { WriteDword(static_cast<std::uint32_t>(value)); }
-    void WriteString(const std::string& text);
+    void WriteString(std::string_view text);
     void WriteCount(std::uint32_t count);
     // Writes the object's tag (class description the first time its class is
     // met in this archive), then lets the object write its data. Null writes 0.
@@ -70,32 +75,38 @@ class CArchive
 
     std::uint8_t ReadByte();
     std::uint16_t ReadWord();
-    // The numbers and short strings of a record are mostly in the buffer
-    // already: those are read here, the rest (and every error) out of line.
+    // Numbers and short strings among the bytes read so far, most of a
+    // record, are parsed here; the rest (and every error) out of line.
     std::uint32_t ReadDword()
     {
-        if (m_bufferEnd - m_bufferPos < 4)
+        if (m_readEnd - m_readPos < 4)
             return ReadDwordSlowly();
-        const auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_bufferPos);
-        m_bufferPos += 4;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_bytes + m_readPos);
+        m_readPos += 4;
         return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
                static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
     }
     std::int32_t ReadInt() { return static_cast<std::int32_t>(ReadDword()); }
-    std::string ReadString()
+    std::string ReadString() { return std::string(ReadStringInPlace()); }
+    // The next string where it lies in the bytes read, without a copy. It
+    // stays valid as long as GetLoadedBytes() is kept; a wide string is
+    // converted and kept with them.
+    std::string_view ReadStringInPlace()
     {
-        if (m_bufferPos < m_bufferEnd)
+        if (m_readPos < m_readEnd)
         {
-            const auto length = static_cast<unsigned char>(m_buffer[m_bufferPos]);
-            if (length < kLongStringMark && length < m_bufferEnd - m_bufferPos)
+            const auto length = static_cast<unsigned char>(m_bytes[m_readPos]);
+            if (length < kLongStringMark && length < m_readEnd - m_readPos)
             {
-                const char* text = m_buffer.data() + m_bufferPos + 1;
-                m_bufferPos += 1 + std::size_t{length};
-                return std::string(text, length);
+                const std::string_view text(m_bytes + m_readPos + 1, length);
+                m_readPos += 1 + std::size_t{length};
+                return text;
             }
         }
-        return ReadStringSlowly();
+        return ReadStringInPlaceSlowly();
     }
+    // What keeps the texts read in place alive.
+    std::shared_ptr<const void> GetLoadedBytes() const { return m_loaded; }
     std::uint32_t ReadCount();
     // Reads an object tag and the object it announces: a new object of a
     // registered class (read by its own Serialize), an earlier object of this
@@ -122,8 +133,11 @@ class CArchive
   private:
     // A length byte of 0xFF: a longer length (or a wide string) follows.
     static constexpr unsigned char kLongStringMark = 0xFF;
+    // Reads from the source until `count` bytes from the read position are
+    // in memory; false when the source does not have them.
+    bool Fill(std::size_t count);
     std::uint32_t ReadDwordSlowly();
-    std::string ReadStringSlowly();
+    std::string_view ReadStringInPlaceSlowly();
     void ReadBytes(char* destination, std::size_t count, const char* what, std::uint64_t start);
     void WriteBytes(const char* data, std::size_t count);
     std::uint32_t ReadStringLength(std::uint64_t start, bool& wide);
@@ -136,15 +150,28 @@ class CArchive
         CSerializable* object = nullptr;
     };
 
+    // A loading archive's whole source, and the wide strings read from it,
+    // converted: the records that keep texts in place share it.
+    struct LoadedBytes
+    {
+        std::unique_ptr<char[]> bytes;
+        std::deque<std::string> converted;
+    };
+
     CByteSource* m_source = nullptr;
     RuntimeClassLookup m_findClass = nullptr;
+    std::shared_ptr<LoadedBytes> m_loaded;
+    char* m_bytes = nullptr;   // m_loaded->bytes, m_size of them
+    std::size_t m_size = 0;    // the source's size (less if it ended sooner)
+    std::size_t m_readEnd = 0; // bytes read from the source so far
+    std::size_t m_readPos = 0; // next byte to parse
+
     CByteSink* m_sink = nullptr;
-    std::string m_fileName;
     std::vector<char> m_buffer;
-    std::size_t m_bufferPos = 0;     // next byte to read or write
-    std::size_t m_bufferEnd = 0;     // end of the bytes read into the buffer
+    std::size_t m_bufferPos = 0;     // next byte to write
     std::uint64_t m_bufferStart = 0; // file position of m_buffer[0]
-    std::uint64_t m_sourceSize = 0;
+
+    std::string m_fileName;
 
     std::vector<MapEntry> m_loadMap{MapEntry{}};                                 // entry 0 stands for null
     std::vector<std::unique_ptr<CSerializable>> m_created;                       // read and not released

@@ -59,6 +59,27 @@ std::vector<LetterRef> LettersWith(const CMailbox& mailbox, const CSentMail& sen
     return letters;
 }
 
+std::vector<std::uint32_t> FriendsWithLetters(const CMailbox& mailbox, const CSentMail& sent,
+                                              const CUserList& users, const CUser& reader, std::size_t most)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> latest; // friend, time of the latest letter
+    for (int i = 0; i < reader.GetFriendCount(); ++i)
+    {
+        const CUser* friendUser = users.FindById(reader.GetFriendAt(i)->GetId());
+        if (friendUser == nullptr)
+            continue;
+        const std::vector<LetterRef> letters = LettersWith(mailbox, sent, reader, *friendUser);
+        if (!letters.empty())
+            latest.emplace_back(friendUser->GetId(), letters.front().email->GetTime());
+    }
+    std::stable_sort(latest.begin(), latest.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<std::uint32_t> friends;
+    for (std::size_t i = 0; i < latest.size() && i < most; ++i)
+        friends.push_back(latest[i].first);
+    return friends;
+}
+
 bool IsSentLetter(const CSentMail& sent, const CEmail* email)
 {
     return email != nullptr && sent.FindById(email->GetId()) == email;

@@ -3,6 +3,8 @@
 // hers (from the sent letters) and the friend's, the last written first.
 // Letters with the same time keep the order they were filed in.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,11 @@ std::vector<LetterRef> ReceivedLetters(const CMailbox& mailbox, const CUser& rea
 // The letters between the reader and the friend: the friend's to her and hers to the friend.
 std::vector<LetterRef> LettersWith(const CMailbox& mailbox, const CSentMail& sent, const CUser& reader,
                                    const CUser& friendUser);
+// The reader's friends she has letters with (got or sent), the one with the
+// latest letter first, at most `most` of them: the friends a child picks a
+// conversation from. Friends with no letters are left out.
+std::vector<std::uint32_t> FriendsWithLetters(const CMailbox& mailbox, const CSentMail& sent,
+                                              const CUserList& users, const CUser& reader, std::size_t most);
 // Whether the letter is one of the sent letters (not a received one).
 bool IsSentLetter(const CSentMail& sent, const CEmail* email);
 // The language a letter's symbol line was written in: the recipient's (the

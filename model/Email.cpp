@@ -8,6 +8,7 @@
 #include "model/SymbolLibrary.h"
 #include "model/User.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 void CEmail::Serialize(CArchive& ar)
@@ -24,11 +25,33 @@ void CEmail::Serialize(CArchive& ar)
     else
     {
         m_bRead = ar.ReadDword();
-        m_strTo = ar.ReadString();
-        m_strFrom = ar.ReadString();
+        const std::string_view to = ar.ReadStringInPlace();
+        const std::string_view from = ar.ReadStringInPlace();
         m_time = ar.ReadDword();
-        m_strBody = ar.ReadString();
+        const std::string_view body = ar.ReadStringInPlace();
+        // Only a whole record takes its texts.
+        m_texts = ar.GetLoadedBytes();
+        m_strTo = to;
+        m_strFrom = from;
+        m_strBody = body;
     }
+}
+
+void CEmail::SetTexts(std::string_view to, std::string_view from, std::string_view body)
+{
+    std::shared_ptr<char[]> block =
+        std::make_shared_for_overwrite<char[]>(to.size() + from.size() + body.size());
+    char* at = block.get();
+    const auto place = [&at](std::string_view text)
+    {
+        const std::string_view placed(at, text.size());
+        at = std::copy(text.begin(), text.end(), at);
+        return placed;
+    };
+    m_strTo = place(to);
+    m_strFrom = place(from);
+    m_strBody = place(body);
+    m_texts = std::move(block); // only now may the old block go
 }
 
 void CEmail::DecodeSymbols(const CSession& session, const CLanguageList& languages,

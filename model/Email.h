@@ -2,9 +2,16 @@
 // A received e-mail. Its symbols are decoded from the body (MessageWords.h) in
 // every run and never stored. The body is kept as it was received; mail
 // written with MIME keeps its MIME lines beside it, in the mailbox's side file.
+//
+// The three texts of the store file (to, from, body) lie in one block of bytes:
+// the e-mails read from one file share that file's bytes, and setting a text
+// gives the e-mail a block of its own. A mailbox thus loads with one
+// allocation per e-mail and no copy of its texts.
 
 #include "model/VimloObject.h"
 
+#include <memory>
+#include <string_view>
 #include <vector>
 
 class CSession;
@@ -19,15 +26,15 @@ class CEmail : public CVimloObject
 
     bool IsRead() const { return m_bRead != 0; }
     void SetRead(bool read) { m_bRead = read ? 1 : 0; }
-    std::string GetTo() const { return m_strTo; }
-    void SetTo(std::string to) { m_strTo = std::move(to); }
-    std::string GetFrom() const { return m_strFrom; }
-    void SetFrom(std::string from) { m_strFrom = std::move(from); }
+    std::string GetTo() const { return std::string(m_strTo); }
+    void SetTo(std::string_view to) { SetTexts(to, m_strFrom, m_strBody); }
+    std::string GetFrom() const { return std::string(m_strFrom); }
+    void SetFrom(std::string_view from) { SetTexts(m_strTo, from, m_strBody); }
     // Seconds since 1970-01-01 00:00:00 UTC.
     std::uint32_t GetTime() const { return m_time; }
     void SetTime(std::uint32_t time) { m_time = time; }
-    std::string GetBody() const { return m_strBody; }
-    void SetBody(std::string body) { m_strBody = std::move(body); }
+    std::string GetBody() const { return std::string(m_strBody); }
+    void SetBody(std::string_view body) { SetTexts(m_strTo, m_strFrom, body); }
     // The MIME lines of the message's header (MimeHeaderLines); empty for
     // mail written without MIME, which is read as it always was.
     std::string GetMimeHeaders() const { return m_strMimeHeaders; }
@@ -49,11 +56,16 @@ class CEmail : public CVimloObject
                          const CSymbolLibrary& library);
 
   private:
+    // Copies the three texts into a new block of the e-mail's own; they may
+    // lie in the old one.
+    void SetTexts(std::string_view to, std::string_view from, std::string_view body);
+
     std::uint32_t m_bRead = 0;
-    std::string m_strTo;
-    std::string m_strFrom;
     std::uint32_t m_time = 0;
-    std::string m_strBody;
+    std::shared_ptr<const void> m_texts; // the block the three views lie in
+    std::string_view m_strTo;
+    std::string_view m_strFrom;
+    std::string_view m_strBody;
     std::string m_strMimeHeaders; // not in the store file
     std::vector<std::uint32_t> m_arrSymbols;
 };

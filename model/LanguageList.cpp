@@ -86,16 +86,40 @@ void CLanguageList::ParseWords(const std::string& text, CLanguage& language)
             language.m_stemmer = std::move(stemmer);
     }
     for (std::size_t i = 1; i + 1 < words.size(); i += 2)
-    {
-        language.m_arrWords.push_back(
-            CWordPair{platform::ToLowerCp1252(words[i + 1]), platform::ToLowerCp1252(words[i])});
-        const std::size_t index = language.m_arrWords.size() - 1;
-        const CWordPair& pair = language.m_arrWords.back();
-        language.m_firstOfWord.emplace(pair.m_strWord, index);
-        language.m_firstOfSymbol.emplace(pair.m_strSymbol, index);
-        if (language.m_stemmer)
-            language.m_firstOfStem.emplace(language.m_stemmer->Stem(pair.m_strWord), index);
-    }
+        AppendPair(language, words[i], words[i + 1]);
+}
+
+void CLanguageList::AppendPair(CLanguage& language, const std::string& symbol, const std::string& word)
+{
+    language.m_arrWords.push_back(CWordPair{platform::ToLowerCp1252(word.substr(0, kMaxWordLength)),
+                                            platform::ToLowerCp1252(symbol.substr(0, kMaxWordLength))});
+    const std::size_t index = language.m_arrWords.size() - 1;
+    const CWordPair& pair = language.m_arrWords.back();
+    language.m_firstOfWord.emplace(pair.m_strWord, index);
+    language.m_firstOfSymbol.emplace(pair.m_strSymbol, index);
+    if (language.m_stemmer)
+        language.m_firstOfStem.emplace(language.m_stemmer->Stem(pair.m_strWord), index);
+    // A word matched before the pair was added may match it now.
+    std::lock_guard lock(language.m_matched->mutex);
+    language.m_matched->symbolOf.clear();
+}
+
+void CLanguageList::AddWord(const std::string& language, const std::string& symbol, const std::string& word)
+{
+    const int index = FindLanguage(language);
+    if (index >= 0)
+        AppendPair(m_arrLanguages[static_cast<std::size_t>(index)], symbol, word);
+}
+
+std::optional<std::string> CLanguageList::FindSymbol(int language, const std::string& word) const
+{
+    if (language < 0 || language >= GetCount())
+        return std::nullopt;
+    const CLanguage& table = m_arrLanguages[static_cast<std::size_t>(language)];
+    const auto found = table.m_firstOfWord.find(platform::ToLowerCp1252(word));
+    if (found == table.m_firstOfWord.end())
+        return std::nullopt;
+    return table.m_arrWords[found->second].m_strSymbol;
 }
 
 void CLanguageList::FinishPendingLoad() const

@@ -72,6 +72,11 @@ class CLanguageList
     std::optional<std::string> FindWord(int language, const std::string& symbol) const;
     // The symbol for a word, or "error".
     std::string WordToSymbol(int language, const std::string& word) const;
+    // The symbol for a word; none when the language has no such word.
+    std::optional<std::string> FindSymbol(int language, const std::string& word) const;
+    // Adds a pair after those of the language named `language` (its name
+    // exactly; nothing when no language has it), as if its file ended with it.
+    void AddWord(const std::string& language, const std::string& symbol, const std::string& word);
     // The symbol for a word of a received letter's own text, which may be
     // written in any form ("hundene" for "hund"), or none. The rule: a
     // pair whose word is the word itself wins (the first in file order, as
@@ -94,6 +99,8 @@ class CLanguageList
     static void ParseWords(const std::string& text, CLanguage& language);
 
   private:
+    static void AppendPair(CLanguage& language, const std::string& symbol, const std::string& word);
+
     std::vector<CLanguage> m_arrLanguages;
     mutable std::function<void()> m_pendingLoad;
 };

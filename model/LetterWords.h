@@ -18,6 +18,7 @@ struct CLetterWord
     // said as the reader's language names its symbol.
     std::string text;
     std::uint32_t symbolId = 0; // 0: the word shows no picture
+    bool lineWord = false;      // a word of the letter's "VIMLO: " line
 };
 
 // The most words read aloud from one letter.

@@ -318,6 +318,10 @@ bool WalkParts(std::string_view headers, std::string_view body, int depth,
     part.type = std::move(type.type);
     part.charset = std::move(type.charset);
     part.transferEncoding = platform::ToLowerAscii(Trim(FieldValue(fields, "content-transfer-encoding")));
+    std::string_view contentId = Trim(FieldValue(fields, "content-id"));
+    if (contentId.size() >= 2 && contentId.front() == '<' && contentId.back() == '>')
+        contentId = contentId.substr(1, contentId.size() - 2);
+    part.contentId = std::string(contentId);
     part.body = body;
     return visit(part);
 }

@@ -42,6 +42,7 @@ struct MimePart
     std::string fileName;         // Content-Disposition's filename, else Content-Type's name
     bool attachment = false;      // Content-Disposition: attachment
     std::string transferEncoding; // lower case
+    std::string contentId;        // Content-ID without its angle brackets; "" when none
     std::string_view body;        // still transfer-encoded
 };
 

@@ -9,6 +9,7 @@
 #include "model/MailBin.h"
 #include "model/Mailbox.h"
 #include "model/Outbox.h"
+#include "model/ParentCopies.h"
 #include "model/SentMail.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
@@ -21,6 +22,7 @@ struct CStores
     CMailbox mailbox{session};
     CHeldMail held{mailbox};               // mail that waits for an adult, beside the mailbox
     COutbox outbox{mailbox};               // letters that wait to be sent, beside the mailbox
+    CParentCopies parentCopies{mailbox};   // copies for a parent that wait to be sent, beside it too
     CAdultMessages adultMessages{mailbox}; // what went wrong, for the adult
     CMailBin bin{mailbox};                 // letters a child threw away, beside the mailbox
     CSentMail sent{mailbox};               // letters the children sent, beside the mailbox

@@ -4,10 +4,22 @@
 
 #include <array>
 
+namespace
+{
+
+constexpr std::array<std::string_view, kCategoryCount> kKeywords = {"hum",  "food",  "house", "misc",
+                                                                    "mood", "natur", "play",  "trav"};
+
+} // namespace
+
+std::string_view CategoryKeyword(int category)
+{
+    return category >= 0 && category < kCategoryCount ? kKeywords[static_cast<std::size_t>(category)]
+                                                      : std::string_view();
+}
+
 int CategoryOfFileName(std::string_view fileName)
 {
-    static constexpr std::array<std::string_view, kCategoryCount> kKeywords = {
-        "hum", "food", "house", "misc", "mood", "natur", "play", "trav"};
     const std::string lower = platform::ToLowerAscii(fileName);
     for (std::size_t i = 0; i < kKeywords.size(); ++i)
     {

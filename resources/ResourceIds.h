@@ -44,6 +44,7 @@ constexpr int kAnswerPressed = 296;      // 110 x 100
 constexpr int kBinNormal = 297;          // 110 x 100
 constexpr int kBinPressed = 298;         // 110 x 100
 constexpr int kNewMailEnvelope = 299;    // 84 x 62
+constexpr int kFetchFailed = 300;        // 497 x 439
 
 // Icons: the program icon and the three dialog icons.
 constexpr int kProgramIcon = 128;
@@ -59,7 +60,7 @@ struct Picture
     std::string_view path; // Qt resource path
 };
 
-inline constexpr std::array<Picture, 35> kBitmaps{{
+inline constexpr std::array<Picture, 36> kBitmaps{{
     {140, 419, 335, ":/bitmaps/140.pixels"}, {184, 125, 200, ":/bitmaps/184.pixels"},
     {209, 500, 312, ":/bitmaps/209.pixels"}, {256, 200, 69, ":/bitmaps/256.pixels"},
     {257, 200, 69, ":/bitmaps/257.pixels"},  {258, 130, 65, ":/bitmaps/258.pixels"},
@@ -77,7 +78,7 @@ inline constexpr std::array<Picture, 35> kBitmaps{{
     {291, 142, 142, ":/bitmaps/291.pixels"}, {294, 32, 31, ":/bitmaps/294.pixels"},
     {295, 110, 100, ":/bitmaps/295.pixels"}, {296, 110, 100, ":/bitmaps/296.pixels"},
     {297, 110, 100, ":/bitmaps/297.pixels"}, {298, 110, 100, ":/bitmaps/298.pixels"},
-    {299, 84, 62, ":/bitmaps/299.pixels"},
+    {299, 84, 62, ":/bitmaps/299.pixels"},   {300, 497, 439, ":/bitmaps/300.pixels"},
 }};
 
 inline constexpr std::array<Picture, 16> kIcons{{

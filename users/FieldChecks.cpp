@@ -1,5 +1,6 @@
 #include "users/FieldChecks.h"
 
+#include "model/MailAddress.h"
 #include "platform/gui/Text.h"
 
 namespace users
@@ -32,6 +33,26 @@ QString CheckEmail(const QString& email)
     if (at < 0 || email.left(at).trimmed().isEmpty() || email.mid(at + 1).trimmed().isEmpty())
         return QStringLiteral("E-postadressen må ha en @ med tekst på begge sider, for eksempel "
                               "ola@eksempel.no. Skriv hele adressen og prøv igjen.");
+    return {};
+}
+
+QString CheckParentCopy(const QString& address, const QString& childAddress, bool asTyped)
+{
+    const QString typed = address.trimmed();
+    if (typed.isEmpty())
+        return {};
+    if (const QString error = CheckText(QStringLiteral("Kopi til forelder"), typed); !error.isEmpty())
+        return asTyped ? QStringLiteral("Ugyldige tegn") : error;
+    const std::string bytes = platform::ToCp1252(typed);
+    if (!IsUsableAddress(bytes))
+        return asTyped ? QStringLiteral("Ugyldig adresse")
+                       : QStringLiteral("«Kopi til forelder» må være en hel e-postadresse, for eksempel "
+                                        "mor@eksempel.no, eller tom. Rett adressen og prøv igjen.");
+    // The copies would land in the child's own mailbox.
+    if (SameAddress(bytes, platform::ToCp1252(childAddress.trimmed())))
+        return asTyped ? QStringLiteral("Barnets egen adresse")
+                       : QStringLiteral("«Kopi til forelder» kan ikke være barnets egen adresse. Skriv "
+                                        "adressen til en forelder, eller la feltet stå tomt.");
     return {};
 }
 

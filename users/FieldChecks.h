@@ -15,6 +15,10 @@ QString CheckText(const QString& field, const QString& text);
 QString CheckName(const QString& name);
 // An address with text on both sides of an "@".
 QString CheckEmail(const QString& email);
+// The parent's address for copies, beside the child's own: empty (no copies)
+// or an address mail can carry that is not the child's. `asTyped` gives the
+// short form shown beside the field while it is typed.
+QString CheckParentCopy(const QString& address, const QString& childAddress, bool asTyped);
 // A mail server as typed in the server dialog: empty (the defaults serve), a
 // host name, or one of the forms with a port or a scheme the mail clients read.
 QString CheckServer(const QString& field, const QString& server, MailProtocol protocol);

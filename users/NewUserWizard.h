@@ -32,8 +32,6 @@ class CNewUserWizard : public QWizard
     CNewUserWizard(QWidget* parent, CStores& stores, std::unique_ptr<CUser> user);
     ~CNewUserWizard() override;
 
-    bool IsAdded() const { return !m_user; }
-
     // Adds the user to the list and saves; called by the page that finishes.
     void Finish(QWidget* page);
 

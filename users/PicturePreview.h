@@ -17,8 +17,6 @@ class CPicturePreview : public QFrame
     explicit CPicturePreview(QWidget* parent);
 
     void SetPath(const QString& path);
-    bool HasPicture() const { return !m_picture.isNull(); }
-    const QImage& Picture() const { return m_picture; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

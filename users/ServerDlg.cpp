@@ -5,9 +5,11 @@
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
+#include "users/ConnectionTester.h"
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
 #include "users/SchoolLock.h"
+#include "users/SignInButton.h"
 #include "users/StoreSaving.h"
 #include "users/UserWidgets.h"
 
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <exception>
@@ -29,7 +32,9 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     setObjectName(QStringLiteral("serverDialog"));
     setWindowTitle(QStringLiteral("Epost-server oppsett"));
     const CDialogUnits du(font());
-    setFixedSize(du.X(203), du.Y(210));
+    // One user's dialog has room under the fields for the connection test.
+    const int testRoom = m_bDefault ? 0 : kConnectionTestRoom;
+    setFixedSize(du.X(203), du.Y(210 + testRoom));
 
     AddIcon(this, du, vimlo::res::kMailServerIcon, 7, 7);
     AddText(
@@ -37,6 +42,12 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
         QStringLiteral("Hvis du ikke vet adressen til din SMTP eller POP3 server ta kontakt med din system "
                        "ansvarlige eller internett leverendør"),
         36, 8, 160, 24);
+    m_providers = LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile);
+    if (m_pUser != nullptr)
+    {
+        m_strTestLogin = m_pUser->GetLogin();
+        m_strTestPassword = m_pUser->GetPassword();
+    }
     // The ready settings: a provider fills in both servers.
     m_pProvider = new QComboBox(this);
     m_pProvider->setObjectName(QStringLiteral("provider"));
@@ -44,6 +55,13 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     AddLabel(this, du, QStringLiteral("Tilbyder"), m_pProvider, 7, 39, 52, 11);
     m_pProviderHelp = AddText(this, du, QString(), 7, 54, 189, 34);
     m_pProviderHelp->setObjectName(QStringLiteral("providerHelp"));
+    // A listed user's account can be signed in with its provider here; one
+    // still being made signs in on the wizard's page, which knows the login.
+    if (!m_bDefault && m_pUser != nullptr && IsUserListed())
+    {
+        m_pSignIn = new CSignInButton(this, [this] { return m_pUser->GetLogin(); });
+        m_pSignIn->setGeometry(du.Rect(7, 74, 189, 14));
+    }
     m_pSmtp = AddEdit(this, du, QStringLiteral("smtpServer"), 61, 91, 135, 14);
     AddLabel(this, du, QStringLiteral("SMTP server"), m_pSmtp, 7, 94, 48, 11);
     m_pPop3 = AddEdit(this, du, QStringLiteral("pop3Server"), 61, 109, 135, 14);
@@ -70,9 +88,21 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     AddText(this, du, platform::FromCp1252(kServerTextHint), 7, 152, 189, 24)
         ->setObjectName(QStringLiteral("serverHint"));
     AddLine(this, du, 7, 180, 189);
-    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 190, 50, 14);
+    if (!m_bDefault)
+    {
+        // The account's test: the defaults have no account to log in with.
+        auto* test = AddButton(this, du, QStringLiteral("testConnection"),
+                               QString::fromLatin1(kTestConnectionButton), 7, 186, 80, 14);
+        QPlainTextEdit* result = AddConnectionTestResult(this, QStringLiteral("connectionTestResult"));
+        result->setGeometry(du.Rect(7, 203, 189, 46));
+        new CConnectionTester(
+            test, result, [this] { return MakeConnectionTestJob(); }, m_providers.providers);
+        AddLine(this, du, 7, 180 + testRoom, 189);
+    }
+    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 190 + testRoom, 50, 14);
     ok->setDefault(true);
-    auto* cancel = AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 62, 190, 50, 14);
+    auto* cancel =
+        AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 62, 190 + testRoom, 50, 14);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     if (m_bDefault && IsLockedBySchool(platform::SchoolSetting::Servers))
@@ -95,7 +125,6 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
 
     // The provider the servers belong to is chosen to begin with; "by hand"
     // when none is.
-    m_providers = LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile);
     const MailProvider* current = FindMailProvider(m_providers.providers, pop3);
     if (current == nullptr)
         current = FindMailProvider(m_providers.providers, smtp);
@@ -109,6 +138,7 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     }
     m_pProvider->setCurrentIndex(chosen);
     ShowProviderHelp(chosen >= 0 ? &m_providers.providers[static_cast<std::size_t>(chosen)] : nullptr);
+    OfferSignIn(chosen >= 0 ? &m_providers.providers[static_cast<std::size_t>(chosen)] : nullptr);
     connect(m_pProvider, &QComboBox::activated, this, &CServerDlg::OnProvider);
 
     if (m_pKeepOnServer != nullptr && m_pUser != nullptr)
@@ -126,6 +156,27 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     }
     EnableChoices();
     m_pSmtp->setFocus();
+}
+
+void CServerDlg::SetTestAccount(const std::string& login, const std::string& password)
+{
+    m_strTestLogin = login;
+    m_strTestPassword = password;
+}
+
+ConnectionTestJob CServerDlg::MakeConnectionTestJob() const
+{
+    ConnectionTestJob job;
+    // Empty fields: the user takes the defaults.
+    job.receiving = platform::ToCp1252(m_pPop3->text());
+    if (job.receiving.empty())
+        job.receiving = m_stores.session.GetPop3Server();
+    job.sending = platform::ToCp1252(m_pSmtp->text());
+    if (job.sending.empty())
+        job.sending = m_stores.session.GetSmtpServer();
+    job.login = m_strTestLogin;
+    job.password = m_strTestPassword;
+    return job;
 }
 
 platform::MailAccountChoice CServerDlg::GetAccountChoice() const
@@ -182,7 +233,8 @@ void CServerDlg::ShowProviderHelp(const MailProvider* provider)
         help = platform::FromCp1252(m_providers.error) + QStringLiteral(" Skriv inn serverne selv.") +
                (help.isEmpty() || byHand ? QString() : QStringLiteral("\n") + help);
     }
-    const bool unusable = provider != nullptr && provider->login == ProviderLogin::NoPassword;
+    const bool unusable =
+        provider != nullptr && provider->login == ProviderLogin::NoPassword && !provider->CanSignIn();
     m_pProviderHelp->setText(help);
     // What cannot be used is said plainly.
     m_pProviderHelp->setStyleSheet(unusable || !m_providers.error.empty() ? QStringLiteral("color: #b00000;")
@@ -195,6 +247,7 @@ void CServerDlg::OnProvider(int index)
         return;
     const MailProvider& provider = m_providers.providers[static_cast<std::size_t>(index)];
     ShowProviderHelp(&provider);
+    OfferSignIn(&provider);
     if (!provider.FillsIn())
         return;
     m_pSmtp->setText(platform::FromCp1252(provider.smtp));
@@ -228,6 +281,35 @@ bool CServerDlg::SaveAccountChoice()
     catch (const std::exception& error)
     {
         platform::Tell(this, QStringLiteral("Valget for e-posten på serveren kunne ikke lagres.\n\n") +
+                                 platform::FromCp1252(error.what()));
+        return false;
+    }
+}
+
+void CServerDlg::OfferSignIn(const MailProvider* provider)
+{
+    if (m_pSignIn == nullptr)
+        return;
+    m_pSignIn->SetProvider(provider);
+    // The help makes room for the button below it.
+    const CDialogUnits du(font());
+    m_pProviderHelp->setGeometry(du.Rect(7, 54, 189, m_pSignIn->IsOffered() ? 19 : 34));
+}
+
+bool CServerDlg::SaveSignIn()
+{
+    if (m_pSignIn == nullptr || !m_pSignIn->SignedIn())
+        return true;
+    OAuthAccount account = *m_pSignIn->SignedIn();
+    account.key = MailAccountKey(m_pUser->GetLogin(), platform::ToCp1252(m_strPop3Server));
+    try
+    {
+        SaveOAuthAccount(account);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        platform::Tell(this, QStringLiteral("Innloggingen hos tilbyderen kunne ikke lagres.\n\n") +
                                  platform::FromCp1252(error.what()));
         return false;
     }
@@ -269,7 +351,7 @@ void CServerDlg::accept()
         // list is saved when the wizard adds him or her, and the wizard keeps
         // the account's choices then, with the login given.
         const bool listed = IsUserListed();
-        if (listed && (!SaveUserList(m_stores, this) || !SaveAccountChoice()))
+        if (listed && (!SaveUserList(m_stores, this) || !SaveAccountChoice() || !SaveSignIn()))
             return;
     }
     QDialog::accept();

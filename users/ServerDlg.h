@@ -5,8 +5,10 @@
 // provider fills in the servers from the shipped table of providers and
 // shows what the provider needs. For one user's servers the adult also
 // chooses whether POP3 mail stays on the server and whether IMAP mail is
-// moved into the folder "Vimlo" (kept per account outside the stores).
+// moved into the folder "Vimlo" (kept per account outside the stores), and
+// can test the connection to both servers with the account's login.
 
+#include "mail/ConnectionTest.h"
 #include "mail/MailProviders.h"
 #include "platform/settings/MailAccountSettings.h"
 
@@ -21,6 +23,8 @@ struct CStores;
 
 namespace users
 {
+
+class CSignInButton;
 
 class CServerDlg : public QDialog
 {
@@ -37,6 +41,13 @@ class CServerDlg : public QDialog
     platform::MailAccountChoice GetAccountChoice() const;
     void SetAccountChoice(const platform::MailAccountChoice& choice);
 
+    // The account the connection test logs in with; the user's own unless
+    // the caller has one still being typed.
+    void SetTestAccount(const std::string& login, const std::string& password);
+
+    // One user's dialog is this much taller (dialog units), for the test.
+    static constexpr int kConnectionTestRoom = 74;
+
     void accept() override;
 
   private:
@@ -50,10 +61,15 @@ class CServerDlg : public QDialog
     void ShowBoxes(const platform::MailAccountChoice& choice);
     bool IsUserListed() const;
     bool SaveAccountChoice();
+    void OfferSignIn(const MailProvider* provider);
+    // The sign-in made here, under the account's key as OK leaves it.
+    bool SaveSignIn();
+    ConnectionTestJob MakeConnectionTestJob() const;
 
     MailProviderTable m_providers;
     QComboBox* m_pProvider;
     QLabel* m_pProviderHelp;
+    CSignInButton* m_pSignIn = nullptr; // for a listed user's account only
     QCheckBox* m_pKeepOnServer = nullptr;
     QCheckBox* m_pMoveToVimlo = nullptr;
     platform::MailAccountChoice m_ownChoice; // as loaded, given or last ticked
@@ -64,6 +80,8 @@ class CServerDlg : public QDialog
     QString m_strPop3Server;
     QLineEdit* m_pSmtp;
     QLineEdit* m_pPop3;
+    std::string m_strTestLogin;
+    std::string m_strTestPassword;
 };
 
 } // namespace users

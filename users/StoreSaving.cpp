@@ -3,6 +3,7 @@
 #include "model/Stores.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/ParentCopyAddresses.h"
 #include "platform/settings/WordsUnderPictures.h"
 
 #include <exception>
@@ -48,6 +49,16 @@ bool SaveWordsUnderPictures(CStores& stores, std::uint32_t userId, bool on, QWid
                        {
                            platform::SaveWordsUnderPictures(
                                platform::WordsUnderPicturesPath(stores.session.GetFolder()), userId, on);
+                       });
+}
+
+bool SaveParentCopy(CStores& stores, std::uint32_t userId, const std::string& address, QWidget* parent)
+{
+    return SaveTelling(parent,
+                       [&]
+                       {
+                           platform::SaveParentCopyAddress(
+                               platform::ParentCopiesPath(stores.session.GetFolder()), userId, address);
                        });
 }
 

@@ -3,6 +3,7 @@
 #include "model/Stores.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/ParentCopyAddresses.h"
 #include "platform/settings/WordsUnderPictures.h"
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
@@ -25,9 +26,11 @@ namespace users
 namespace
 {
 
-// The dialog's height in dialog units, with the row for the words under the pictures.
+// The dialog's height in dialog units, with the row for the words under the
+// pictures and the rows for the parent's copies.
 constexpr int kWordsRowHeight = 16;
-constexpr int kDialogHeight = 262 + kWordsRowHeight;
+constexpr int kParentRowsHeight = 42;
+constexpr int kDialogHeight = 262 + kWordsRowHeight + kParentRowsHeight;
 
 } // namespace
 
@@ -85,16 +88,32 @@ CUserEditDlg::CUserEditDlg(QWidget* parent, CStores& stores, CUser* profile)
     m_pWordsUnder->setObjectName(QStringLiteral("wordsUnderPictures"));
     Place(m_pWordsUnder, du, 7, 236, 231, 10);
     AddLine(this, du, 7, 232 + kWordsRowHeight, 231);
-    auto* ok =
-        AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 241 + kWordsRowHeight, 50, 14);
+    // The parent's copies, and what they are, below what the child sees.
+    constexpr int kParentY = 232 + kWordsRowHeight + 6;
+    m_pParentCopy = AddEdit(this, du, QStringLiteral("parentCopy"), 80, kParentY, 90, 15);
+    auto* parentLabel =
+        AddLabel(this, du, QStringLiteral("Kopi til forelder"), m_pParentCopy, 7, kParentY + 3, 70, 8);
+    m_pParentCopyCheck = AddText(this, du, QString(), 175, kParentY + 1, 63, 16);
+    m_pParentCopyCheck->setObjectName(QStringLiteral("parentCopyCheck"));
+    m_pParentCopyCheck->setStyleSheet(QStringLiteral("color: #b00000;"));
+    auto* parentHelp =
+        AddText(this, du,
+                QStringLiteral("Adressen får kopi av alt barnet sender og får, også e-post som venter på "
+                               "en voksen. Tom: ingen kopi."),
+                7, kParentY + 18, 231, 16);
+    parentHelp->setObjectName(QStringLiteral("parentCopyHelp"));
+    AddLine(this, du, 7, 232 + kWordsRowHeight + kParentRowsHeight, 231);
+    constexpr int kButtonsY = 241 + kWordsRowHeight + kParentRowsHeight;
+    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, kButtonsY, 50, 14);
     ok->setDefault(true);
-    auto* cancel = AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 61,
-                             241 + kWordsRowHeight, 50, 14);
+    auto* cancel =
+        AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 61, kButtonsY, 50, 14);
     allLabel->setBuddy(m_pAllUsers);
     friendsLabel->setBuddy(m_pFriends);
-    m_localControls = {allLabel,     selectAll,   friendsLabel, m_pAllUsers,   addFriend,
-                       removeFriend, m_pFriends,  loginLabel,   passwordLabel, m_pLogin,
-                       m_pPassword,  m_pAdvanced, m_pWordsUnder};
+    m_localControls = {allLabel,           selectAll,   friendsLabel,  m_pAllUsers,   addFriend,
+                       removeFriend,       m_pFriends,  loginLabel,    passwordLabel, m_pLogin,
+                       m_pPassword,        m_pAdvanced, m_pWordsUnder, m_pParentCopy, parentLabel,
+                       m_pParentCopyCheck, parentHelp};
 
     // The profile's fields; a new profile starts empty and not local.
     if (m_pProfile != nullptr)
@@ -110,6 +129,8 @@ CUserEditDlg::CUserEditDlg(QWidget* parent, CStores& stores, CUser* profile)
         m_pLocal->setChecked(m_pProfile->IsLocal());
         m_pWordsUnder->setChecked(platform::HasWordsUnderPictures(
             platform::WordsUnderPicturesPath(m_stores.session.GetFolder()), m_pProfile->GetId()));
+        m_pParentCopy->setText(platform::FromCp1252(platform::ParentCopyAddress(
+            platform::ParentCopiesPath(m_stores.session.GetFolder()), m_pProfile->GetId())));
     }
     m_pPreview->SetPath(m_pPath->text());
     EnableLocalControls();
@@ -134,6 +155,8 @@ CUserEditDlg::CUserEditDlg(QWidget* parent, CStores& stores, CUser* profile)
     FillAllUsers(m_stores.users, m_pProfile, m_pFriends, m_pAllUsers);
 
     connect(m_pLocal, &QCheckBox::clicked, this, &CUserEditDlg::OnLocalClicked);
+    connect(m_pParentCopy, &QLineEdit::textChanged, this, &CUserEditDlg::CheckParentCopyAsTyped);
+    connect(m_pEmail, &QLineEdit::textChanged, this, &CUserEditDlg::CheckParentCopyAsTyped);
     connect(addFriend, &QPushButton::clicked, this, &CUserEditDlg::OnAddFriend);
     connect(removeFriend, &QPushButton::clicked, this, &CUserEditDlg::OnRemoveFriend);
     connect(find, &QPushButton::clicked, this, &CUserEditDlg::OnFindPicture);
@@ -150,6 +173,11 @@ void CUserEditDlg::EnableLocalControls()
         control->setEnabled(local);
     // The servers belong to a profile: a new one has them once it exists.
     m_pAdvanced->setEnabled(local && m_pProfile != nullptr);
+}
+
+void CUserEditDlg::CheckParentCopyAsTyped()
+{
+    m_pParentCopyCheck->setText(CheckParentCopy(m_pParentCopy->text(), m_pEmail->text(), true));
 }
 
 void CUserEditDlg::OnLocalClicked()
@@ -204,6 +232,8 @@ void CUserEditDlg::OnAdvanced()
         return;
     auto* servers = new CServerDlg(this, m_stores, false, m_pProfile);
     servers->setAttribute(Qt::WA_DeleteOnClose);
+    // The connection test logs in as the fields show it, before OK.
+    servers->SetTestAccount(platform::ToCp1252(m_pLogin->text()), platform::ToCp1252(m_pPassword->text()));
     servers->open();
 }
 
@@ -214,6 +244,7 @@ bool CUserEditDlg::CheckFields()
         {m_pEmail, CheckEmail(m_pEmail->text())},
         {m_pLogin, CheckText(QStringLiteral("Login"), m_pLogin->text())},
         {m_pPassword, CheckText(QStringLiteral("Passord"), m_pPassword->text())},
+        {m_pParentCopy, CheckParentCopy(m_pParentCopy->text(), m_pEmail->text(), false)},
     };
     for (const auto& [edit, error] : checks)
     {
@@ -259,7 +290,9 @@ void CUserEditDlg::accept()
     AddToFriendsOf(m_stores.users, m_pProfile->GetId(), bothWays);
 
     if (!SaveConfiguration(m_stores, this) || !SaveUserList(m_stores, this) ||
-        !SaveWordsUnderPictures(m_stores, m_pProfile->GetId(), m_pWordsUnder->isChecked(), this))
+        !SaveWordsUnderPictures(m_stores, m_pProfile->GetId(), m_pWordsUnder->isChecked(), this) ||
+        !SaveParentCopy(m_stores, m_pProfile->GetId(), platform::ToCp1252(m_pParentCopy->text().trimmed()),
+                        this))
         return;
     if (oldPicture != m_pPath->text())
         CPictureImport::RemoveIfUnused(m_stores, oldPicture);

@@ -14,6 +14,7 @@
 class CUser;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -44,6 +45,7 @@ class CUserEditDlg : public QDialog
     void OnFindPicture();
     void OnAdvanced();
     void EnableLocalControls();
+    void CheckParentCopyAsTyped();
     bool CheckFields();
 
     CStores& m_stores;
@@ -56,7 +58,9 @@ class CUserEditDlg : public QDialog
     QLineEdit* m_pPath;
     CPicturePreview* m_pPreview;
     QCheckBox* m_pLocal;
-    QCheckBox* m_pWordsUnder; // the child sees each symbol's word under its picture
+    QCheckBox* m_pWordsUnder;   // the child sees each symbol's word under its picture
+    QLineEdit* m_pParentCopy;   // the parent who gets a copy of the child's mail; empty: none
+    QLabel* m_pParentCopyCheck; // what is wrong with the address as typed
     QListWidget* m_pAllUsers;
     QListWidget* m_pFriends;
     // Friends added who are to have this profile as their friend too, at OK.

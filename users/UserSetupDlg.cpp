@@ -13,6 +13,7 @@
 #include "users/MailBinDlg.h"
 #include "users/MessagesDlg.h"
 #include "users/NewUserWizard.h"
+#include "users/OwnSymbolsDlg.h"
 #include "users/PictureImport.h"
 #include "users/PinSetupDlg.h"
 #include "users/PlainMailDlg.h"
@@ -63,7 +64,7 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccess
     setObjectName(QStringLiteral("userSetupDialog"));
     setWindowTitle(QStringLiteral("Brukeroppsett"));
     const CDialogUnits du(font());
-    setFixedSize(du.X(243), du.Y(332));
+    setFixedSize(du.X(243), du.Y(352));
 
     AddIcon(this, du, vimlo::res::kUsersIcon, 7, 7);
     AddText(this, du,
@@ -105,26 +106,36 @@ CUserSetupDlg::CUserSetupDlg(QWidget* parent, CStores& stores, platform::CAccess
                 dialog->setAttribute(Qt::WA_DeleteOnClose);
                 dialog->open();
             });
-    AddLine(this, du, 7, 235, 229);
+    // The family's own pictures as symbols, and those that came in letters.
+    auto* ownSymbols = AddButton(this, du, QStringLiteral("ownSymbols"), QStringLiteral("Egne symboler..."),
+                                 43, 235, 117, 15);
+    connect(ownSymbols, &QPushButton::clicked, this,
+            [this]
+            {
+                auto* dialog = new COwnSymbolsDlg(this, m_stores);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->open();
+            });
+    AddLine(this, du, 7, 255, 229);
     AddText(this, du,
             QStringLiteral("E-post fra andre enn barnets venner venter her til en voksen har sett den."), 43,
-            241, 191, 18);
+            261, 191, 18);
     m_pHeldMail =
-        AddButton(this, du, QStringLiteral("heldMail"), HeldMailButtonText(m_stores), 43, 262, 117, 15);
+        AddButton(this, du, QStringLiteral("heldMail"), HeldMailButtonText(m_stores), 43, 282, 117, 15);
     // Which recipients get the line of words alone, without pictures.
     auto* plainMail =
-        AddButton(this, du, QStringLiteral("plainMail"), QStringLiteral("Bildepost..."), 165, 262, 65, 15);
+        AddButton(this, du, QStringLiteral("plainMail"), QStringLiteral("Bildepost..."), 165, 282, 65, 15);
     // Letters the children threw away wait here until an adult restores them or empties the bin.
     m_pMailBin =
-        AddButton(this, du, QStringLiteral("mailBin"), MailBinButtonText(m_stores), 43, 282, 117, 15);
-    AddLine(this, du, 5, 302, 231);
-    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 311, 50, 14);
+        AddButton(this, du, QStringLiteral("mailBin"), MailBinButtonText(m_stores), 43, 302, 117, 15);
+    AddLine(this, du, 5, 322, 231);
+    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 331, 50, 14);
     // What went wrong while the children used the program, and the letters that wait.
     m_pMessages =
-        AddButton(this, du, QStringLiteral("adultMessages"), MessagesButtonText(m_stores), 62, 311, 89, 14);
+        AddButton(this, du, QStringLiteral("adultMessages"), MessagesButtonText(m_stores), 62, 331, 89, 14);
     // The PIN that keeps children out of this dialog and from quitting.
     auto* lock = AddButton(this, du, QStringLiteral("adultLock"), QStringLiteral("Voksenlås (PIN)..."), 156,
-                           311, 80, 14);
+                           331, 80, 14);
     add->setDefault(true);
 
     connect(add, &QPushButton::clicked, this, &CUserSetupDlg::OnAdd);

@@ -2,7 +2,7 @@
 // "Brukeroppsett": the adult's way into the user administration. Lists every
 // user by name and leads to the new-user wizard, a class list's import, the
 // user editor, removal (also of all the profiles made for unknown senders at
-// once) and the default mail servers, speech, the mail that waits for an
+// once) and the default mail servers, speech, the family's own symbols, the mail that waits for an
 // adult, and the messages for the adult with the letters that wait to be
 // sent. Every change is saved when it is made.
 

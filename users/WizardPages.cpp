@@ -4,6 +4,7 @@
 #include "platform/Windows1252.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
+#include "users/ConnectionTester.h"
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
 #include "users/FriendLists.h"
@@ -11,6 +12,7 @@
 #include "users/PictureImport.h"
 #include "users/PicturePreview.h"
 #include "users/ServerDlg.h"
+#include "users/SignInButton.h"
 #include "users/UserWidgets.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace users
@@ -68,7 +71,7 @@ CNewUserPage::CNewUserPage(CNewUser newUser, const QString& name, int pictureHei
 
 QSize CNewUserPage::sizeHint() const
 {
-    return QSize(Units().X(290), Units().Y(123));
+    return QSize(Units().X(290), Units().Y(123 + kTestRoom));
 }
 
 CNamePage::CNamePage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStringLiteral("namePage"))
@@ -331,6 +334,33 @@ CServerPage::CServerPage(CNewUser newUser) : CNewUserPage(std::move(newUser), QS
         m_pProvider->setToolTip(platform::FromCp1252(m_providers.error));
     connect(m_pProvider, &QComboBox::activated, this, &CServerPage::OnProvider);
     m_pProvider->installEventFilter(this);
+
+    // For a provider without passwords, the sign-in stands where the password is typed.
+    m_pSignIn = new CSignInButton(this, [this] { return platform::ToCp1252(m_pLogin->text()); });
+    // As wide as the password field: the connection test stands beside it.
+    m_pSignIn->setGeometry(du.Rect(130, 84, 90, 15));
+
+    // The connection test, beside the password and under the providers.
+    auto* test = AddButton(this, du, QStringLiteral("testConnection"),
+                           QString::fromLatin1(kTestConnectionButton), 225, 84, 64, 15);
+    QPlainTextEdit* result = AddConnectionTestResult(this, QStringLiteral("connectionTestResult"));
+    // Under the side picture too: the advice may take a few lines.
+    result->setGeometry(du.Rect(0, 125, 289, kTestRoom - 3));
+    new CConnectionTester(
+        test, result, [this] { return MakeConnectionTestJob(); }, m_providers.providers);
+}
+
+ConnectionTestJob CServerPage::MakeConnectionTestJob() const
+{
+    // The servers the user will have: his or her own, else the defaults.
+    const CUser& user = m_newUser.user;
+    const CSession& session = m_newUser.stores.session;
+    ConnectionTestJob job;
+    job.receiving = user.GetPop3Server().empty() ? session.GetPop3Server() : user.GetPop3Server();
+    job.sending = user.GetSmtpServer().empty() ? session.GetSmtpServer() : user.GetSmtpServer();
+    job.login = platform::ToCp1252(m_pLogin->text());
+    job.password = platform::ToCp1252(m_pPassword->text());
+    return job;
 }
 
 bool CServerPage::eventFilter(QObject* watched, QEvent* event)
@@ -364,6 +394,8 @@ void CServerPage::OnProvider(int index)
         m_newUser.user.SetSmtpServer(provider.smtp);
         m_newUser.user.SetPop3Server(provider.receive);
     }
+    m_pSignIn->SetProvider(&provider);
+    m_pPassword->setVisible(!m_pSignIn->IsOffered());
     // The page has no room for the help line: it is told once, when chosen.
     QString text =
         platform::FromCp1252(provider.name) + QStringLiteral(": ") + platform::FromCp1252(provider.help);
@@ -376,6 +408,7 @@ void CServerPage::OnAdvanced()
 {
     auto* servers = new CServerDlg(this, m_newUser.stores, false, &m_newUser.user);
     servers->setAttribute(Qt::WA_DeleteOnClose);
+    servers->SetTestAccount(platform::ToCp1252(m_pLogin->text()), platform::ToCp1252(m_pPassword->text()));
     servers->SetAccountChoice(m_choice);
     connect(servers, &QDialog::accepted, this,
             [this, servers]
@@ -414,7 +447,8 @@ void CServerPage::ShowProviderOfServers()
 bool CServerPage::validatePage()
 {
     if (!Passes(this, m_pLogin, CheckText(QStringLiteral("Login"), m_pLogin->text())) ||
-        !Passes(this, m_pPassword, CheckText(QStringLiteral("Passord"), m_pPassword->text())))
+        (!m_pSignIn->SignedIn() &&
+         !Passes(this, m_pPassword, CheckText(QStringLiteral("Passord"), m_pPassword->text()))))
         return false;
     m_newUser.user.SetLogin(platform::ToCp1252(m_pLogin->text()));
     m_newUser.user.SetPassword(platform::ToCp1252(m_pPassword->text()));
@@ -423,6 +457,20 @@ bool CServerPage::validatePage()
                                       ? m_newUser.stores.session.GetPop3Server()
                                       : m_newUser.user.GetPop3Server();
     const std::string key = MailAccountKey(m_newUser.user.GetLogin(), receiving);
+    if (std::optional<OAuthAccount> signedIn = m_pSignIn->SignedIn())
+    {
+        signedIn->key = key;
+        try
+        {
+            SaveOAuthAccount(*signedIn);
+        }
+        catch (const std::exception& error)
+        {
+            platform::Tell(this, QStringLiteral("Innloggingen hos tilbyderen kunne ikke lagres.\n\n") +
+                                     platform::FromCp1252(error.what()));
+            return false;
+        }
+    }
     if (m_choice != platform::MailAccountChoice() && platform::IsMailAccountKey(key))
     {
         try

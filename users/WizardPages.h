@@ -2,11 +2,14 @@
 // The five pages of the new-user wizard. Each fills its part of the new user
 // when the adult moves on; the wizard adds the user at Finish.
 
+#include "mail/ConnectionTest.h"
 #include "mail/MailProviders.h"
+#include "mail/OAuthAccount.h"
 #include "platform/settings/MailAccountSettings.h"
 
 #include <QWizardPage>
 #include <functional>
+#include <optional>
 #include <set>
 
 class CUser;
@@ -20,6 +23,7 @@ namespace users
 {
 
 class CDialogUnits;
+class CSignInButton;
 class CPictureImport;
 class CPicturePreview;
 
@@ -42,7 +46,10 @@ class CNewUserPage : public QWizardPage
   public:
     CNewUserPage(CNewUser newUser, const QString& name, int pictureHeight = 123);
 
-    // Every page has the same size, so the wizard keeps its size from page to page.
+    // Every page has the same size, so the wizard keeps its size from page
+    // to page: room for its pictures and controls (123 dialog units high)
+    // and, under them, for the account page's connection test.
+    static constexpr int kTestRoom = 54;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -145,9 +152,13 @@ class CServerPage : public CNewUserPage
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The servers the new user will have and the login as typed.
+    ConnectionTestJob MakeConnectionTestJob() const;
+
     QLineEdit* m_pLogin;
     QLineEdit* m_pPassword;
     QComboBox* m_pProvider;
+    CSignInButton* m_pSignIn; // the sign-in made here is kept at Finish
     MailProviderTable m_providers;
     // The account's choices from the advanced dialog, kept at Finish.
     platform::MailAccountChoice m_choice;

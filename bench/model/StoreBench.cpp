@@ -60,34 +60,23 @@ void operator delete(void* pointer, std::size_t) noexcept
 namespace
 {
 
+// The mailbox sizes measured: a class's mail over some years, and a great deal more.
+constexpr int kMailboxSizes[] = {10000, 100000};
+
 struct Fixture
 {
     // A folder of this run's own, removed at the end.
     bench::OwnFolder own{"vimlo-store-bench"};
     const std::string folder = own.Path().string() + "/";
     CSession session;
-    std::string mailboxFile = folder + "emails.vimlo";
     std::string userFile = folder + "userlist.vimlo";
 
     Fixture()
     {
         session.SetFileName(folder + "configuration.vimlo");
         session.Load();
-        CMailbox mailbox(session);
-        mailbox.SetFileName(mailboxFile);
-        std::vector<std::unique_ptr<CEmail>> emails;
-        for (int i = 0; i < 100000; ++i)
-        {
-            auto email = std::make_unique<CEmail>();
-            email->SetTo("child" + std::to_string(i % 7) + "@school.example");
-            email->SetFrom("friend" + std::to_string(i % 50) + "@school.example");
-            email->SetTime(1700000000u + static_cast<std::uint32_t>(i));
-            email->SetBody(std::string(200, static_cast<char>('a' + i % 26)));
-            email->SetId(static_cast<std::uint32_t>(i + 2));
-            emails.push_back(std::move(email));
-        }
-        // Ids are set directly: a million configuration saves are not what is measured.
-        WriteStoreFile(mailboxFile, [&](CArchive& ar) { WriteRecords(ar, emails); });
+        for (const int size : kMailboxSizes)
+            WriteMailbox(size);
 
         CUserList users(session);
         users.SetFileName(userFile);
@@ -106,6 +95,28 @@ struct Fixture
             list.push_back(std::move(user));
         }
         WriteStoreFile(userFile, [&](CArchive& ar) { WriteRecords(ar, list); });
+    }
+
+    std::string MailboxFile(std::int64_t emailCount) const
+    {
+        return folder + "emails-" + std::to_string(emailCount) + ".vimlo";
+    }
+
+    void WriteMailbox(int emailCount) const
+    {
+        std::vector<std::unique_ptr<CEmail>> emails;
+        for (int i = 0; i < emailCount; ++i)
+        {
+            auto email = std::make_unique<CEmail>();
+            email->SetTo("child" + std::to_string(i % 7) + "@school.example");
+            email->SetFrom("friend" + std::to_string(i % 50) + "@school.example");
+            email->SetTime(1700000000u + static_cast<std::uint32_t>(i));
+            email->SetBody(std::string(200, static_cast<char>('a' + i % 26)));
+            email->SetId(static_cast<std::uint32_t>(i + 2));
+            emails.push_back(std::move(email));
+        }
+        // Ids are set directly: a million configuration saves are not what is measured.
+        WriteStoreFile(MailboxFile(emailCount), [&](CArchive& ar) { WriteRecords(ar, emails); });
     }
 };
 
@@ -172,17 +183,18 @@ template <typename Store> void Save(benchmark::State& state, const std::string& 
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize(path)));
 }
 
+// The argument is the number of e-mails in the mailbox.
 void BM_MailboxPlainRead(benchmark::State& state)
 {
-    PlainRead(state, TheFixture().mailboxFile);
+    PlainRead(state, TheFixture().MailboxFile(state.range(0)));
 }
 void BM_MailboxLoad(benchmark::State& state)
 {
-    Load<CMailbox>(state, TheFixture().mailboxFile);
+    Load<CMailbox>(state, TheFixture().MailboxFile(state.range(0)));
 }
 void BM_MailboxSave(benchmark::State& state)
 {
-    Save<CMailbox>(state, TheFixture().mailboxFile);
+    Save<CMailbox>(state, TheFixture().MailboxFile(state.range(0)));
 }
 void BM_UserListPlainRead(benchmark::State& state)
 {
@@ -199,9 +211,9 @@ void BM_UserListSave(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MailboxPlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MailboxLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MailboxSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailboxPlainRead)->Arg(kMailboxSizes[0])->Arg(kMailboxSizes[1])->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailboxLoad)->Arg(kMailboxSizes[0])->Arg(kMailboxSizes[1])->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailboxSave)->Arg(kMailboxSizes[0])->Arg(kMailboxSizes[1])->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserListPlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserListLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserListSave)->Unit(benchmark::kMillisecond);

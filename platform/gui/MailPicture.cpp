@@ -1,9 +1,11 @@
 #include "platform/gui/MailPicture.h"
 
 #include "platform/gui/BitmapFile.h"
+#include "platform/gui/LetterPicture.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 
 namespace platform
 {
@@ -25,6 +27,19 @@ std::string SymbolPng(const QString& path)
     if (!picture.save(&buffer, "PNG", 0))
         return {};
     return png.toStdString();
+}
+
+QImage SymbolPictureOfPng(std::string_view png)
+{
+    static constexpr int kSymbolSide = 100;
+    const QImage decoded = DecodeLetterPicture(png, QSize(kSymbolSide, kSymbolSide));
+    if (decoded.isNull())
+        return QImage();
+    QImage picture(kSymbolSide, kSymbolSide, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    painter.drawImage((kSymbolSide - decoded.width()) / 2, (kSymbolSide - decoded.height()) / 2, decoded);
+    return picture;
 }
 
 } // namespace platform

@@ -1,9 +1,7 @@
 #include "platform/settings/WordsUnderPictures.h"
 
+#include "platform/settings/ProfileKey.h"
 #include "platform/settings/SettingsFile.h"
-
-#include <optional>
-#include <string_view>
 
 namespace platform
 {
@@ -13,22 +11,6 @@ namespace
 
 // One line per profile: room for many more profiles than a family or a class has.
 constexpr std::size_t kLargestFile = 256 * 1024;
-
-std::optional<std::uint32_t> UserId(std::string_view key)
-{
-    if (key.empty() || key.size() > 10)
-        return std::nullopt;
-    std::uint64_t id = 0;
-    for (const char c : key)
-    {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        id = id * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (id == 0 || id > UINT32_MAX)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(id);
-}
 
 } // namespace
 
@@ -43,7 +25,7 @@ std::set<std::uint32_t> ParseWordsUnderPictures(const std::string& text)
     ForEachSetting(text,
                    [&](std::string_view key, std::string_view value)
                    {
-                       const std::optional<std::uint32_t> id = UserId(key);
+                       const std::optional<std::uint32_t> id = ProfileKey(key);
                        if (!id)
                            return;
                        // The last line for a profile counts, as the file is written.

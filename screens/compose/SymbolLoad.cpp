@@ -1,5 +1,6 @@
 #include "screens/compose/SymbolLoad.h"
 
+#include "model/OwnSymbols.h"
 #include "model/Stores.h"
 #include "platform/MessageBox.h"
 
@@ -29,9 +30,10 @@ void CSymbolLoad::StartWorker()
         return;
     m_loading =
         std::async(std::launch::async,
-                   [this, folder = m_stores.session.GetShippedFolder() + "Symbols"]
+                   [this, folder = m_stores.session.GetShippedFolder() + "Symbols",
+                    own = COwnSymbols(m_stores.session.GetFolder()).Folder()]
                    {
-                       CSymbolPictures pictures = ReadSymbolPictures(folder);
+                       CSymbolPictures pictures = ReadSymbolPictures(folder, own);
                        QMetaObject::invokeMethod(this, &CSymbolLoad::OnPicturesRead, Qt::QueuedConnection);
                        return pictures;
                    });

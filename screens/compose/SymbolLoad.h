@@ -23,7 +23,8 @@ class CSymbolLoad : public QObject
     Q_OBJECT
 
   public:
-    // Decodes the pictures of the program folder's "Symbols" from the first
+    // Decodes the pictures of the program folder's "Symbols", and the
+    // family's own symbols of the data folder before them, from the first
     // paint of `window` on; without a window, at once.
     CSymbolLoad(CStores& stores, QWidget* window);
     // Waits for the worker, if it still decodes; a load not yet handed over

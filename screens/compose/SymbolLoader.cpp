@@ -14,17 +14,19 @@ CSymbolImages::CSymbolImages() : icons({kSymbolSize, kSymbolSize})
     icons.SetImageCount(kCategoryCount);
 }
 
-CSymbolPictures ReadSymbolPictures(const std::string& folder)
+namespace
 {
-    CSymbolPictures read;
-    read.icons.SetImageCount(kCategoryCount);
+
+// Adds the pictures of `folder` to `read`, `counts` the pictures of each
+// category so far; whether the folder held a picture file name.
+bool ReadFolder(const std::string& folder, CSymbolPictures& read, bool shipped,
+                std::array<int, kCategoryCount>& counts, std::array<bool, kCategoryCount>& shippedIcon)
+{
     const platform::FolderListing listing = platform::ListFiles(folder, ".bmp");
     if (listing.status != platform::FolderListing::Status::Ok || listing.names.empty())
-        return read;
-    read.found = true;
+        return false;
 
-    std::array<int, kCategoryCount> counts{};
-    read.symbols.reserve(listing.names.size());
+    read.symbols.reserve(read.symbols.size() + listing.names.size());
     for (const std::string& fileName : listing.names)
     {
         const std::string path = folder + "/" + fileName;
@@ -42,15 +44,35 @@ CSymbolPictures ReadSymbolPictures(const std::string& folder)
         int image = -1;
         if (category >= 0)
         {
-            image = counts[static_cast<std::size_t>(category)]++;
-            // The icon is the category's first picture, drawn on the list's
-            // white like the symbols, black left out.
-            if (const QImage icon = image == 0 ? DecodeSymbolPicture(path) : QImage(); !icon.isNull())
-                read.icons.Replace(category, icon);
+            const auto index = static_cast<std::size_t>(category);
+            image = counts[index]++;
+            // The icon shows on the list's white like the symbols, black left
+            // out: the first shipped picture of the category, so that a
+            // family's own photo does not stand for a whole category.
+            if (image == 0 || (shipped && !shippedIcon[index]))
+            {
+                if (const QImage icon = DecodeSymbolPicture(path); !icon.isNull())
+                    read.icons.Replace(category, icon);
+            }
+            shippedIcon[index] = shippedIcon[index] || shipped;
         }
         symbol->SetImage(image);
         read.symbols.push_back(std::move(symbol));
     }
+    return true;
+}
+
+} // namespace
+
+CSymbolPictures ReadSymbolPictures(const std::string& folder, const std::string& ownFolder)
+{
+    CSymbolPictures read;
+    read.icons.SetImageCount(kCategoryCount);
+    std::array<int, kCategoryCount> counts{};
+    std::array<bool, kCategoryCount> shippedIcon{};
+    // The family's own symbols come first in their categories.
+    const bool own = !ownFolder.empty() && ReadFolder(ownFolder, read, false, counts, shippedIcon);
+    read.found = ReadFolder(folder, read, true, counts, shippedIcon) || own;
     // A folder without the table still gives its pictures; emoji then find none.
     read.emoji.Load(folder + "/" + std::string(CEmojiTable::kFileName));
     return read;
@@ -75,7 +97,8 @@ bool AddSymbolPictures(CSymbolPictures pictures, CSymbolLibrary& library, CSymbo
     return true;
 }
 
-bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSymbolImages& images)
+bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSymbolImages& images,
+                        const std::string& ownFolder)
 {
-    return AddSymbolPictures(ReadSymbolPictures(folder), library, images);
+    return AddSymbolPictures(ReadSymbolPictures(folder, ownFolder), library, images);
 }

@@ -33,7 +33,11 @@ struct CSymbolImages
 // begin with "BM" or would not decode are left out (their pixels are not
 // decoded to find that out). False when the folder holds no such file name at
 // all (or cannot be read); nothing is added then.
-bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSymbolImages& images);
+// The pictures of `ownFolder` (the family's own symbols, OwnSymbols.h), when
+// given, are read the same way and come first, each in its category; a
+// category's icon is its first picture of `folder` all the same.
+bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSymbolImages& images,
+                        const std::string& ownFolder = {});
 
 // The same load in two halves, so that the files can be read on a worker
 // thread while the window shows: ReadSymbolPictures touches no widget,
@@ -42,10 +46,10 @@ bool LoadSymbolPictures(const std::string& folder, CSymbolLibrary& library, CSym
 // `images`. The two together do exactly what LoadSymbolPictures does.
 struct CSymbolPictures
 {
-    bool found = false;                            // the folder held at least one picture file name
+    bool found = false;                            // a folder held at least one picture file name
     std::vector<std::unique_ptr<CSymbol>> symbols; // without ids, in library order
     platform::CImageList icons{{CSymbolImages::kSymbolSize, CSymbolImages::kSymbolSize}};
     CEmojiTable emoji; // which symbol pictures which emoji, from the folder's table
 };
-CSymbolPictures ReadSymbolPictures(const std::string& folder);
+CSymbolPictures ReadSymbolPictures(const std::string& folder, const std::string& ownFolder = {});
 bool AddSymbolPictures(CSymbolPictures pictures, CSymbolLibrary& library, CSymbolImages& images);

@@ -1,11 +1,11 @@
 #include "screens/inbox/InboxScreen.h"
 
-#include "mail/MailProviders.h"
 #include "mail/MakeReceiveJob.h"
 #include "model/MailAddress.h"
 #include "model/PicturePath.h"
 #include "model/Stores.h"
 #include "model/ThrowAway.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/ResourceBitmap.h"
@@ -17,6 +17,7 @@
 #include "resources/ResourceIds.h"
 #include "screens/ScreenIndex.h"
 #include "screens/inbox/BinButton.h"
+#include "screens/inbox/FetchFailures.h"
 #include "screens/inbox/MailDate.h"
 #include "widgets/ChoiceButton.h"
 #include "widgets/DialogUnits.h"
@@ -47,6 +48,9 @@ constexpr const char* kAllLettersName = "Alle";
 // buttons in a column right of the list, in pixels.
 constexpr QRect kFriendsArea(10, 11, 322, 326);
 constexpr int kFriendGap = 8;
+// The most friends' pictures beside the pile: three by three in all, large
+// enough for a child's hand.
+constexpr std::size_t kMostFriendPictures = 8;
 constexpr QRect kListRect(345, 11, 555, 447);
 constexpr int kPageButtonLeft = 910;
 constexpr int kPageButtonSize = 100;
@@ -183,6 +187,7 @@ void CInboxScreen::OnActivate(bool forward)
     for (CChoiceButton* page : {m_pPageTop, m_pPageUp, m_pPageDown, m_pPageBottom})
         page->hide();
     m_bDone = false;
+    m_bFetchFailed = false;
     m_flight.Reset();
 
     ReceiveJob job = MakeReceiveJob(m_stores, m_socketLimits);
@@ -218,13 +223,17 @@ void CInboxScreen::OnProgress(int code)
     case ReceiveFinished:
         // The worker is through with the server. Its boxes come now, with the
         // envelope going on under them; then it finishes its pass, also when
-        // the fetch ended before it set off.
+        // the fetch ended before it set off. A fetch that failed is shown at
+        // once: the envelope did not come.
         ShowBoxes();
         if (m_bStop)
             return;
         m_bDone = true;
         m_bWorking = false;
-        m_flight.Fly(AnimationInterval());
+        if (m_bFetchFailed)
+            Finish();
+        else
+            m_flight.Fly(AnimationInterval());
         break;
     default:
         break;
@@ -237,18 +246,12 @@ void CInboxScreen::ShowBoxes()
     const std::optional<ReceivedMail>& mail = m_worker.Mail();
     if (!mail)
         return;
-    // The failures' boxes come first: each gets the advice for a set-up
-    // mistake it may come from.
-    const MailProviderTable providers =
-        LoadMailProviders(m_stores.session.GetShippedFolder() + kMailProvidersFile);
-    for (std::size_t i = 0; i < mail->failures.size() && i < boxes.size(); ++i)
-    {
-        const MailFailure& failure = mail->failures[i];
-        const std::string advice =
-            MailSetupAdvice(failure.task, failure.error, m_worker.Job().server, providers.providers);
-        if (!advice.empty())
-            boxes[i] += "\n\n" + advice;
-    }
+    // The server's failures come first among the boxes; they are the
+    // adult's, with their advice, and the child sees the picture instead.
+    m_bFetchFailed = TellFetchFailures(m_stores, mail->failures, m_worker.Job().server,
+                                       static_cast<std::uint32_t>(platform::Now()));
+    boxes.erase(boxes.begin(),
+                boxes.begin() + static_cast<std::ptrdiff_t>(std::min(mail->failures.size(), boxes.size())));
     for (const std::string& text : boxes)
     {
         if (!m_bStop)
@@ -263,7 +266,10 @@ void CInboxScreen::Finish()
     m_pGlobe->hide();
     m_pLaptop->hide();
     m_listMail->show();
-    // The pile of envelopes is the first of the friends' pictures now, where it was.
+    // The pile of envelopes is the first of the friends' pictures now, where
+    // it was; a cloud when the mail could not be fetched.
+    m_pAllLetters->SetPicture(platform::LoadResourceBitmap(m_bFetchFailed ? vimlo::res::kFetchFailed
+                                                                          : vimlo::res::kInboxEnvelopes));
     m_pFriends->show();
     for (CChoiceButton* page : {m_pPageTop, m_pPageUp, m_pPageDown, m_pPageBottom})
         page->show();
@@ -380,10 +386,16 @@ void CInboxScreen::RebuildFriends()
         delete button;
     m_friendButtons.clear();
     const CUser* reader = m_stores.session.GetCurrentUser();
-    for (int i = 0; reader != nullptr && i < reader->GetFriendCount(); ++i)
+    // The friends she has letters with, the latest first: a class of friends
+    // would make pictures too small for a child, and an empty conversation
+    // shows nothing. The others' letters are all under the pile.
+    const std::vector<std::uint32_t> friends =
+        reader == nullptr ? std::vector<std::uint32_t>()
+                          : FriendsWithLetters(m_stores.mailbox, m_stores.sent, m_stores.users, *reader,
+                                               kMostFriendPictures);
+    for (const std::uint32_t friendId : friends)
     {
-        // A friend entry whose profile is gone is skipped, as on the recipient screen.
-        const CUser* profile = m_stores.users.FindById(reader->GetFriendAt(i)->GetId());
+        const CUser* profile = m_stores.users.FindById(friendId);
         if (profile == nullptr)
             continue;
         auto* button = new CChoiceButton(m_pFriends);

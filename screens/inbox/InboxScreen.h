@@ -13,6 +13,10 @@
 // The first picture, the pile of envelopes, lists all letters again. Large
 // page buttons move the list a page, or to its top or bottom. Back from a
 // letter returns to the same list at the same place.
+//
+// When the mail cannot be fetched, the child sees it at once: a cloud
+// instead of the pile on the first picture, the letters already here listed
+// as ever; the adult's messages get the words.
 
 #include "mail/ReceiveWorker.h"
 #include "widgets/EnvelopeFlight.h"
@@ -95,7 +99,8 @@ class CInboxScreen : public CScreen
     void RestorePlace();
     void OnThrowAway();
     void OnSelChange();
-    // The worker is through: its boxes, each failure's with its advice.
+    // The worker is through: its failures go to the adult's messages, its
+    // other boxes are shown.
     void ShowBoxes();
 
     CStores& m_stores;
@@ -122,8 +127,9 @@ class CInboxScreen : public CScreen
     QLabel* m_pLaptop;
     CEnvelopeFlight m_flight;
     bool m_bDone = false;
-    bool m_bWorking = false; // a worker was started and has not finished
-    bool m_bStop = false;    // the fetch was stopped: nothing more is shown
+    bool m_bFetchFailed = false; // the mail could not be fetched: the adult was told
+    bool m_bWorking = false;     // a worker was started and has not finished
+    bool m_bStop = false;        // the fetch was stopped: nothing more is shown
     CReceiveWorker m_worker;
     platform::SocketLimits m_socketLimits;
 };

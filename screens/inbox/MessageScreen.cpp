@@ -12,6 +12,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/ImageList.h"
 #include "platform/gui/LetterPicture.h"
+#include "platform/gui/MailPicture.h"
 #include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Speech.h"
 #include "platform/gui/Text.h"
@@ -230,47 +231,71 @@ void CMessageScreen::OnActivate(bool)
     m_listSymbols->setIconSize(QSize(pictureSize, pictureSize));
     const QSize cell =
         wordsUnder ? QSize(kSymbolSize + 8, rowHeight) : QSize(kSymbolSize + 8, kSymbolSize + 8);
-    std::vector<int> rowOfSymbol;
-    for (int i = 0; i < email->GetSymbolCount(); ++i)
+    // The whole letter is read aloud, in order; each word that shows a
+    // picture has its row, lit up as the word is heard. A word of the line
+    // that no symbol here has shows the picture the letter brought for it,
+    // when it brought one: a family's own symbol from another machine.
+    const std::vector<CSymbolMailPicture> letterSymbols =
+        SymbolMailPictures(email->GetMimeHeaders(), email->GetBody());
+    QImage unknownPicture;
     {
-        const std::uint32_t id = email->GetSymbolAt(i);
-        const CSymbol* symbol = m_stores.symbols.FindById(id);
-        QImage picture;
         std::int32_t height = 0;
         std::int32_t width = 0;
-        // A symbol that is not installed, or whose picture cannot be read, is left out.
-        if (symbol == nullptr || !platform::LoadBitmapFile(platform::FromFilePath(symbol->GetPath()), picture,
-                                                           nullptr, height, width))
-        {
-            rowOfSymbol.push_back(-1);
-            continue;
-        }
-        rowOfSymbol.push_back(m_listSymbols->count());
-        const int index = images.AddMasked(picture, qRgb(0, 0, 0));
-        auto* item = new QListWidgetItem(QIcon(images.GetImage(index)), QString(), m_listSymbols);
-        item->setData(Qt::UserRole, static_cast<qulonglong>(id));
-        item->setSizeHint(cell);
-        // A symbol the language has no word for stays silent when clicked.
-        if (const auto word = m_stores.languages.FindWord(language, symbol->GetName()))
-        {
-            item->setData(kWordRole, QByteArray::fromStdString(*word));
-            if (wordsUnder)
-                item->setText(platform::FromCp1252(*word));
-        }
+        // An empty path is the unknown picture.
+        if (!platform::LoadBitmapFile(QString(), unknownPicture, nullptr, height, width))
+            unknownPicture = QImage();
     }
-    // The whole letter is read aloud, in order; each word that made a symbol
-    // lights that symbol's row up as it is heard.
-    std::size_t symbolIndex = 0;
     for (const CLetterWord& word : LetterWords(*email, lineLanguage, m_stores.languages, m_stores.symbols))
     {
         const std::u32string emoji = EmojiOfMark(word.text);
         m_letterWords << (emoji.empty()
                               ? platform::FromCp1252(word.text)
                               : QString::fromUcs4(emoji.data(), static_cast<qsizetype>(emoji.size())));
-        const bool shown = word.symbolId != 0 && symbolIndex < rowOfSymbol.size();
-        m_rowOfWord.push_back(shown ? rowOfSymbol[symbolIndex] : -1);
-        if (word.symbolId != 0)
-            ++symbolIndex;
+        const CSymbol* symbol = word.symbolId != 0 ? m_stores.symbols.FindById(word.symbolId) : nullptr;
+        const CSymbolMailPicture* brought =
+            symbol == nullptr && word.lineWord ? FindSymbolMailPicture(letterSymbols, word.text) : nullptr;
+        QImage picture;
+        std::optional<std::string> said;
+        if (symbol != nullptr)
+        {
+            std::int32_t height = 0;
+            std::int32_t width = 0;
+            // A symbol whose picture cannot be read is left out.
+            if (!platform::LoadBitmapFile(platform::FromFilePath(symbol->GetPath()), picture, nullptr, height,
+                                          width))
+                picture = QImage();
+            // A symbol the language has no word for stays silent when clicked.
+            said = m_stores.languages.FindWord(language, symbol->GetName());
+        }
+        else if (brought != nullptr)
+        {
+            picture = platform::SymbolPictureOfPng(brought->png);
+            said = word.text;
+        }
+        else if (word.lineWord &&
+                 m_stores.languages.FindSymbol(m_stores.languages.FindLanguage(lineLanguage), word.text))
+        {
+            // A word for a symbol this machine has no more (a family's own,
+            // removed since): the unknown picture holds its place, with the word.
+            picture = unknownPicture;
+            said = word.text;
+        }
+        if (picture.isNull() || m_listSymbols->count() >= CEmail::kMaxSymbols)
+        {
+            m_rowOfWord.push_back(-1);
+            continue;
+        }
+        m_rowOfWord.push_back(m_listSymbols->count());
+        const int index = images.AddMasked(picture, qRgb(0, 0, 0));
+        auto* item = new QListWidgetItem(QIcon(images.GetImage(index)), QString(), m_listSymbols);
+        item->setData(Qt::UserRole, static_cast<qulonglong>(symbol != nullptr ? symbol->GetId() : 0));
+        item->setSizeHint(cell);
+        if (said)
+        {
+            item->setData(kWordRole, QByteArray::fromStdString(*said));
+            if (wordsUnder || (symbol == nullptr && brought == nullptr))
+                item->setText(platform::FromCp1252(*said));
+        }
     }
     m_pHearAgain->setEnabled(!m_letterWords.isEmpty());
     update();

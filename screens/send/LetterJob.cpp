@@ -1,6 +1,8 @@
 #include "screens/send/LetterJob.h"
 
 #include "mail/MailProviders.h"
+#include "mail/MakeSendJob.h"
+#include "mail/ParentCopyAddress.h"
 #include "model/Stores.h"
 #include "model/SymbolLine.h"
 #include "platform/MessageBox.h"
@@ -42,6 +44,7 @@ const CUser* UserWithAddress(const CStores& stores, const std::string& address)
 // What is shown when the outbox or the adult's list cannot be saved.
 constexpr const char* kOutboxNotSaved =
     "Beklager, men brevene som venter p\xe5 \xe5 bli sendt, kunne ikke lagres:\n\n";
+constexpr const char* kSentNotSaved = "Beklager, men brevene som er sendt, kunne ikke lagres:\n\n";
 constexpr const char* kMessagesNotSaved = "Beklager, men meldingen til den voksne kunne ikke lagres:\n\n";
 
 } // namespace
@@ -59,8 +62,13 @@ SendJob MakeLetterJob(const CStores& stores, const CUser* sender, const CUser* r
     }
     if (job.m_strServer.empty())
         job.m_strServer = stores.session.GetSmtpServer();
+    if (sender != nullptr)
+        job.m_oauth = LoadOAuthAccount(job.m_strLogin, SignInServer(stores, *sender));
     job.m_strTo = to;
+    // The parent's copy goes on the same delivery, for the letters that wait too.
+    job.m_strBlindCopy = BlindCopyOf(stores, sender, to);
     job.m_strOutgoing = line;
+    job.m_sentCopy = SentCopyAccountFor(stores, sender, job.m_strServer);
     job.m_bPlainOnly = platform::IsPlainMailRecipient(platform::PlainMailListPath(), job.m_strTo);
     if (!job.m_bPlainOnly)
     {
@@ -77,6 +85,8 @@ SendJob MakeOutboxJob(const CStores& stores, const CEmail& letter)
                                 UserWithAddress(stores, letter.GetTo()), letter.GetFrom(), letter.GetTo(),
                                 letter.GetBody());
     job.m_strUniqueText = OutboxUniqueText(letter);
+    // An earlier try may have got as far as the copy in the sent folder.
+    job.m_sentCopy.lookFirst = true;
     return job;
 }
 
@@ -115,6 +125,33 @@ std::uint32_t KeepInOutbox(CStores& stores, const SendJob& job, std::uint32_t ti
     letter->SetRead(true);
     SaveOutbox(stores);
     return letter->GetId();
+}
+
+void KeepSent(CStores& stores, std::uint32_t outboxId, std::uint32_t time)
+{
+    const CEmail* letter = stores.outbox.FindById(outboxId);
+    if (letter == nullptr)
+        return;
+    stores.sent.Add(letter->GetFrom(), letter->GetTo(), letter->GetBody(), time, OutboxUniqueText(*letter));
+    try
+    {
+        stores.sent.Save();
+    }
+    catch (const std::exception& error)
+    {
+        platform::ShowMessage(kSentNotSaved + std::string(error.what()));
+    }
+}
+
+void TellSentCopyFailure(CStores& stores, std::uint32_t time, const MailError& failure, bool onceInARow)
+{
+    if (failure.kind == MailErrorKind::None || MailTroubleOf(failure) == MailTrouble::Stopped)
+        return;
+    std::string text = MailFailureText(MailTask::SentCopy, failure);
+    const int count = stores.adultMessages.GetCount();
+    if (onceInARow && count > 0 && stores.adultMessages.GetAt(count - 1).text == text)
+        return;
+    TellAdult(stores, time, std::move(text));
 }
 
 void TakeFromOutbox(CStores& stores, std::uint32_t id)

@@ -33,6 +33,18 @@ std::string SendFailureReport(const CStores& stores, const MailError& failure, c
 // it (the adult is told when it cannot be saved); returns its id there.
 std::uint32_t KeepInOutbox(CStores& stores, const SendJob& job, std::uint32_t time);
 
+// Keeps the outbox's letter `outboxId`, which the server has taken, among
+// the letters sent (once by its unique text) and saves them; the adult is
+// told when they cannot be saved. Called before TakeFromOutbox: a program
+// ended between the two saves sends the letter again from the outbox, and
+// the sent letters still hold it once.
+void KeepSent(CStores& stores, std::uint32_t outboxId, std::uint32_t time);
+
+// Tells the adult that a sent letter's copy could not be put in the
+// account's folder for sent mail (nothing when it was, or was stopped);
+// with `onceInARow` not again when the last message says the same.
+void TellSentCopyFailure(CStores& stores, std::uint32_t time, const MailError& failure, bool onceInARow);
+
 // Takes a letter the server took out of the outbox and saves it.
 void TakeFromOutbox(CStores& stores, std::uint32_t id);
 

@@ -56,6 +56,10 @@ QFont NameFont()
     return font;
 }
 
+// What the adult reads when the next letter starts before the last one's
+// copy for the sent folder was made.
+const MailError kCopyGivenUp{MailErrorKind::Socket, "Server too slow to take the copy"};
+
 } // namespace
 
 CSendScreen::CSendScreen(CStores& stores, CScreenHost& host, QWidget* parent)
@@ -88,7 +92,9 @@ void CSendScreen::OnActivate(bool)
     m_recipientPicture = LoadPicture(PictureToShow(m_stores.session, recipient));
 
     // The last send reported its outcome before Next came on; its thread is
-    // at most closing its connection.
+    // at most closing its connection, or still making the copy for the sent
+    // folder, which is given up rather than keep the child waiting.
+    GiveUpCopy();
     m_sender.Join();
 
     SendJob job =
@@ -132,30 +138,70 @@ void CSendScreen::OnProgress(int code)
                                 QStringLiteral("Sounds/send.wav"));
         break;
     case kSendAccepted:
-        // The server has it: out of the outbox at once, before QUIT.
+        // The server has it: kept among the letters sent, then out of the
+        // outbox, at once, before QUIT (see KeepSent for the order).
+        KeepSent(m_stores, m_nLetterId, static_cast<std::uint32_t>(platform::Now()));
         TakeFromOutbox(m_stores, m_nLetterId);
         break;
-    case kSendComplete:
+    case kSendFiling:
+        // The letter went: the child goes on while the copy is made.
         m_bSending = false;
-        m_bDone = true;
-        if (m_delivered)
-            m_delivered();
+        m_bFiling = true;
+        Delivered();
         break;
+    case kSendComplete:
+    {
+        const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult();
+        m_bSending = false;
+        m_bFiling = false;
+        Delivered();
+        if (result)
+        {
+            KeepRenewedSignIn(result->renewedSignIn);
+            TellSentCopyFailure(m_stores, static_cast<std::uint32_t>(platform::Now()),
+                                result->sentCopyFailure, false);
+        }
+        break;
+    }
     case kSendFailed:
-        // The envelope goes on; the Norwegian message, with the server's own
-        // words in it, comes at the end of a pass.
+        // Shown as soon as it is known: the envelope stops and goes back
+        // beside the sender with the clock on it. The Norwegian message,
+        // with the server's own words in it, is the adult's.
         m_bSending = false;
         if (const std::optional<SendResult> result = m_sender.GetChannel()->TakeResult())
+        {
             m_failure = result->failure;
+            KeepRenewedSignIn(result->renewedSignIn);
+        }
         m_bFailed = true;
         // The letter waits in the outbox and goes later; the adult reads why.
         m_stores.outbox.SetInFlight(m_nLetterId, false);
         TellAdult(m_stores, static_cast<std::uint32_t>(platform::Now()),
                   SendFailureReport(m_stores, m_failure, m_strServer));
+        m_flight.Stop();
+        Landed();
         break;
     default:
         break;
     }
+}
+
+void CSendScreen::Delivered()
+{
+    if (m_bDone)
+        return;
+    m_bDone = true;
+    if (m_delivered)
+        m_delivered();
+}
+
+void CSendScreen::GiveUpCopy()
+{
+    if (!m_bFiling)
+        return;
+    m_sender.Stop();
+    m_bFiling = false;
+    TellSentCopyFailure(m_stores, static_cast<std::uint32_t>(platform::Now()), kCopyGivenUp, false);
 }
 
 void CSendScreen::StopSending()
@@ -166,13 +212,15 @@ void CSendScreen::StopSending()
     if (m_bSending)
         m_stores.outbox.SetInFlight(m_nLetterId, false);
     m_bSending = false;
+    m_bFiling = false;
 }
 
-// Success is noticed at the end of a pass. Failure is told only once the
-// thread has given up, however many passes a slow server takes.
+// Success is noticed at the end of a pass, as the envelope arrives; a
+// failure stops the envelope at once (OnProgress), however many passes a
+// slow server took before it gave up.
 bool CSendScreen::ShouldLand() const
 {
-    return m_bDone || (m_bFailed && m_flight.GetPasses() >= kPassesBeforeFailure);
+    return m_bDone;
 }
 
 void CSendScreen::Landed()

@@ -4,10 +4,13 @@
 // while the send thread talks to the SMTP server. When the thread has
 // delivered the message, Next comes on at the end of the envelope's pass and
 // leads to the start screen. The letter is in the outbox from the start
-// until the server has taken it; when the thread has given up it waits there
-// to go later, the envelope stays beside the sender with a clock on
+// until the server has taken it; as soon as the thread has given up it waits
+// there to go later, the envelope stops beside the sender with a clock on
 // it, the adult's list of messages gets the Norwegian text with the thread's
 // English reason and the advice, and Next comes on.
+// A letter the server took is kept among the letters sent; on an IMAP
+// account the thread then puts a copy in the account's sent folder, and Next
+// does not wait for that (a copy that fails is told to the adult).
 
 #include "mail/SendChannel.h"
 #include "mail/WorkerThread.h"
@@ -37,8 +40,6 @@ class CSendScreen : public CScreen
     static constexpr int kEnvelopeStartX = 320;
     static constexpr int kEnvelopeLastX = 600;
     static constexpr int kEnvelopeTop = 200;
-    // Passes the envelope makes at the least before a failure is told.
-    static constexpr int kPassesBeforeFailure = 4;
     // The clock on the envelope's top right corner once sending has failed.
     static constexpr int kClockSize = 56;
 
@@ -80,6 +81,11 @@ class CSendScreen : public CScreen
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // The letter went (once per send): Next may come on.
+    void Delivered();
+    // Ends the copy for the sent folder that the last send may still be
+    // making, and tells the adult that it was not made.
+    void GiveUpCopy();
     bool ShouldLand() const;
     void Landed();
     // Where the clock is drawn once sending has failed.
@@ -92,6 +98,7 @@ class CSendScreen : public CScreen
     bool m_bDone = false;            // the thread delivered the message
     bool m_bFailed = false;          // the thread gave up and its text has been shown
     bool m_bSending = false;         // the thread has not reported its outcome yet
+    bool m_bFiling = false;          // the letter went; the thread makes the copy for the sent folder
     bool m_bEnded = false;           // the animation is over and Next is on
     std::optional<QFont> m_nameFont; // made when the screen is first shown
     QImage m_senderPicture;

@@ -15,6 +15,7 @@
 #include "widgets/PictureListBox.h"
 
 #include "common/MailServerInfo.h"
+#include "common/Maildir.h"
 #include "common/ProgramWindow.h"
 #include "common/TestConfigFolder.h"
 #include "common/WindowPointer.h"
@@ -24,9 +25,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -41,39 +39,6 @@ QByteArray Letter(const QString& from, int n)
         .arg(from)
         .arg(n)
         .toLatin1();
-}
-
-// Writes a letter straight into a Dovecot Maildir, owned as the server wants.
-bool Deliver(const QString& maildir, const QByteArray& message, int n)
-{
-    struct stat owner
-    {
-    };
-    if (::stat(QFile::encodeName(maildir).constData(), &owner) != 0)
-        return false;
-    const QString name = QStringLiteral("%1.vimlowatch%2.%3").arg(1700000200 + n).arg(getpid()).arg(n);
-    const QString temporary = maildir + "/tmp/" + name;
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly) || file.write(message) != message.size())
-        return false;
-    file.close();
-    return ::chown(QFile::encodeName(temporary).constData(), owner.st_uid, owner.st_gid) == 0 &&
-           QFile::rename(temporary, maildir + "/new/" + name);
-}
-
-// The messages in a Maildir's INBOX, and how many carry the \Seen flag.
-int MaildirCount(const QString& folder, int& seen)
-{
-    int count = 0;
-    seen = 0;
-    for (const char* sub : {"/new", "/cur"})
-        for (const QString& name : QDir(folder + sub).entryList(QDir::Files))
-        {
-            ++count;
-            if (name.section(":2,", 1).contains('S'))
-                ++seen;
-        }
-    return count;
 }
 
 } // namespace
@@ -193,13 +158,13 @@ class NewMailWatchTest : public QObject
 
         // Before any check no row is marked.
         QCOMPARE(Shown(RowMark("Bj\u00f8rn")), QString());
-        QVERIFY(Deliver(maildir, Letter("Anna <anna@vimlo.test>", 1), 1));
-        QVERIFY(Deliver(maildir, Letter("stranger@elsewhere.test", 2), 2));
+        QVERIFY(DeliverToMaildir(maildir, Letter("Anna <anna@vimlo.test>", 1), "watch", 1));
+        QVERIFY(DeliverToMaildir(maildir, Letter("stranger@elsewhere.test", 2), "watch", 2));
         QVERIFY(Check());
         QCOMPARE(Shown(RowMark("Bj\u00f8rn")), QString("1"));
         QCOMPARE(Shown(RowMark("\u00c5se")), QString());
         int seen = -1;
-        QCOMPARE(MaildirCount(maildir, seen), 2);
+        QCOMPARE(MaildirCount(maildir, &seen), 2);
         QCOMPARE(seen, 0);
 
         // A click on the mark picks Bjørn's row; the task screen marks "Lese e-post".
@@ -301,7 +266,9 @@ class NewMailWatchTest : public QObject
         QTRY_COMPARE(connections.size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(inbox->findChild<CPictureListBox*>("mailList")->isVisible(), 20000);
         QVERIFY(!m_watch->IsChecking());
-        QCOMPARE(prompts.told.size(), 1);
+        // Told to the adult, not in a box.
+        QCOMPARE(prompts.told, QStringList());
+        QCOMPARE(m_stores->adultMessages.GetCount(), 1);
         qDeleteAll(connections);
     }
 };

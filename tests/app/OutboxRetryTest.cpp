@@ -123,6 +123,7 @@ class OutboxRetryTest : public QObject
         m_stores->mailbox.SetFileName(Path("emails.vimlo").toStdString());
         m_stores->users.Load();
         m_stores->outbox.Load();
+        m_stores->sent.Load();
         m_stores->adultMessages.Load();
         m_peers = std::make_shared<Peers>();
         m_retry = std::make_unique<COutboxRetry>(*m_stores);
@@ -271,7 +272,8 @@ class OutboxRetryTest : public QObject
     // The run ends at a moment of a try; the next start sends what the
     // outbox on disk still holds. No moment loses the letter; only an end
     // between the server's 250 and the outbox's save sends it twice, both
-    // times with the same Message-ID (which the peers check).
+    // times with the same Message-ID (which the peers check). Whatever the
+    // moment, the letters sent on disk hold it once in the end.
     void runEndsDuringATry_data()
     {
         QTest::addColumn<int>("moment");        // COutboxRetry::Moment, or -1: while the server is silent
@@ -283,6 +285,8 @@ class OutboxRetryTest : public QObject
         QTest::newRow("data sent, no reply yet") << -1 << false << 1 << 1;
         QTest::newRow("250 received, outbox not saved")
             << int(COutboxRetry::Moment::Accepted) << true << 1 << 2;
+        QTest::newRow("250 received, kept among the letters sent, outbox not saved")
+            << int(COutboxRetry::Moment::Kept) << true << 1 << 2;
         QTest::newRow("outbox saved") << int(COutboxRetry::Moment::Removed) << true << 0 << 1;
     }
 
@@ -346,6 +350,14 @@ class OutboxRetryTest : public QObject
         QCOMPARE(LettersOnDisk(), 0);
         QCOMPARE(m_stores->adultMessages.GetCount(), 0);
         QCOMPARE(FileBytes(Path("userlist.vimlo")), users);
+
+        Restart();
+        QCOMPARE(m_stores->sent.GetCount(), 1);
+        const CEmail& kept = *m_stores->sent.GetAt(0);
+        QCOMPARE(QString::fromStdString(kept.GetPath()), uniques[0]);
+        QCOMPARE(QString::fromStdString(kept.GetBody()), line);
+        QCOMPARE(kept.GetFrom(), std::string("anna@vimlo.test"));
+        QCOMPARE(kept.GetTo(), std::string("bjorn@vimlo.test"));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "model/Stores.h"
 
 #include "common/MailServerInfo.h"
+#include "common/Maildir.h"
 #include "mail/ReceiveRun.h"
 #include "mail/ScriptedServer.h"
 
@@ -286,20 +287,6 @@ std::vector<std::string> Bodies(std::initializer_list<int> numbers)
     for (const int n : numbers)
         bodies.push_back(Body(n));
     return bodies;
-}
-
-// The message files of a Maildir folder, and how many of them are flagged seen.
-int MaildirCount(const QString& folder, int* seen = nullptr)
-{
-    int count = 0;
-    for (const char* sub : {"/new", "/cur"})
-        for (const QString& name : QDir(folder + sub).entryList(QDir::Files))
-        {
-            ++count;
-            if (seen && name.section(":2,", 1).contains('S'))
-                ++*seen;
-        }
-    return count;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "model/Stores.h"
 
 #include "common/MailServerInfo.h"
+#include "common/Maildir.h"
 #include "common/Pop3Script.h"
 #include "mail/ReceiveRun.h"
 #include "mail/ScriptedServer.h"
@@ -22,9 +23,6 @@
 
 #include <mutex>
 #include <thread>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -108,24 +106,6 @@ QStringList StoredBodies(const std::string& folder)
     return bodies;
 }
 
-// Writes a message straight into a Dovecot Maildir, owned as the server wants.
-bool Deliver(const QString& maildir, const QByteArray& message, int n)
-{
-    struct stat owner
-    {
-    };
-    if (::stat(QFile::encodeName(maildir).constData(), &owner) != 0)
-        return false;
-    const QString name = QStringLiteral("%1.vimlokeep%2.%3").arg(1700000001 + n).arg(getpid()).arg(n);
-    const QString temporary = maildir + "/tmp/" + name;
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly) || file.write(message) != message.size())
-        return false;
-    file.close();
-    return ::chown(QFile::encodeName(temporary).constData(), owner.st_uid, owner.st_gid) == 0 &&
-           QFile::rename(temporary, maildir + "/new/" + name);
-}
-
 QByteArray Message(int n)
 {
     return QStringLiteral(
@@ -133,12 +113,6 @@ QByteArray Message(int n)
                "Subject: Vimlo mail\n\nVIMLO: sol %1\n")
         .arg(n)
         .toLatin1();
-}
-
-int MaildirCount(const QString& maildir)
-{
-    return static_cast<int>(QDir(maildir + "/new").entryList(QDir::Files).size() +
-                            QDir(maildir + "/cur").entryList(QDir::Files).size());
 }
 
 } // namespace
@@ -242,8 +216,8 @@ void KeepOnServerTest::realServer()
     QVERIFY2(info, "tests/mailserver/mailserver.sh info failed");
     QVERIFY(RunMailServerScript({"reset"}));
     const QString maildir = info->Value("MAILDIR_BASE") + "/bjorn";
-    QVERIFY(Deliver(maildir, Message(1), 1));
-    QVERIFY(Deliver(maildir, Message(2), 2));
+    QVERIFY(DeliverToMaildir(maildir, Message(1), "keep", 1));
+    QVERIFY(DeliverToMaildir(maildir, Message(2), "keep", 2));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -262,7 +236,7 @@ void KeepOnServerTest::realServer()
         QCOMPARE(MaildirCount(maildir), 2);
     }
     // A message that comes later is fetched once.
-    QVERIFY(Deliver(maildir, Message(3), 3));
+    QVERIFY(DeliverToMaildir(maildir, Message(3), "keep", 3));
     for (int round = 0; round < 2; ++round)
     {
         QCOMPARE(RunFetch(folder, MakeJob(folder, server, password, true), stored), QStringList());

@@ -13,6 +13,7 @@
 #include "platform/FileIo.h"
 
 #include "common/MailServerInfo.h"
+#include "common/Maildir.h"
 #include "mail/ReceiveRun.h"
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -131,33 +131,14 @@ QStringList ExpectedBodies()
     return bodies;
 }
 
-// Writes message n straight into a Dovecot Maildir, owned as the server wants.
-bool Deliver(const QString& maildir, int n)
+// Message n, as the fetch finds it.
+QByteArray Message(int n)
 {
-    struct stat owner
-    {
-    };
-    if (::stat(QFile::encodeName(maildir).constData(), &owner) != 0)
-        return false;
-    const QString name = QStringLiteral("%1.vimlokill%2.%3").arg(1700000001 + n).arg(getpid()).arg(n);
-    const QString temporary = maildir + "/tmp/" + name;
-    QFile file(temporary);
-    const QByteArray message =
-        QStringLiteral("From: anna@vimlo.test\nTo: <bjorn@vimlo.test>\nDate: Mon, 1 Jan 2024 10:%1:00 +0000\n"
-                       "Message-ID: <kill%1@vimlo.test>\nSubject: Vimlo mail\n\nVIMLO: sol %1\n")
-            .arg(n, 2, 10, QChar('0'))
-            .toLatin1();
-    if (!file.open(QIODevice::WriteOnly) || file.write(message) != message.size())
-        return false;
-    file.close();
-    return ::chown(QFile::encodeName(temporary).constData(), owner.st_uid, owner.st_gid) == 0 &&
-           QFile::rename(temporary, maildir + "/new/" + name);
-}
-
-qsizetype MaildirCount(const QString& maildir)
-{
-    return QDir(maildir + "/new").entryList(QDir::Files).size() +
-           QDir(maildir + "/cur").entryList(QDir::Files).size();
+    return QStringLiteral(
+               "From: anna@vimlo.test\nTo: <bjorn@vimlo.test>\nDate: Mon, 1 Jan 2024 10:%1:00 +0000\n"
+               "Message-ID: <kill%1@vimlo.test>\nSubject: Vimlo mail\n\nVIMLO: sol %1\n")
+        .arg(n, 2, 10, QChar('0'))
+        .toLatin1();
 }
 
 } // namespace
@@ -222,7 +203,7 @@ void KilledFetchTest::killedAtEveryRename()
     {
         QVERIFY(RunMailServerScript({"reset"}));
         for (int n = 1; n <= kMessages; ++n)
-            QVERIFY(Deliver(maildir, n));
+            QVERIFY(DeliverToMaildir(maildir, Message(n), "kill", n));
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const std::string folder = dir.path().toStdString() + "/";
@@ -258,7 +239,7 @@ void KilledFetchTest::killedAtEveryRename()
         // The side files agree with the mailbox: nothing comes again.
         QCOMPARE(Fetch(folder, job), QStringList());
         QCOMPARE(StoredBodies(folder), ExpectedBodies());
-        QCOMPARE(MaildirCount(maildir), qsizetype(leftInInbox));
+        QCOMPARE(MaildirCount(maildir), leftInInbox);
     }
     QVERIFY2(mailboxRenameKilled, "no kill came right after the mailbox was put in place");
     QVERIFY(kills >= 3);

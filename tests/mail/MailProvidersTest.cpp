@@ -72,6 +72,7 @@ class MailProvidersTest : public QObject
     void faultyTables_data();
     void faultyTables();
     void missingTable();
+    void oauthSettingsRead();
     void findByHost_data();
     void findByHost();
     void accountKey_data();
@@ -123,7 +124,9 @@ void MailProvidersTest::shippedTable()
     // Every provider's connection is secured; no password goes in the clear.
     QVERIFY(smtp.security != MailSecurity::Plain);
     QVERIFY(receive.security != MailSecurity::Plain);
-    // A provider that takes no password fills in nothing.
+    // A provider that takes no password fills in nothing: no client id
+    // ships with this build, so none can be signed in to yet.
+    QVERIFY(!found->CanSignIn());
     QCOMPARE(found->FillsIn(), login != static_cast<int>(ProviderLogin::NoPassword));
     // Its servers are known again when a login fails.
     QCOMPARE(FindMailProvider(table.providers, found->receive), &*found);
@@ -188,6 +191,23 @@ void MailProvidersTest::faultyTables_data()
     QTest::newRow("saved as UTF-8") << QByteArray("\xef\xbb\xbfP\xc3\xa5 | smtps://a.test | pop3s://a.test | "
                                                   "passord | Sl\xc3\xa5 p\xc3\xa5 POP.\n")
                                     << QStringList() << QStringList{"P\u00e5", "Annen"};
+    QTest::newRow("OAuth settings")
+        << QByteArray("Sky | smtps://s.test | imaps://s.test | oauth | Logg inn. | client=abc-1; "
+                      "authorize=https://login.s.test/auth; token=https://login.s.test/token; scope=a b\n")
+        << QStringList() << QStringList{"Sky", "Annen"};
+    QTest::newRow("OAuth address in the clear")
+        << QByteArray("Sky | smtps://s.test | imaps://s.test | oauth | Logg inn. | client=abc-1; "
+                      "authorize=http://login.s.test/auth; token=https://login.s.test/token\n") +
+               good
+        << QStringList{"Linje 1", "ikke er https", "http://login.s.test/auth"}
+        << QStringList{"Post", "Annen"};
+    QTest::newRow("unknown OAuth setting")
+        << QByteArray("Sky | smtps://s.test | imaps://s.test | oauth | Logg inn. | secret=x\n")
+        << QStringList{"Linje 1", "secret"} << QStringList{"Annen"};
+    QTest::newRow("eight fields")
+        << QByteArray(
+               "Sky | smtps://s.test | imaps://s.test | oauth | Logg inn. | lagrer-sendt | client=x | y\n")
+        << QStringList{"Linje 1", "fem felt"} << QStringList{"Annen"};
     QTest::newRow("not a table at all")
         << QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 17) << QStringList{"Linje 1"} << QStringList{"Annen"};
 }
@@ -208,6 +228,28 @@ void MailProvidersTest::faultyTables()
     for (const MailProvider& provider : table.providers)
         read << QString::fromLatin1(provider.name.c_str());
     QCOMPARE(read, names);
+}
+
+// The sixth field's settings: a provider with a client id can be signed in
+// to and fills in its servers; without one it fills in nothing.
+void MailProvidersTest::oauthSettingsRead()
+{
+    const MailProviderTable table = ParseMailProviders(
+        "Sky | smtps://s.test | imaps://s.test | oauth | Logg inn. | client = abc-1 ; "
+        "authorize=https://login.s.test/auth?x=1; token=http://127.0.0.1:8/token; scope=a b\n"
+        "Hav | smtps://h.test | imaps://h.test | oauth | Ikke enn\xe5. | "
+        "authorize=https://login.h.test/auth; token=https://login.h.test/token\n");
+    QCOMPARE(QString::fromLatin1(table.error.c_str()), QString());
+    QCOMPARE(table.providers.size(), std::size_t(3));
+    const MailProvider& sky = table.providers[0];
+    QCOMPARE(sky.oauth,
+             (OAuthEndpoints{"abc-1", "https://login.s.test/auth?x=1", "http://127.0.0.1:8/token", "a b"}));
+    QVERIFY(sky.CanSignIn());
+    QVERIFY(sky.FillsIn());
+    const MailProvider& hav = table.providers[1];
+    QVERIFY(hav.oauth.clientId.empty());
+    QVERIFY(!hav.CanSignIn());
+    QVERIFY(!hav.FillsIn());
 }
 
 void MailProvidersTest::missingTable()

@@ -16,15 +16,13 @@
 #include "platform/settings/MailAccountSettings.h"
 
 #include "common/MailServerInfo.h"
+#include "common/Maildir.h"
 #include "common/TestConfigFolder.h"
 #include "mail/ReceiveRun.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -40,39 +38,6 @@ QByteArray Letter(const QString& from, int n)
         .arg(from)
         .arg(n)
         .toLatin1();
-}
-
-// Writes a letter straight into a Dovecot Maildir, owned as the server wants.
-bool Deliver(const QString& maildir, const QByteArray& message, int n)
-{
-    struct stat owner
-    {
-    };
-    if (::stat(QFile::encodeName(maildir).constData(), &owner) != 0)
-        return false;
-    const QString name = QStringLiteral("%1.vimlocheck%2.%3").arg(1700000100 + n).arg(getpid()).arg(n);
-    const QString temporary = maildir + "/tmp/" + name;
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly) || file.write(message) != message.size())
-        return false;
-    file.close();
-    return ::chown(QFile::encodeName(temporary).constData(), owner.st_uid, owner.st_gid) == 0 &&
-           QFile::rename(temporary, maildir + "/new/" + name);
-}
-
-// The messages in a Maildir, and how many of them carry the \Seen flag.
-int MaildirCount(const QString& folder, int& seen)
-{
-    int count = 0;
-    seen = 0;
-    for (const char* sub : {"/new", "/cur"})
-        for (const QString& name : QDir(folder + sub).entryList(QDir::Files))
-        {
-            ++count;
-            if (name.section(":2,", 1).contains('S'))
-                ++seen;
-        }
-    return count;
 }
 
 // Letter n as the server keeps it: "unread", "seen", or "" when it is not there.
@@ -198,9 +163,9 @@ void NewMailCheckTest::countsOnTheRealServer()
     CUser* bjorn = AddFamily(stores, server, info->passwords.value("bjorn").toStdString());
 
     // Anna's letter counts; a stranger's and Carl's (no friend) wait for an adult.
-    QVERIFY(Deliver(maildir, Letter("Anna <anna@vimlo.test>", 1), 1));
-    QVERIFY(Deliver(maildir, Letter("someone@elsewhere.test", 2), 2));
-    QVERIFY(Deliver(maildir, Letter("carl@vimlo.test", 3), 3));
+    QVERIFY(DeliverToMaildir(maildir, Letter("Anna <anna@vimlo.test>", 1), "check", 1));
+    QVERIFY(DeliverToMaildir(maildir, Letter("someone@elsewhere.test", 2), "check", 2));
+    QVERIFY(DeliverToMaildir(maildir, Letter("carl@vimlo.test", 3), "check", 3));
     CWaitingOnServer waiting;
     NewMailResult raw;
     QVERIFY(RunCheck(stores, waiting, &raw));
@@ -210,7 +175,7 @@ void NewMailCheckTest::countsOnTheRealServer()
     QCOMPARE(waiting.Count(stores, *bjorn), 1);
     // Nothing was taken, deleted or marked.
     int seen = -1;
-    QCOMPARE(MaildirCount(maildir, seen), 3);
+    QCOMPARE(MaildirCount(maildir, &seen), 3);
     QCOMPARE(seen, 0);
     QCOMPARE(stores.mailbox.GetCount(), 0);
 
@@ -225,14 +190,14 @@ void NewMailCheckTest::countsOnTheRealServer()
     QCOMPARE(waiting.Count(stores, *bjorn), 1);
 
     // Another from Anna, still on the server: two; the first one read: one.
-    QVERIFY(Deliver(maildir, Letter("anna@vimlo.test", 4), 4));
+    QVERIFY(DeliverToMaildir(maildir, Letter("anna@vimlo.test", 4), "check", 4));
     QVERIFY(RunCheck(stores, waiting));
     QCOMPARE(waiting.Count(stores, *bjorn), 2);
     stores.mailbox.GetAt(0)->SetRead(true);
     QCOMPARE(waiting.Count(stores, *bjorn), 1);
     // The new letter is still in INBOX, unmarked, beside what the fetch left there.
     const bool leftThere = keepOnServer || (!scheme.isEmpty() && !move);
-    QCOMPARE(MaildirCount(maildir, seen), leftThere ? 4 : 1);
+    QCOMPARE(MaildirCount(maildir, &seen), leftThere ? 4 : 1);
     QCOMPARE(LetterState(maildir, 4), QString("unread"));
     QVERIFY(RunMailServerScript({"reset"}));
 }

@@ -10,6 +10,7 @@
 #include "mail/SendJob.h"
 #include "model/Email.h"
 #include "model/LanguageList.h"
+#include "model/MailPictures.h"
 #include "model/MimeText.h"
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
@@ -279,6 +280,20 @@ void PictureMailTest::sentAndFetched()
     m_session.SetCurrentUser(nullptr);
     QCOMPARE(read, symbols);
 
+    // Each picture is named by its word, so a Vimlo that has no symbol for
+    // a word (a family's own, made on the sender's machine) shows the
+    // picture the letter brought in its place.
+    const std::vector<CSymbolMailPicture> brought =
+        SymbolMailPictures(email.GetMimeHeaders(), email.GetBody());
+    QCOMPARE(brought.size(), distinct.size());
+    for (std::size_t i = 0; i < lineWords.size(); ++i)
+    {
+        const CSymbolMailPicture* picture = FindSymbolMailPicture(brought, lineWords[i]);
+        QVERIFY2(picture != nullptr, lineWords[i].c_str());
+        QVERIFY(picture->png == job.m_arrPictures[i].png);
+    }
+    QVERIFY(MailPictures(email.GetMimeHeaders(), email.GetBody()).empty());
+
     // A reader's mail program.
     const QJsonObject parsed = ParseWithPython(raw);
     QVERIFY(!parsed.isEmpty());
@@ -302,6 +317,12 @@ void PictureMailTest::sentAndFetched()
     for (const std::string& word : lineWords)
         expectedWords << FromCp1252(word);
     QCOMPARE(parsed["pageWords"].toVariant().toStringList(), expectedWords);
+    // The pictures' file names, as a reader's mail program saves them: each word once, in order.
+    QStringList expectedNames;
+    for (const QString& word : expectedWords)
+        if (!expectedNames.contains(word + ".png"))
+            expectedNames << word + ".png";
+    QCOMPARE(parsed["imageNames"].toVariant().toStringList(), expectedNames);
     QVERIFY(parsed["pageText"].toString().contains(QString::fromUtf8("Anna \xc3\x85sen")));
     // The invitation to answer, in the recipient's language.
     QVERIFY(

@@ -65,6 +65,8 @@ class PieceSocket : public platform::StreamSocket
         return m_inner->Receive(buffer, m_pieceSize == 0 ? capacity : std::min(capacity, m_pieceSize));
     }
     void Close() override { m_inner->Close(); }
+    void BeginOperation() override { m_inner->BeginOperation(); }
+    void SetStopToken(const platform::StopToken& stop) override { m_inner->SetStopToken(stop); }
     bool StartTls(const std::string& host) override { return m_inner->StartTls(host); }
     platform::NetError LastFailure() const override { return m_inner->LastFailure(); }
 
@@ -87,6 +89,8 @@ class PretendTlsSocket : public platform::StreamSocket
     bool SendAll(std::string_view data) override { return m_inner->SendAll(data); }
     long Receive(char* buffer, std::size_t capacity) override { return m_inner->Receive(buffer, capacity); }
     void Close() override { m_inner->Close(); }
+    void BeginOperation() override { m_inner->BeginOperation(); }
+    void SetStopToken(const platform::StopToken& stop) override { m_inner->SetStopToken(stop); }
     platform::NetError LastFailure() const override { return m_inner->LastFailure(); }
     bool StartTls(const std::string& host) override
     {

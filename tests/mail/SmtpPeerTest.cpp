@@ -61,6 +61,7 @@ void SmtpPeerTest::conversation_data()
     QTest::addColumn<int>("replyLimit");
     QTest::addColumn<int>("piece");
     QTest::addColumn<QByteArray>("recipients");
+    QTest::addColumn<QByteArray>("blind"); // a blind copy's address, or none
 
     struct Case
     {
@@ -72,6 +73,7 @@ void SmtpPeerTest::conversation_data()
         MailErrorKind kind;
         int replyLimit;
         QByteArray recipients = "bjorn@vimlo.test";
+        QByteArray blind = "";
     };
     const QByteArray line = "VIMLO: sol hus ";
     const QList<Case> cases = {
@@ -174,6 +176,45 @@ void SmtpPeerTest::conversation_data()
          MailErrorKind::Recipient,
          0,
          "bjorn@vimlo.test;carl@vimlo.test"},
+        // A blind copy: a RCPT of its own after the others, named in no header line.
+        {"blind copy on the same delivery",
+         Greeting() +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
+                         "S: 250 Ok", "C: RCPT TO: <carl@vimlo.test>", "S: 250 Ok", "C: DATA", "S: 354 go"} +
+             Data({line}) + QStringList{"S: 250 Ok"} + Quit(),
+         line,
+         {"Connect=1", "SendMail=1", "Disconnect=1"},
+         "OK",
+         MailErrorKind::None,
+         0,
+         "bjorn@vimlo.test",
+         "carl@vimlo.test"},
+        {"a refused blind copy does not fail the letter",
+         Greeting() +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
+                         "S: 250 Ok", "C: RCPT TO: <carl@vimlo.test>", "S: 550 5.1.1 User unknown", "C: DATA",
+                         "S: 354 go"} +
+             Data({line}) + QStringList{"S: 250 Ok"} + Quit(),
+         line,
+         {"Connect=1", "SendMail=1", "Disconnect=1"},
+         "OK",
+         MailErrorKind::None,
+         0,
+         "bjorn@vimlo.test",
+         "carl@vimlo.test"},
+        {"no blind copy of a letter whose recipient is refused",
+         Greeting() +
+             QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
+                         "S: 550 5.1.1 User unknown", "C: RCPT TO: <carl@vimlo.test>", "S: 250 Ok", "C: RSET",
+                         "S: 250 Ok"} +
+             Quit(),
+         line,
+         {"Connect=1", "SendMail=0", "Disconnect=1"},
+         "550:SMTP server error",
+         MailErrorKind::Recipient,
+         0,
+         "bjorn@vimlo.test",
+         "carl@vimlo.test"},
         {"one of two recipients refused",
          Greeting() +
              QStringList{"C: MAIL From: <anna@vimlo.test>", "S: 250 Ok", "C: RCPT TO: <bjorn@vimlo.test>",
@@ -375,7 +416,7 @@ void SmtpPeerTest::conversation_data()
             const QByteArray name =
                 QByteArray(c.name) + (piece == 0 ? " / whole" : " / pieces of " + QByteArray::number(piece));
             QTest::newRow(name.constData()) << c.script << c.body << c.steps << c.error << c.kind
-                                            << c.replyLimit << piece << c.recipients;
+                                            << c.replyLimit << piece << c.recipients << c.blind;
         }
     }
 }
@@ -390,6 +431,7 @@ void SmtpPeerTest::conversation()
     QFETCH(int, replyLimit);
     QFETCH(int, piece);
     QFETCH(QByteArray, recipients);
+    QFETCH(QByteArray, blind);
 
     ScriptedServer server(script);
     {
@@ -401,6 +443,8 @@ void SmtpPeerTest::conversation()
         CInternetMessage message;
         message.m_sender = "anna@vimlo.test";
         QVERIFY(message.AddRecipientList(recipients.toStdString()));
+        if (!blind.isEmpty())
+            message.AddBlindRecipient(blind.toStdString());
         message.m_subject = "Vimlo mail";
         message.m_body = body.toStdString();
 

@@ -33,6 +33,7 @@ print(json.dumps({
     'images': len(images),
     'pngs': all(part.get_content()[:8] == b'\x89PNG\r\n\x1a\n' for part in images),
     'inline': all(part.get_content_disposition() == 'inline' for part in images),
+    'imageNames': [part.get_filename() for part in images],
     'sources': sources,
     'sourcesInline': all(s.startswith('cid:') and s[4:] in ids for s in sources),
     'script': '<script' in page.lower(),

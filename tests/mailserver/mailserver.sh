@@ -15,6 +15,12 @@
 #                authority did not sign
 # The server certificate names localhost, mail.DOMAIN and 127.0.0.1, not ::1.
 #
+# One mailbox (oauth_users) has no password anyone knows: it signs in with
+# OAuth 2.0 only (SASL OAUTHBEARER or XOAUTH2, on the TLS ports). Its tokens
+# come from the tests' own authorization server (oauth_server.py, plain http
+# on 127.0.0.1:VIMLO_OAUTH_PORT), which signs them HS256 with a key made at
+# start; Dovecot checks them with the same key, and Postfix asks Dovecot.
+#
 #   mailserver.sh install   install the Debian packages (quick when present) and
 #                           make the certificates
 #   mailserver.sh start     write the config, start both servers, empty mailboxes
@@ -26,6 +32,7 @@
 # Environment (defaults in brackets): VIMLO_SMTP_PORT [25], VIMLO_POP3_PORT [110],
 # VIMLO_SUBMISSION_PORT [587], VIMLO_SMTPS_PORT [465], VIMLO_POP3S_PORT [995],
 # VIMLO_UNTRUSTED_PORT [4465], VIMLO_IMAP_PORT [143], VIMLO_IMAPS_PORT [993],
+# VIMLO_OAUTH_PORT [8480, or the SMTP port + 60 for other ports],
 # VIMLO_MAIL_DOMAIN [vimlo.test],
 # VIMLO_MAIL_STATE [/tmp/vimlo-mailserver, or /tmp/vimlo-mailserver-SMTP-POP3
 # for other ports, so a second instance can run beside the first].
@@ -42,15 +49,23 @@ imaps_port=${VIMLO_IMAPS_PORT:-993}
 domain=${VIMLO_MAIL_DOMAIN:-vimlo.test}
 if [ "$smtp_port" = 25 ] && [ "$pop3_port" = 110 ]; then
     default_state=/tmp/vimlo-mailserver
+    default_oauth_port=8480
 else
     default_state=/tmp/vimlo-mailserver-$smtp_port-$pop3_port
+    default_oauth_port=$((smtp_port + 60))
 fi
+oauth_port=${VIMLO_OAUTH_PORT:-$default_oauth_port}
 state=${VIMLO_MAIL_STATE:-$default_state}
 mail_uid=5000
 
 # Mailboxes: login and password. The password file and the Postfix map are
 # written from this list.
 users=(anna:anna-pass bjorn:bjorn-pass carl:carl-pass)
+# Mailboxes that sign in with OAuth only; the password file gives them a
+# random password made at each start, which nobody is told.
+oauth_users=(olga)
+# The client id the authorization server's tokens name (azp).
+oauth_client=vimlo-test-client
 
 pfconf=$state/postfix
 pfqueue=$state/postfix-queue
@@ -60,8 +75,12 @@ dvrun=$state/dovecot-run
 mailbase=$state/mail
 log=$state/server.log
 tls=$state/tls
+oauth_keys=$state/oauth-keys
+oauth_key=$state/oauth-signing.key
+oauth_pid=$state/oauth-server.pid
+oauth_script=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/oauth_server.py
 
-packages=(postfix dovecot-core dovecot-pop3d dovecot-imapd openssl)
+packages=(postfix dovecot-core dovecot-pop3d dovecot-imapd openssl python3)
 
 die() { echo "mailserver.sh: $*" >&2; exit 1; }
 need_root() { [ "$(id -u)" -eq 0 ] || die "must run as root"; }
@@ -240,6 +259,11 @@ CONF
         echo "$name@$domain $domain/$name/" >>"$pfconf/vmailbox.new"
         echo "$name@$domain:{PLAIN}$pass:$mail_uid:$mail_uid::$mailbase/$domain/$name::" >>"$state/passwd.new"
     done
+    for name in "${oauth_users[@]}"; do
+        pass=$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')
+        echo "$name@$domain $domain/$name/" >>"$pfconf/vmailbox.new"
+        echo "$name@$domain:{PLAIN}$pass:$mail_uid:$mail_uid::$mailbase/$domain/$name::" >>"$state/passwd.new"
+    done
     mv "$pfconf/vmailbox.new" "$pfconf/vmailbox"
     mv "$state/passwd.new" "$state/passwd"
     chmod 640 "$state/passwd"
@@ -256,7 +280,7 @@ ssl_cert = <$tls/server.pem
 ssl_key = <$tls/server.key
 ssl_min_protocol = TLSv1.2
 disable_plaintext_auth = no
-auth_mechanisms = plain login
+auth_mechanisms = plain login oauthbearer xoauth2
 auth_default_realm = $domain
 auth_failure_delay = 0
 first_valid_uid = $mail_uid
@@ -268,6 +292,12 @@ mail_location = maildir:$mailbase/%d/%n:INDEX=MEMORY
 passdb {
   driver = passwd-file
   args = scheme=PLAIN username_format=%u $state/passwd
+}
+# Bearer tokens, checked here with the authorization server's key.
+passdb {
+  driver = oauth2
+  mechanisms = oauthbearer xoauth2
+  args = $state/dovecot-oauth2.conf.ext
 }
 userdb {
   driver = passwd-file
@@ -308,11 +338,47 @@ service auth {
 }
 CONF
     mkdir -p "$state/dovecot-state"
+    cat >"$state/dovecot-oauth2.conf.ext" <<CONF
+introspection_mode = local
+local_validation_key_dict = fs:posix:prefix=$oauth_keys/
+username_attribute = email
+CONF
+    write_oauth_key
+}
+
+# The signing key, base64, in the file the authorization server reads and
+# where Dovecot looks for the key of tokens with azp=$oauth_client, alg HS256
+# and no key id (its dict key shared/AZP/ALG/KID is read from the folder
+# without "shared"). A fresh key at each start.
+write_oauth_key() {
+    local dir=$oauth_keys/$oauth_client/HS256
+    rm -rf "$oauth_keys"
+    mkdir -p "$dir"
+    head -c 32 /dev/urandom | base64 >"$oauth_key"
+    cp "$oauth_key" "$dir/default"
+    chmod 755 "$oauth_keys" "$oauth_keys/$oauth_client" "$dir"
+    chmod 644 "$dir/default"
+    chmod 600 "$oauth_key"
+}
+
+oauth_user_list() {
+    local name list=""
+    for name in "${oauth_users[@]}"; do
+        list+="$name@$domain,"
+    done
+    echo "${list%,}"
+}
+
+oauth_running() { [ -f "$oauth_pid" ] && kill -0 "$(cat "$oauth_pid")" 2>/dev/null; }
+
+start_oauth_server() {
+    python3 "$oauth_script" --port "$oauth_port" --key-file "$oauth_key" --users "$(oauth_user_list)" \
+        --pid-file "$oauth_pid" >>"$state/oauth-server.log" 2>&1 </dev/null &
 }
 
 reset_mailboxes() {
     local entry name dir
-    for entry in "${users[@]}"; do
+    for entry in "${users[@]}" "${oauth_users[@]}"; do
         name=${entry%%:*}
         dir=$mailbase/$domain/$name
         rm -rf "$dir"
@@ -330,7 +396,7 @@ port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 all_ports_open() {
     local p
     for p in "$smtp_port" "$pop3_port" "$submission_port" "$smtps_port" "$pop3s_port" "$untrusted_port" \
-        "$imap_port" "$imaps_port"; do
+        "$imap_port" "$imaps_port" "$oauth_port"; do
         port_open "$p" || return 1
     done
 }
@@ -345,9 +411,13 @@ do_stop() {
     if dovecot_running; then
         dovecot -c "$dvconf" stop >>"$log" 2>&1 </dev/null || true
     fi
+    if oauth_running; then
+        kill "$(cat "$oauth_pid")" 2>/dev/null || true
+    fi
     local i
     for i in $(seq 1 50); do
-        if ! postfix_running && ! dovecot_running; then
+        if ! postfix_running && ! dovecot_running && ! oauth_running; then
+            rm -f "$oauth_pid"
             return 0
         fi
         sleep 0.1
@@ -366,13 +436,15 @@ do_start() {
     # log file so that nobody reading our output through a pipe waits for them.
     postfix -c "$pfconf" start >>"$log" 2>&1 </dev/null || die "postfix did not start (see $log)"
     dovecot -c "$dvconf" >>"$log" 2>&1 </dev/null || die "dovecot did not start (see $log)"
+    start_oauth_server
     local i
     for i in $(seq 1 100); do
         # Our own instances, not some other server on the same ports.
         if postfix_running && dovecot_running && all_ports_open && [ -S "$dvrun/auth-client" ]; then
             echo "Mail servers up: SMTP 127.0.0.1:$smtp_port, POP3 127.0.0.1:$pop3_port," \
                 "submission $submission_port, SMTPS $smtps_port, POP3S $pop3s_port," \
-                "untrusted SMTPS $untrusted_port, IMAP $imap_port, IMAPS $imaps_port, domain $domain, state $state"
+                "untrusted SMTPS $untrusted_port, IMAP $imap_port, IMAPS $imaps_port," \
+                "OAuth http://127.0.0.1:$oauth_port/, domain $domain, state $state"
             return 0
         fi
         sleep 0.1
@@ -390,12 +462,17 @@ do_info() {
     echo "IMAP_PORT=$imap_port"
     echo "IMAPS_PORT=$imaps_port"
     echo "CA_FILE=$tls/ca.pem"
+    echo "OAUTH_PORT=$oauth_port"
+    echo "OAUTH_CLIENT=$oauth_client"
     echo "DOMAIN=$domain"
     echo "STATE=$state"
     echo "MAILDIR_BASE=$mailbase/$domain"
     local entry
     for entry in "${users[@]}"; do
         echo "USER=$entry"
+    done
+    for entry in "${oauth_users[@]}"; do
+        echo "OAUTH_USER=$entry"
     done
 }
 

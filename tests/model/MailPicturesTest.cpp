@@ -139,6 +139,61 @@ class MailPicturesTest : public QObject
         QVERIFY(MailPictures({}, body.toStdString()).empty()); // mail without MIME has no parts
     }
 
+    // A Vimlo letter's symbol pictures: found by their Content-ID and named
+    // by their word, plain or in UTF-8 as RFC 2231 writes it; they are the
+    // letter's symbols, not its photos. A picture someone attached with a
+    // word's name is a photo all the same.
+    void symbolPicturesOfAVimloLetter()
+    {
+        const QByteArray headers = "Content-Type: multipart/related; boundary=r\r\n";
+        QByteArray body = "--r\r\nContent-Type:text/html;charset=utf-8\r\n\r\n<p>Hei</p>\r\n";
+        const auto part = [&](const QByteArray& fields, const QByteArray& bytes) {
+            body +=
+                "--r\r\n" + fields + "Content-Transfer-Encoding:base64\r\n\r\n" + bytes.toBase64() + "\r\n";
+        };
+        part("Content-Type:image/png\r\nContent-ID:<symbol1.123.abc@vimlo>\r\n"
+             "Content-Disposition:inline;filename=\"Pusur.png\"\r\n",
+             Png(100, 100));
+        part("Content-Type:image/png\r\nContent-ID:<symbol2.123.abc@vimlo>\r\n"
+             "Content-Disposition:inline;filename*=utf-8''bl%C3%A5b%C3%A6r.png\r\n",
+             Png(100, 101));
+        // The same word twice, a word with a space, a name of no word, and
+        // a picture that is broken: none of them a symbol.
+        part("Content-Type:image/png\r\nContent-ID:<symbol3.123.abc@vimlo>\r\n"
+             "Content-Disposition:inline;filename=\"pusur.png\"\r\n",
+             Png(100, 102));
+        part("Content-Type:image/png\r\nContent-ID:<symbol4.123.abc@vimlo>\r\n"
+             "Content-Disposition:inline;filename=\"to ord.png\"\r\n",
+             Png(100, 103));
+        part("Content-Type:image/png\r\nContent-ID:<symbol5.123.abc@vimlo>\r\n"
+             "Content-Disposition:inline;filename=\"sol.jpg\"\r\n",
+             Png(100, 104));
+        part("Content-Type:image/png\r\nContent-ID:<symbol6.123.abc@vimlo>\r\n"
+             "Content-Disposition:inline;filename=\"hund.png\"\r\n",
+             Png(100, 105, false));
+        // A grandparent's own picture named as a word.
+        part("Content-Type: image/png\r\nContent-ID: <foto@example.org>\r\n"
+             "Content-Disposition: inline; filename=\"katt.png\"\r\n",
+             Png(640, 480));
+        body += "--r--\r\n";
+
+        const std::vector<CSymbolMailPicture> symbols =
+            SymbolMailPictures(headers.toStdString(), body.toStdString());
+        QStringList found;
+        for (const CSymbolMailPicture& symbol : symbols)
+            found << QString::fromLatin1(symbol.word.c_str()) + " " + Size(ReadPictureSize(symbol.png));
+        QCOMPARE(found, (QStringList{"pusur 100x100", QString::fromLatin1("bl\xe5"
+                                                                          "b\xe6r 100x101")}));
+        QVERIFY(FindSymbolMailPicture(symbols, "PUSUR") == &symbols[0]);
+        QVERIFY(FindSymbolMailPicture(symbols, "katt") == nullptr);
+
+        const std::vector<CMailPicture> photos = MailPictures(headers.toStdString(), body.toStdString());
+        QCOMPARE(photos.size(), std::size_t(1));
+        QCOMPARE(photos[0].fileName, std::string("katt.png"));
+        // Mail without MIME has neither.
+        QVERIFY(SymbolMailPictures({}, body.toStdString()).empty());
+    }
+
     void atMostTwelvePictures()
     {
         const QByteArray headers = "Content-Type: multipart/mixed; boundary=b\r\n";

@@ -30,7 +30,8 @@ class MemorySource : public CByteSource
     std::uint64_t Size() const override { return m_bytes.size(); }
     std::size_t ReadSome(char* buffer, std::size_t capacity) override
     {
-        // Hand out small pieces so that reads across refills are exercised.
+        // Hand out small pieces so that records read before all of the file
+        // is in are exercised.
         const std::size_t n = std::min({capacity, m_bytes.size() - m_pos, std::size_t{7}});
         std::memcpy(buffer, m_bytes.data() + m_pos, n);
         m_pos += n;

@@ -3,6 +3,7 @@
 // saved there as a PNG to look at.
 
 #include "UserTestKit.h"
+#include "model/OwnSymbols.h"
 #include "platform/settings/AdultPin.h"
 #include "users/AccessDlg.h"
 #include "users/AdultLockDlg.h"
@@ -10,6 +11,8 @@
 #include "users/HeldMailDlg.h"
 #include "users/ImportOfferDlg.h"
 #include "users/NewUserWizard.h"
+#include "users/OwnSymbolEditDlg.h"
+#include "users/OwnSymbolsDlg.h"
 #include "users/PinSetupDlg.h"
 #include "users/PinTries.h"
 #include "users/ServerDlg.h"
@@ -111,7 +114,7 @@ class DialogLookTest : public QObject
         QTest::addColumn<QString>("dialog");
         for (const char* name :
              {"user-setup", "user-editor", "server", "server-defaults", "speech", "held-mail", "pin-setup",
-              "adult-lock", "access", "import-offer", "class-list"})
+              "adult-lock", "access", "import-offer", "class-list", "own-symbols", "own-symbol-editor"})
             QTest::newRow(name) << name;
     }
 
@@ -132,6 +135,7 @@ class DialogLookTest : public QObject
         QFile::copy(VIMLO_DATA "/MailProviders.txt", install.FilePath("MailProviders.txt"));
         ola->SetPath("Pictures/ola.bmp");
         install.stores.users.Save();
+        std::unique_ptr<COwnSymbols> own; // outlives the editor that changes it
         std::unique_ptr<QDialog> shown;
         users::CPinTries tries;
         if (dialog == "pin-setup")
@@ -161,6 +165,16 @@ class DialogLookTest : public QObject
                 install.stores.held.Add(std::move(email));
             }
             shown = std::make_unique<users::CHeldMailDlg>(nullptr, install.stores);
+        }
+        else if (dialog == "own-symbols")
+            shown = std::make_unique<users::COwnSymbolsDlg>(nullptr, install.stores);
+        else if (dialog == "own-symbol-editor")
+        {
+            own = std::make_unique<COwnSymbols>(install.Folder().toStdString());
+            QImage photo(300, 200, QImage::Format_RGB32);
+            photo.fill(QColor(240, 140, 20));
+            shown = std::make_unique<users::COwnSymbolEditDlg>(nullptr, install.stores, *own, photo, "Norsk",
+                                                               "pusur");
         }
         else if (dialog == "access")
             shown = std::make_unique<users::CAccessDlg>(nullptr, install.access);

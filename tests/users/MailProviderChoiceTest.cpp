@@ -334,7 +334,7 @@ void MailProviderChoiceTest::wizardPageFillsInAndKeepsTheChoice()
     // Nothing is kept before Finish.
     QCOMPARE(AccountFile(install), QByteArray());
     Click(wizard.button(QWizard::FinishButton));
-    QVERIFY(wizard.IsAdded());
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
 
     const QJsonObject stored = install.DumpUser("Ola");
     QCOMPARE(stored.value("smtpServer").toString(), QString("smtp+starttls://smtp.mail.me.com"));
@@ -380,7 +380,7 @@ void MailProviderChoiceTest::wizardListFollowsTheAdvancedDialog()
     QCOMPARE(install.prompts.told.size(), 1);
 
     Click(wizard.button(QWizard::FinishButton));
-    QVERIFY(wizard.IsAdded());
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
     const QJsonObject stored = install.DumpUser("Ola");
     QCOMPARE(stored.value("smtpServer").toString(), QString("smtp.skole.test"));
     QCOMPARE(stored.value("pop3Server").toString(), QString("pop3s://pop.gmail.com"));

@@ -83,7 +83,7 @@ class NewUserWizardTest : public QObject
         run.Finish();
 
         QVERIFY(!run.wizard.isVisible());
-        QVERIFY(run.wizard.IsAdded());
+        QCOMPARE(run.wizard.result(), int(QDialog::Accepted));
         const QJsonObject stored = install.DumpUser("Bestemor");
         QCOMPARE(stored.value("email").toString(), QString("bestemor@hjemme.test"));
         QCOMPARE(stored.value("language").toString(), QString("Norsk"));
@@ -279,7 +279,7 @@ class NewUserWizardTest : public QObject
             QCOMPARE(run.wizard.currentId(), page);
             Click(run.Button(QWizard::CancelButton));
             QVERIFY(!run.wizard.isVisible());
-            QVERIFY(!run.wizard.IsAdded());
+            QCOMPARE(run.wizard.result(), int(QDialog::Rejected));
         }
         QCOMPARE(install.stores.users.GetCount(), 1);
         QCOMPARE(install.UserListBytes(), users);

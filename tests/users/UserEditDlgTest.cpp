@@ -5,6 +5,7 @@
 #include "UserTestKit.h"
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/Text.h"
+#include "platform/settings/ParentCopyAddresses.h"
 #include "platform/settings/WordsUnderPictures.h"
 #include "users/PicturePreview.h"
 #include "users/ServerDlg.h"
@@ -155,6 +156,76 @@ class UserEditDlgTest : public QObject
         QVERIFY(dialog.GetProfile() != nullptr);
         QVERIFY(platform::HasWordsUnderPictures(
             platform::WordsUnderPicturesPath(install.Folder().toStdString()), dialog.GetProfile()->GetId()));
+    }
+
+    // The parent's copies, per child: off (empty) until the adult types an
+    // address, which is checked as it is typed; kept beside the user list
+    // at OK (not at Cancel) and read back when the editor opens again; the
+    // user list itself stays byte for byte as it was. The dialog says what
+    // goes to that address.
+    void parentCopyIsKeptBesideTheUserList()
+    {
+        CInstallation install;
+        CUser* ola = install.AddUser("Ola", true);
+        CUser* kari = install.AddUser("Kari", true);
+        CUser* per = install.AddUser("Per", false);
+        const std::string setting = platform::ParentCopiesPath(install.Folder().toStdString());
+        const QByteArray users = install.UserListBytes();
+        {
+            CUserEditDlg dialog(nullptr, install.stores, ola);
+            dialog.show();
+            auto* edit = Find<QLineEdit>(dialog, "parentCopy");
+            auto* check = Find<QLabel>(dialog, "parentCopyCheck");
+            QVERIFY(edit != nullptr && check != nullptr);
+            QVERIFY(edit->isEnabled());
+            QCOMPARE(edit->text(), QString());
+            QCOMPARE(
+                Find<QLabel>(dialog, "parentCopyHelp")->text(),
+                QString::fromUtf8("Adressen får kopi av alt barnet sender og får, også e-post som venter "
+                                  "på en voksen. Tom: ingen kopi."));
+            // As typed: wrong until it is a whole address.
+            TypeInto(edit, "mor");
+            QCOMPARE(check->text(), QString("Ugyldig adresse"));
+            TypeInto(edit, "mor@skole.test");
+            QCOMPARE(check->text(), QString());
+            TypeInto(edit, "ola@SKOLE.test");
+            QCOMPARE(check->text(), QString("Barnets egen adresse"));
+            TypeInto(edit, "mor@skole.test");
+            Click(Button(dialog, "cancel"));
+        }
+        QVERIFY(!QFile::exists(QString::fromStdString(setting)));
+        const std::pair<CUser*, QString> typed[] = {{ola, "mor@skole.test"}, {kari, " far@skole.test "}};
+        for (const auto& [child, address] : typed)
+        {
+            CUserEditDlg dialog(nullptr, install.stores, child);
+            dialog.show();
+            TypeInto(Find(dialog, "parentCopy"), address);
+            Click(Button(dialog, "ok"));
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(platform::LoadParentCopies(setting),
+                 (std::map<std::uint32_t, std::string>{{ola->GetId(), "mor@skole.test"},
+                                                       {kari->GetId(), "far@skole.test"}}));
+        QCOMPARE(install.UserListBytes(), users);
+        {
+            CUserEditDlg dialog(nullptr, install.stores, ola);
+            dialog.show();
+            auto* edit = Find<QLineEdit>(dialog, "parentCopy");
+            QCOMPARE(edit->text(), QString("mor@skole.test"));
+            TypeInto(edit, ""); // off again
+            Click(Button(dialog, "ok"));
+        }
+        QCOMPARE(platform::LoadParentCopies(setting),
+                 (std::map<std::uint32_t, std::string>{{kari->GetId(), "far@skole.test"}}));
+        QCOMPARE(install.UserListBytes(), users);
+        {
+            // Someone who only receives elsewhere sends and gets nothing here.
+            CUserEditDlg dialog(nullptr, install.stores, per);
+            dialog.show();
+            QVERIFY(!Find(dialog, "parentCopy")->isEnabled());
+            QTest::mouseClick(Find(dialog, "local"), Qt::LeftButton, {}, QPoint(6, 6));
+            QVERIFY(Find(dialog, "parentCopy")->isEnabled());
+        }
     }
 
     void friendsMoveBetweenTheListsAndOkStoresTheirOrder()
@@ -327,6 +398,15 @@ class UserEditDlgTest : public QObject
                                                     << "a\rb"
                                                     << "linjeskift";
         QTest::newRow("a letter the files cannot hold") << "name" << QString::fromUtf8("Łukasz") << "lagre";
+        QTest::newRow("parent's address without a domain") << "parentCopy"
+                                                           << "mor"
+                                                           << "hel e-postadresse";
+        QTest::newRow("parent's address with a space") << "parentCopy"
+                                                       << "mor far@skole.test"
+                                                       << "hel e-postadresse";
+        QTest::newRow("the child's own address for the parent") << "parentCopy"
+                                                                << "NY@skole.test"
+                                                                << "barnets egen adresse";
     }
 
     void badInputKeepsTheDialogOpenAndStoresNothing()
@@ -484,7 +564,6 @@ class UserEditDlgTest : public QObject
         QCOMPARE(Find<QLineEdit>(dialog, "picturePath")->text(), bitmap);
         QCOMPARE(Find<QLineEdit>(dialog, "email")->text(), QString("ola@hjemme.test"));
         auto* preview = dialog.findChild<users::CPicturePreview*>();
-        QVERIFY(preview->HasPicture());
         QCOMPARE(preview->grab().toImage().pixelColor(preview->width() / 2, preview->height() / 2),
                  QColor(Qt::green));
         Click(Button(dialog, "ok"));
@@ -533,7 +612,9 @@ class UserEditDlgTest : public QObject
             const QColor left = picture.pixelColor(10, 50), right = picture.pixelColor(90, 50);
             QVERIFY2(left.red() > 200 && left.blue() < 60, qPrintable(left.name()));
             QVERIFY2(right.blue() > 200 && right.red() < 60, qPrintable(right.name()));
-            QVERIFY(dialog.findChild<users::CPicturePreview*>()->HasPicture());
+            // The preview shows the picture made: red on its left.
+            const QImage shown = dialog.findChild<users::CPicturePreview*>()->grab().toImage();
+            QVERIFY(shown.pixelColor(shown.width() / 4, shown.height() / 2).red() > 200);
             Click(Button(dialog, ok ? "ok" : "cancel"));
         }
         if (ok)
@@ -608,7 +689,10 @@ class UserEditDlgTest : public QObject
         CUserEditDlg dialog(nullptr, install.stores, ola);
         dialog.show();
         QCOMPARE(Find<QLineEdit>(dialog, "picturePath")->text(), copy);
-        QVERIFY(dialog.findChild<users::CPicturePreview*>()->HasPicture());
+        // The copy found is what the preview shows.
+        auto* preview = dialog.findChild<users::CPicturePreview*>();
+        QCOMPARE(preview->grab().toImage().pixelColor(preview->width() / 2, preview->height() / 2),
+                 QColor(Qt::green));
         Click(Button(dialog, "ok"));
         QCOMPARE(install.DumpUser("Ola").value("path").toString(), QString("Pictures/ola.bmp"));
     }

@@ -232,6 +232,17 @@ def envelope_picture():
     ]), SCREEN_BLUE)
 
 
+def fetch_failed_picture():
+    """497 x 439, in the place of the pile of envelopes: a letter held up
+    behind a grey cloud, an hourglass beside it. The letters could not be
+    fetched now; the child's own letters are still listed beside it."""
+    return svg(497, 439, "".join([
+        emoji("envelope", 120, 150, 230, rotate=-8),
+        emoji("cloud", 40, -10, 330),
+        emoji("hourglass-not-done", 340, 250, 130),
+    ]), SCREEN_BLUE)
+
+
 def new_mail_envelope():
     """84 x 62: the new-mail mark on a list row, an envelope on a square white card
     with a dark blue edge, readable on a white row and on a chosen one; the
@@ -351,6 +362,8 @@ def pictures():
                 "inbox: a pile of envelopes"))
     out.append(("bitmap272", envelope_picture(), 100, 59, "opaque", "bitmaps", 272,
                 "send and inbox animation: an envelope"))
+    out.append(("bitmap300", fetch_failed_picture(), 497, 439, "opaque", "bitmaps", 300,
+                "inbox after a fetch that failed: a letter held up behind a grey cloud, an hourglass beside it"))
     out.append(("bitmap273", svg(245, 236, emoji("laptop", 2, -2, 240), SCREEN_BLUE), 245, 236, "opaque",
                 "bitmaps", 273, "inbox while fetching: a laptop computer"))
     out.append(("bitmap274", svg(245, 236, emoji("globe-showing-europe-africa", 10, 2, 225), SCREEN_BLUE),
@@ -441,7 +454,7 @@ CONSTANT_NAMES = {
     279: "Step2Colour", 280: "Step2Grey", 281: "Step3WritingGrey", 282: "Step3WritingColour",
     270: "RecipientPicture", 271: "InboxEnvelopes", 272: "Envelope", 273: "Laptop", 274: "Globe",
     294: "MessageArrow", 295: "AnswerNormal", 296: "AnswerPressed", 297: "BinNormal", 298: "BinPressed",
-    299: "NewMailEnvelope",
+    299: "NewMailEnvelope", 300: "FetchFailed",
     283: "Step3ReadingGrey", 284: "Step3ReadingColour", 285: "Step4Grey", 286: "Step4Colour",
     288: "StepArrow", 289: "Step1Colour", 291: "Step1Grey",
 }

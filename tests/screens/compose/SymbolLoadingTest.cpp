@@ -226,6 +226,67 @@ class SymbolLoadingTest : public QObject
         QVERIFY(!QFile::exists(dir.filePath("symbols.vimlo")));
     }
 
+    // The family's own symbols of the data folder come first in their
+    // category, in the image lists as in the library, while the category's
+    // icon stays its first shipped picture; their words encode and decode
+    // like any other.
+    void ownSymbolsComeFirstInTheirCategory()
+    {
+        QTemporaryDir dir;
+        const QString symbols = dir.filePath("Symbols");
+        const QString own = dir.filePath("OwnSymbols");
+        QDir().mkpath(symbols);
+        QDir().mkpath(own);
+        QVERIFY(Picture(Qt::red).save(symbols + "/natur_cat.bmp"));
+        QVERIFY(Picture(Qt::green).save(symbols + "/natur_dog.bmp"));
+        QVERIFY(Picture(Qt::blue).save(symbols + "/food_apple.bmp"));
+        QVERIFY(Picture(Qt::yellow).save(own + "/natur_own2.bmp"));
+        QVERIFY(Picture(Qt::magenta).save(own + "/misc_own1.bmp")); // a category with no shipped picture
+
+        CSession session;
+        session.SetFileName(dir.filePath("configuration.vimlo").toStdString());
+        CSymbolLibrary library(session);
+        library.SetFileName(dir.filePath("symbols.vimlo").toStdString());
+        CSymbolImages images;
+        QVERIFY(LoadSymbolPictures(symbols.toStdString(), library, images, own.toStdString()));
+        QStringList found;
+        for (int i = 0; i < library.GetCount(); ++i)
+            found << QString("%1 %2/%3")
+                         .arg(QString::fromStdString(library.GetAt(i)->GetName()))
+                         .arg(library.GetAt(i)->GetCategory())
+                         .arg(library.GetAt(i)->GetImage());
+        QCOMPARE(found, (QStringList{"misc_own1 3/0", "natur_own2 5/0", "food_apple 1/0", "natur_cat 5/1",
+                                     "natur_dog 5/2"}));
+        QCOMPARE(library.FindByName("natur_own2")->GetPath(), (own + "/natur_own2.bmp").toStdString());
+        QCOMPARE(images.pictures.GetImage({5, 0}).toImage().pixelColor(50, 50), QColor(Qt::yellow));
+        QCOMPARE(images.pictures.GetImage({5, 1}).toImage().pixelColor(50, 50), QColor(Qt::red));
+        QCOMPARE(images.icons.GetImage(5).toImage().pixelColor(50, 50), QColor(Qt::red));
+        QCOMPARE(images.icons.GetImage(3).toImage().pixelColor(50, 50), QColor(Qt::magenta));
+
+        // An own symbol's word after the shipped table, on both sides of a letter.
+        CLanguageList languages;
+        QDir().mkpath(dir.filePath("Languages"));
+        Write(dir.filePath("Languages/norsk.language"), "Norsk\nnatur_cat katt\nnatur_dog hund\n");
+        languages.FindLanguages(dir.filePath("Languages").toStdString());
+        languages.LoadWords();
+        languages.AddWord("Norsk", "natur_own2", "pusur");
+        CUser friendOf;
+        friendOf.SetLanguage("Norsk");
+        session.SetRecipient(&friendOf);
+        const std::vector<std::optional<CSymbolSlot>> placed{CSymbolSlot{5, 0}, std::nullopt,
+                                                             CSymbolSlot{5, 1}};
+        const std::string line = EncodeSymbolLine(placed, library, session, languages);
+        QCOMPARE(line, std::string("VIMLO: pusur katt "));
+        session.SetCurrentUser(&friendOf);
+        CEmail email;
+        email.SetBody(line + "\r\n");
+        email.DecodeSymbols(session, languages, library);
+        QCOMPARE(email.GetSymbolCount(), 2);
+        QCOMPARE(email.GetSymbolAt(0), library.FindByName("natur_own2")->GetId());
+        session.SetRecipient(nullptr);
+        session.SetCurrentUser(nullptr);
+    }
+
     // The pictures read on a worker thread and handed over on this one are the
     // same symbols and pictures as a load in one go.
     void readOnAWorkerThreadLoadsTheSame()

@@ -530,6 +530,34 @@ class FriendLettersTest : public QObject
         QCOMPARE(file.readAll(), mailbox);
     }
 
+    // Only the friends with letters are offered, the one with the latest
+    // letter first; a friend who has written nothing and been sent nothing
+    // takes no place from the others.
+    void friendsWithLettersOnlyTheLatestFirst()
+    {
+        Open(
+            [](CStores& stores)
+            {
+                Received(stores, "mormor@vimlo.test", kFirstDay, "VIMLO: fisk ");
+                Received(stores, "anna@vimlo.test", kFirstDay + 3600, "VIMLO: anna ");
+                Received(stores, "per@vimlo.test", kFirstDay + 7200, "VIMLO: fisk ");
+            });
+        GoToInbox();
+        QStringList shown;
+        QList<CChoiceButton*> buttons = Inbox()->findChildren<CChoiceButton*>("friendButton");
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const QWidget* a, const QWidget* b)
+                  { return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x()); });
+        for (const CChoiceButton* button : buttons)
+            if (button->isVisible())
+                shown << button->text();
+        QCOMPARE(shown, QStringList({"Anna", "Mormor"}));
+        Open([](CStores& stores) { Received(stores, "mormor@vimlo.test", kFirstDay, "VIMLO: fisk "); });
+        GoToInbox();
+        QVERIFY(FriendButton("Mormor") != nullptr);
+        QVERIFY(FriendButton("Anna") == nullptr);
+    }
+
     // The keys: Tab goes from the letters to Next, as it always did, then
     // round to the pile and the friends and the page buttons; Enter on a
     // friend chooses her and says her name, Enter on a page button moves the list.
@@ -543,6 +571,8 @@ class FriendLettersTest : public QObject
         QCOMPARE(m_dialog->focusWidget(), Back()); // Next is off until a letter is chosen
         tab();
         QCOMPARE(m_dialog->focusWidget(), Inbox()->findChild<CChoiceButton*>("allLetters"));
+        tab(); // Anna first: the latest letter is Bjorn's to her
+        QCOMPARE(m_dialog->focusWidget(), FriendButton("Anna"));
         tab();
         QCOMPARE(m_dialog->focusWidget(), FriendButton("Mormor"));
         m_speech->Clear();
@@ -550,8 +580,6 @@ class FriendLettersTest : public QObject
         QVERIFY(FriendButton("Mormor")->isChecked());
         QCOMPARE(m_speech->said, QStringList({"nb: Mormor"}));
         QCOMPARE(List()->GetCount(), 100);
-        tab();
-        QCOMPARE(m_dialog->focusWidget(), FriendButton("Anna"));
         tab(); // the page buttons that can move the list: down and to the bottom
         QCOMPARE(m_dialog->focusWidget(), Page("pageDown"));
         QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Return);

@@ -15,16 +15,19 @@
 #include "platform/MessageBox.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Prompts.h"
+#include "platform/gui/ResourceBitmap.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
 #include "platform/settings/HeldMailSetting.h"
 #include "platform/settings/MailAccountSettings.h"
+#include "resources/ResourceIds.h"
 #include "screens/inbox/MailDate.h"
 #include "screens/inbox/MessageScreen.h"
 #include "screens/start/StartScreen.h"
 #include "screens/start/TaskScreen.h"
 #include "users/HeldMailDlg.h"
 #include "users/UserSetupDlg.h"
+#include "widgets/ChoiceButton.h"
 #include "widgets/PictureButton.h"
 #include "widgets/PictureListBox.h"
 
@@ -312,6 +315,26 @@ class InboxScreenTest : public QObject
         Click(m_dialog->findChild<CPictureButton*>("next"));
         QCOMPARE(m_dialog->GetCurrent(), int(screens::Inbox));
     }
+    // Whether the first of the friends' pictures, the one that lists all
+    // letters, shows the bitmap `id`, as a button of its own with that
+    // picture draws it.
+    bool FirstPictureShows(int id) const
+    {
+        auto* shown = Inbox()->findChild<CChoiceButton*>("allLetters");
+        if (shown == nullptr || !shown->isVisible())
+            return false;
+        CChoiceButton expected;
+        expected.setCheckable(true);
+        expected.setChecked(shown->isChecked());
+        expected.SetPicture(platform::LoadResourceBitmap(id));
+        expected.SetName(QStringLiteral("Alle"));
+        expected.resize(shown->size());
+        // The picture above the name: the name's font is the screen's.
+        const QRect picture(0, 0, shown->width(), shown->height() - CChoiceButton::kNameHeight);
+        const auto pixels = [&picture](QWidget& button)
+        { return button.grab().toImage().copy(picture).convertToFormat(QImage::Format_RGB32); };
+        return pixels(*shown) == pixels(expected);
+    }
     void WaitForList()
     {
         QTRY_VERIFY_WITH_TIMEOUT(Inbox()->findChild<CPictureListBox*>("mailList")->isVisible(), 20000);
@@ -369,7 +392,8 @@ class InboxScreenTest : public QObject
 
         QVERIFY(QDir::setCurrent(m_dir.path()));
         for (const QString& name :
-             QDir(m_dir.path()).entryList({"*.vimlo", "*.vimlo.held", "*.vimlo.uidl"}, QDir::Files))
+             QDir(m_dir.path())
+                 .entryList({"*.vimlo", "*.vimlo.held", "*.vimlo.uidl", "*.vimlo.messages"}, QDir::Files))
             QFile::remove(m_dir.filePath(name));
         {
             CStores stores;
@@ -479,12 +503,13 @@ class InboxScreenTest : public QObject
         QVERIFY(shown.paints > shown.wraps);
         QCOMPARE(shown.leftBehind, 0);
 
-        // The server goes away: the fetch ends with its box.
+        // The server goes away: the fetch ends, and the adult is told.
         QTcpSocket* connection = silent.nextPendingConnection();
         QVERIFY(connection != nullptr);
         connection->abort();
         WaitForList();
-        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(m_stores->adultMessages.GetCount(), 1);
     }
 
     void forwardFromTheMessageLeadsToTheStart()
@@ -824,25 +849,72 @@ class InboxScreenTest : public QObject
         QCOMPARE(m_stores->mailbox.GetCount(), 3);
     }
 
+    // A refused login: the child sees the cloud beside the letters she has,
+    // with no box; the adult's messages get the Norwegian text with the
+    // server's own words and the usual causes of a refused login (no
+    // provider's host: in general terms), once however often she looks.
     void wrongPasswordStillListsEarlierMail()
     {
         Deliver("anna@vimlo.test", "VIMLO: anna ");
         GoToInbox();
         WaitForList();
         QCOMPARE(Inbox()->findChild<CPictureListBox*>("mailList")->GetCount(), 1);
+        QVERIFY(FirstPictureShows(vimlo::res::kInboxEnvelopes));
 
         Deliver("anna@vimlo.test", "VIMLO: fisk ");
         Bjorn()->SetPassword("not-the-password");
-        FetchAgain();
-        WaitForList();
-        // One box, in Norwegian, with the server's own words in it and the
-        // usual causes of a refused login (no provider's host: in general terms).
-        QCOMPARE(m_messages, QStringList({platform::FromCp1252(
-                                 MailFailureText(MailTask::Fetch, {MailErrorKind::Login,
+        const std::string told = MailFailureText(MailTask::Fetch, {MailErrorKind::Login,
                                                                    "Invalid username/password combination"}) +
-                                 "\n\n" + kLoginAdviceGeneral)}));
-        QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
+                                 "\n\n" + kLoginAdviceGeneral;
+        for (int visit = 0; visit < 2; ++visit)
+        {
+            platform::CPromptScript prompts;
+            FetchAgain();
+            WaitForList();
+            QCOMPARE(prompts.told, QStringList());
+            QCOMPARE(prompts.unexpected, 0);
+            QCOMPARE(m_messages, QStringList());
+            QVERIFY(FirstPictureShows(vimlo::res::kFetchFailed));
+            QVERIFY(!FirstPictureShows(vimlo::res::kInboxEnvelopes));
+            QCOMPARE(Listed(), QStringList({"0Ny! Anna"}));
+            QCOMPARE(m_stores->adultMessages.GetCount(), 1);
+            QCOMPARE(m_stores->adultMessages.GetAt(0).text, told);
+        }
         QCOMPARE(Waiting(), 1);
+        // Kept for the adult across a restart, and the start screen's mark shows it.
+        Restart();
+        QCOMPARE(m_stores->adultMessages.GetCount(), 1);
+        QVERIFY(m_dialog->GetScreen(screens::Start)->findChild<QWidget*>("adultNotice")->isVisible());
+    }
+
+    // A port that refuses: the cloud comes at once, with the envelope's
+    // pace as the child sees it, not after the envelope's pass.
+    void refusedPortIsShownAtOnce()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        Bjorn()->SetPop3Server("pop3://127.0.0.1:" + std::to_string(port));
+        CInboxScreen::SetAnimationInterval(CInboxScreen::kAnimationInterval);
+        platform::CPromptScript prompts;
+        QElapsedTimer timer;
+        timer.start();
+        GoToInbox();
+        QTRY_VERIFY_WITH_TIMEOUT(Inbox()->findChild<CPictureListBox*>("mailList")->isVisible() &&
+                                     FirstPictureShows(vimlo::res::kFetchFailed),
+                                 5000);
+        const qint64 shown = timer.elapsed();
+        CInboxScreen::SetAnimationInterval(0);
+        qInfo("a refused port shown on the inbox after %lld ms", static_cast<long long>(shown));
+        QVERIFY(Inbox()->findChild<CPictureListBox*>("mailList")->isVisible());
+        QVERIFY(m_dialog->findChild<CPictureButton*>("back")->isEnabled());
+        QCOMPARE(prompts.told, QStringList());
+        QCOMPARE(m_stores->adultMessages.GetCount(), 1);
+        QVERIFY(QString::fromLatin1(m_stores->adultMessages.GetAt(0).text.c_str())
+                    .contains(QString::fromUtf8("tar ikke imot tilkoblinger på port %1").arg(port)));
+        // A safety net only: the figure is printed above.
+        QVERIFY2(shown < 1000, qPrintable(QString::number(shown)));
     }
 
     // The adult chose to leave Bjorn's mail on the server: it stays there,
@@ -1215,10 +1287,12 @@ class InboxScreenTest : public QObject
         WaitForList();
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(peer->BytesTrickled() >= 1);
-        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(m_stores->adultMessages.GetCount(), 1);
+        const QString told = platform::FromCp1252(m_stores->adultMessages.GetAt(0).text);
         const QString notFetched =
             platform::FromCp1252(MailFailureText(MailTask::Fetch, {MailErrorKind::Socket, ""}));
-        QVERIFY2(m_messages[0].startsWith(notFetched), qPrintable(m_messages[0]));
+        QVERIFY2(told.startsWith(notFetched), qPrintable(told));
         QCOMPARE(m_stores->mailbox.GetCount(), 0);
         QCOMPARE(Listed(), QStringList());
     }

@@ -169,7 +169,9 @@ class SendScreenTest : public QObject
     void CheckNavigation()
     {
         QString why;
-        QVERIFY2(NavigationKeptOff(m_path.Changes(), why), qPrintable(why));
+        // A letter the server took is out of the outbox.
+        QVERIFY2(NavigationKeptOff(m_path.Changes(), why, m_path.Stores().outbox.GetCount() == 0),
+                 qPrintable(why));
     }
 
     // After a failure: no box for the child; the adult's list holds `told`;
@@ -193,6 +195,25 @@ class SendScreenTest : public QObject
         QCOMPARE(reloaded.outbox.GetAt(0)->GetBody(), letter.GetBody());
         QCOMPARE(OutboxUniqueText(*reloaded.outbox.GetAt(0)), OutboxUniqueText(letter));
         QCOMPARE(reloaded.adultMessages.GetCount(), told.size());
+    }
+
+    // After a send the server took: the letter is kept among those sent, in
+    // memory and on disk, once, with the line, the addresses and the text of
+    // its Message-ID.
+    void CheckKeptAsSent()
+    {
+        CStores reloaded;
+        reloaded.mailbox.SetFileName(m_path.Folder().toStdString() + "/emails.vimlo");
+        reloaded.sent.Load();
+        for (const CSentMail* sent : {&m_path.Stores().sent, &reloaded.sent})
+        {
+            QCOMPARE(sent->GetCount(), 1);
+            const CEmail& letter = *sent->GetAt(0);
+            QCOMPARE(letter.GetFrom(), std::string("anna@vimlo.test"));
+            QCOMPARE(letter.GetTo(), std::string("bjorn@vimlo.test"));
+            QCOMPARE(letter.GetBody(), std::string("VIMLO: bjarne anna "));
+            QVERIFY(!letter.GetPath().empty());
+        }
     }
 
   private slots:
@@ -255,13 +276,14 @@ class SendScreenTest : public QObject
             QCOMPARE(m_path.messages, QList<QByteArray>());
             QCOMPARE(m_path.AdultTexts(), QList<QByteArray>());
             QCOMPARE(m_path.Stores().outbox.GetCount(), 0);
+            CheckKeptAsSent();
         }
         else
         {
             // The Norwegian message with the client's reason in it goes to
-            // the adult; the letter waits; the envelope passed as before.
+            // the adult; the letter waits.
             CheckKeptForLater({Told(error)});
-            QVERIFY(m_path.Send()->GetPasses() >= CSendScreen::kPassesBeforeFailure);
+            QCOMPARE(m_path.Stores().sent.GetCount(), 0);
         }
         // The page turn, then the sending sound once the server has greeted.
         QStringList sounds{"stop", "play next.wav"};
@@ -273,6 +295,104 @@ class SendScreenTest : public QObject
         // Next leads to the start screen, either way.
         m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
+    }
+
+    // Anna's account is IMAP: once the SMTP server has the letter, the very
+    // message goes into her sent folder, marked \Seen. A copy the server
+    // refuses is told to the adult once; for the child the letter went, and
+    // it is not sent again.
+    void imapAccountFilesACopy_data()
+    {
+        QTest::addColumn<QString>("appendReply");
+        QTest::addColumn<QList<QByteArray>>("told");
+
+        QTest::newRow("filed") << "OK [APPENDUID 1 1] Append completed" << QList<QByteArray>();
+        QTest::newRow("refused") << "NO [OVERQUOTA] Quota exceeded"
+                                 << QList<QByteArray>{QByteArray::fromStdString(MailFailureText(
+                                        MailTask::SentCopy, {MailErrorKind::Refused,
+                                                             "Could not put the message in the folder"}))};
+    }
+
+    void imapAccountFilesACopy()
+    {
+        QFETCH(QString, appendReply);
+        QFETCH(QList<QByteArray>, told);
+
+        ScriptedServer smtp(Greeting() + MessageData() + SmtpQueuedAndQuit());
+        // The APPEND's literal is the data the SMTP server took, up to its
+        // final dot; the command's line end follows it.
+        QStringList message = MessageData().mid(SmtpEnvelope().size());
+        message.last() = "C: ";
+        ScriptedServer imap(QStringList{"S: * OK [CAPABILITY IMAP4rev1] ready",
+                                        "C: A1 LOGIN \"anna\" \"anna-pass\"",
+                                        "S: A1 OK [CAPABILITY IMAP4rev1] Logged in", "C: A2 LIST \"\" \"*\"",
+                                        "S: * LIST (\\Sent) \".\" Sent", "S: A2 OK List completed",
+                                        "C: A3 APPEND \"Sent\" (\\Seen) {*", "S: + Ready for literal data"} +
+                            message +
+                            QStringList{"S: A3 " + appendReply, "C: A4 LOGOUT", "S: * BYE Logging out",
+                                        "S: A4 OK Logout completed"});
+        QVERIFY(m_path.Open("vimlo.test"));
+        m_path.Anna()->SetPop3Server("imaps://127.0.0.1:" + std::to_string(imap.Port()));
+        m_path.Anna()->SetPassword("anna-pass");
+        m_path.Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(smtp.Port()));
+        m_path.Send()->SetTickInterval(0ms);
+        m_path.Send()->SetSocketFactory(PretendTlsFactory(0, 5s, nullptr));
+        QVERIFY(m_path.WriteAndSend(kTwoSymbols));
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
+        QCOMPARE(smtp.Finish(), QStringList());
+        const QStringList faults = imap.Finish();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+        CheckNavigation();
+        QCOMPARE(m_path.messages, QList<QByteArray>());
+        // The copy's outcome comes once the IMAP conversation is over: it may
+        // come after Next, which does not wait for it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_path.AdultTexts(), told, 15000);
+        QTest::qWait(100);
+        QCOMPARE(m_path.AdultTexts(), told);
+        QCOMPARE(m_path.Stores().outbox.GetCount(), 0);
+        CheckKeptAsSent();
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
+    }
+
+    // A sent folder's server that says nothing keeps no child waiting: Next
+    // comes on once the letter went. A copy still under way when the next
+    // letter starts is given up, and the adult is told so, once.
+    void silentSentFolderKeepsNoChildWaiting()
+    {
+        ScriptedServer first(Greeting() + MessageData() + SmtpQueuedAndQuit());
+        ScriptedServer second(Greeting() + MessageData() + SmtpQueuedAndQuit());
+        ScriptedServer imap({"W:"});
+        QVERIFY(m_path.Open("vimlo.test"));
+        m_path.Anna()->SetPop3Server("imaps://127.0.0.1:" + std::to_string(imap.Port()));
+        m_path.Anna()->SetPassword("anna-pass");
+        m_path.Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(first.Port()));
+        m_path.Send()->SetTickInterval(0ms);
+        m_path.Send()->SetSocketFactory(PretendTlsFactory(0, 60s, nullptr));
+        QVERIFY(m_path.WriteAndSend(kTwoSymbols));
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
+        QCOMPARE(first.Finish(), QStringList());
+        CheckNavigation();
+        QCOMPARE(m_path.AdultTexts(), QList<QByteArray>());
+        QCOMPARE(m_path.Stores().outbox.GetCount(), 0);
+        CheckKeptAsSent();
+        m_path.Click(m_path.Dialog().findChild<CPictureButton*>("next"));
+        QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
+
+        // The next letter goes from a POP3 account: no copy is wanted.
+        m_path.Anna()->SetPop3Server("");
+        m_path.Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(second.Port()));
+        QVERIFY(m_path.WriteAndSend(kTwoSymbols));
+        const QList<QByteArray> told{QByteArray::fromStdString(MailFailureText(
+            MailTask::SentCopy, {MailErrorKind::Socket, "Server too slow to take the copy"}))};
+        QCOMPARE(m_path.AdultTexts(), told);
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
+        QCOMPARE(second.Finish(), QStringList());
+        QCOMPARE(imap.Finish(), QStringList());
+        QVERIFY(!m_path.Send()->IsSending());
+        QCOMPARE(m_path.AdultTexts(), told);
+        QCOMPARE(m_path.Stores().sent.GetCount(), 2);
     }
 
     // A port nobody listens on: the server's words, the Norwegian message
@@ -287,7 +407,6 @@ class SendScreenTest : public QObject
         CheckKeptForLater({ToldUnreachable(server)});
         QVERIFY(m_path.AdultTexts()[0].contains("Serveren 127.0.0.1 tar ikke imot tilkoblinger p\xe5 port " +
                                                 QByteArray::fromStdString(server.substr(10)) + "."));
-        QVERIFY(m_path.Send()->GetPasses() >= CSendScreen::kPassesBeforeFailure);
         QCOMPARE(m_path.Sounds(), (QStringList{"stop", "play next.wav"}));
         CheckNavigation();
         QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("back")->isEnabled());
@@ -328,6 +447,29 @@ class SendScreenTest : public QObject
         QCOMPARE(m_path.Dialog().GetCurrent(), int(screens::Start));
     }
 
+    // A port that refuses, with the envelope at the pace the child sees: the
+    // clock comes at once, not after the envelope's passes.
+    void refusedPortIsShownAtOnce()
+    {
+        QVERIFY(m_path.Open("vimlo.test"));
+        m_path.Anna()->SetSmtpServer("127.0.0.1:" + std::to_string(UnusedPort()));
+        m_path.Send()->SetTickInterval(15ms);
+        QVERIFY(m_path.WriteAndSend(kTwoSymbols));
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled(), 15000);
+        QVERIFY(!m_path.Send()->IsAnimating());
+        // How far the envelope flew before it stopped is how long the child waited.
+        QCOMPARE(m_path.Send()->GetPasses(), 0);
+        const int steps =
+            (m_path.Send()->GetEnvelopeX() - CSendScreen::kEnvelopeStartX) / CEnvelopeFlight::kStep;
+        const int shown = steps * 15;
+        qInfo("a refused port shown on the send screen after %d steps of the envelope, %d ms", steps, shown);
+        QCOMPARE(m_path.messages, QList<QByteArray>());
+        QCOMPARE(m_path.AdultTexts().size(), 1);
+        QCOMPARE(m_path.Stores().outbox.GetCount(), 1);
+        // A safety net only: the figure is printed above.
+        QVERIFY2(shown < 1000, qPrintable(QString::number(shown)));
+    }
+
     // A server that takes its time over the message: the envelope keeps
     // passing, and nothing is told until the thread knows the outcome.
     void slowServer_data()
@@ -349,8 +491,8 @@ class SendScreenTest : public QObject
 
         QTRY_VERIFY_WITH_TIMEOUT(gate->IsHolding(), 10000);
         const int passes = m_path.Send()->GetPasses();
-        QTRY_VERIFY_WITH_TIMEOUT(m_path.Send()->GetPasses() >= passes + CSendScreen::kPassesBeforeFailure + 2,
-                                 20000);
+        // More passes than the four the envelope once made before a failure was told.
+        QTRY_VERIFY_WITH_TIMEOUT(m_path.Send()->GetPasses() >= passes + 6, 20000);
         QCOMPARE(m_path.messages, QList<QByteArray>());
         QVERIFY(m_path.Send()->IsAnimating());
         QVERIFY(!m_path.Dialog().findChild<CPictureButton*>("next")->isEnabled());

@@ -238,10 +238,10 @@ class WritingPath
 };
 
 // The rules every send must keep, whatever its outcome: no button comes on
-// while the thread is at work or in the middle of one of the envelope's
-// passes; Next comes on once, after the thread has reported its outcome, at
-// the end of a pass; Back never.
-inline bool NavigationKeptOff(const QList<ButtonChange>& changes, QString& why)
+// while the thread is at work; Next comes on once, after the thread has
+// reported its outcome, for a `delivered` letter at the end of a pass (the
+// envelope arrives), for one that failed at once; Back never.
+inline bool NavigationKeptOff(const QList<ButtonChange>& changes, QString& why, bool delivered)
 {
     int nextOn = 0;
     int backOn = 0;
@@ -254,7 +254,7 @@ inline bool NavigationKeptOff(const QList<ButtonChange>& changes, QString& why)
             why = change.button + " came on while the thread was still at work";
             return false;
         }
-        if (change.envelopeX <= CSendScreen::kEnvelopeLastX)
+        if (delivered && change.envelopeX <= CSendScreen::kEnvelopeLastX)
         {
             why =
                 QString("%1 came on in the middle of a pass, at %2").arg(change.button).arg(change.envelopeX);
