@@ -2,6 +2,7 @@
 
 #include "mail/ServerText.h"
 #include "model/Stores.h"
+#include "platform/Windows1252.h"
 #include "platform/gui/Prompts.h"
 #include "platform/gui/Text.h"
 #include "resources/ResourceIds.h"
@@ -9,6 +10,7 @@
 #include "users/DialogUnits.h"
 #include "users/FieldChecks.h"
 #include "users/SchoolLock.h"
+#include "users/SettingsLookup.h"
 #include "users/SignInButton.h"
 #include "users/StoreSaving.h"
 #include "users/UserWidgets.h"
@@ -34,7 +36,7 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     const CDialogUnits du(font());
     // One user's dialog has room under the fields for the connection test.
     const int testRoom = m_bDefault ? 0 : kConnectionTestRoom;
-    setFixedSize(du.X(203), du.Y(210 + testRoom));
+    setFixedSize(du.X(203), du.Y(218 + testRoom));
 
     AddIcon(this, du, vimlo::res::kMailServerIcon, 7, 7);
     AddText(
@@ -85,24 +87,25 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
         m_pMoveToVimlo->setGeometry(du.Rect(7, 139, 189, 10));
     }
     // The forms a server can be written in, for providers that want a port or TLS.
-    AddText(this, du, platform::FromCp1252(kServerTextHint), 7, 152, 189, 24)
+    AddText(this, du, QStringLiteral("POP3 og IMAP virker begge. ") + platform::FromCp1252(kServerTextHint),
+            7, 152, 189, 32)
         ->setObjectName(QStringLiteral("serverHint"));
-    AddLine(this, du, 7, 180, 189);
+    AddLine(this, du, 7, 188, 189);
     if (!m_bDefault)
     {
         // The account's test: the defaults have no account to log in with.
         auto* test = AddButton(this, du, QStringLiteral("testConnection"),
-                               QString::fromLatin1(kTestConnectionButton), 7, 186, 80, 14);
+                               QString::fromLatin1(kTestConnectionButton), 7, 194, 80, 14);
         QPlainTextEdit* result = AddConnectionTestResult(this, QStringLiteral("connectionTestResult"));
-        result->setGeometry(du.Rect(7, 203, 189, 46));
+        result->setGeometry(du.Rect(7, 211, 189, 46));
         new CConnectionTester(
             test, result, [this] { return MakeConnectionTestJob(); }, m_providers.providers);
-        AddLine(this, du, 7, 180 + testRoom, 189);
+        AddLine(this, du, 7, 188 + testRoom, 189);
     }
-    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 190 + testRoom, 50, 14);
+    auto* ok = AddButton(this, du, QStringLiteral("ok"), QStringLiteral("OK"), 7, 198 + testRoom, 50, 14);
     ok->setDefault(true);
     auto* cancel =
-        AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 62, 190 + testRoom, 50, 14);
+        AddButton(this, du, QStringLiteral("cancel"), QStringLiteral("Cancel"), 62, 198 + testRoom, 50, 14);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     if (m_bDefault && IsLockedBySchool(platform::SchoolSetting::Servers))
@@ -156,6 +159,32 @@ CServerDlg::CServerDlg(QWidget* parent, CStores& stores, bool defaultMode, CUser
     }
     EnableChoices();
     m_pSmtp->setFocus();
+    LookUpUsersSettings();
+}
+
+void CServerDlg::LookUpUsersSettings()
+{
+    // Only for a user with no servers of his or her own: what the adult set stands.
+    if (m_bDefault || m_pUser == nullptr || m_pUser->GetEmail().empty() ||
+        !m_pUser->GetSmtpServer().empty() || !m_pUser->GetPop3Server().empty())
+        return;
+    m_pLookup = new CSettingsLookup(m_stores.session.GetShippedFolder(), this);
+    m_pProviderHelp->setText(QString::fromLatin1(kLookingUpText));
+    const QString smtpBefore = m_pSmtp->text();
+    const QString pop3Before = m_pPop3->text();
+    m_pLookup->Start(platform::Cp1252ToUtf8(m_pUser->GetEmail()),
+                     [this, smtpBefore, pop3Before](const DiscoveredSettings& found)
+                     {
+                         // Fields the adult has changed meanwhile are left as they are.
+                         if (m_pSmtp->text() != smtpBefore || m_pPop3->text() != pop3Before)
+                             return;
+                         m_pProviderHelp->setStyleSheet(QString());
+                         m_pProviderHelp->setText(platform::FromCp1252(DiscoveryText(found)));
+                         if (!found.Found())
+                             return;
+                         m_pSmtp->setText(QString::fromStdString(found.outgoing));
+                         m_pPop3->setText(QString::fromStdString(found.incoming));
+                     });
 }
 
 void CServerDlg::SetTestAccount(const std::string& login, const std::string& password)

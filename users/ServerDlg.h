@@ -24,6 +24,8 @@ struct CStores;
 namespace users
 {
 
+class CSettingsLookup;
+
 class CSignInButton;
 
 class CServerDlg : public QDialog
@@ -51,6 +53,8 @@ class CServerDlg : public QDialog
     void accept() override;
 
   private:
+    // A user without servers of his or her own gets those found for the address.
+    void LookUpUsersSettings();
     void OnProvider(int index);
     void ShowProviderHelp(const MailProvider* provider);
     // Which box can be ticked follows the receiving server's protocol.
@@ -69,6 +73,7 @@ class CServerDlg : public QDialog
     MailProviderTable m_providers;
     QComboBox* m_pProvider;
     QLabel* m_pProviderHelp;
+    CSettingsLookup* m_pLookup = nullptr;
     CSignInButton* m_pSignIn = nullptr; // for a listed user's account only
     QCheckBox* m_pKeepOnServer = nullptr;
     QCheckBox* m_pMoveToVimlo = nullptr;

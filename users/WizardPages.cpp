@@ -71,7 +71,7 @@ CNewUserPage::CNewUserPage(CNewUser newUser, const QString& name, int pictureHei
 
 QSize CNewUserPage::sizeHint() const
 {
-    return QSize(Units().X(290), Units().Y(123 + kTestRoom));
+    return QSize(Units().X(290), Units().Y(123 + kAccountLineRoom + kTestRoom));
 }
 
 CNamePage::CNamePage(CNewUser newUser) : CNewUserPage(std::move(newUser), QStringLiteral("namePage"))
@@ -345,9 +345,54 @@ CServerPage::CServerPage(CNewUser newUser) : CNewUserPage(std::move(newUser), QS
                            QString::fromLatin1(kTestConnectionButton), 225, 84, 64, 15);
     QPlainTextEdit* result = AddConnectionTestResult(this, QStringLiteral("connectionTestResult"));
     // Under the side picture too: the advice may take a few lines.
-    result->setGeometry(du.Rect(0, 125, 289, kTestRoom - 3));
+    result->setGeometry(du.Rect(0, 125 + kAccountLineRoom, 289, kTestRoom - 3));
+
+    // What was found for the address or chosen, and how the login is
+    // written, in a line that stays (a box would be gone when the adult
+    // types the password).
+    m_pAccountLine = AddText(this, du, QString(), 90, 123, 199, kAccountLineRoom);
+    m_pAccountLine->setObjectName(QStringLiteral("accountLine"));
+    m_pAccountLine->setWordWrap(true);
+    m_pLookup = new CSettingsLookup(m_newUser.stores.session.GetShippedFolder(), this);
     new CConnectionTester(
         test, result, [this] { return MakeConnectionTestJob(); }, m_providers.providers);
+}
+
+void CServerPage::initializePage()
+{
+    const std::string address = m_newUser.user.GetEmail();
+    if (address == m_strLookedUp || m_bServersChosen)
+        return;
+    m_strLookedUp = address;
+    m_pAccountLine->setText(QString::fromLatin1(kLookingUpText));
+    m_pLookup->Start(platform::Cp1252ToUtf8(address),
+                     [this](const DiscoveredSettings& found) { OnFound(found); });
+}
+
+void CServerPage::OnFound(const DiscoveredSettings& found)
+{
+    // What the adult chose meanwhile stands.
+    if (m_bServersChosen)
+        return;
+    m_pAccountLine->setText(platform::FromCp1252(DiscoveryText(found)));
+    if (!found.Found())
+        return;
+    m_newUser.user.SetSmtpServer(platform::Utf8ToCp1252(found.outgoing));
+    m_newUser.user.SetPop3Server(platform::Utf8ToCp1252(found.incoming));
+    FillLogin(platform::Utf8ToCp1252(found.login));
+    ShowProviderOfServers();
+    const MailProvider* provider = FindMailProvider(m_providers.providers, m_newUser.user.GetPop3Server());
+    m_pSignIn->SetProvider(provider);
+    m_pPassword->setVisible(!m_pSignIn->IsOffered());
+}
+
+void CServerPage::FillLogin(const std::string& login)
+{
+    const QString shown = platform::FromCp1252(login);
+    if (!m_pLogin->text().isEmpty() && m_pLogin->text() != m_strFilledLogin)
+        return; // typed by the adult
+    m_pLogin->setText(shown);
+    m_strFilledLogin = shown;
 }
 
 ConnectionTestJob CServerPage::MakeConnectionTestJob() const
@@ -389,6 +434,8 @@ void CServerPage::OnProvider(int index)
     if (index < 0 || static_cast<std::size_t>(index) >= m_providers.providers.size())
         return;
     const MailProvider& provider = m_providers.providers[static_cast<std::size_t>(index)];
+    m_bServersChosen = true;
+    m_pLookup->Stop();
     if (provider.FillsIn())
     {
         m_newUser.user.SetSmtpServer(provider.smtp);
@@ -396,12 +443,17 @@ void CServerPage::OnProvider(int index)
     }
     m_pSignIn->SetProvider(&provider);
     m_pPassword->setVisible(!m_pSignIn->IsOffered());
-    // The page has no room for the help line: it is told once, when chosen.
+    // The providers listed all take the whole address as the login.
     QString text =
         platform::FromCp1252(provider.name) + QStringLiteral(": ") + platform::FromCp1252(provider.help);
+    if (!provider.ByHand())
+    {
+        FillLogin(m_newUser.user.GetEmail());
+        text += QStringLiteral(" Brukernavnet er hele e-postadressen.");
+    }
     if (!m_providers.error.empty())
-        text += QStringLiteral("\n\n") + platform::FromCp1252(m_providers.error);
-    platform::Tell(this, text);
+        text += QStringLiteral(" ") + platform::FromCp1252(m_providers.error);
+    m_pAccountLine->setText(text);
 }
 
 void CServerPage::OnAdvanced()
@@ -413,6 +465,8 @@ void CServerPage::OnAdvanced()
     connect(servers, &QDialog::accepted, this,
             [this, servers]
             {
+                m_bServersChosen = true;
+                m_pLookup->Stop();
                 m_choice = servers->GetAccountChoice();
                 ShowProviderOfServers();
             });
@@ -449,6 +503,12 @@ bool CServerPage::validatePage()
     if (!Passes(this, m_pLogin, CheckText(QStringLiteral("Login"), m_pLogin->text())) ||
         (!m_pSignIn->SignedIn() &&
          !Passes(this, m_pPassword, CheckText(QStringLiteral("Passord"), m_pPassword->text()))))
+        return false;
+    // A child who can neither send nor fetch is made only when the adult says so.
+    const CSession& session = m_newUser.stores.session;
+    const bool noServers = m_newUser.user.GetSmtpServer().empty() && m_newUser.user.GetPop3Server().empty() &&
+                           session.GetSmtpServer().empty() && session.GetPop3Server().empty();
+    if (noServers && !platform::Ask(this, QString::fromLatin1(kNoServersQuestion)))
         return false;
     m_newUser.user.SetLogin(platform::ToCp1252(m_pLogin->text()));
     m_newUser.user.SetPassword(platform::ToCp1252(m_pPassword->text()));

@@ -6,6 +6,7 @@
 #include "mail/MailProviders.h"
 #include "mail/OAuthAccount.h"
 #include "platform/settings/MailAccountSettings.h"
+#include "users/SettingsLookup.h"
 
 #include <QWizardPage>
 #include <functional>
@@ -15,6 +16,7 @@
 class CUser;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 struct CStores;
@@ -50,6 +52,8 @@ class CNewUserPage : public QWizardPage
     // to page: room for its pictures and controls (123 dialog units high)
     // and, under them, for the account page's connection test.
     static constexpr int kTestRoom = 54;
+    // The account page's line about the settings found and the login, over the test's room.
+    static constexpr int kAccountLineRoom = 34;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -137,6 +141,8 @@ class CServerPage : public CNewUserPage
   public:
     explicit CServerPage(CNewUser newUser);
     int nextId() const override { return -1; }
+    // The settings of the address typed on the first page are looked up.
+    void initializePage() override;
     bool validatePage() override;
 
   private:
@@ -154,14 +160,32 @@ class CServerPage : public CNewUserPage
   private:
     // The servers the new user will have and the login as typed.
     ConnectionTestJob MakeConnectionTestJob() const;
+    // What the lookup found fills in the servers and the login the adult
+    // has not set, and the line says so.
+    void OnFound(const DiscoveredSettings& found);
+    // The login a provider wants: the whole address, filled in when the
+    // field is empty or holds what was filled in before.
+    void FillLogin(const std::string& login);
 
     QLineEdit* m_pLogin;
     QLineEdit* m_pPassword;
     QComboBox* m_pProvider;
     CSignInButton* m_pSignIn; // the sign-in made here is kept at Finish
     MailProviderTable m_providers;
+    QLabel* m_pAccountLine;        // what was found or chosen, and the login; stays on the page
+    CSettingsLookup* m_pLookup;    // the address's settings, looked up when the page shows
+    std::string m_strLookedUp;     // the address last looked up
+    QString m_strFilledLogin;      // the login filled in for the adult, not typed
+    bool m_bServersChosen = false; // a provider or the advanced dialog set them: a lookup leaves them
     // The account's choices from the advanced dialog, kept at Finish.
     platform::MailAccountChoice m_choice;
 };
+
+// Asked at Finish when the new child has no servers of her own and no
+// default servers are set.
+inline constexpr char kNoServersQuestion[] =
+    "Ingen e-postserver er satt opp for barnet, og ingen standard server er satt opp. Barnet kan ikke "
+    "sende eller hente e-post f\xf8r det er gjort (Avansert... her, eller \"Standard E-postserver "
+    "oppsett...\" i Brukeroppsett). Vil du likevel legge til barnet n\xe5?";
 
 } // namespace users

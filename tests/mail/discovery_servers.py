@@ -56,6 +56,19 @@ FILES = {
         b'<incomingServer type="imap"><hostname>imap.half.test</hostname><port>99',
 }
 
+# For trying the program by hand: DISCOVERY_MAIL_DOMAIN=vimlo.test with
+# DISCOVERY_IMAPS_PORT and DISCOVERY_SMTPS_PORT serves autoconfig.DOMAIN's
+# file pointing at the test mail servers on 127.0.0.1, the login the address's
+# local part.
+if os.environ.get("DISCOVERY_MAIL_DOMAIN"):
+    _domain = os.environ["DISCOVERY_MAIL_DOMAIN"]
+    HTTPS_HOSTS.append("autoconfig." + _domain)
+    FILES[("autoconfig." + _domain, "/mail/config-v1.1.xml")] = config(
+        [("imap", "127.0.0.1", int(os.environ["DISCOVERY_IMAPS_PORT"]), "SSL", "password-cleartext",
+          "%EMAILLOCALPART%")],
+        [("smtp", "127.0.0.1", int(os.environ["DISCOVERY_SMTPS_PORT"]), "SSL", "password-cleartext",
+          "%EMAILLOCALPART%")])
+
 # name: list of (type, data)
 ZONE = {h: [("A", ADDRESS)] for h in HTTPS_HOSTS}
 ZONE.update({

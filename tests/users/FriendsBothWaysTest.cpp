@@ -180,6 +180,7 @@ class FriendsBothWaysTest : public QObject
                  QStringList{"Skal Kari og Per også få Nils som venn, så de kan skrive til hverandre?"});
         QCOMPARE(install.prompts.askedYesByDefault, QList<bool>{true});
         Click(wizard.button(QWizard::NextButton));
+        install.prompts.AnswerNextQuestion(true); // no servers anywhere yet: add him all the same
         Click(wizard.button(QWizard::FinishButton));
         const qint64 nils = install.DumpUser("Nils").value("id").toInteger();
         QVERIFY(nils > 0);

@@ -79,6 +79,7 @@ class MailProviderChoiceTest : public QObject
     void brokenTableStillWorksByHand();
     void wizardPageFillsInAndKeepsTheChoice();
     void wizardListFollowsTheAdvancedDialog();
+    void settingsFoundFromTheAddress();
 };
 
 // Each row: the providers chosen in turn, the servers then in the fields (and
@@ -304,7 +305,7 @@ void MailProviderChoiceTest::wizardPageFillsInAndKeepsTheChoice()
     TypeInto(page->findChild<QLineEdit*>("password"), "abcd-efgh-ijkl-mnop");
 
     // The arrows on the closed list open it rather than step through the
-    // providers, each of which would tell its help.
+    // providers, each of which would fill in its servers.
     auto* provider = page->findChild<QComboBox*>("provider");
     provider->setFocus();
     QTest::keyClick(provider, Qt::Key_Down);
@@ -313,14 +314,18 @@ void MailProviderChoiceTest::wizardPageFillsInAndKeepsTheChoice()
     QTest::keyClick(provider->view(), Qt::Key_Escape);
     QVERIFY(!provider->view()->isVisible());
     QCOMPARE(install.prompts.told, QStringList());
-    // Outlook first: told plainly, nothing filled in.
+    // Outlook first: told plainly in the line that stays on the page, no box.
+    auto* line = page->findChild<QLabel*>("accountLine");
     QVERIFY(Choose(provider, "Outlook.com / Microsoft 365"));
-    QCOMPARE(install.prompts.told.size(), 1);
-    QVERIFY(install.prompts.told[0].contains("Vimlo kan ikke bruke disse kontoene enn\u00e5"));
-    // Then iCloud: its servers, and what it needs.
+    QCOMPARE(install.prompts.told, QStringList());
+    QVERIFY(line->isVisible());
+    QVERIFY(line->text().contains("Vimlo kan ikke bruke disse kontoene enn\u00e5"));
+    // Then iCloud: its servers, what it needs, and the login as it wants it.
+    TypeInto(page->findChild<QLineEdit*>("login"), "");
     QVERIFY(Choose(provider, "iCloud"));
-    QCOMPARE(install.prompts.told.size(), 2);
-    QVERIFY(install.prompts.told[1].startsWith("iCloud: iCloud har bare IMAP"));
+    QVERIFY(line->text().startsWith("iCloud: iCloud har bare IMAP"));
+    QVERIFY(line->text().endsWith("Brukernavnet er hele e-postadressen."));
+    QCOMPARE(page->findChild<QLineEdit*>("login")->text(), QString("ola@icloud.com"));
     SaveShot(&wizard, "wizard-provider");
 
     // The advanced dialog shows them, and the mail is to go into "Vimlo".
@@ -340,7 +345,7 @@ void MailProviderChoiceTest::wizardPageFillsInAndKeepsTheChoice()
     QCOMPARE(stored.value("smtpServer").toString(), QString("smtp+starttls://smtp.mail.me.com"));
     QCOMPARE(stored.value("pop3Server").toString(), QString("imaps://imap.mail.me.com"));
     QVERIFY(AccountFile(install).contains("\nola@icloud.com@imap.mail.me.com=move-to-vimlo\n"));
-    QCOMPARE(install.prompts.told.size(), 2);
+    QCOMPARE(install.prompts.told, QStringList());
 }
 
 // The advanced dialog sets the servers last: cancelled, the new user takes
@@ -376,8 +381,9 @@ void MailProviderChoiceTest::wizardListFollowsTheAdvancedDialog()
     TypeInto(typed->findChild<QLineEdit*>("pop3Server"), "pop3s://pop.gmail.com");
     Click(typed->findChild<QPushButton*>("ok"));
     QCOMPARE(provider->currentText(), QString("Gmail"));
-    // Shown, not chosen: only iCloud's help was told.
-    QCOMPARE(install.prompts.told.size(), 1);
+    // Shown, not chosen: the line still tells iCloud's help, and no box came.
+    QVERIFY(page->findChild<QLabel*>("accountLine")->text().startsWith("iCloud:"));
+    QCOMPARE(install.prompts.told, QStringList());
 
     Click(wizard.button(QWizard::FinishButton));
     QCOMPARE(wizard.result(), int(QDialog::Accepted));
@@ -388,3 +394,66 @@ void MailProviderChoiceTest::wizardListFollowsTheAdvancedDialog()
 
 QTEST_MAIN(MailProviderChoiceTest)
 #include "MailProviderChoiceTest.moc"
+
+// The address typed on the first page is looked up when the account page
+// shows: found in the provider list by its domain, the servers and the
+// login are filled in, and a line that stays says where they came from. A
+// login the adult typed is left alone; the user editor's server dialog does
+// the same for a user without servers of her own.
+void MailProviderChoiceTest::settingsFoundFromTheAddress()
+{
+    CInstallation install;
+    ShipTable(install);
+    QFile::copy(VIMLO_DATA "/MailDomains.txt", install.FilePath("MailDomains.txt"));
+    install.SetDefaults("smtp.skole.test", "pop.skole.test");
+    users::CNewUserWizard wizard(nullptr, install.stores, std::make_unique<CUser>());
+    wizard.show();
+    TypeInto(wizard.findChild<QLineEdit*>("name"), "Kari");
+    TypeInto(wizard.findChild<QLineEdit*>("email"), "kari@icloud.com");
+    while (wizard.currentId() != users::CNewUserWizard::ServerPage)
+        Click(wizard.button(QWizard::NextButton));
+    QWidget* page = wizard.findChild<QWidget*>("serverPage");
+    auto* line = page->findChild<QLabel*>("accountLine");
+    QTRY_VERIFY(line->text().contains("fra listen over tilbydere (iCloud)"));
+    QVERIFY(line->text().contains("Brukernavnet er kari@icloud.com"));
+    QCOMPARE(page->findChild<QLineEdit*>("login")->text(), QString("kari@icloud.com"));
+    QCOMPARE(page->findChild<QComboBox*>("provider")->currentText(), QString("iCloud"));
+    QCOMPARE(install.prompts.told, QStringList());
+    TypeInto(page->findChild<QLineEdit*>("password"), "abcd-efgh-ijkl-mnop");
+    Click(wizard.button(QWizard::FinishButton));
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+    const QJsonObject stored = install.DumpUser("Kari");
+    QCOMPARE(stored.value("smtpServer").toString(), QString("smtp+starttls://smtp.mail.me.com"));
+    QCOMPARE(stored.value("pop3Server").toString(), QString("imaps://imap.mail.me.com"));
+    QCOMPARE(stored.value("login").toString(), QString("kari@icloud.com"));
+
+    // Back and on again after typing a login of her own: it stays.
+    users::CNewUserWizard second(nullptr, install.stores, std::make_unique<CUser>());
+    second.show();
+    TypeInto(second.findChild<QLineEdit*>("name"), "Ida");
+    TypeInto(second.findChild<QLineEdit*>("email"), "ida@gmail.com");
+    while (second.currentId() != users::CNewUserWizard::ServerPage)
+        Click(second.button(QWizard::NextButton));
+    QWidget* secondPage = second.findChild<QWidget*>("serverPage");
+    QTRY_VERIFY(secondPage->findChild<QLabel*>("accountLine")->text().contains("(Gmail)"));
+    TypeInto(secondPage->findChild<QLineEdit*>("login"), "ida.egen");
+    while (second.currentId() != users::CNewUserWizard::NamePage)
+        Click(second.button(QWizard::BackButton));
+    TypeInto(second.findChild<QLineEdit*>("email"), "ida@yahoo.com");
+    while (second.currentId() != users::CNewUserWizard::ServerPage)
+        Click(second.button(QWizard::NextButton));
+    QTRY_VERIFY(secondPage->findChild<QLabel*>("accountLine")->text().contains("(Yahoo)"));
+    QCOMPARE(secondPage->findChild<QLineEdit*>("login")->text(), QString("ida.egen"));
+
+    // The mail-server dialog of a listed user with no servers of her own.
+    CUser* ola = install.AddUser("Ola", true);
+    ola->SetEmail("ola@fastmail.com");
+    install.stores.users.Save();
+    CServerDlg servers(nullptr, install.stores, false, ola);
+    servers.show();
+    QTRY_COMPARE(servers.findChild<QLineEdit*>("pop3Server")->text(), QString("pop3s://pop.fastmail.com"));
+    QCOMPARE(servers.findChild<QLineEdit*>("smtpServer")->text(), QString("smtps://smtp.fastmail.com"));
+    QVERIFY(servers.findChild<QLabel*>("providerHelp")->text().contains("(Fastmail)"));
+    QVERIFY(servers.findChild<QLabel*>("serverHint")->text().startsWith("POP3 og IMAP virker begge."));
+    servers.reject();
+}

@@ -204,9 +204,41 @@ class NewUserWizardTest : public QObject
         QCOMPARE(Rows(all), QStringList({"Kari", "Per"}));
         QCOMPARE(Rows(friends), QStringList());
         run.Next();
+        install.prompts.AnswerNextQuestion(true); // no servers anywhere yet: add her all the same
         run.Finish();
         QCOMPARE(install.DumpUser("Ola").value("language").toString(), QString("Svenska"));
         QCOMPARE(install.DumpUser("Ola").value("friends").toArray().size(), 0);
+    }
+
+    // A child who could neither send nor fetch is told about before Finish:
+    // No stays on the page with nothing stored, Yes adds her. With default
+    // servers, or servers of her own, nothing is asked.
+    void aChildWithoutServersIsToldAboutBeforeFinish()
+    {
+        CInstallation install;
+        WizardRun run(install);
+        run.FillNamePage("Ola", "ola@skole.test");
+        for (int i = 0; i < 6 && run.wizard.currentId() != users::CNewUserWizard::ServerPage; ++i)
+            run.Next();
+        install.prompts.AnswerNextQuestion(false);
+        run.Finish();
+        QCOMPARE(install.prompts.asked.size(), 1);
+        QVERIFY(install.prompts.asked[0].contains("Ingen e-postserver er satt opp for barnet"));
+        QCOMPARE(run.wizard.currentId(), int(users::CNewUserWizard::ServerPage));
+        QCOMPARE(install.DumpUsers().size(), 0);
+        install.prompts.AnswerNextQuestion(true);
+        run.Finish();
+        QCOMPARE(install.DumpUsers().size(), 1);
+
+        CInstallation withDefaults;
+        withDefaults.SetDefaults("smtp.skole.test", "pop.skole.test");
+        WizardRun second(withDefaults);
+        second.FillNamePage("Per", "per@skole.test");
+        for (int i = 0; i < 6 && second.wizard.currentId() != users::CNewUserWizard::ServerPage; ++i)
+            second.Next();
+        second.Finish();
+        QCOMPARE(withDefaults.prompts.asked.size(), 0);
+        QCOMPARE(withDefaults.DumpUsers().size(), 1);
     }
 
     void unTickingAndGoingBackStillFinishesOnLastPageWhenTickedAgain()
@@ -227,6 +259,7 @@ class NewUserWizardTest : public QObject
         QVERIFY(run.Button(QWizard::NextButton)->isVisible());
         run.Next();
         run.Next();
+        install.prompts.AnswerNextQuestion(true); // no servers anywhere yet: add him all the same
         run.Finish();
         QCOMPARE(install.DumpUser("Ola").value("local").toBool(), true);
         QCOMPARE(install.DumpUsers().size(), 1);

@@ -71,7 +71,7 @@ QListWidget* UserList(QWidget& dialog)
 }
 
 // Goes through the wizard for a child with a name and address only.
-void AddChildThroughWizard(QWidget& setup, const QString& name)
+void AddChildThroughWizard(QWidget& setup, const QString& name, platform::CPromptScript& prompts)
 {
     Click(Button(setup, "addUser"));
     auto* wizard = setup.findChild<users::CNewUserWizard*>();
@@ -82,6 +82,8 @@ void AddChildThroughWizard(QWidget& setup, const QString& name)
              name.toLower() + "@skole.test");
     for (int page = 1; page <= 4; ++page)
         Click(wizard->button(QWizard::NextButton));
+    // No servers anywhere yet: the adult says to add the child all the same.
+    prompts.AnswerNextQuestion(true);
     Click(wizard->button(QWizard::FinishButton));
     QTRY_VERIFY(setup.findChild<users::CNewUserWizard*>() == nullptr);
 }
@@ -311,7 +313,7 @@ class UserSetupDlgTest : public QObject
         install.AddUser("Per", true);
         CUserSetupDlg dialog(nullptr, install.stores, install.access);
         dialog.show();
-        AddChildThroughWizard(dialog, "Anna");
+        AddChildThroughWizard(dialog, "Anna", install.prompts);
         QCOMPARE(Rows(UserList(dialog)), QStringList({"Anna", "Ola", "Per"}));
         QCOMPARE(UserList(dialog)->currentItem(), nullptr);
         QCOMPARE(install.DumpUsers().size(), 3);
@@ -834,7 +836,7 @@ class UserSetupDlgTest : public QObject
                            {
                                auto* setup = qobject_cast<CUserSetupDlg*>(QApplication::activeModalWidget());
                                QVERIFY(setup != nullptr);
-                               AddChildThroughWizard(*setup, "Ola");
+                               AddChildThroughWizard(*setup, "Ola", install.prompts);
                                Click(Button(*setup, "ok"));
                                driven = true;
                            });
