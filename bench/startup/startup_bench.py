@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Start-up time of the program against a bare Qt window.
 
-    bench/startup/startup_bench.py [--build build-bench] [--runs 7] [--users 30] [--emails 0] [--window-manager]
+    bench/startup/startup_bench.py [--build build-bench] [--runs 7] [--users 30] [--emails 0] [--symbols 0]
+                                   [--window-manager]
 
 Lays out a program folder in a temporary folder (a copy of BUILD/program:
 the executable with the shipped symbols, languages, sounds and fonts) with
 USERS children on the start screen, each with a picture, and EMAILS
-received e-mails in its mailbox (from one child to the next), then times RUNS
+received e-mails in its mailbox (from one child to the next), and with
+--symbols as many symbols as SYMBOLS (the shipped ones and copies of them
+under other names, each in its category), then times RUNS
 runs of its `vimlo` and of BUILD/bench/startup/bench_bare_window, in turn,
 after one run of each that is not counted. A run is timed from the start of
 the process until it has ended: both programs end as soon as their main
@@ -54,6 +57,15 @@ def lay_out_folder(program, folder, count):
                             folder, friends, first)
     (folder / "userlist.vimlo").write_bytes(body)
     (folder / "configuration.vimlo").write_bytes(struct.pack("<I", count + 1) + b"\x00\x00")
+
+
+def add_symbol_copies(folder, count):
+    """Copies of the shipped symbol pictures under other names, until the folder holds COUNT."""
+    symbols = folder / "Symbols"
+    shipped = sorted(symbols.glob("*.bmp"))
+    for n in range(len(shipped), count):
+        picture = shipped[n % len(shipped)]
+        shutil.copyfile(picture, symbols / f"{picture.stem}_{n // len(shipped)}x.bmp")
 
 
 def write_configuration(folder, next_id):
@@ -113,6 +125,7 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--users", type=int, default=30)
     parser.add_argument("--emails", type=int, default=0)
+    parser.add_argument("--symbols", type=int, default=0, help="as many symbols as this, copies of the shipped ones")
     parser.add_argument("--window-manager", action="store_true",
                         help="wait until a window manager has taken the X display")
     args = parser.parse_args()
@@ -132,6 +145,7 @@ def main():
         lay_out_folder(build / "program", folder, args.users)
         if args.emails:
             write_configuration(folder, write_mailbox(folder, args.users, args.emails))
+        add_symbol_copies(folder, args.symbols)
         program_env = dict(env, VIMLO_EXIT_WHEN_SHOWN="1")
         vimlo = [str(folder / "vimlo")]
         where = "offscreen"

@@ -1,5 +1,6 @@
 // libFuzzer target for the ".bmp" decoder: any bytes must either be refused with a
-// reason or give a picture whose pixel count matches its stated size.
+// reason or give a picture whose pixel count matches its stated size, and the
+// check that decodes nothing must agree.
 
 #include "platform/gui/BitmapDecoder.h"
 
@@ -12,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the same code path either way.
     constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 16;
     const platform::BitmapDecodeResult result = platform::DecodeBitmap({data, size}, kMaxPixels);
+    // The check without decoding must say the same.
+    if (platform::BitmapProblem({data, size}, kMaxPixels) != result.error)
+        std::abort();
     if (!result.ok)
     {
         if (result.error.empty())

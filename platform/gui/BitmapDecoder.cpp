@@ -288,45 +288,60 @@ void DecodeRle(std::span<const std::uint8_t> data, const Layout& layout,
     }
 }
 
-} // namespace
+// What decoding needs once the headers are read and every size the file
+// states is checked against the bytes that are there.
+struct Plan
+{
+    Layout layout;
+    std::uint64_t colourCount = 0;
+    std::vector<std::uint32_t> table;
+    std::array<Channel, 3> channels{};
+    std::span<const std::uint8_t> data; // the pixel data
+};
 
-BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_t maxPixels)
+bool MakePlan(std::span<const std::uint8_t> file, std::uint64_t maxPixels, Plan& plan, std::string& error)
 {
     if (file.size() < kFileHeaderSize)
-        return Refuse("the file is shorter than its 14-byte file header");
+    {
+        error = "the file is shorter than its 14-byte file header";
+        return false;
+    }
     if (file[0] != 'B' || file[1] != 'M')
-        return Refuse("the file does not begin with \"BM\"");
+    {
+        error = "the file does not begin with \"BM\"";
+        return false;
+    }
 
     const std::span<const std::uint8_t> block = file.subspan(kFileHeaderSize);
-    Layout layout;
-    std::string error;
+    Layout& layout = plan.layout;
     if (!ReadLayout(block, maxPixels, layout, error))
-        return Refuse(error);
+        return false;
     const int bpp = layout.bitsPerPixel;
 
     // Colour count: the colours-used field, or else every colour the depth can name.
-    const std::uint64_t colourCount = layout.coloursUsed != 0 ? layout.coloursUsed : std::uint64_t{1} << bpp;
+    plan.colourCount = layout.coloursUsed != 0 ? layout.coloursUsed : std::uint64_t{1} << bpp;
     const std::uint64_t entrySize = layout.core ? 3 : 4;
     // The bit-field masks follow a 40-byte header; the larger headers hold them.
     const bool masksAfterHeader =
         layout.compression == kCompressionBitFields && layout.headerSize == kInfoHeaderSize;
     const std::uint64_t tableStart = layout.headerSize + (masksAfterHeader ? 12 : 0);
-    const std::uint64_t tableEntries = bpp <= 8 ? colourCount : layout.coloursUsed;
+    const std::uint64_t tableEntries = bpp <= 8 ? plan.colourCount : layout.coloursUsed;
     const std::uint64_t pixelStart = tableStart + tableEntries * entrySize;
     if (pixelStart > block.size())
-        return Refuse("the colour masks or colour table run past the end of the file");
+    {
+        error = "the colour masks or colour table run past the end of the file";
+        return false;
+    }
 
     // A pixel of up to 8 bits names at most 256 entries, and a larger table is no palette.
-    std::vector<std::uint32_t> table;
     const std::uint64_t kept = std::min<std::uint64_t>(tableEntries, 256);
-    table.reserve(kept);
+    plan.table.reserve(kept);
     for (std::uint64_t i = 0; i < kept; ++i)
     {
         const std::uint8_t* e = block.data() + tableStart + i * entrySize;
-        table.push_back(Rgb(e[2], e[1], e[0]));
+        plan.table.push_back(Rgb(e[2], e[1], e[0]));
     }
 
-    std::array<Channel, 3> channels{};
     if (bpp == 16 || bpp == 32)
     {
         std::array<std::uint32_t, 3> masks{};
@@ -344,11 +359,47 @@ BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_
         {
             masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
         }
-        if (!MakeChannels(masks, bpp, channels, error))
-            return Refuse(error);
+        if (!MakeChannels(masks, bpp, plan.channels, error))
+            return false;
     }
 
-    const std::span<const std::uint8_t> data = block.subspan(static_cast<std::size_t>(pixelStart));
+    plan.data = block.subspan(static_cast<std::size_t>(pixelStart));
+    if (layout.compression != kCompressionRle8 && layout.compression != kCompressionRle4)
+    {
+        // Rows are padded to 4 bytes. The last row need not carry its padding.
+        const std::uint64_t width = static_cast<std::uint64_t>(layout.width);
+        const std::uint64_t bits = static_cast<std::uint64_t>(bpp);
+        const std::uint64_t rowBytes = (width * bits + 7) / 8;
+        const std::uint64_t stride = (width * bits + 31) / 32 * 4;
+        if (stride * (layout.rows - 1) + rowBytes > plan.data.size())
+        {
+            error = "the pixel data is cut off";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string BitmapProblem(std::span<const std::uint8_t> file, std::uint64_t maxPixels)
+{
+    Plan plan;
+    std::string error;
+    return MakePlan(file, maxPixels, plan, error) ? std::string() : error;
+}
+
+BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_t maxPixels)
+{
+    Plan plan;
+    std::string error;
+    if (!MakePlan(file, maxPixels, plan, error))
+        return Refuse(error);
+    const Layout& layout = plan.layout;
+    const int bpp = layout.bitsPerPixel;
+    const std::vector<std::uint32_t>& table = plan.table;
+    const std::array<Channel, 3>& channels = plan.channels;
+    const std::span<const std::uint8_t> data = plan.data;
     const std::uint64_t width = static_cast<std::uint64_t>(layout.width);
     const std::uint64_t rows = layout.rows;
     BitmapDecodeResult result;
@@ -363,12 +414,7 @@ BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_
     }
     else
     {
-        // Rows are padded to 4 bytes. The last row need not carry its padding.
-        const std::uint64_t bits = static_cast<std::uint64_t>(bpp);
-        const std::uint64_t rowBytes = (width * bits + 7) / 8;
-        const std::uint64_t stride = (width * bits + 31) / 32 * 4;
-        if (stride * (rows - 1) + rowBytes > data.size())
-            return Refuse("the pixel data is cut off");
+        const std::uint64_t stride = (width * static_cast<std::uint64_t>(bpp) + 31) / 32 * 4;
         bitmap.pixels.resize(width * rows);
         // One loop for each depth, so that the loop over a row has no branch
         // on the depth inside it.
@@ -420,7 +466,7 @@ BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file, std::uint64_
         }
     }
 
-    if (colourCount <= 256)
+    if (plan.colourCount <= 256)
         bitmap.palette = table;
     result.ok = true;
     return result;

@@ -45,4 +45,8 @@ struct BitmapDecodeResult
 BitmapDecodeResult DecodeBitmap(std::span<const std::uint8_t> file,
                                 std::uint64_t maxPixels = kMaxBitmapPixels);
 
+// Why DecodeBitmap would refuse `file`, found by the same checks without
+// decoding a pixel; empty when it would decode it.
+std::string BitmapProblem(std::span<const std::uint8_t> file, std::uint64_t maxPixels = kMaxBitmapPixels);
+
 } // namespace platform

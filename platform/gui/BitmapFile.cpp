@@ -51,13 +51,13 @@ QImage DecodeBitmapImage(std::span<const std::uint8_t> bytes)
     return decoded.ok ? ToImage(decoded.bitmap) : QImage();
 }
 
-bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, std::int32_t& height,
-                    std::int32_t& width, QString* error)
+namespace
 {
-    // The shipped folder is empty until the run's folders are decided: the
-    // working directory then, as before.
-    const QString name =
-        path.isEmpty() ? FromFilePath(RunFolders().shipped) + QStringLiteral("unknown.bmp") : path;
+
+// The whole of the ".bmp" file `name` in `bytes`; false with `error` set when
+// it cannot be read, or is plainly no picture.
+bool ReadBitmapBytes(const QString& name, std::vector<std::uint8_t>& bytes, QString* error)
+{
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return Fail(error, QStringLiteral("cannot open \"%1\": %2").arg(name, file.errorString()));
@@ -76,7 +76,6 @@ bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, s
             DecodeBitmap({head, static_cast<std::size_t>(std::max<qint64>(got, 0))});
         return Fail(error, QStringLiteral("\"%1\": %2").arg(name, QString::fromStdString(refused.error)));
     }
-    std::vector<std::uint8_t> bytes;
     try
     {
         bytes.resize(static_cast<std::size_t>(size));
@@ -89,6 +88,27 @@ bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, s
     const qint64 rest = size - qint64{sizeof head};
     if (rest > 0 && file.read(reinterpret_cast<char*>(bytes.data()) + sizeof head, rest) != rest)
         return Fail(error, QStringLiteral("\"%1\": the file could not be read to its end").arg(name));
+    return true;
+}
+
+} // namespace
+
+bool CanLoadBitmapFile(const QString& path)
+{
+    std::vector<std::uint8_t> bytes;
+    return ReadBitmapBytes(path, bytes, nullptr) && BitmapProblem(bytes).empty();
+}
+
+bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, std::int32_t& height,
+                    std::int32_t& width, QString* error)
+{
+    // The shipped folder is empty until the run's folders are decided: the
+    // working directory then, as before.
+    const QString name =
+        path.isEmpty() ? FromFilePath(RunFolders().shipped) + QStringLiteral("unknown.bmp") : path;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadBitmapBytes(name, bytes, error))
+        return false;
 
     const BitmapDecodeResult decoded = DecodeBitmap(bytes);
     if (!decoded.ok)

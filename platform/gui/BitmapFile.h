@@ -22,6 +22,10 @@ namespace platform
 bool LoadBitmapFile(const QString& path, QImage& bitmap, QList<QRgb>* palette, std::int32_t& height,
                     std::int32_t& width, QString* error = nullptr);
 
+// Whether LoadBitmapFile would load the file at `path` (which must not be
+// empty): the same reading and checks, without decoding its pixels.
+bool CanLoadBitmapFile(const QString& path);
+
 // As LoadBitmapFile, for a person's picture: a file that is there but cannot
 // be drawn (not a picture, damaged, a text file copied in under its name)
 // gives the unknown picture, as an empty path does, rather than none. A file

@@ -59,44 +59,64 @@ uchar* CImageList::NextPlace()
     return m_blocks.back().get() + (m_nUsedInBlock++) * imageBytes;
 }
 
-QImage CImageList::Fitted(const QImage& picture, QRgb background) const
+namespace
+{
+
+// `picture` at `size`, scaled to fit keeping its proportions and centred on `background`.
+QImage Fitted(const QImage& picture, QSize size, QRgb background)
 {
     QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    if (image.size() == m_size)
+    if (image.size() == size)
         return image;
-    QImage fitted(m_size, QImage::Format_ARGB32);
+    QImage fitted(size, QImage::Format_ARGB32);
     fitted.fill(background);
     if (image.isNull())
         return fitted;
     // Scaled without blending, so that no pixel comes near the mask colour by
     // being mixed with it.
-    const QImage scaled = image.scaled(m_size, Qt::KeepAspectRatio, Qt::FastTransformation);
+    const QImage scaled = image.scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation);
     QPainter painter(&fitted);
-    painter.drawImage((m_size.width() - scaled.width()) / 2, (m_size.height() - scaled.height()) / 2, scaled);
+    painter.drawImage((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
     return fitted;
+}
+
+// The drawn form of `picture` (already of `out`'s size) in `out`: the mask
+// colour transparent, every other pixel opaque (which premultiplied is the same bytes).
+void MaskInto(QImage picture, QImage& out, QRgb maskColour)
+{
+    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
+        picture.convertTo(QImage::Format_RGB32);
+    const QRgb mask = maskColour & RGB_MASK;
+    for (int y = 0; y < out.height(); ++y)
+    {
+        const auto* in = reinterpret_cast<const QRgb*>(std::as_const(picture).scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] = (in[x] & RGB_MASK) == mask ? 0 : (in[x] | 0xFF000000u);
+    }
+}
+
+} // namespace
+
+QImage MaskedPicture(QImage picture, QSize size, QRgb maskColour)
+{
+    if (picture.size() != size)
+        picture = Fitted(picture, size, maskColour);
+    QImage masked(size, QImage::Format_ARGB32_Premultiplied);
+    if (!masked.isNull())
+        MaskInto(std::move(picture), masked, maskColour);
+    return masked;
 }
 
 int CImageList::AddMasked(QImage picture, QRgb maskColour)
 {
     if (picture.size() != m_size)
-        picture = Fitted(picture, maskColour);
-    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
-        picture.convertTo(QImage::Format_RGB32);
-    const int width = m_size.width();
+        picture = Fitted(picture, m_size, maskColour);
     uchar* place = NextPlace();
-    QImage image = place != nullptr
-                       ? QImage(place, width, m_size.height(), width * 4, QImage::Format_ARGB32_Premultiplied)
-                       : QImage(m_size, QImage::Format_ARGB32_Premultiplied);
-    // The drawn form: the mask colour transparent, every other pixel opaque
-    // (which premultiplied is the same bytes).
-    const QRgb mask = maskColour & RGB_MASK;
-    for (int y = 0; y < m_size.height(); ++y)
-    {
-        const auto* in = reinterpret_cast<const QRgb*>(std::as_const(picture).scanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            out[x] = (in[x] & RGB_MASK) == mask ? 0 : (in[x] | 0xFF000000u);
-    }
+    QImage image = place != nullptr ? QImage(place, m_size.width(), m_size.height(), m_size.width() * 4,
+                                             QImage::Format_ARGB32_Premultiplied)
+                                    : QImage(m_size, QImage::Format_ARGB32_Premultiplied);
+    MaskInto(std::move(picture), image, maskColour);
     m_images.push_back(std::move(image));
     return GetImageCount() - 1;
 }
@@ -106,7 +126,7 @@ bool CImageList::Replace(int index, const QImage& picture)
     if (index < 0 || index >= GetImageCount())
         return false;
     m_images[static_cast<std::size_t>(index)] =
-        Fitted(picture, qRgb(0, 0, 0)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        Fitted(picture, m_size, qRgb(0, 0, 0)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return true;
 }
 

@@ -16,6 +16,10 @@ class QPainter;
 namespace platform
 {
 
+// A picture as an image list of `size` draws it (see AddMasked): scaled to
+// fit and centred, the pixels of `maskColour` transparent, every other opaque.
+QImage MaskedPicture(QImage picture, QSize size, QRgb maskColour);
+
 class CImageList
 {
   public:
@@ -42,8 +46,6 @@ class CImageList
     void Draw(QPainter& painter, int index, QPoint topLeft) const;
 
   private:
-    QImage Fitted(const QImage& picture, QRgb background) const;
-
     // Where the next masked picture is kept (null when no block can be had).
     uchar* NextPlace();
 

@@ -8,30 +8,58 @@
 #include "platform/settings/AccessSettings.h"
 #include "platform/settings/WordsUnderPictures.h"
 #include "screens/ScreenIndex.h"
+#include "screens/compose/CoreWords.h"
+#include "screens/compose/CoreWordsPicture.h"
 #include "screens/compose/SymbolItemDelegate.h"
+#include "widgets/ChoiceButton.h"
+#include "widgets/Colours.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/PageArrowPicture.h"
 #include "widgets/ScreenPainting.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace
 {
 
 // The category icons are shown smaller than the symbols, so that all eight
-// fit in the list without scrolling.
-constexpr int kCategoryIconSize = 56;
+// fit in the list without scrolling, with the core words' button below them.
+constexpr int kCategoryIconSize = 46;
+constexpr int kCategoryCell = 50;
+constexpr int kCategoryListHeight = 420;
+constexpr int kCoreWordsGap = 10;
+
+// The page arrows stand at the two ends of the symbol row, as tall as it.
+constexpr int kPageArrowWidth = 60;
+constexpr int kPageArrowGap = 8;
+
+// The marks under the row, one for each page.
+constexpr int kPageMarkSize = 8;
+constexpr int kPageMarkSpacing = 16;
 
 std::string MissingLanguageText(const std::string& language)
 {
     return "Beklager, men spr\xe5kfilen for \xab" + language + "\xbb mangler, s\xe5 eposten kan ikke sendes.";
 }
 
-int SymbolCount(const CSymbolLibrary& library, int category)
+// Every symbol of a category, in image order.
+std::vector<CSymbolSlot> CategorySymbols(const CSymbolPictureCache& pictures, int category)
 {
-    int count = 0;
-    for (int i = 0; i < library.GetCount(); ++i)
-        count += library.GetAt(i)->GetCategory() == category;
-    return count;
+    std::vector<CSymbolSlot> symbols;
+    for (int image = 0; image < pictures.GetCount(category); ++image)
+        symbols.push_back({category, image});
+    return symbols;
+}
+
+CChoiceButton* MakeButton(QWidget* parent, const char* name, const QImage& picture, const QRect& place)
+{
+    auto* button = new CChoiceButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    button->SetPicture(picture);
+    button->hide();
+    return button;
 }
 
 } // namespace
@@ -45,11 +73,12 @@ CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* pare
 
     m_pCategories = new QListWidget(this);
     m_pCategories->setObjectName(QStringLiteral("categories"));
-    m_pCategories->setGeometry(DialogRect(7, 7, 112, 303));
+    const QRect left = DialogRect(7, 7, 112, 303);
+    m_pCategories->setGeometry(left.left(), left.top(), left.width(), kCategoryListHeight);
     m_pCategories->setViewMode(QListView::IconMode);
     m_pCategories->setMovement(QListView::Static);
     m_pCategories->setIconSize(QSize(kCategoryIconSize, kCategoryIconSize));
-    m_pCategories->setGridSize(QSize(kCategoryIconSize + 4, kCategoryIconSize + 4));
+    m_pCategories->setGridSize(QSize(kCategoryCell, kCategoryCell));
     m_pCategories->setFlow(QListView::TopToBottom);
     m_pCategories->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pCategories->setFrameShape(QFrame::Box);
@@ -61,11 +90,31 @@ CComposeScreen::CComposeScreen(CStores& stores, CScreenHost& host, QWidget* pare
     connect(m_pCategories, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ChooseCategory(m_pCategories->row(item)); });
 
+    // The core words, below the categories: one press shows them in the row.
+    const int coreTop = left.top() + kCategoryListHeight + kCoreWordsGap;
+    const QRect coreButton(left.left(), coreTop, left.width(), left.bottom() - coreTop + 1);
+    m_pCoreWords = MakeButton(this, "coreWords",
+                              CoreWordsPicture(QSize(coreButton.height(), coreButton.height())), coreButton);
+    m_pCoreWords->setCheckable(true);
+    connect(m_pCoreWords, &QAbstractButton::clicked, this, &CComposeScreen::ShowCoreWords);
+
+    const QRect row = DialogRect(132, 7, 547, 90);
+    const QSize arrow(kPageArrowWidth, kPageArrowWidth);
+    m_pPreviousPage = MakeButton(this, "previousPage", PageArrowPicture(PageArrow::Left, arrow),
+                                 QRect(row.left(), row.top(), kPageArrowWidth, row.height()));
+    m_pNextPage =
+        MakeButton(this, "nextPage", PageArrowPicture(PageArrow::Right, arrow),
+                   QRect(row.right() + 1 - kPageArrowWidth, row.top(), kPageArrowWidth, row.height()));
     m_pSymbols = new CSymbolListCtrl(this);
     m_pSymbols->setObjectName(QStringLiteral("symbols"));
-    m_pSymbols->setGeometry(DialogRect(132, 7, 547, 90));
+    m_pSymbols->setGeometry(
+        row.adjusted(kPageArrowWidth + kPageArrowGap, 0, -kPageArrowWidth - kPageArrowGap, 0));
+    m_pSymbols->SetPictures(&m_pLoad->GetImages().pictures);
+    connect(m_pPreviousPage, &QAbstractButton::clicked, m_pSymbols, [this] { m_pSymbols->TurnPage(-1); });
+    connect(m_pNextPage, &QAbstractButton::clicked, m_pSymbols, [this] { m_pSymbols->TurnPage(1); });
+    connect(m_pSymbols, &CSymbolListCtrl::PageShown, this, &CComposeScreen::OnPageShown);
 
-    m_pCanvas = new CMessageCanvas(m_taps, m_pLoad->GetImages().categories, m_stores.session, this);
+    m_pCanvas = new CMessageCanvas(m_taps, m_pLoad->GetImages().pictures, m_stores.session, this);
     m_pCanvas->setGeometry(DialogRect(135, 107, 546, 203));
     m_pSymbols->SetCanvas(m_pCanvas);
     m_pCanvas->SetSymbolList(m_pSymbols);
@@ -97,7 +146,10 @@ void CComposeScreen::ShowLoadedSymbols()
     for (int category = 0; category < kCategoryCount; ++category)
         m_pCategories->addItem(new QListWidgetItem(QIcon(images.icons.GetImage(category)), QString()));
     m_pCategories->setCurrentRow(0);
-    m_pSymbols->ShowImages(images.categories[0], SymbolCount(m_stores.symbols, 0));
+    m_pSymbols->ShowSymbols(CategorySymbols(images.pictures, 0));
+    m_coreWords =
+        CoreWordSymbols(ReadCoreWordNames(m_stores.session.GetShippedFolder() + "Symbols"), m_stores.symbols);
+    m_pCoreWords->setVisible(!m_coreWords.empty());
 }
 
 void CComposeScreen::ChooseCategory(int category)
@@ -105,8 +157,29 @@ void CComposeScreen::ChooseCategory(int category)
     if (category < 0 || category >= kCategoryCount)
         return;
     m_stores.session.SetCategory(category);
-    m_pSymbols->ShowImages(m_pLoad->GetImages().categories[static_cast<std::size_t>(category)],
-                           SymbolCount(m_stores.symbols, category));
+    m_pCoreWords->setChecked(false);
+    m_pSymbols->ShowSymbols(CategorySymbols(m_pLoad->GetImages().pictures, category));
+}
+
+QList<QWidget*> CComposeScreen::KeyboardOrder() const
+{
+    return {m_pCategories, m_pCoreWords, m_pPreviousPage, m_pNextPage, m_pSymbols, m_pCanvas};
+}
+
+void CComposeScreen::ShowCoreWords()
+{
+    // The category stays the session's: the core words are not one.
+    m_pCoreWords->setChecked(true);
+    m_pCategories->clearSelection();
+    m_pSymbols->ShowSymbols(m_coreWords);
+}
+
+void CComposeScreen::OnPageShown()
+{
+    const bool pages = m_pSymbols->GetPageCount() > 1;
+    m_pPreviousPage->setVisible(pages);
+    m_pNextPage->setVisible(pages);
+    update();
 }
 
 void CComposeScreen::OnActivate(bool forward)
@@ -148,9 +221,9 @@ int CComposeScreen::OnNext(bool forward)
     return screens::Send;
 }
 
-void CComposeScreen::OnDropSymbol(int item, QPoint globalPos)
+void CComposeScreen::OnDropSymbol(CSymbolSlot symbol, QPoint globalPos)
 {
-    m_pCanvas->DropFromList(item, globalPos);
+    m_pCanvas->DropFromList(symbol, globalPos);
     Host().EnableNext();
 }
 
@@ -164,7 +237,7 @@ void CComposeScreen::OnPickSymbol(int item)
 {
     if (m_pCanvas->GetSelected() >= 0)
         m_pCanvas->RemoveSelected();
-    else if (item >= 0 && m_pCanvas->PlaceInFirstEmpty(item))
+    else if (const auto symbol = m_pSymbols->SymbolAt(item); symbol && m_pCanvas->PlaceInFirstEmpty(*symbol))
         Host().EnableNext();
 }
 
@@ -200,7 +273,10 @@ QString CComposeScreen::WordUnderPicture(CSymbolSlot slot) const
 bool CComposeScreen::SayItem(QWidget* group, int item)
 {
     if (group == m_pSymbols)
-        return SayWord({m_stores.session.GetCategory(), item});
+    {
+        const auto symbol = m_pSymbols->SymbolAt(item);
+        return symbol && SayWord(*symbol);
+    }
     if (group == m_pCanvas && item >= 0 && item < CMessageCanvas::kSlotCount)
     {
         const CCanvasSlot& place = m_pCanvas->GetSlot(item);
@@ -231,4 +307,25 @@ bool CComposeScreen::eventFilter(QObject* watched, QEvent* event)
 void CComposeScreen::paintEvent(QPaintEvent*)
 {
     PaintScreenBackground(*this, {m_pSymbols, m_pCategories});
+    QPainter painter(this);
+    PaintPageMarks(painter);
+}
+
+void CComposeScreen::PaintPageMarks(QPainter& painter) const
+{
+    const int pages = m_pSymbols->GetPageCount();
+    if (pages < 2)
+        return;
+    // In the gap between the row's frame and the canvas.
+    const QRect row = m_pSymbols->geometry();
+    const int middle = (row.bottom() + m_pCanvas->geometry().top()) / 2 + 2;
+    const int left = row.center().x() - ((pages - 1) * kPageMarkSpacing) / 2;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int page = 0; page < pages; ++page)
+    {
+        painter.setBrush(page == m_pSymbols->GetPage() ? QColor(Qt::white) : kFrameBlue);
+        painter.drawEllipse(QPoint(left + page * kPageMarkSpacing, middle), kPageMarkSize / 2,
+                            kPageMarkSize / 2);
+    }
 }

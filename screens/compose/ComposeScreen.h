@@ -13,7 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+class CChoiceButton;
 struct CStores;
 
 class CComposeScreen : public CScreen
@@ -35,18 +37,16 @@ class CComposeScreen : public CScreen
 
     void OnActivate(bool forward) override;
     int OnNext(bool forward) override;
-    QList<QWidget*> KeyboardOrder() const override { return {m_pCategories, m_pSymbols, m_pCanvas}; }
+    // The core words and the page arrows come before the symbols, so that the
+    // scan reaches any page of them on its way there.
+    QList<QWidget*> KeyboardOrder() const override;
     // The word of a symbol of the list or of a place that holds one.
     bool SayItem(QWidget* group, int item) override;
 
     // Shows the symbols of a category (a click on its icon).
     void ChooseCategory(int category);
-
-    const CSymbolImages& GetImages()
-    {
-        FinishLoading();
-        return m_pLoad->GetImages();
-    }
+    // Shows the core words in the symbol row (a press of their button).
+    void ShowCoreWords();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,13 +54,17 @@ class CComposeScreen : public CScreen
 
   private:
     // A symbol of the list dropped on the canvas.
-    void OnDropSymbol(int item, QPoint globalPos);
+    void OnDropSymbol(CSymbolSlot symbol, QPoint globalPos);
     // A tap on the list: takes away the symbol chosen on the canvas, or else
     // puts the tapped one on the first empty place.
     void OnTapSymbol(int item);
     void OnPickSymbol(int item);
     // The load has been handed over: the categories and the first one's symbols in the lists.
     void ShowLoadedSymbols();
+    // The arrows show when the row has more than one page.
+    void OnPageShown();
+    // The little marks under the row, one for each page, the one shown in white.
+    void PaintPageMarks(QPainter& painter) const;
     // Says the symbol's word; false when the writer or the symbol is unknown.
     bool SayWord(CSymbolSlot slot);
     // The symbol's word in the writer's language; none when unknown.
@@ -73,7 +77,11 @@ class CComposeScreen : public CScreen
     std::shared_ptr<CSymbolLoad> m_pLoad; // shared with the main window's screen maker
     QListWidget* m_pCategories;
     CSymbolListCtrl* m_pSymbols;
+    CChoiceButton* m_pPreviousPage;
+    CChoiceButton* m_pNextPage;
+    CChoiceButton* m_pCoreWords;
     CMessageCanvas* m_pCanvas;
-    CTapPlacing m_taps;                 // one for the list and the canvas: a shaking hand may hit either
-    bool m_bWordsUnderPictures = false; // the writer's choice, read when the screen is entered
+    std::vector<CSymbolSlot> m_coreWords; // as the list names them, those the library has
+    CTapPlacing m_taps;                   // one for the list and the canvas: a shaking hand may hit either
+    bool m_bWordsUnderPictures = false;   // the writer's choice, read when the screen is entered
 };

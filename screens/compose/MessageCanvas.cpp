@@ -5,9 +5,9 @@
 #include "model/Session.h"
 #include "model/User.h"
 #include "platform/gui/Fonts.h"
-#include "platform/gui/ImageList.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/Text.h"
+#include "screens/compose/SymbolPictureCache.h"
 #include "widgets/Colours.h"
 #include "widgets/WordFont.h"
 
@@ -36,10 +36,9 @@ void Outline(QPainter& painter, const QRect& rect, int grow, const QColor& colou
 
 } // namespace
 
-CMessageCanvas::CMessageCanvas(CTapPlacing& taps,
-                               const std::array<platform::CImageList, kCategoryCount>& lists,
-                               CSession& session, QWidget* parent)
-    : QWidget(parent), m_taps(taps), m_lists(lists), m_session(session)
+CMessageCanvas::CMessageCanvas(CTapPlacing& taps, const CSymbolPictureCache& pictures, CSession& session,
+                               QWidget* parent)
+    : QWidget(parent), m_taps(taps), m_pictures(pictures), m_session(session)
 {
     setObjectName(QStringLiteral("canvas"));
     setFocusPolicy(Qt::StrongFocus);
@@ -95,13 +94,13 @@ void CMessageCanvas::Clear()
     update();
 }
 
-bool CMessageCanvas::PlaceInFirstEmpty(int image)
+bool CMessageCanvas::PlaceInFirstEmpty(CSymbolSlot symbol)
 {
     const auto free = std::find_if(m_arrSlots.begin(), m_arrSlots.end(),
                                    [](const CCanvasSlot& slot) { return slot.m_bEmpty; });
     if (free == m_arrSlots.end())
         return false;
-    DropOn(image, m_session.GetCategory(), static_cast<int>(free - m_arrSlots.begin()), false);
+    DropOn(symbol.nImage, symbol.nCategory, static_cast<int>(free - m_arrSlots.begin()), false);
     return true;
 }
 
@@ -118,9 +117,9 @@ void CMessageCanvas::RemoveSelected()
         emit Emptied();
 }
 
-void CMessageCanvas::DropFromList(int image, QPoint globalPos)
+void CMessageCanvas::DropFromList(CSymbolSlot symbol, QPoint globalPos)
 {
-    Drop(image, m_session.GetCategory(), mapFromGlobal(globalPos), false);
+    Drop(symbol.nImage, symbol.nCategory, mapFromGlobal(globalPos), false);
 }
 
 void CMessageCanvas::Hover(QPoint globalPos)
@@ -213,8 +212,8 @@ void CMessageCanvas::mousePressEvent(QMouseEvent* event)
         m_bDragging = true;
         m_nDragImage = slot.m_nImage;
         m_nDragSlot = i;
-        m_dragImage.Begin(this, m_lists[static_cast<std::size_t>(slot.m_nCategory)].GetImage(slot.m_nImage),
-                          kDragHotspot, event->globalPosition().toPoint());
+        m_dragImage.Begin(this, m_pictures.GetImage({slot.m_nCategory, slot.m_nImage}), kDragHotspot,
+                          event->globalPosition().toPoint());
         return;
     }
 }
@@ -391,8 +390,7 @@ void CMessageCanvas::paintEvent(QPaintEvent*)
         }
         if (!slot.m_bEmpty && slot.m_nCategory >= 0 && slot.m_nCategory < kCategoryCount)
         {
-            m_lists[static_cast<std::size_t>(slot.m_nCategory)].Draw(painter, slot.m_nImage,
-                                                                     r.topLeft() + QPoint(3, 3));
+            m_pictures.Draw(painter, {slot.m_nCategory, slot.m_nImage}, r.topLeft() + QPoint(3, 3));
             const QString word = m_wordOf ? m_wordOf({slot.m_nCategory, slot.m_nImage}) : QString();
             if (!word.isEmpty())
                 DrawWordUnder(painter, r, word);

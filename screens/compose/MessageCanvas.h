@@ -27,10 +27,7 @@
 #include <optional>
 
 class CSession;
-namespace platform
-{
-class CImageList;
-}
+class CSymbolPictureCache;
 
 // One place of the canvas.
 struct CCanvasSlot
@@ -57,8 +54,8 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     static constexpr int kWordHeight = 20;
     static constexpr int kWordOverhang = 11;
 
-    CMessageCanvas(CTapPlacing& taps, const std::array<platform::CImageList, kCategoryCount>& lists,
-                   CSession& session, QWidget* parent);
+    CMessageCanvas(CTapPlacing& taps, const CSymbolPictureCache& pictures, CSession& session,
+                   QWidget* parent);
 
     // The symbol list: a symbol released over it leaves the canvas.
     void SetSymbolList(const QWidget* list) { m_pSymbolList = list; }
@@ -66,15 +63,15 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     // shows no word.
     void SetWordUnderPicture(std::function<QString(CSymbolSlot)> wordOf) { m_wordOf = std::move(wordOf); }
 
-    // A symbol of the session's current category dropped from the list.
-    void DropFromList(int image, QPoint globalPos);
+    // A symbol dropped from the list.
+    void DropFromList(CSymbolSlot symbol, QPoint globalPos);
     // The pointer of a drag from the list is over the canvas.
     void Hover(QPoint globalPos);
     // Empties every place (categories stay as they are).
     void Clear();
-    // A symbol of the session's current category onto the first empty place,
-    // as a drop there; false when every place is taken.
-    bool PlaceInFirstEmpty(int image);
+    // A symbol onto the first empty place, as a drop there; false when every
+    // place is taken.
+    bool PlaceInFirstEmpty(CSymbolSlot symbol);
     // Empties the chosen place, as a drag back onto the list does.
     void RemoveSelected();
     // Measures the face of the words under the pictures, once: when the
@@ -123,7 +120,7 @@ class CMessageCanvas : public QWidget, public CFocusRingPart, public CScanGroup
     CTapPlacing& m_taps;
     const QWidget* m_pSymbolList = nullptr;
     std::function<QString(CSymbolSlot)> m_wordOf;
-    const std::array<platform::CImageList, kCategoryCount>& m_lists;
+    const CSymbolPictureCache& m_pictures;
     CSession& m_session;
     std::array<CCanvasSlot, kSlotCount> m_arrSlots;
     bool m_bDragging = false;

@@ -2,38 +2,83 @@
 
 #include "widgets/GlobalRect.h"
 
-#include "platform/gui/ImageList.h"
 #include "screens/compose/SymbolItemDelegate.h"
+#include "screens/compose/SymbolPictureCache.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 CSymbolListCtrl::CSymbolListCtrl(QWidget* parent) : QListWidget(parent)
 {
-    // Large pictures without labels in one row, scrolled sideways.
+    // Pictures without labels in rows, a page at a time: no scroll bars.
     setViewMode(QListView::IconMode);
-    setFlow(QListView::TopToBottom);
+    setFlow(QListView::LeftToRight);
     setWrapping(true);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
-    setIconSize(QSize(100, 100));
-    setGridSize(QSize(112, 112));
+    setIconSize(QSize(kPictureSize, kPictureSize));
+    setGridSize(QSize(kCellSize, kCellSize));
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setDragEnabled(false);
     setFrameShape(QFrame::Box);
     setItemDelegate(new CSymbolItemDelegate(this));
     viewport()->setCursor(Qt::PointingHandCursor);
 }
 
-void CSymbolListCtrl::ShowImages(const platform::CImageList& images, int count)
+int CSymbolListCtrl::Columns() const
+{
+    return std::max(1, contentsRect().width() / kCellSize);
+}
+
+int CSymbolListCtrl::PageSize() const
+{
+    return Columns() * std::max(1, contentsRect().height() / kCellSize);
+}
+
+int CSymbolListCtrl::GetPageCount() const
+{
+    const int symbols = static_cast<int>(m_symbols.size());
+    return std::max(1, (symbols + PageSize() - 1) / PageSize());
+}
+
+void CSymbolListCtrl::ShowSymbols(std::vector<CSymbolSlot> symbols)
+{
+    m_symbols = std::move(symbols);
+    ShowPage(0);
+}
+
+void CSymbolListCtrl::TurnPage(int pages)
+{
+    const int count = GetPageCount();
+    ShowPage(((m_nPage + pages) % count + count) % count);
+}
+
+void CSymbolListCtrl::ShowPage(int page)
 {
     clear();
-    m_pImages = &images;
-    for (int i = 0; i < count; ++i)
-        addItem(new QListWidgetItem(QIcon(images.GetImage(i)), QString()));
+    m_nPage = page;
+    const int first = page * PageSize();
+    const int last = std::min(first + PageSize(), static_cast<int>(m_symbols.size()));
+    for (int i = first; i < last; ++i)
+    {
+        const QPixmap picture = m_pPictures != nullptr
+                                    ? m_pPictures->GetImage(m_symbols[static_cast<std::size_t>(i)])
+                                    : QPixmap();
+        addItem(new QListWidgetItem(QIcon(picture), QString()));
+    }
+    emit PageShown();
+}
+
+std::optional<CSymbolSlot> CSymbolListCtrl::SymbolAt(int item) const
+{
+    if (item < 0 || item >= count())
+        return std::nullopt;
+    return m_symbols.at(static_cast<std::size_t>(m_nPage * PageSize() + item));
 }
 
 void CSymbolListCtrl::ShowScanItem(int item)
@@ -104,16 +149,56 @@ void CSymbolListCtrl::mouseReleaseEvent(QMouseEvent* event)
         emit Tapped(tapped);
 }
 
+void CSymbolListCtrl::MoveTo(int item)
+{
+    if (item >= count() && GetPageCount() > 1)
+    {
+        TurnPage(1);
+        item = 0;
+    }
+    else if (item < 0 && GetPageCount() > 1)
+    {
+        TurnPage(-1);
+        item = count() - 1;
+    }
+    setCurrentRow(std::clamp(item, 0, count() - 1));
+}
+
 void CSymbolListCtrl::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    const int current = std::max(currentRow(), 0);
+    switch (event->key())
     {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
         if (!event->isAutoRepeat() && !m_bDragging)
             emit Picked(currentRow());
-        event->accept();
+        break;
+    case Qt::Key_Right:
+        MoveTo(current + 1);
+        break;
+    case Qt::Key_Left:
+        MoveTo(current - 1);
+        break;
+    case Qt::Key_Down:
+        if (current + Columns() < count())
+            setCurrentRow(current + Columns());
+        break;
+    case Qt::Key_Up:
+        if (current - Columns() >= 0)
+            setCurrentRow(current - Columns());
+        break;
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+        TurnPage(event->key() == Qt::Key_PageDown ? 1 : -1);
+        setCurrentRow(std::min(current, count() - 1));
+        break;
+    default:
+        QListWidget::keyPressEvent(event);
         return;
     }
-    QListWidget::keyPressEvent(event);
+    event->accept();
 }
 
 bool CSymbolListCtrl::OverCanvas(QPoint globalPos) const
@@ -124,18 +209,18 @@ bool CSymbolListCtrl::OverCanvas(QPoint globalPos) const
 void CSymbolListCtrl::BeginDrag(int item, QPoint globalPos)
 {
     m_bDragging = true;
-    m_nDragItem = item;
+    m_dragSymbol = SymbolAt(item);
     m_nPressedItem = -1;
     m_bTapPossible = false;
-    if (m_pImages != nullptr)
-        m_dragImage.Begin(this, m_pImages->GetImage(item), kDragHotspot, globalPos);
+    if (m_pPictures != nullptr && m_dragSymbol)
+        m_dragImage.Begin(this, m_pPictures->GetImage(*m_dragSymbol), kDragHotspot, globalPos);
 }
 
 void CSymbolListCtrl::EndDrag(QPoint globalPos)
 {
     m_bDragging = false;
     m_dragImage.End();
-    if (OverCanvas(globalPos))
-        emit Dropped(m_nDragItem, globalPos);
-    m_nDragItem = -1;
+    if (OverCanvas(globalPos) && m_dragSymbol)
+        emit Dropped(*m_dragSymbol, globalPos);
+    m_dragSymbol.reset();
 }

@@ -5,19 +5,11 @@
 #include "platform/gui/BitmapFile.h"
 #include "platform/gui/Text.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
-CSymbolImages::CSymbolImages()
-    : categories{{platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize}),
-                  platform::CImageList({kSymbolSize, kSymbolSize})}},
-      icons({kSymbolSize, kSymbolSize})
+CSymbolImages::CSymbolImages() : icons({kSymbolSize, kSymbolSize})
 {
     icons.SetImageCount(kCategoryCount);
 }
@@ -25,9 +17,10 @@ CSymbolImages::CSymbolImages()
 namespace
 {
 
-// Adds the pictures of `folder` to `read`; whether the folder held a picture file name.
+// Adds the pictures of `folder` to `read`, `counts` the pictures of each
+// category so far; whether the folder held a picture file name.
 bool ReadFolder(const std::string& folder, CSymbolPictures& read, bool shipped,
-                std::array<bool, kCategoryCount>& shippedIcon)
+                std::array<int, kCategoryCount>& counts, std::array<bool, kCategoryCount>& shippedIcon)
 {
     const platform::FolderListing listing = platform::ListFiles(folder, ".bmp");
     if (listing.status != platform::FolderListing::Status::Ok || listing.names.empty())
@@ -37,12 +30,10 @@ bool ReadFolder(const std::string& folder, CSymbolPictures& read, bool shipped,
     for (const std::string& fileName : listing.names)
     {
         const std::string path = folder + "/" + fileName;
-        QImage picture;
-        std::int32_t height = 0, width = 0;
         // Only files that begin with "BM" are read as pictures. One that cannot
         // be decoded would take a place in its list without an image; it is
         // left out altogether.
-        if (!platform::LoadBitmapFile(platform::FromFilePath(path), picture, nullptr, height, width))
+        if (!platform::CanLoadBitmapFile(platform::FromFilePath(path)))
             continue;
 
         auto symbol = std::make_unique<CSymbol>();
@@ -54,13 +45,15 @@ bool ReadFolder(const std::string& folder, CSymbolPictures& read, bool shipped,
         if (category >= 0)
         {
             const auto index = static_cast<std::size_t>(category);
-            platform::CImageList& list = read.images.categories[index];
-            image = list.AddMasked(std::move(picture), qRgb(0, 0, 0));
+            image = counts[index]++;
             // The icon shows on the list's white like the symbols, black left
             // out: the first shipped picture of the category, so that a
             // family's own photo does not stand for a whole category.
             if (image == 0 || (shipped && !shippedIcon[index]))
-                read.images.icons.Replace(category, list.GetPicture(image));
+            {
+                if (const QImage icon = DecodeSymbolPicture(path); !icon.isNull())
+                    read.icons.Replace(category, icon);
+            }
             shippedIcon[index] = shippedIcon[index] || shipped;
         }
         symbol->SetImage(image);
@@ -74,10 +67,12 @@ bool ReadFolder(const std::string& folder, CSymbolPictures& read, bool shipped,
 CSymbolPictures ReadSymbolPictures(const std::string& folder, const std::string& ownFolder)
 {
     CSymbolPictures read;
+    read.icons.SetImageCount(kCategoryCount);
+    std::array<int, kCategoryCount> counts{};
     std::array<bool, kCategoryCount> shippedIcon{};
     // The family's own symbols come first in their categories.
-    const bool own = !ownFolder.empty() && ReadFolder(ownFolder, read, false, shippedIcon);
-    read.found = ReadFolder(folder, read, true, shippedIcon) || own;
+    const bool own = !ownFolder.empty() && ReadFolder(ownFolder, read, false, counts, shippedIcon);
+    read.found = ReadFolder(folder, read, true, counts, shippedIcon) || own;
     // A folder without the table still gives its pictures; emoji then find none.
     read.emoji.Load(folder + "/" + std::string(CEmojiTable::kFileName));
     return read;
@@ -87,7 +82,14 @@ bool AddSymbolPictures(CSymbolPictures pictures, CSymbolLibrary& library, CSymbo
 {
     if (!pictures.found)
         return false;
-    images = std::move(pictures.images);
+    std::array<std::vector<std::string>, kCategoryCount> files;
+    for (const auto& symbol : pictures.symbols)
+    {
+        if (symbol->GetCategory() >= 0)
+            files[static_cast<std::size_t>(symbol->GetCategory())].push_back(symbol->GetPath());
+    }
+    images.pictures.SetFiles(std::move(files));
+    images.icons = std::move(pictures.icons);
     // A start-up killed while writing the library left its temporary file.
     platform::RemoveLeftoverTemporaryFiles(library.GetFileName());
     library.SetEmojiTable(std::move(pictures.emoji));

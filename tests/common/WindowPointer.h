@@ -48,6 +48,24 @@ inline QPoint SymbolListItemPoint(const QWidget* window, const CComposeScreen& c
     return PointInWindow(window, list->viewport(), list->visualItemRect(list->item(item)).center());
 }
 
+// The item that shows `symbol` in the compose screen's symbol list, after as
+// many presses of the page arrow as it takes to show it; -1 when no page does.
+inline int TurnToSymbol(const CComposeScreen& compose, CSymbolSlot symbol)
+{
+    CSymbolListCtrl* list = compose.findChild<CSymbolListCtrl*>("symbols");
+    for (int page = 0; page < list->GetPageCount(); ++page)
+    {
+        for (int item = 0; item < list->count(); ++item)
+        {
+            const std::optional<CSymbolSlot> shown = list->SymbolAt(item);
+            if (shown && shown->nCategory == symbol.nCategory && shown->nImage == symbol.nImage)
+                return item;
+        }
+        ClickButton(compose.findChild<QAbstractButton*>("nextPage"));
+    }
+    return -1;
+}
+
 // A point inside place `slot` of the canvas, off its middle as a hand is.
 inline QPoint CanvasPlacePoint(const QWidget* window, const CComposeScreen& compose, int slot)
 {

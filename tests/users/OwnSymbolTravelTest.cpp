@@ -179,7 +179,7 @@ class OwnSymbolTravelTest : public QObject
         CUser* reader = next->users.FindById(bjornUser->GetId());
         CEmail* letter = Receive(*next, mail);
         QCOMPARE(Show(*next, letter, reader), (QStringList{"hum_i", "misc_look", "misc_own1 (Pusur)"}));
-        QCOMPARE(images.categories[3].GetImage(0).toImage().pixelColor(50, 50), kPusurColour);
+        QCOMPARE(images.pictures.GetImage({3, 0}).toImage().pixelColor(50, 50), kPusurColour);
     }
 
     // Removed, an own symbol shows in stored letters as the unknown picture

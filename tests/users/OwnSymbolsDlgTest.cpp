@@ -233,7 +233,7 @@ class OwnSymbolsDlgTest : public QObject
             QVERIFY(pusur != nullptr);
             QCOMPARE(pusur->GetCategory(), 5);
             QCOMPARE(pusur->GetImage(), 0);
-            const QImage shown = images.categories[5].GetImage(0).toImage();
+            const QImage shown = images.pictures.GetImage({5, 0}).toImage();
             QVERIFY(IsRed(shown.pixelColor(10, 10)) && IsRed(shown.pixelColor(90, 90)));
             QCOMPARE(qAlpha(shown.pixel(50, 50)), 255);
             COwnSymbols own(next->session.GetFolder());

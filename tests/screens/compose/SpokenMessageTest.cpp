@@ -54,7 +54,7 @@ class SpokenMessageTest : public QObject
         Click(m_dialog->findChild<CPictureButton*>("next"));
     }
 
-    // Drags the symbol with this name from the list, scrolled to it, onto a place.
+    // Drags the symbol with this name from the list, turned to its page, onto a place.
     void PlaceSymbol(const char* name, int slot)
     {
         const CSymbol* symbol = m_stores->symbols.FindByName(name);
@@ -67,9 +67,9 @@ class SpokenMessageTest : public QObject
                    ->visualItemRect(
                        Compose()->findChild<QListWidget*>("categories")->item(symbol->GetCategory()))
                    .center()));
-        CSymbolListCtrl* list = Compose()->findChild<CSymbolListCtrl*>("symbols");
-        list->scrollToItem(list->item(symbol->GetImage()));
-        DragWithPointer(Window(), SymbolListItemPoint(m_dialog.get(), *Compose(), symbol->GetImage()),
+        const int item = TurnToSymbol(*Compose(), {symbol->GetCategory(), symbol->GetImage()});
+        QVERIFY(item >= 0);
+        DragWithPointer(Window(), SymbolListItemPoint(m_dialog.get(), *Compose(), item),
                         CanvasPlacePoint(m_dialog.get(), *Compose(), slot));
     }
 

@@ -8,6 +8,8 @@
 #include "model/Session.h"
 #include "model/SymbolLibrary.h"
 #include "model/User.h"
+#include "platform/gui/BitmapFile.h"
+#include "screens/compose/CoreWords.h"
 #include "screens/compose/SymbolLoader.h"
 
 #include <QDir>
@@ -117,18 +119,18 @@ class SymbolLoadingTest : public QObject
         QCOMPARE(found, (QStringList{"food_apple 1/0 2", "food_pear 1/1 3", "food_wide 1/2 4",
                                      "hum_boy.BMP 0/0 5", "sun -1/-1 6"}));
         QCOMPARE(library.GetAt(0)->GetPath(), (symbols + "/food_apple.bmp").toStdString());
-        QCOMPARE(images.categories[1].GetImageCount(), 3);
-        QCOMPARE(images.categories[0].GetImageCount(), 1);
-        QCOMPARE(images.categories[7].GetImageCount(), 0);
+        QCOMPARE(images.pictures.GetCount(1), 3);
+        QCOMPARE(images.pictures.GetCount(0), 1);
+        QCOMPARE(images.pictures.GetCount(7), 0);
         QCOMPARE(images.icons.GetImageCount(), kCategoryCount);
 
         // Black is transparent; the picture keeps its colours.
-        const QImage apple = images.categories[1].GetImage(0).toImage();
+        const QImage apple = images.pictures.GetImage({1, 0}).toImage();
         QCOMPARE(apple.size(), QSize(100, 100));
         QCOMPARE(qAlpha(apple.pixel(5, 5)), 0);
         QCOMPARE(apple.pixelColor(50, 50), QColor(Qt::red));
         // 50 x 25 is scaled to 100 x 50 and centred on transparent black.
-        const QImage wide = images.categories[1].GetImage(2).toImage();
+        const QImage wide = images.pictures.GetImage({1, 2}).toImage();
         QCOMPARE(wide.size(), QSize(100, 100));
         QCOMPARE(qAlpha(wide.pixel(50, 10)), 0);
         QCOMPARE(wide.pixelColor(50, 50), QColor(Qt::blue));
@@ -141,6 +143,71 @@ class SymbolLoadingTest : public QObject
         QFile config(dir.filePath("configuration.vimlo"));
         QVERIFY(config.open(QIODevice::ReadOnly));
         QCOMPARE(config.readAll().left(4).toHex(), QByteArray("06000000"));
+    }
+
+    // Loading reads each file only to see that it would decode, and decodes
+    // the first picture of each category, for its icon. The others are
+    // decoded when they are asked for, and only the last ones asked for are
+    // held: one asked for again soon is not decoded twice, one asked for
+    // long ago is decoded again.
+    void picturesAreDecodedWhenAskedFor()
+    {
+        QTemporaryDir dir;
+        const QString symbols = dir.filePath("Symbols");
+        QDir().mkpath(symbols);
+        const int count = int(CSymbolPictureCache::kKept) + 8;
+        for (int i = 0; i < count; ++i)
+            QVERIFY(Picture(QColor::fromHsv(i * 3, 255, 255))
+                        .save(symbols + QString("/hum_%1.bmp").arg(i, 3, 10, QChar('0'))));
+        QVERIFY(Picture(Qt::red).save(symbols + "/food_apple.bmp"));
+        QVERIFY(Picture(Qt::green).save(symbols + "/food_pear.bmp"));
+        Write(symbols + "/hum_broken.bmp", QByteArray("BM") + QByteArray(60, '\x01'));
+
+        QStringList decoded;
+        SetSymbolFileDecoder(
+            [&decoded](const std::string& path)
+            {
+                decoded << QFileInfo(QString::fromStdString(path)).fileName();
+                QImage picture;
+                std::int32_t height = 0, width = 0;
+                platform::LoadBitmapFile(QString::fromStdString(path), picture, nullptr, height, width);
+                return picture;
+            });
+        CSession session;
+        session.SetFileName(dir.filePath("configuration.vimlo").toStdString());
+        CSymbolLibrary library(session);
+        library.SetFileName(dir.filePath("symbols.vimlo").toStdString());
+        CSymbolImages images;
+        QVERIFY(LoadSymbolPictures(symbols.toStdString(), library, images));
+        // The broken file is found out without being decoded, and left out.
+        QCOMPARE(library.GetCount(), count + 2);
+        QCOMPARE(images.pictures.GetCount(0), count);
+        QCOMPARE(decoded, (QStringList{"food_apple.bmp", "hum_000.bmp"}));
+        QCOMPARE(images.icons.GetImage(1).toImage().pixelColor(50, 50), QColor(Qt::red));
+
+        decoded.clear();
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(images.pictures.GetPicture({0, i}).pixel(50, 50),
+                     QColor::fromHsv(i * 3, 255, 255).rgb());
+        QCOMPARE(decoded.size(), count);
+        // The last ones are held; the first eight have made room for them.
+        decoded.clear();
+        QCOMPARE(images.pictures.GetPicture({0, 8}).pixel(50, 50), QColor::fromHsv(24, 255, 255).rgb());
+        QCOMPARE(images.pictures.GetPicture({0, count - 1}).pixel(50, 50),
+                 QColor::fromHsv((count - 1) * 3, 255, 255).rgb());
+        QCOMPARE(decoded, QStringList());
+        QCOMPARE(images.pictures.GetPicture({0, 0}).pixel(50, 50), QColor::fromHsv(0, 255, 255).rgb());
+        QCOMPARE(decoded, QStringList{"hum_000.bmp"});
+
+        // A file gone since the start keeps its place, blank.
+        QVERIFY(QFile::remove(symbols + "/food_pear.bmp"));
+        const QImage gone = images.pictures.GetPicture({1, 1});
+        QCOMPARE(gone.size(), QSize(100, 100));
+        QCOMPARE(qAlpha(gone.pixel(50, 50)), 0);
+        // Outside the lists there is nothing.
+        QVERIFY(images.pictures.GetPicture({1, 2}).isNull());
+        QVERIFY(images.pictures.GetPicture({-1, 0}).isNull());
+        SetSymbolFileDecoder(nullptr);
     }
 
     void emptyOrMissingFolderLoadsNothing()
@@ -191,8 +258,8 @@ class SymbolLoadingTest : public QObject
         QCOMPARE(found, (QStringList{"misc_own1 3/0", "natur_own2 5/0", "food_apple 1/0", "natur_cat 5/1",
                                      "natur_dog 5/2"}));
         QCOMPARE(library.FindByName("natur_own2")->GetPath(), (own + "/natur_own2.bmp").toStdString());
-        QCOMPARE(images.categories[5].GetImage(0).toImage().pixelColor(50, 50), QColor(Qt::yellow));
-        QCOMPARE(images.categories[5].GetImage(1).toImage().pixelColor(50, 50), QColor(Qt::red));
+        QCOMPARE(images.pictures.GetImage({5, 0}).toImage().pixelColor(50, 50), QColor(Qt::yellow));
+        QCOMPARE(images.pictures.GetImage({5, 1}).toImage().pixelColor(50, 50), QColor(Qt::red));
         QCOMPARE(images.icons.GetImage(5).toImage().pixelColor(50, 50), QColor(Qt::red));
         QCOMPARE(images.icons.GetImage(3).toImage().pixelColor(50, 50), QColor(Qt::magenta));
 
@@ -252,11 +319,10 @@ class SymbolLoadingTest : public QObject
         }
         for (int category = 0; category < kCategoryCount; ++category)
         {
-            const auto c = static_cast<std::size_t>(category);
-            QCOMPARE(imagesTwo.categories[c].GetImageCount(), imagesOne.categories[c].GetImageCount());
-            for (int image = 0; image < imagesOne.categories[c].GetImageCount(); ++image)
-                QCOMPARE(imagesTwo.categories[c].GetPicture(image),
-                         imagesOne.categories[c].GetPicture(image));
+            QCOMPARE(imagesTwo.pictures.GetCount(category), imagesOne.pictures.GetCount(category));
+            for (int image = 0; image < imagesOne.pictures.GetCount(category); ++image)
+                QCOMPARE(imagesTwo.pictures.GetPicture({category, image}),
+                         imagesOne.pictures.GetPicture({category, image}));
             QCOMPARE(imagesTwo.icons.GetPicture(category), imagesOne.icons.GetPicture(category));
         }
         QFile libraryOne(one.filePath("symbols.vimlo")), libraryTwo(two.filePath("symbols.vimlo"));
@@ -290,6 +356,12 @@ class SymbolLoadingTest : public QObject
         }
         for (int category = 0; category < kCategoryCount; ++category)
             QVERIFY2(perCategory[category] >= 30, qPrintable(QString("category %1").arg(category)));
+
+        // Every core word the list names is a symbol shown in a category.
+        const std::vector<std::string> core = ReadCoreWordNames(VIMLO_DATA "/Symbols");
+        QVERIFY(!core.empty());
+        for (const std::string& name : core)
+            QVERIFY2(CoreWordSymbols({name}, library).size() == 1, name.c_str());
 
         const QRegularExpression oneToken(QStringLiteral("^\\S+$"));
         for (int language = 0; language < languages.GetCount(); ++language)
