@@ -151,6 +151,11 @@ class LanguageTest : public QObject
         QTest::newRow("extra word in a form") << "Norsk" << QByteArray("klemmene") << QByteArray("misc_hug");
         QTest::newRow("no such word in any form") << "Norsk" << QByteArray("mormor") << QByteArray("none");
         QTest::newRow("a little word stays itself") << "Norsk" << QByteArray("og") << QByteArray("none");
+        QTest::newRow("a little word in a form") << "English" << QByteArray("wanted") << QByteArray("none");
+        QTest::newRow("a German little word") << "Deutsch" << QByteArray("und") << QByteArray("none");
+        QTest::newRow("an English little word") << "English" << QByteArray("Under") << QByteArray("none");
+        QTest::newRow("who a letter is about") << "Norsk" << QByteArray("hun") << QByteArray("misc_she");
+        QTest::newRow("a core word that tells") << "Norsk" << QByteArray("hjelp") << QByteArray("misc_sos");
     }
 
     void wordForms()
