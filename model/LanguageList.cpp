@@ -43,6 +43,7 @@ std::vector<std::string> CLanguageList::FindLanguages(const std::string& folder)
     using Status = platform::FolderListing::Status;
     if (listing.status == Status::NotFound || (listing.status == Status::Ok && listing.names.empty()))
         return {kNoLanguageFiles};
+    m_strFolder = folder;
     for (const std::string& name : listing.names)
     {
         CLanguage language;
@@ -68,6 +69,20 @@ std::vector<std::string> CLanguageList::LoadWords()
         std::ostringstream text;
         text << file.rdbuf();
         ParseWords(text.str(), language);
+    }
+    std::ifstream little(m_strFolder + "/" + std::string(kLittleWordsFileName), std::ios::binary);
+    if (little)
+    {
+        std::ostringstream text;
+        text << little.rdbuf();
+        platform::ForEachLine(text.str(),
+                              [this](std::string_view line)
+                              {
+                                  line = platform::Trim(line);
+                                  if (!line.empty() && line.front() != '#')
+                                      m_littleWords.insert(platform::ToLowerCp1252(line));
+                                  return true;
+                              });
     }
     return problems;
 }
@@ -177,8 +192,14 @@ std::optional<std::string> CLanguageList::MatchWord(int language, std::string_vi
         return std::nullopt;
     const CLanguage& table = m_arrLanguages[static_cast<std::size_t>(language)];
     std::string lower = platform::ToLowerCp1252(word);
+    const auto unlessLittle = [this](const std::string& symbol) -> std::optional<std::string>
+    {
+        if (m_littleWords.count(symbol) != 0)
+            return std::nullopt;
+        return symbol;
+    };
     if (const auto found = table.m_firstOfWord.find(lower); found != table.m_firstOfWord.end())
-        return table.m_arrWords[found->second].m_strSymbol;
+        return unlessLittle(table.m_arrWords[found->second].m_strSymbol);
     if (!table.m_stemmer)
         return std::nullopt;
     CLanguage::MatchMemo& memo = *table.m_matched;
@@ -190,7 +211,7 @@ std::optional<std::string> CLanguageList::MatchWord(int language, std::string_vi
     const auto found = table.m_firstOfStem.find(table.m_stemmer->Stem(lower));
     std::optional<std::string> symbol;
     if (found != table.m_firstOfStem.end())
-        symbol = table.m_arrWords[found->second].m_strSymbol;
+        symbol = unlessLittle(table.m_arrWords[found->second].m_strSymbol);
     std::lock_guard lock(memo.mutex);
     if (memo.symbolOf.size() >= kMaxRemembered)
         memo.symbolOf.clear();

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct CWordPair
@@ -47,12 +48,16 @@ class CLanguageList
   public:
     // Words longer than this are cut to it.
     static constexpr std::size_t kMaxWordLength = 80;
+    // Beside the language files: the symbols of the little words ("og", "i",
+    // "det" ...), one name a line, which a letter's own text leaves as words.
+    static constexpr std::string_view kLittleWordsFileName = "little-words.txt";
 
     // Lists the language files of `folder` (sorted by file name). Returns what
     // the user is to be told, in the words shown: there are none, or the folder
     // could not be read to the end (the languages found before stay).
     std::vector<std::string> FindLanguages(const std::string& folder);
-    // Reads every listed file. Returns the system's text for each file that
+    // Reads every listed file, and the little words beside them (a missing
+    // list is none). Returns the system's text for each language file that
     // could not be opened; such a language keeps an empty name and no words.
     std::vector<std::string> LoadWords();
 
@@ -81,7 +86,10 @@ class CLanguageList
     // written in any form ("hundene" for "hund"), or none. The rule: a
     // pair whose word is the word itself wins (the first in file order, as
     // in WordToSymbol); otherwise the first pair in file order whose word
-    // has the same stem, by the language's Snowball stemmer.
+    // has the same stem, by the language's Snowball stemmer. A little word's
+    // symbol is never the match: an adult's sentence is full of them, and a
+    // letter's few pictures are for what it tells. A symbol line, written
+    // word for word from symbols, carries them (WordToSymbol).
     std::optional<std::string> MatchWord(int language, std::string_view word) const;
 
     int GetCount() const
@@ -102,5 +110,7 @@ class CLanguageList
     static void AppendPair(CLanguage& language, const std::string& symbol, const std::string& word);
 
     std::vector<CLanguage> m_arrLanguages;
+    std::string m_strFolder;
+    std::unordered_set<std::string> m_littleWords; // symbol names, lower case
     mutable std::function<void()> m_pendingLoad;
 };

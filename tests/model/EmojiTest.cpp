@@ -225,7 +225,8 @@ class EmojiTest : public QObject
         QVERIFY(missing.IsEmpty());
     }
 
-    // Every shipped symbol comes from an emoji and lists it; every line names a shipped symbol.
+    // Every shipped symbol has a line (an emoji picture lists its emoji, a
+    // drawing of the project's none); every line names a shipped symbol.
     void shippedTableMatchesTheSymbols()
     {
         QFile file(VIMLO_DATA "/Symbols/emoji.txt");

@@ -151,6 +151,11 @@ class LanguageTest : public QObject
         QTest::newRow("extra word in a form") << "Norsk" << QByteArray("klemmene") << QByteArray("misc_hug");
         QTest::newRow("no such word in any form") << "Norsk" << QByteArray("mormor") << QByteArray("none");
         QTest::newRow("a little word stays itself") << "Norsk" << QByteArray("og") << QByteArray("none");
+        QTest::newRow("a little word in a form") << "English" << QByteArray("wanted") << QByteArray("none");
+        QTest::newRow("a German little word") << "Deutsch" << QByteArray("und") << QByteArray("none");
+        QTest::newRow("an English little word") << "English" << QByteArray("Under") << QByteArray("none");
+        QTest::newRow("who a letter is about") << "Norsk" << QByteArray("hun") << QByteArray("misc_she");
+        QTest::newRow("a core word that tells") << "Norsk" << QByteArray("hjelp") << QByteArray("misc_sos");
     }
 
     void wordForms()
@@ -223,6 +228,43 @@ class LanguageTest : public QObject
         QCOMPARE(languages.MatchWord(0, "HUND"), std::optional<std::string>("natur_dog"));
         QCOMPARE(languages.MatchWord(0, "hunden"), std::nullopt);
         QCOMPARE(languages.MatchWord(-1, "hund"), std::nullopt);
+    }
+
+    // The little words beside the language files are read from a letter's
+    // own text as words, in any form; a symbol line still carries them, and
+    // without the list every word is matched.
+    void littleWordsStayWords_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QByteArray>("word");
+        QTest::addColumn<QByteArray>("matched");
+        QTest::newRow("a little word") << true << QByteArray("and") << QByteArray("none");
+        QTest::newRow("a little word in capitals") << true << QByteArray("AND") << QByteArray("none");
+        QTest::newRow("a little word in a form") << true << QByteArray("wanted") << QByteArray("none");
+        QTest::newRow("another word in a form") << true << QByteArray("dogs") << QByteArray("natur_dog");
+        QTest::newRow("no list: a little word too") << false << QByteArray("and") << QByteArray("misc_and");
+        QTest::newRow("no list: in a form") << false << QByteArray("wanted") << QByteArray("misc_want");
+    }
+
+    void littleWordsStayWords()
+    {
+        QFETCH(bool, listed);
+        QFETCH(QByteArray, word);
+        QFETCH(QByteArray, matched);
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("english.language"),
+                  "English\r\nmisc_and and\r\nmisc_want want\r\nnatur_dog dog\r\n");
+        if (listed)
+            WriteFile(dir.filePath(QString::fromUtf8(CLanguageList::kLittleWordsFileName.data())),
+                      "# little words\nMISC_AND\n misc_want \n\n");
+        CLanguageList languages;
+        languages.FindLanguages(dir.path().toStdString());
+        QCOMPARE(languages.LoadWords(), std::vector<std::string>());
+        QCOMPARE(languages.GetCount(), 1);
+        QCOMPARE(QByteArray::fromStdString(languages.MatchWord(0, word.toStdString()).value_or("none")),
+                 matched);
+        QCOMPARE(languages.WordToSymbol(0, "and"), std::string("misc_and"));
+        QCOMPARE(languages.WordToSymbol(0, "want"), std::string("misc_want"));
     }
 
     void windows1252Conversions()

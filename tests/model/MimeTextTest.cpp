@@ -144,7 +144,7 @@ void MimeTextTest::realMessages_data()
         << "outlook-html-only.eml"
         << QStringList{"misc_hello", "hum_i", "mood_beaming", "natur_dog", "natur_sun", "hum_teacher"};
     QTest::newRow("Outlook reply: the original under the line is not read")
-        << "outlook-reply.eml" << QStringList{"hum_you", "natur_sun"};
+        << "outlook-reply.eml" << QStringList{"hum_you", "mood_clever", "natur_sun"};
     QTest::newRow("Gmail reply: 'skrev:' broken over two lines")
         << "gmail-reply-wrapped.eml" << QStringList{"natur_dog"};
     QTest::newRow("Thunderbird with a boundary the body never uses")

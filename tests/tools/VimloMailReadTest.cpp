@@ -90,7 +90,8 @@ class VimloMailReadTest : public QObject
             << QString("Hei p\u00E5 deg! Bestefar har kj\u00F8pt nye b\u00F8ker og en ball \u26BD\uFE0F.");
         QTest::newRow("Thunderbird, English, flowed")
             << "thunderbird-reply-en.eml"
-            << "English" << QStringList{"misc_hello", "natur_sun", "natur_cat", "natur_sun"} << QStringList{}
+            << "English" << QStringList{"misc_hello", "natur_sun", "natur_cat", "misc_play", "natur_sun"}
+            << QStringList{}
             << QString("Hello Anna! The sun is shining and the cats are playing. \u2600\uFE0F");
         QTest::newRow("emoji only: one without a symbol and a flag shown as nothing, still spoken")
             << "emoji-only.eml"

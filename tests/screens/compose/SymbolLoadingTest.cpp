@@ -1,6 +1,6 @@
 // Loading the symbol pictures: the category and name rules, what is left out,
-// the image lists and icons, and the rules the shipped symbol set keeps in
-// every shipped language.
+// the image lists and icons, the rules the shipped symbol set keeps in every
+// shipped language, its core words and where each of its pictures comes from.
 
 #include "model/Email.h"
 #include "model/EncodeSymbolLine.h"
@@ -22,6 +22,8 @@
 #include <future>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -34,6 +36,43 @@ QImage Picture(QColor colour, QSize size = {100, 100})
     QPainter(&image).fillRect(QRect(QPoint(size.width() / 4, size.height() / 4), size / 2), colour);
     return image;
 }
+
+// The lines of a shipped table beside the symbols, without its comments.
+QList<QByteArray> TableLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty() && !line.startsWith('#'))
+            lines << line;
+    return lines;
+}
+
+// The shipped symbols, loaded as the program loads them.
+struct CShippedSet
+{
+    QTemporaryDir dir;
+    CSession session;
+    CSymbolLibrary library{session};
+    CSymbolImages images;
+    CLanguageList languages;
+
+    bool Load()
+    {
+        session.SetFileName(dir.filePath("configuration.vimlo").toStdString());
+        library.SetFileName(dir.filePath("symbols.vimlo").toStdString());
+        languages.FindLanguages(VIMLO_DATA "/Languages");
+        languages.LoadWords();
+        return LoadSymbolPictures(VIMLO_DATA "/Symbols", library, images);
+    }
+};
+
+// The licence file an emoji picture ships with.
+constexpr const char* kEmojiLicenceFile = "FluentEmoji-MIT.txt";
+constexpr const char* kEmojiSource = "Fluent Emoji Flat: ";
+constexpr const char* kOwnWork = "the project's own work";
 
 void Write(const QString& path, const QByteArray& bytes)
 {
@@ -391,6 +430,83 @@ class SymbolLoadingTest : public QObject
                          qPrintable(where + " does not come back as itself"));
             }
         }
+    }
+
+    // A thousand symbols and more, among them the 36 words of the "Universal
+    // Core" vocabulary, which core.txt names once each, in the order their
+    // row shows them: each a symbol the compose screen shows, with its word.
+    void shippedSetHoldsTheCoreWords()
+    {
+        CShippedSet shipped;
+        QVERIFY(shipped.Load());
+        QVERIFY2(shipped.library.GetCount() >= 1000, qPrintable(QString::number(shipped.library.GetCount())));
+
+        const int english = shipped.languages.FindLanguage("English");
+        QVERIFY(english >= 0);
+        std::set<std::string> names;
+        std::set<std::string> words;
+        for (const QByteArray& line : TableLines(VIMLO_DATA "/Symbols/core.txt"))
+        {
+            const std::string name = line.trimmed().toStdString();
+            QVERIFY2(names.insert(name).second, ("named twice: " + name).c_str());
+            const CSymbol* symbol = shipped.library.FindByName(name);
+            QVERIFY2(symbol != nullptr, ("not a shipped symbol: " + name).c_str());
+            QVERIFY2(symbol->GetCategory() >= 0 && symbol->GetImage() >= 0, ("not shown: " + name).c_str());
+            words.insert(shipped.languages.SymbolToWord(english, name));
+        }
+        const std::set<std::string> core{
+            "all",  "can",  "different", "do",   "finished", "get",   "go",   "good", "he",
+            "help", "here", "i",         "in",   "it",       "like",  "look", "make", "more",
+            "not",  "on",   "open",      "put",  "same",     "she",   "some", "stop", "that",
+            "turn", "up",   "want",      "what", "when",     "where", "who",  "why",  "you"};
+        QCOMPARE(words, core);
+    }
+
+    // Every shipped picture has one line in SymbolSources.txt: where it comes
+    // from and its licence, whose file ships beside it. A picture from the
+    // emoji set lists its emoji in emoji.txt; one the project drew lists none.
+    void everyShippedPictureHasItsSourceAndLicence()
+    {
+        std::map<std::string, int> emojiOf;
+        for (const QByteArray& line : TableLines(VIMLO_DATA "/Symbols/emoji.txt"))
+        {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            emojiOf[fields.front().toStdString()] = static_cast<int>(fields.size()) - 1;
+        }
+
+        std::set<std::string> listed;
+        const QRegularExpression licenceFile(QStringLiteral("[A-Za-z0-9-]+\\.txt"));
+        for (const QByteArray& line : TableLines(VIMLO_DATA "/LICENSES/SymbolSources.txt"))
+        {
+            const QList<QByteArray> fields = line.split('\t');
+            QCOMPARE(fields.size(), 3);
+            const std::string name = fields[0].toStdString();
+            const QString licence = QString::fromUtf8(fields[1]);
+            const QString source = QString::fromUtf8(fields[2]);
+            QVERIFY2(listed.insert(name).second, ("listed twice: " + name).c_str());
+            QVERIFY2(emojiOf.count(name) == 1, ("not in emoji.txt: " + name).c_str());
+            if (source.startsWith(kEmojiSource))
+            {
+                QVERIFY2(licence.contains(kEmojiLicenceFile), qPrintable(licence));
+                QVERIFY2(emojiOf[name] > 0, ("an emoji picture that lists no emoji: " + name).c_str());
+            }
+            else
+            {
+                QVERIFY2(licence.startsWith(kOwnWork), qPrintable(licence));
+                QVERIFY2(emojiOf[name] == 0, ("a drawing that lists an emoji: " + name).c_str());
+            }
+            auto files = licenceFile.globalMatch(licence);
+            while (files.hasNext())
+            {
+                const QString file = files.next().captured();
+                QVERIFY2(QFile::exists(VIMLO_DATA "/LICENSES/" + file), qPrintable(file + " is not shipped"));
+            }
+        }
+
+        std::set<std::string> pictures;
+        for (const QString& bmp : QDir(VIMLO_DATA "/Symbols").entryList({"*.bmp"}, QDir::Files))
+            pictures.insert(SymbolNameOfFileName(bmp.toStdString()));
+        QCOMPARE(listed, pictures);
     }
 };
 
