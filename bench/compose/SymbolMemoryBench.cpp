@@ -66,7 +66,7 @@ QString ProgramFolder(int count)
     const QDir shipped(VIMLO_DATA "/Symbols");
     const QStringList pictures = shipped.entryList({"*.bmp"}, QDir::Files, QDir::Name);
     QDir(dir->path()).mkpath("Symbols");
-    for (const QString& other : {QStringLiteral("emoji.txt"), QStringLiteral("core-words.txt")})
+    for (const QString& other : {QStringLiteral("emoji.txt"), QStringLiteral("core.txt")})
         QFile::copy(shipped.filePath(other), dir->filePath("Symbols/" + other));
     for (int i = 0; i < count; ++i)
     {

@@ -150,7 +150,7 @@ class SymbolPagesTest : public QObject
         QFile language(m_dir.filePath("Languages/norsk.language"));
         QVERIFY(language.open(QIODevice::WriteOnly));
         language.write(Language());
-        QFile core(m_dir.filePath("Symbols/core-words.txt"));
+        QFile core(m_dir.filePath("Symbols/core.txt"));
         QVERIFY(core.open(QIODevice::WriteOnly));
         core.write(kCoreWords);
         SetSymbolFileDecoder(
