@@ -1,13 +1,17 @@
 #pragma once
 // What every list of e-mails the program keeps does alike (the mailbox, the
-// mail that waits for an adult, the bin, the outbox): find a record by its
-// id, take it out, put it back where it stood, and the largest id in use.
+// mail that waits for an adult, the bin, the outbox, the sent letters): find
+// a record by its id, take it out, put it back where it stood, the largest
+// id in use, a letter of the program's own added, and a list's file read.
 
 #include "model/Email.h"
+#include "model/StoreFile.h"
+#include "platform/FileIo.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 using EmailRecords = std::vector<std::unique_ptr<CEmail>>;
@@ -63,4 +67,32 @@ inline std::uint32_t LargestId(const EmailRecords& records)
     for (const auto& email : records)
         largest = std::max(largest, email->GetId());
     return largest;
+}
+
+// Appends a letter the program keeps of its own (one waiting to be sent, one
+// sent) with the list's next id, `uniqueText` (the text of its Message-ID)
+// in its path, the addresses, the time and the symbol line.
+inline CEmail* AppendLetter(EmailRecords& records, const std::string& from, const std::string& to,
+                            const std::string& line, std::uint32_t time, const std::string& uniqueText)
+{
+    auto letter = std::make_unique<CEmail>();
+    letter->SetId(LargestId(records) + 1);
+    letter->SetPath(uniqueText);
+    letter->SetFrom(from);
+    letter->SetTo(to);
+    letter->SetBody(line);
+    letter->SetTime(time);
+    records.push_back(std::move(letter));
+    return records.back().get();
+}
+
+// Appends the records of a list's file. A missing file holds none and is not
+// made (an empty list is the usual case); on damage the records read before
+// it stay and the file is handled as `onDamage` says.
+inline void LoadRecordsFile(const std::string& path, EmailRecords& records, OnDamage onDamage)
+{
+    if (!platform::IsPlainFile(path))
+        return;
+    LoadStoreFile(
+        path, [&records](CArchive& ar) { ReadRecords<CEmail>(ar, records); }, onDamage);
 }

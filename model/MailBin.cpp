@@ -9,12 +9,10 @@
 
 void CMailBin::Load(OnDamage onDamage)
 {
-    // An empty bin is the usual case: no empty file is made for it.
     const std::string path = GetFileName();
     if (!platform::IsPlainFile(path))
         return;
-    LoadStoreFile(
-        path, [this](CArchive& ar) { ReadRecords<CEmail>(ar, m_arrEmails); }, onDamage);
+    LoadRecordsFile(path, m_arrEmails, onDamage);
     LoadMimeHeaderFile(path + CMailbox::kMimeSuffix, m_arrEmails);
 }
 

@@ -8,12 +8,7 @@
 
 void COutbox::Load(OnDamage onDamage)
 {
-    // An empty outbox is the usual case: no file is made for it.
-    const std::string path = GetFileName();
-    if (!platform::IsPlainFile(path))
-        return;
-    LoadStoreFile(
-        path, [this](CArchive& ar) { ReadRecords<CEmail>(ar, m_arrLetters); }, onDamage);
+    LoadRecordsFile(GetFileName(), m_arrLetters, onDamage);
 }
 
 void COutbox::Save() const
@@ -29,18 +24,7 @@ std::string COutbox::GetFileName() const
 CEmail* COutbox::Add(const std::string& from, const std::string& to, const std::string& line,
                      std::uint32_t time, const std::string& uniqueText)
 {
-    std::uint32_t largest = 0;
-    for (const auto& letter : m_arrLetters)
-        largest = std::max(largest, letter->GetId());
-    auto letter = std::make_unique<CEmail>();
-    letter->SetId(largest + 1);
-    letter->SetPath(uniqueText);
-    letter->SetFrom(from);
-    letter->SetTo(to);
-    letter->SetBody(line);
-    letter->SetTime(time);
-    m_arrLetters.push_back(std::move(letter));
-    return m_arrLetters.back().get();
+    return AppendLetter(m_arrLetters, from, to, line, time, uniqueText);
 }
 
 int COutbox::IndexOf(std::uint32_t id) const

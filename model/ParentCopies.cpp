@@ -9,11 +9,7 @@
 
 void CParentCopies::Load(OnDamage onDamage)
 {
-    const std::string path = GetFileName();
-    if (!platform::IsPlainFile(path))
-        return;
-    LoadStoreFile(
-        path, [this](CArchive& ar) { ReadRecords<CEmail>(ar, m_arrCopies); }, onDamage);
+    LoadRecordsFile(GetFileName(), m_arrCopies, onDamage);
 }
 
 void CParentCopies::Save() const

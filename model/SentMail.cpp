@@ -8,12 +8,7 @@
 
 void CSentMail::Load(OnDamage onDamage)
 {
-    // A child who has sent nothing has no file: none is made for her.
-    const std::string path = GetFileName();
-    if (!platform::IsPlainFile(path))
-        return;
-    LoadStoreFile(
-        path, [this](CArchive& ar) { ReadRecords<CEmail>(ar, m_arrLetters); }, onDamage);
+    LoadRecordsFile(GetFileName(), m_arrLetters, onDamage);
 }
 
 void CSentMail::Save() const
@@ -31,16 +26,9 @@ CEmail* CSentMail::Add(const std::string& from, const std::string& to, const std
 {
     if (CEmail* kept = FindByUniqueText(uniqueText))
         return kept;
-    auto letter = std::make_unique<CEmail>();
-    letter->SetId(LargestId(m_arrLetters) + 1);
-    letter->SetPath(uniqueText);
+    CEmail* letter = AppendLetter(m_arrLetters, from, to, line, time, uniqueText);
     letter->SetRead(true);
-    letter->SetFrom(from);
-    letter->SetTo(to);
-    letter->SetBody(line);
-    letter->SetTime(time);
-    m_arrLetters.push_back(std::move(letter));
-    return m_arrLetters.back().get();
+    return letter;
 }
 
 CEmail* CSentMail::FindByUniqueText(const std::string& uniqueText) const
